@@ -1,0 +1,63 @@
+include(GoogleTest)
+
+# Adds every direct subfolder of DIR that has a CMakeLists.txt, in name order.
+# Subfolders of those are the parent folder's own business.
+function(kolvi_add_subdirectories dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    set(path ${dir}/${child})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${path})
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${path}/CMakeLists.txt)
+        add_subdirectory(${path})
+      else()
+        kolvi_add_subdirectories(${path})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+set(KOLVI_WARNINGS -Wall -Wextra -Wpedantic)
+
+# kolvi_library(NAME SOURCES ... [LINK ...])
+# One static library a subsystem folder; headers are included as "folder/Header.h" from src/.
+function(kolvi_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${KOLVI_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+endfunction()
+
+# kolvi_test(NAME SOURCES ... [LINK ...] [LABELS ...])
+# LABELS name the facilities of the test desktop a test needs: display, keyring, a11y, audio, dbus.
+function(kolvi_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINK;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${KOLVI_WARNINGS})
+  target_link_libraries(${name} PRIVATE kolvi_testsupport ${ARG_LINK})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  # One label a test: "desktop" when it needs the test desktop, else "unit" (ctest -L unit runs anywhere).
+  set(labels unit)
+  if(ARG_LABELS)
+    set(labels desktop)
+  endif()
+  # Tests that drive the one shared display, keyboard or sound server must not overlap.
+  set(locks "")
+  foreach(label IN LISTS ARG_LABELS)
+    if(label MATCHES "^(display|a11y|audio)$")
+      list(APPEND locks desktop)
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES locks)
+  set(props LABELS ${labels} TIMEOUT ${ARG_TIMEOUT})
+  if(locks)
+    list(APPEND props RESOURCE_LOCK ${locks})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace kolvi {
+
+// Deployment values and the build's application properties.
+// Read from $XDG_CONFIG_HOME/Yorb/kolvi.conf, overridden by KOLVI_<Key> environment variables.
+// Nothing secret is compiled in: a value that is absent stays absent, and the caller that needs it
+// reports a clear error where it is used.
+class AppConfig {
+public:
+    // Keys keep the names the rest of the program uses for them.
+    static inline const QString ProxyBaseURL = QStringLiteral("ProxyBaseURL");
+    static inline const QString BackendProjectURL = QStringLiteral("BackendProjectURL");
+    static inline const QString BackendAnonKey = QStringLiteral("BackendAnonKey");
+    static inline const QString AnalyticsKey = QStringLiteral("AnalyticsKey");
+    static inline const QString AnalyticsHost = QStringLiteral("AnalyticsHost");
+    static inline const QString SupportEmail = QStringLiteral("SupportEmail");
+    static inline const QString UpdateFeedURL = QStringLiteral("UpdateFeedURL");
+    static inline const QString OnboardingVideoURL = QStringLiteral("OnboardingVideoURL");
+    static inline const QString VoiceTranscriptionProvider = QStringLiteral("VoiceTranscriptionProvider");
+    static inline const QString OpenAIAPIKey = QStringLiteral("OpenAIAPIKey");
+    static inline const QString OpenAITranscriptionModel = QStringLiteral("OpenAITranscriptionModel");
+    static inline const QString OpenAITranscriptionBaseURL = QStringLiteral("OpenAITranscriptionBaseURL");
+    static inline const QString CFBundleShortVersionString = QStringLiteral("CFBundleShortVersionString");
+
+    // The value for key, trimmed; absent when neither the environment nor the file has a non-empty value.
+    static std::optional<QString> value(const QString& key);
+    // The value, or fallback when absent.
+    static QString value(const QString& key, const QString& fallback);
+    // Path of the configuration file (whether or not it exists).
+    static QString filePath();
+    // Message for a value that a feature needs and the configuration lacks.
+    static QString missingMessage(const QString& key);
+};
+
+} // namespace kolvi

@@ -1,0 +1,90 @@
+#include "platform/AppConfig.h"
+#include "platform/GraphemeText.h"
+#include "platform/RecordCodec.h"
+#include "platform/UrlPolicy.h"
+#include "support/FakeClock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimeZone>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+using namespace std::chrono_literals;
+
+TEST(GraphemeText, CountsAndCutsUserPerceivedCharacters)
+{
+    const QString family = QStringLiteral("👨‍👩‍👧"); // one character, several code points
+    EXPECT_EQ(GraphemeText::count(family + QStringLiteral("ab")), 3);
+    EXPECT_EQ(GraphemeText::left(family + QStringLiteral("ab"), 2), family + QStringLiteral("a"));
+    EXPECT_EQ(GraphemeText::truncated(QStringLiteral("abc"), 3), QStringLiteral("abc"));
+    EXPECT_EQ(GraphemeText::truncated(QStringLiteral("abcd"), 3), QStringLiteral("abc…"));
+    EXPECT_EQ(GraphemeText::count(QString()), 0);
+}
+
+TEST(RecordCodec, DatesCountSecondsFromTheStartOf2001)
+{
+    const QDateTime date(QDate(2001, 1, 1), QTime(0, 1, 0, 500), QTimeZone::utc());
+    EXPECT_DOUBLE_EQ(RecordCodec::encodeDate(date).toDouble(), 60.5);
+    EXPECT_EQ(RecordCodec::decodeDate(QJsonValue(60.5))->toMSecsSinceEpoch(), date.toMSecsSinceEpoch());
+    EXPECT_FALSE(RecordCodec::decodeDate(QJsonValue(QStringLiteral("60"))));
+    const QUuid id = QUuid::createUuid();
+    EXPECT_EQ(RecordCodec::encodeUuid(id), RecordCodec::encodeUuid(id).toUpper());
+    EXPECT_EQ(*RecordCodec::decodeUuid(RecordCodec::encodeUuid(id)), id);
+    EXPECT_FALSE(RecordCodec::decodeData(QJsonValue(QStringLiteral("*not base64*"))));
+}
+
+TEST(UrlPolicy, SecretsTravelOnlyOverHttpsOrToLoopback)
+{
+    struct Case { const char* url; bool allowed; };
+    const Case cases[] = {
+        {"https://proxy.example/chat", true},
+        {"http://127.0.0.1:8080/chat", true},
+        {"http://localhost/chat", true},
+        {"http://[::1]:9/chat", true},
+        {"http://proxy.example/chat", false},
+        {"ftp://127.0.0.1/x", false},
+        {"not a url", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UrlPolicy::mayCarrySecrets(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+    EXPECT_EQ(UrlPolicy::pathSegment(QStringLiteral("a/b c")), QStringLiteral("a%2Fb%20c"));
+    EXPECT_TRUE(UrlPolicy::pathSegment(QStringLiteral("..")).isEmpty());
+}
+
+TEST(AppConfig, EnvironmentOverridesTheFile)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    QDir().mkpath(home.path() + QStringLiteral("/Yorb"));
+    QFile file(AppConfig::filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ProxyBaseURL=https://from.file\nAnalyticsKey=\n");
+    file.close();
+
+    EXPECT_EQ(AppConfig::value(AppConfig::ProxyBaseURL), QStringLiteral("https://from.file"));
+    EXPECT_FALSE(AppConfig::value(AppConfig::AnalyticsKey)); // empty counts as absent
+    qputenv("KOLVI_ProxyBaseURL", "https://from.env");
+    EXPECT_EQ(AppConfig::value(AppConfig::ProxyBaseURL), QStringLiteral("https://from.env"));
+    qunsetenv("KOLVI_ProxyBaseURL");
+    EXPECT_TRUE(AppConfig::missingMessage(AppConfig::AnalyticsKey).contains(QStringLiteral("KOLVI_AnalyticsKey")));
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(FakeClock, RunsDueWorkInTimeOrderAndHonoursCancel)
+{
+    test::FakeClock clock;
+    QObject context;
+    QStringList order;
+    clock.schedule(300ms, &context, [&] { order << QStringLiteral("late"); });
+    auto cancelled = clock.schedule(100ms, &context, [&] { order << QStringLiteral("cancelled"); });
+    auto poll = clock.repeat(150ms, &context, [&] { order << QStringLiteral("poll"); });
+    cancelled->cancel();
+    clock.advance(310ms);
+    // At 300 ms the earlier-scheduled task runs before the poll that was re-armed at 150 ms.
+    EXPECT_EQ(order, (QStringList{QStringLiteral("poll"), QStringLiteral("late"), QStringLiteral("poll")}));
+    poll->cancel();
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
