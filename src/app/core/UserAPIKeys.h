@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace kolvi {
+
+// The user's own service keys in the keychain (service "io.kolvi.yorb.userapikeys").
+inline const QString kUserAPIKeysService = QStringLiteral("io.kolvi.yorb.userapikeys");
+inline const QString kAnthropicAccount = QStringLiteral("anthropic");
+inline const QString kElevenLabsAccount = QStringLiteral("elevenlabs");
+
+// The stored text unchanged, or none. Callers send a key only when it is not empty.
+QCoro::Task<std::optional<QString>> readUserAPIKey(QString account);
+// Trims the value; none or only white space clears the key. Never fails visibly.
+QCoro::Task<void> saveUserAPIKey(QString account, std::optional<QString> value);
+
+} // namespace kolvi
