@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/core/AuthTypes.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+
+#include <optional>
+
+namespace kolvi {
+
+class BackendAuthClient;
+
+// The account session of the program: whether somebody is signed in, sign-in, sign-up, sign-out,
+// account deletion through the proxy endpoint, and the access token proxy requests carry.
+// Main thread only. No operation throws or returns a failure: sign-in, sign-up, sign-out and
+// deletion report through errorMessage; the restore and accessToken() treat failures as "no session".
+class AuthManager final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY currentUserChanged)
+    Q_PROPERTY(QString currentUserEmail READ currentUserEmail NOTIFY currentUserChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // Empty when there is no message.
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+public:
+    // The program's instance: sharedBackendClient() and the configured proxy endpoint (ProxyBaseURL).
+    explicit AuthManager(QObject* parent = nullptr);
+    AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, QObject* parent = nullptr);
+    ~AuthManager() override;
+
+    const std::optional<AuthUser>& currentUser() const { return m_currentUser; }
+    bool isSignedIn() const { return m_currentUser.has_value(); }
+    QString currentUserEmail() const { return m_currentUser ? m_currentUser->email : QString(); }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    // True once the session restore started at creation has finished (whatever its outcome).
+    bool isRestoreFinished() const { return m_restoreFinished; }
+
+    QCoro::Task<void> signIn(QString email, QString password);
+    QCoro::Task<void> signUp(QString email, QString password);
+    QCoro::Task<void> signOut();
+    // True when the proxy endpoint deleted the account; the user is then signed out here.
+    QCoro::Task<bool> deleteAccount();
+    // The current session's access token (renewed when about to expire), or none.
+    QCoro::Task<std::optional<QString>> accessToken();
+
+    static QString friendlyAuthErrorMessage(const AuthError& error);
+
+signals:
+    // Emitted whenever currentUser is assigned (a token refresh for the same user included).
+    void currentUserChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    // The session restore started at creation has finished; currentUser holds its outcome.
+    void restoreFinished();
+
+private:
+    void startAuthStateListener();
+    void applyAuthStateChange(AuthChangeEvent event, const std::optional<AuthSession>& session);
+    QCoro::Task<void> restoreSession();
+    void setCurrentUser(std::optional<AuthUser> user);
+    void setLoading(bool loading);
+    void setErrorMessage(std::optional<QString> message);
+
+    BackendAuthClient& m_client;
+    std::optional<QString> m_proxyBaseURL;
+    QNetworkAccessManager m_network;
+
+    std::optional<AuthUser> m_currentUser;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    QMetaObject::Connection m_authStateListenerTask;
+    bool m_restoreFinished = false;
+};
+
+} // namespace kolvi
