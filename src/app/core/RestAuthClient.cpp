@@ -1,27 +1,271 @@
-#include "app/core/BackendAuthClient.h"
+#include "app/core/RestAuthClient.h"
+
+#include "app/core/YorbAuthLocalStorage.h"
+#include "platform/AppConfig.h"
+#include "platform/UrlPolicy.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QJsonDocument>
+#include <QNetworkReply>
+
+#include <memory>
 
 namespace kolvi {
 
 namespace {
 
-// Placeholder until the REST client lands: behaves as a backend that nobody is signed in to.
-class UnconfiguredAuthClient final : public BackendAuthClient {
-public:
-    QCoro::Task<AuthResult<AuthSession>> session() override { co_return failure(); }
-    QCoro::Task<AuthResult<AuthSession>> signInWithPassword(QString, QString) override { co_return failure(); }
-    QCoro::Task<AuthResult<AuthSignUpResponse>> signUp(QString, QString) override { co_return failure(); }
-    QCoro::Task<AuthResult<AuthDone>> signOut(SignOutScope) override { co_return failure(); }
+constexpr int requestTimeoutMs = 60'000;
+const QString tokenPath = QStringLiteral("/auth/v1/token");
 
-private:
-    static AuthError failure() { return AuthError{QStringLiteral("The account service is not available yet.")}; }
-};
+QUrlQuery grant(const QString& type)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("grant_type"), type);
+    return query;
+}
+
+QJsonObject credentials(const QString& email, const QString& password)
+{
+    return QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
+}
+
+std::optional<AuthUser> userFrom(const QJsonObject& object)
+{
+    const QString id = object.value(QStringLiteral("id")).toString();
+    if (id.isEmpty())
+        return std::nullopt;
+    return AuthUser{id, object.value(QStringLiteral("email")).toString()};
+}
+
+std::optional<AuthSession> sessionFrom(const QJsonObject& object)
+{
+    const QString accessToken = object.value(QStringLiteral("access_token")).toString();
+    const std::optional<AuthUser> user = userFrom(object.value(QStringLiteral("user")).toObject());
+    const QJsonValue expiresAt = object.value(QStringLiteral("expires_at"));
+    if (accessToken.isEmpty() || !user || !expiresAt.isDouble())
+        return std::nullopt;
+    return AuthSession{accessToken, object.value(QStringLiteral("refresh_token")).toString(),
+                       QDateTime::fromSecsSinceEpoch(qint64(expiresAt.toDouble()), Qt::UTC), *user};
+}
+
+AuthError unexpectedAnswer()
+{
+    return AuthError{QStringLiteral("The account service sent an answer Kolvi doesn't understand.")};
+}
 
 } // namespace
 
 BackendAuthClient& sharedBackendClient()
 {
-    static UnconfiguredAuthClient client;
+    static YorbAuthLocalStorage storage(YorbAuthLocalStorage::sharedService);
+    static RestAuthClient client(AppConfig::value(AppConfig::BackendProjectURL),
+                                 AppConfig::value(AppConfig::BackendAnonKey), storage, Clock::system());
     return client;
+}
+
+RestAuthClient::RestAuthClient(std::optional<QString> projectURL, std::optional<QString> anonKey,
+                               AuthLocalStorage& storage, Clock& clock, QObject* parent)
+    : BackendAuthClient(parent), m_projectURL(std::move(projectURL)), m_anonKey(std::move(anonKey)),
+      m_storage(storage), m_clock(clock)
+{
+}
+
+std::optional<AuthError> RestAuthClient::configurationError() const
+{
+    if (!m_projectURL)
+        return AuthError{AppConfig::missingMessage(AppConfig::BackendProjectURL)};
+    if (!m_anonKey)
+        return AuthError{AppConfig::missingMessage(AppConfig::BackendAnonKey)};
+    const QUrl url(*m_projectURL, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return AuthError{QStringLiteral("BackendProjectURL \"%1\" is not a valid address.").arg(*m_projectURL)};
+    if (!UrlPolicy::mayCarrySecrets(url))
+        return AuthError{QStringLiteral("BackendProjectURL must use https (or http to a loopback address): "
+                                        "passwords and tokens are never sent in the clear.")};
+    return std::nullopt;
+}
+
+QCoro::Task<RestAuthClient::Reply> RestAuthClient::post(QString path, QUrlQuery query, QJsonObject body, QString bearer)
+{
+    QString base = *m_projectURL;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QUrl url(base + path);
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setRawHeader("apikey", m_anonKey->toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    request.setTransferTimeout(requestTimeoutMs);
+
+    std::unique_ptr<QNetworkReply> reply(m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    co_await qCoro(reply.get()).waitForFinished();
+    Reply result;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        result.status = status.toInt();
+    else
+        result.transportError = reply->errorString();
+    result.body = reply->readAll();
+    co_return result;
+}
+
+AuthError RestAuthClient::failureOf(const Reply& reply) const
+{
+    if (reply.status == 0)
+        return AuthError{reply.transportError};
+    const QJsonObject object = QJsonDocument::fromJson(reply.body).object();
+    for (const char* field : {"msg", "message", "error_description", "error"}) {
+        const QString text = object.value(QLatin1String(field)).toString();
+        if (!text.isEmpty())
+            return AuthError{text};
+    }
+    return AuthError{QStringLiteral("The account service answered with status %1.").arg(reply.status)};
+}
+
+QJsonObject RestAuthClient::sessionObject(const QByteArray& body) const
+{
+    QJsonObject object = QJsonDocument::fromJson(body).object();
+    if (!object.contains(QStringLiteral("expires_at")) && object.value(QStringLiteral("expires_in")).isDouble()) {
+        const qint64 expiresIn = qint64(object.value(QStringLiteral("expires_in")).toDouble());
+        object.insert(QStringLiteral("expires_at"), double(m_clock.now().toSecsSinceEpoch() + expiresIn));
+    }
+    return sessionFrom(object) ? object : QJsonObject();
+}
+
+QCoro::Task<std::optional<AuthSession>> RestAuthClient::storedSession()
+{
+    const std::optional<QByteArray> bytes = co_await m_storage.retrieve(storageKey);
+    if (!bytes)
+        co_return std::nullopt;
+    co_return sessionFrom(QJsonDocument::fromJson(*bytes).object());
+}
+
+QCoro::Task<std::optional<AuthError>> RestAuthClient::keep(const QJsonObject& session)
+{
+    co_return co_await m_storage.store(storageKey, QJsonDocument(session).toJson(QJsonDocument::Compact));
+}
+
+// Stores the session a successful reply carries.
+QCoro::Task<AuthResult<AuthSession>> RestAuthClient::startSession(Reply reply)
+{
+    const QJsonObject object = sessionObject(reply.body);
+    if (object.isEmpty())
+        co_return unexpectedAnswer();
+    if (const std::optional<AuthError> error = co_await keep(object))
+        co_return *error;
+    co_return *sessionFrom(object);
+}
+
+void RestAuthClient::signedOutLocally()
+{
+    emit authStateChanged(AuthChangeEvent::signedOut, std::nullopt);
+}
+
+QCoro::Task<AuthResult<AuthSession>> RestAuthClient::session()
+{
+    if (const std::optional<AuthError> error = configurationError())
+        co_return *error;
+    if (m_refreshing)
+        co_return co_await awaitRunningRefresh();
+    const std::optional<AuthSession> stored = co_await storedSession();
+    if (!stored)
+        co_return AuthError{QStringLiteral("Auth session missing.")};
+    if (stored->expiresAt > m_clock.now().addSecs(refreshMargin.count()))
+        co_return *stored;
+    // Refresh tokens are single-use: every caller waits for the one renewal already under way.
+    if (m_refreshing)
+        co_return co_await awaitRunningRefresh();
+    co_return co_await refresh(*stored);
+}
+
+QCoro::Task<AuthResult<AuthSession>> RestAuthClient::awaitRunningRefresh()
+{
+    co_await qCoro(this, &RestAuthClient::refreshFinished);
+    co_return *m_lastRefresh;
+}
+
+QCoro::Task<AuthResult<AuthSession>> RestAuthClient::refresh(AuthSession stale)
+{
+    m_refreshing = true;
+    QJsonObject body;
+    body.insert(QStringLiteral("refresh_token"), stale.refreshToken);
+    const Reply reply = co_await post(tokenPath, grant(QStringLiteral("refresh_token")), body);
+    std::optional<AuthResult<AuthSession>> result;
+    if (reply.succeeded()) {
+        result = co_await startSession(reply);
+    } else {
+        result = failureOf(reply);
+        // The service turned the refresh token down for good; a network or server failure may pass.
+        if (reply.status >= 400 && reply.status <= 499) {
+            co_await m_storage.remove(storageKey);
+            signedOutLocally();
+        }
+    }
+    if (result->ok())
+        emit authStateChanged(AuthChangeEvent::tokenRefreshed, result->value());
+    m_refreshing = false;
+    m_lastRefresh = result;
+    emit refreshFinished();
+    co_return *result;
+}
+
+QCoro::Task<AuthResult<AuthSession>> RestAuthClient::signInWithPassword(QString email, QString password)
+{
+    if (const std::optional<AuthError> error = configurationError())
+        co_return *error;
+    const Reply reply = co_await post(tokenPath, grant(QStringLiteral("password")), credentials(email, password));
+    if (!reply.succeeded())
+        co_return failureOf(reply);
+    const AuthResult<AuthSession> result = co_await startSession(reply);
+    if (result.ok())
+        emit authStateChanged(AuthChangeEvent::signedIn, result.value());
+    co_return result;
+}
+
+QCoro::Task<AuthResult<AuthSignUpResponse>> RestAuthClient::signUp(QString email, QString password)
+{
+    if (const std::optional<AuthError> error = configurationError())
+        co_return *error;
+    const Reply reply = co_await post(QStringLiteral("/auth/v1/signup"), {}, credentials(email, password));
+    if (!reply.succeeded())
+        co_return failureOf(reply);
+    const QJsonObject object = QJsonDocument::fromJson(reply.body).object();
+    if (!object.contains(QStringLiteral("access_token"))) {
+        // The address has to be confirmed first: the answer is the new user alone.
+        const std::optional<AuthUser> user = userFrom(object);
+        if (!user)
+            co_return unexpectedAnswer();
+        co_return AuthSignUpResponse{std::nullopt, *user};
+    }
+    const AuthResult<AuthSession> session = co_await startSession(reply);
+    if (!session.ok())
+        co_return session.error();
+    emit authStateChanged(AuthChangeEvent::signedIn, session.value());
+    co_return AuthSignUpResponse{session.value(), session.value().user};
+}
+
+QCoro::Task<AuthResult<AuthDone>> RestAuthClient::signOut(SignOutScope scope)
+{
+    if (scope == SignOutScope::global) {
+        const AuthResult<AuthSession> current = co_await session();
+        if (current.ok()) {
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("scope"), QStringLiteral("global"));
+            const Reply reply = co_await post(QStringLiteral("/auth/v1/logout"), query, {}, current.value().accessToken);
+            // 401, 403 and 404: the session is already over on the service.
+            const bool over = reply.succeeded() || reply.status == 401 || reply.status == 403 || reply.status == 404;
+            if (!over)
+                co_return failureOf(reply);
+        } else if (co_await storedSession()) {
+            co_return current.error(); // stored but can't be renewed now: keep it for a later try
+        }
+    }
+    co_await m_storage.remove(storageKey);
+    signedOutLocally();
+    co_return AuthDone{};
 }
 
 } // namespace kolvi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/Keychain.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -13,8 +15,9 @@ inline const QString kAnthropicAccount = QStringLiteral("anthropic");
 inline const QString kElevenLabsAccount = QStringLiteral("elevenlabs");
 
 // The stored text unchanged, or none. Callers send a key only when it is not empty.
-QCoro::Task<std::optional<QString>> readUserAPIKey(QString account);
+QCoro::Task<std::optional<QString>> readUserAPIKey(QString account, Keychain& keychain = Keychain::system());
 // Trims the value; none or only white space clears the key. Never fails visibly.
-QCoro::Task<void> saveUserAPIKey(QString account, std::optional<QString> value);
+QCoro::Task<void> saveUserAPIKey(QString account, std::optional<QString> value,
+                                 Keychain& keychain = Keychain::system());
 
 } // namespace kolvi

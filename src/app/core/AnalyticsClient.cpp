@@ -1,0 +1,88 @@
+#include "app/core/AnalyticsClient.h"
+
+#include "platform/AppSettings.h"
+#include "platform/UrlPolicy.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QUuid>
+
+namespace kolvi {
+
+AnalyticsClient& AnalyticsClient::shared()
+{
+    static AnalyticsClient* client = [] {
+        auto* shared = new AnalyticsClient(Clock::system(), QCoreApplication::instance());
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, shared, &AnalyticsClient::flush);
+        return shared;
+    }();
+    return *client;
+}
+
+AnalyticsClient::AnalyticsClient(Clock& clock, QObject* parent)
+    : QObject(parent), m_clock(clock), m_distinctId(storedDistinctId())
+{
+}
+
+QString AnalyticsClient::storedDistinctId()
+{
+    const auto settings = AppSettings::open();
+    QString id = settings->value(distinctIdSettingsKey).toString();
+    if (id.isEmpty()) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        settings->setValue(distinctIdSettingsKey, id);
+    }
+    return id;
+}
+
+void AnalyticsClient::setup(const QString& projectKey, const QString& host)
+{
+    QString base = host.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QUrl url(base + QStringLiteral("/batch/"), QUrl::StrictMode);
+    if (projectKey.isEmpty() || !UrlPolicy::mayCarrySecrets(url)) {
+        if (!projectKey.isEmpty())
+            qWarning().noquote() << "Analytics stay off: the host must use https (or http to a loopback address).";
+        m_projectKey.clear();
+        return;
+    }
+    m_projectKey = projectKey;
+    m_batchURL = url;
+}
+
+void AnalyticsClient::capture(const QString& event, const QVariantMap& properties)
+{
+    if (!isEnabled())
+        return;
+    m_queue.append(QJsonObject{
+        {QStringLiteral("event"), event},
+        {QStringLiteral("distinct_id"), m_distinctId},
+        {QStringLiteral("properties"), QJsonObject::fromVariantMap(properties)},
+        {QStringLiteral("timestamp"), m_clock.now().toUTC().toString(Qt::ISODateWithMs)},
+    });
+    if (m_queue.size() >= maxBatchSize)
+        flush();
+    else if (!m_scheduledFlush || !m_scheduledFlush->isActive())
+        m_scheduledFlush = m_clock.schedule(flushDelay, this, [this] { flush(); });
+}
+
+void AnalyticsClient::flush()
+{
+    if (m_scheduledFlush)
+        m_scheduledFlush->cancel();
+    if (m_queue.isEmpty() || !isEnabled())
+        return;
+    const QJsonObject body{{QStringLiteral("api_key"), m_projectKey}, {QStringLiteral("batch"), m_queue}};
+    m_queue = QJsonArray();
+    QNetworkRequest request(m_batchURL);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setTransferTimeout(30'000);
+    QNetworkReply* reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    // Delivery is best effort: whatever the outcome, the batch is done with.
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
+} // namespace kolvi

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/core/Keychain.h"
+
+#include <chrono>
+
+namespace QKeychain {
+class Job;
+}
+
+namespace kolvi {
+
+// The Secret Service (gnome-keyring, KWallet) through qtkeychain, never with its plaintext fallback.
+// A job that doesn't finish in time (a locked keyring waiting for the user) counts as failed.
+class SecretServiceKeychain final : public Keychain {
+public:
+    static constexpr std::chrono::milliseconds defaultTimeout{15'000};
+
+    explicit SecretServiceKeychain(std::chrono::milliseconds timeout = defaultTimeout);
+
+    QCoro::Task<ReadResult> read(QString service, QString account) override;
+    QCoro::Task<Status> write(QString service, QString account, QByteArray data) override;
+    QCoro::Task<Status> remove(QString service, QString account) override;
+
+private:
+    static Status statusOf(const QKeychain::Job& job);
+
+    std::chrono::milliseconds m_timeout;
+};
+
+} // namespace kolvi

@@ -1,0 +1,75 @@
+#include "app/core/YorbAuthLocalStorage.h"
+
+#include "platform/AppPaths.h"
+#include "platform/RecordFile.h"
+
+#include <QFile>
+
+namespace kolvi {
+
+YorbAuthLocalStorage::YorbAuthLocalStorage(QString service)
+    : YorbAuthLocalStorage(std::move(service), Keychain::system(), AppPaths::dataDir() + QStringLiteral("/Auth"))
+{
+}
+
+YorbAuthLocalStorage::YorbAuthLocalStorage(QString service, Keychain& keychain, QString fallbackFolder)
+    : m_service(std::move(service)), m_keychain(keychain), m_fallbackFolder(std::move(fallbackFolder))
+{
+}
+
+QString YorbAuthLocalStorage::encodedFileName(const QString& key)
+{
+    QString name;
+    for (const char32_t codePoint : key.toUcs4()) {
+        const QString character = QString::fromUcs4(&codePoint, 1);
+        const auto category = QChar::category(codePoint);
+        const bool alphanumeric = QChar::isLetterOrNumber(codePoint) || category == QChar::Mark_NonSpacing
+            || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+        if (alphanumeric) {
+            name += character;
+            continue;
+        }
+        for (const char byte : character.toUtf8())
+            name += QStringLiteral("%%1").arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return name;
+}
+
+QString YorbAuthLocalStorage::fallbackFilePath(const QString& key) const
+{
+    return m_fallbackFolder + QLatin1Char('/') + encodedFileName(key);
+}
+
+QCoro::Task<std::optional<AuthError>> YorbAuthLocalStorage::store(QString key, QByteArray value)
+{
+    co_await m_keychain.remove(m_service, key);
+    if (co_await m_keychain.write(m_service, key, value) == Keychain::Status::ok) {
+        QFile::remove(fallbackFilePath(key));
+        co_return std::nullopt;
+    }
+    if (!RecordFile::ensurePrivateFolder(m_fallbackFolder))
+        co_return AuthError{QStringLiteral("Couldn't create the folder %1.").arg(m_fallbackFolder)};
+    const QString path = fallbackFilePath(key);
+    if (!RecordFile::writePrivate(path, value))
+        co_return AuthError{QStringLiteral("Couldn't write the file %1.").arg(path)};
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> YorbAuthLocalStorage::retrieve(QString key)
+{
+    const Keychain::ReadResult item = co_await m_keychain.read(m_service, key);
+    if (item.status == Keychain::Status::ok)
+        co_return item.data;
+    QFile file(fallbackFilePath(key));
+    if (!file.open(QIODevice::ReadOnly))
+        co_return std::nullopt;
+    co_return file.readAll();
+}
+
+QCoro::Task<void> YorbAuthLocalStorage::remove(QString key)
+{
+    co_await m_keychain.remove(m_service, key);
+    QFile::remove(fallbackFilePath(key));
+}
+
+} // namespace kolvi
