@@ -1,0 +1,139 @@
+#include "llm/ClaudeAPI.h"
+
+#include "llm/AgentTurnStreamParser.h"
+#include "llm/ChatRouteSession.h"
+#include "llm/ClaudeReplyParser.h"
+#include "llm/ClaudeRequestBodies.h"
+#include "llm/TextTurnStreamParser.h"
+#include "platform/AppConfig.h"
+
+#include <QJsonDocument>
+
+namespace kolvi {
+
+QString ClaudeAPI::configuredChatURL()
+{
+    const std::optional<QString> base = AppConfig::value(AppConfig::ProxyBaseURL);
+    if (!base)
+        return {};
+    QString url = *base;
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url + QStringLiteral("/chat");
+}
+
+ClaudeAPI::ClaudeAPI(const QString& proxyURL, const QString& model, ClaudeAPIEnvironment environment, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_session(std::make_shared<ChatRouteSession>(QUrl(proxyURL, QUrl::StrictMode), std::move(environment)))
+{
+    m_session->warmUpConnection();
+}
+
+ClaudeAPI::~ClaudeAPI() = default;
+
+QUrl ClaudeAPI::apiURL() const
+{
+    return m_session->apiURL();
+}
+
+void ClaudeAPI::setModel(const QString& model)
+{
+    if (m_model == model)
+        return;
+    m_model = model;
+    emit modelChanged();
+}
+
+QCoro::Task<ClaudeAPIResult<QNetworkRequest>> ClaudeAPI::makeRequest(std::optional<QString> authorizationToken) const
+{
+    const std::shared_ptr<ChatRouteSession> session = m_session;
+    co_return co_await session->makeRequest(std::move(authorizationToken));
+}
+
+QString ClaudeAPI::megabytes(const QByteArray& body)
+{
+    return QString::asprintf("%.1f", double(body.size()) / 1048576.0);
+}
+
+// Each request reads the client's fields before its first suspension and afterwards uses only its
+// own copy of the session, so the client may go away while the request is in flight.
+
+QCoro::Task<ClaudeAPIResult<StreamedTextReply>>
+ClaudeAPI::streamResponse(QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> conversationHistory,
+                          QString userPrompt, std::optional<QString> authorizationToken, TextChunkHandler onTextChunk,
+                          CancelTokenPtr cancel)
+{
+    using Result = ClaudeAPIResult<StreamedTextReply>;
+    const std::shared_ptr<ChatRouteSession> session = m_session;
+    const Clock& clock = *session->environment().clock;
+    const auto started = clock.monotonic();
+    const QByteArray body = QJsonDocument(ClaudeRequestBodies::textTurn(m_model, images, systemPrompt,
+                                                                        conversationHistory, userPrompt))
+                                .toJson(QJsonDocument::Compact);
+    session->environment().console(QStringLiteral("🌐 Claude streaming request: ") + megabytes(body) + QStringLiteral("MB, ")
+                                   + QString::number(images.size()) + QStringLiteral(" image(s)"));
+
+    TextTurnStreamParser parser(std::move(onTextChunk));
+    const auto streamed = co_await session->stream(body, std::move(authorizationToken), ChatRouteSession::requestTimeout,
+                                                   cancel, [&parser](const QJsonObject& event) { parser.handle(event); });
+    if (!streamed.isSuccess())
+        co_return Result::unsuccessful(streamed);
+    const std::chrono::duration<double> elapsed = clock.monotonic() - started;
+    co_return Result::success({parser.text(), elapsed.count()});
+}
+
+QCoro::Task<ClaudeAPIResult<AgentTurnResult>> ClaudeAPI::sendAgentTurn(QString systemPrompt, QJsonArray messages,
+                                                                       QJsonArray tools,
+                                                                       std::optional<QString> authorizationToken,
+                                                                       TextChunkHandler onTextChunk, CancelTokenPtr cancel)
+{
+    using Result = ClaudeAPIResult<AgentTurnResult>;
+    const std::shared_ptr<ChatRouteSession> session = m_session;
+    const QByteArray body = QJsonDocument(ClaudeRequestBodies::agentTurn(m_model, systemPrompt, messages, tools))
+                                .toJson(QJsonDocument::Compact);
+    const ClaudeAPIEnvironment& environment = session->environment();
+    environment.console(QStringLiteral("🤖 Agent turn request: ") + megabytes(body) + QStringLiteral("MB, ")
+                        + QString::number(messages.size()) + QStringLiteral(" messages, ")
+                        + QString::number(tools.size()) + QStringLiteral(" tools"));
+
+    AgentTurnStreamParser parser(m_model, {std::move(onTextChunk), environment.turnLog, environment.console});
+    const auto streamed = co_await session->stream(body, std::move(authorizationToken), agentTurnTimeout, cancel,
+                                                   [&parser](const QJsonObject& event) { parser.handle(event); });
+    if (!streamed.isSuccess())
+        co_return Result::unsuccessful(streamed);
+    co_return Result::success(parser.result());
+}
+
+QCoro::Task<ClaudeAPIResult<QString>> ClaudeAPI::generateAcknowledgment(QString transcript,
+                                                                        QList<ConversationTurn> recentHistory,
+                                                                        std::optional<QString> authorizationToken,
+                                                                        CancelTokenPtr cancel)
+{
+    using Result = ClaudeAPIResult<QString>;
+    const std::shared_ptr<ChatRouteSession> session = m_session;
+    const QByteArray body = QJsonDocument(ClaudeRequestBodies::acknowledgment(m_model, transcript, recentHistory))
+                                .toJson(QJsonDocument::Compact);
+    const auto reply = co_await session->send(body, std::move(authorizationToken), acknowledgmentTimeout, cancel,
+                                              QStringLiteral("Acknowledgment failed"));
+    if (!reply.isSuccess())
+        co_return Result::unsuccessful(reply);
+    co_return Result::success(ClaudeReplyParser::acknowledgment(reply.value()));
+}
+
+QCoro::Task<ClaudeAPIResult<MeetingSummaryReply>> ClaudeAPI::summarizeMeeting(QString transcript,
+                                                                              std::optional<QString> authorizationToken,
+                                                                              CancelTokenPtr cancel)
+{
+    using Result = ClaudeAPIResult<MeetingSummaryReply>;
+    const std::shared_ptr<ChatRouteSession> session = m_session;
+    const QByteArray body =
+        QJsonDocument(ClaudeRequestBodies::meetingSummary(m_model, transcript)).toJson(QJsonDocument::Compact);
+    const auto reply = co_await session->send(body, std::move(authorizationToken), meetingSummaryTimeout, cancel,
+                                              QStringLiteral("Meeting summary failed"));
+    if (!reply.isSuccess())
+        co_return Result::unsuccessful(reply);
+    co_return Result::success(ClaudeReplyParser::meetingSummary(reply.value()));
+}
+
+} // namespace kolvi

@@ -1,0 +1,79 @@
+#include "llm/EventStreamReader.h"
+
+#include <QJsonDocument>
+
+namespace kolvi {
+
+namespace {
+constexpr QByteArrayView kDataPrefix("data: ");
+constexpr QByteArrayView kDone("[DONE]");
+} // namespace
+
+EventStreamReader::EventStreamReader(EventHandler onEvent)
+    : m_onEvent(std::move(onEvent))
+{
+}
+
+void EventStreamReader::feed(QByteArrayView bytes)
+{
+    if (m_stopped)
+        return;
+    m_lines.feed(bytes, [this](QByteArrayView line) { return readLine(line); });
+}
+
+void EventStreamReader::finish()
+{
+    if (m_stopped)
+        return;
+    m_lines.finish([this](QByteArrayView line) { return readLine(line); });
+    m_stopped = true;
+}
+
+std::optional<ClaudeAPIError> EventStreamReader::failure() const
+{
+    if (m_error)
+        return m_error;
+    if (!m_sawDone && !m_sawMessageStop)
+        return ClaudeAPIError::client(ClaudeAPIError::streamCut, QStringLiteral("The reply stream ended before it was complete"));
+    return std::nullopt;
+}
+
+// Returns false once reading must stop.
+bool EventStreamReader::readLine(QByteArrayView line)
+{
+    if (m_stopped)
+        return false;
+    if (!line.startsWith(kDataPrefix))
+        return true;
+    const QByteArrayView payload = line.sliced(kDataPrefix.size());
+    if (payload == kDone) {
+        m_sawDone = true;
+        m_stopped = true;
+        return false;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(payload.toByteArray());
+    const QJsonValue type = document.object().value(QLatin1String("type"));
+    if (!document.isObject() || !type.isString())
+        return true;
+    const QString typeName = type.toString();
+    if (typeName == QLatin1String("error")) {
+        fail(document.object());
+        return false;
+    }
+    if (typeName == QLatin1String("message_stop"))
+        m_sawMessageStop = true;
+    m_onEvent(document.object());
+    return !m_stopped;
+}
+
+void EventStreamReader::fail(const QJsonObject& event)
+{
+    const QJsonObject error = event.value(QLatin1String("error")).toObject();
+    QString message = error.value(QLatin1String("message")).toString();
+    if (message.isEmpty())
+        message = error.value(QLatin1String("type")).toString(QStringLiteral("unknown error"));
+    m_error = ClaudeAPIError::withServerText(ClaudeAPIError::streamErrorEvent, QStringLiteral("Stream error: "), message);
+    m_stopped = true;
+}
+
+} // namespace kolvi

@@ -1,0 +1,22 @@
+#include "llm/TextTurnStreamParser.h"
+
+namespace kolvi {
+
+TextTurnStreamParser::TextTurnStreamParser(std::function<void(const QString&)> onTextChunk)
+    : m_onTextChunk(std::move(onTextChunk))
+{
+}
+
+void TextTurnStreamParser::handle(const QJsonObject& event)
+{
+    if (event.value(QLatin1String("type")).toString() != QLatin1String("content_block_delta"))
+        return;
+    const QJsonObject delta = event.value(QLatin1String("delta")).toObject();
+    const QJsonValue fragment = delta.value(QLatin1String("text"));
+    if (delta.value(QLatin1String("type")).toString() != QLatin1String("text_delta") || !fragment.isString())
+        return;
+    m_text += fragment.toString();
+    m_onTextChunk(m_text);
+}
+
+} // namespace kolvi
