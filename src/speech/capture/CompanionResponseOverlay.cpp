@@ -1,0 +1,118 @@
+#include "speech/capture/CompanionResponseOverlay.h"
+
+#include "platform/geometry/GlobalCoordinates.h"
+#include "speech/capture/QtScreenSource.h"
+#include "speech/capture/ScreenCaptureLayout.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QImageWriter>
+#include <QtConcurrent>
+
+namespace kolvi {
+
+namespace {
+
+// Runs on a worker thread. Empty when the image can't be encoded.
+QByteArray encodeJpeg(const QImage& image, const QSize& size, int quality)
+{
+    if (image.isNull() || size.isEmpty())
+        return {};
+    const QImage sized = image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    return writer.write(sized) ? bytes : QByteArray();
+}
+
+QList<QRectF> framesOf(const QList<CaptureDisplay>& displays)
+{
+    QList<QRectF> frames;
+    for (const CaptureDisplay& display : displays)
+        frames.append(display.frame);
+    return frames;
+}
+
+} // namespace
+
+QCoro::Task<ScreenCaptureResult<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension)
+{
+    co_return co_await captureAllScreens(atPointSize, maxDimension, QtScreenSource::shared());
+}
+
+QCoro::Task<ScreenCaptureResult<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension,
+                                                                                   ScreenSource& source)
+{
+    using Result = ScreenCaptureResult<QList<CompanionScreenCapture>>;
+    const QList<CaptureDisplay> listed = source.displays();
+    if (listed.isEmpty())
+        co_return Result::failure(ScreenCaptureError::noDisplay());
+
+    // One pointer reading serves the order and every record of this call.
+    const QPointF pointer = source.pointerLocation();
+    QList<CaptureDisplay> sorted;
+    for (int index : ScreenCaptureLayout::order(framesOf(listed), pointer))
+        sorted.append(listed[index]);
+
+    const ScreenCaptureResult<QList<QImage>> grabbed = co_await source.grab(sorted);
+    if (!grabbed.ok())
+        co_return Result::failure(*grabbed.error);
+
+    QList<QSize> sizes;
+    QList<QFuture<QByteArray>> encodings;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const QSize size = ScreenCaptureLayout::imageSize(sorted[i].frame.size(), atPointSize, maxDimension);
+        const QImage image = grabbed.value->value(i);
+        sizes.append(size);
+        encodings.append(QtConcurrent::run(encodeJpeg, image, size, ScreenCaptureLayout::fullCaptureJpegQuality));
+    }
+
+    QList<CompanionScreenCapture> records;
+    const int count = int(sorted.size());
+    for (int i = 0; i < count; ++i) {
+        QByteArray jpeg = co_await encodings[i];
+        if (jpeg.isEmpty())
+            continue; // the others keep their numbers
+        const QRectF& frame = sorted[i].frame;
+        const bool isCursorScreen = GlobalCoordinates::contains(frame, pointer);
+        records.append({std::move(jpeg), ScreenCaptureLayout::label(i + 1, count, isCursorScreen), isCursorScreen,
+                        int(frame.width()), int(frame.height()), frame, sizes[i].width(), sizes[i].height()});
+    }
+    if (records.isEmpty())
+        co_return Result::failure(ScreenCaptureError::noScreenCaptured());
+    co_return Result::success(records);
+}
+
+QCoro::Task<ScreenCaptureResult<QByteArray>> captureRegion(QRectF region)
+{
+    co_return co_await captureRegion(region, QtScreenSource::shared());
+}
+
+QCoro::Task<ScreenCaptureResult<QByteArray>> captureRegion(QRectF region, ScreenSource& source)
+{
+    using Result = ScreenCaptureResult<QByteArray>;
+    const QList<CaptureDisplay> listed = source.displays();
+    const int target = ScreenCaptureLayout::regionTarget(framesOf(listed), region);
+    if (target < 0)
+        co_return Result::failure(ScreenCaptureError::noDisplayForRegion());
+
+    const CaptureDisplay display = listed[target];
+    const QList<CaptureDisplay> only{display};
+    const ScreenCaptureResult<QList<QImage>> grabbed = co_await source.grab(only);
+    if (!grabbed.ok())
+        co_return Result::failure(*grabbed.error);
+    const QImage image = grabbed.value->value(0);
+
+    const std::optional<QRect> crop = ScreenCaptureLayout::regionCrop(region, display.frame, image.size());
+    if (!crop || image.isNull())
+        co_return Result::failure(ScreenCaptureError::regionEmpty());
+    const QImage cut = image.copy(*crop);
+    QByteArray jpeg = co_await QtConcurrent::run(encodeJpeg, cut, cut.size(), ScreenCaptureLayout::regionJpegQuality);
+    if (jpeg.isEmpty())
+        co_return Result::failure(ScreenCaptureError::regionEncodingFailed());
+    co_return Result::success(jpeg);
+}
+
+} // namespace kolvi

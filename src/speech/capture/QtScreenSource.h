@@ -1,0 +1,24 @@
+#pragma once
+
+#include "speech/capture/CaptureExclusions.h"
+#include "speech/capture/ScreenSource.h"
+
+namespace kolvi {
+
+// The displays are the QScreens of the session, grabbed from the root window one after another,
+// with the pointer drawn in and the registered windows of the program left out.
+class QtScreenSource : public ScreenSource {
+public:
+    explicit QtScreenSource(CaptureExclusions& exclusions = CaptureExclusions::shared());
+
+    static QtScreenSource& shared();
+
+    QList<CaptureDisplay> displays() const override;
+    QPointF pointerLocation() const override;
+    QCoro::Task<ScreenCaptureResult<QList<QImage>>> grab(QList<CaptureDisplay> displays) override;
+
+private:
+    CaptureExclusions& m_exclusions;
+};
+
+} // namespace kolvi

@@ -1,0 +1,235 @@
+#include "speech/capture/CaptureExclusions.h"
+#include "speech/capture/CompanionResponseOverlay.h"
+
+#include "support/FakeClock.h"
+
+#include <QCoroTask>
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+
+namespace {
+
+// Displays with painted images instead of real screens.
+class FakeScreenSource : public ScreenSource {
+public:
+    QList<CaptureDisplay> listed;
+    QPointF pointer;
+    QMap<QString, QImage> images;           // a missing entry grabs as a null image
+    std::optional<ScreenCaptureError> grabError;
+    QList<QStringList> grabbedNames;
+
+    QList<CaptureDisplay> displays() const override { return listed; }
+    QPointF pointerLocation() const override { return pointer; }
+    QCoro::Task<ScreenCaptureResult<QList<QImage>>> grab(QList<CaptureDisplay> wanted) override
+    {
+        QStringList names;
+        QList<QImage> result;
+        for (const CaptureDisplay& display : wanted) {
+            names.append(display.name);
+            result.append(images.value(display.name));
+        }
+        grabbedNames.append(names);
+        if (grabError)
+            co_return ScreenCaptureResult<QList<QImage>>::failure(*grabError);
+        co_return ScreenCaptureResult<QList<QImage>>::success(result);
+    }
+
+    void add(const QString& name, const QRectF& frame, qreal scale, const QImage& image)
+    {
+        listed.append({name, frame, scale});
+        if (!image.isNull())
+            images.insert(name, image);
+    }
+};
+
+QImage solid(const QSizeF& points, qreal scale, QColor color)
+{
+    QImage image((points * scale).toSize(), QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// Red, green, blue and yellow quarters, top left to bottom right.
+QImage quarters(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    painter.fillRect(0, 0, w, h, Qt::red);
+    painter.fillRect(w, 0, size.width() - w, h, Qt::green);
+    painter.fillRect(0, h, w, size.height() - h, Qt::blue);
+    painter.fillRect(w, h, size.width() - w, size.height() - h, Qt::yellow);
+    return image;
+}
+
+bool near(QColor actual, QColor expected)
+{
+    return std::abs(actual.red() - expected.red()) < 40 && std::abs(actual.green() - expected.green()) < 40
+        && std::abs(actual.blue() - expected.blue()) < 40;
+}
+
+QColor centreColour(const QByteArray& jpeg)
+{
+    const QImage image = QImage::fromData(jpeg, "JPEG");
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+TEST(CompanionScreenCapture, RecordsFollowThePointerScreenWithSizesLabelsAndImages)
+{
+    FakeScreenSource source;
+    source.add("A", {0, 0, 1512, 982}, 2.0, solid({1512, 982}, 2.0, Qt::red));
+    source.add("B", {1512, 0, 1920, 1080}, 1.0, solid({1920, 1080}, 1.0, Qt::blue));
+    source.pointer = {2000, 500};
+
+    const auto result = QCoro::waitFor(captureAllScreens(false, 1568, source));
+    ASSERT_TRUE(result.ok()) << result.error->localizedDescription.toStdString();
+    const QList<CompanionScreenCapture>& records = *result.value;
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(source.grabbedNames, QList<QStringList>{QStringList({"B", "A"})});
+
+    EXPECT_EQ(records[0].label, QString::fromUtf8("screen 1 of 2 \u2014 cursor is on this screen (primary focus)"));
+    EXPECT_TRUE(records[0].isCursorScreen);
+    EXPECT_EQ(records[0].displayFrame, QRectF(1512, 0, 1920, 1080));
+    EXPECT_EQ(QSize(records[0].displayWidthInPoints, records[0].displayHeightInPoints), QSize(1920, 1080));
+    EXPECT_EQ(QSize(records[0].screenshotWidthInPixels, records[0].screenshotHeightInPixels), QSize(1568, 882));
+    EXPECT_EQ(QImage::fromData(records[0].imageData, "JPEG").size(), QSize(1568, 882));
+    EXPECT_TRUE(near(centreColour(records[0].imageData), Qt::blue));
+
+    EXPECT_EQ(records[1].label, QString::fromUtf8("screen 2 of 2 \u2014 secondary screen"));
+    EXPECT_FALSE(records[1].isCursorScreen);
+    // A 2.0 display is still sized from its points.
+    EXPECT_EQ(QSize(records[1].screenshotWidthInPixels, records[1].screenshotHeightInPixels), QSize(1568, 1018));
+    EXPECT_EQ(QImage::fromData(records[1].imageData, "JPEG").size(), QSize(1568, 1018));
+    EXPECT_TRUE(near(centreColour(records[1].imageData), Qt::red));
+
+    const auto atPoints = QCoro::waitFor(captureAllScreens(true, 768, source));
+    ASSERT_TRUE(atPoints.ok());
+    EXPECT_EQ(QImage::fromData(atPoints.value->at(1).imageData, "JPEG").size(), QSize(1512, 982));
+    EXPECT_EQ(atPoints.value->at(1).screenshotWidthInPixels, 1512);
+}
+
+TEST(CompanionScreenCapture, ADisplayThatCantBeEncodedIsLeftOutAndTheOthersKeepTheirNumbers)
+{
+    FakeScreenSource source;
+    source.add("A", {0, 0, 1000, 800}, 1.0, solid({1000, 800}, 1.0, Qt::red));
+    source.add("B", {1000, 0, 1000, 800}, 1.0, QImage());
+    source.add("C", {2000, 0, 1000, 800}, 1.0, solid({1000, 800}, 1.0, Qt::green));
+    source.pointer = {-5, -5};
+
+    const auto result = QCoro::waitFor(captureAllScreens(false, 768, source));
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value->size(), 2);
+    EXPECT_EQ(result.value->at(0).label, QString::fromUtf8("screen 1 of 3 \u2014 secondary screen"));
+    EXPECT_EQ(result.value->at(1).label, QString::fromUtf8("screen 3 of 3 \u2014 secondary screen"));
+    EXPECT_TRUE(near(centreColour(result.value->at(1).imageData), Qt::green));
+
+    source.images.clear();
+    const auto none = QCoro::waitFor(captureAllScreens(false, 768, source));
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(*none.error, (ScreenCaptureError{"CompanionScreenCapture", -2, "Failed to capture any screen"}));
+}
+
+TEST(CompanionScreenCapture, FailuresOfTheWindowSystemAndMissingDisplays)
+{
+    FakeScreenSource empty;
+    const auto all = QCoro::waitFor(captureAllScreens(false, 1568, empty));
+    EXPECT_EQ(*all.error, (ScreenCaptureError{"CompanionScreenCapture", -1, "No display available for capture"}));
+    const auto region = QCoro::waitFor(captureRegion(QRectF(0, 0, 10, 10), empty));
+    EXPECT_EQ(*region.error, (ScreenCaptureError{"CompanionScreenCapture", -3, "No display available for region capture"}));
+    EXPECT_TRUE(empty.grabbedNames.isEmpty());
+
+    FakeScreenSource failing;
+    failing.add("A", {0, 0, 100, 100}, 1.0, solid({100, 100}, 1.0, Qt::red));
+    failing.grabError = ScreenCaptureError::grabFailed("A");
+    EXPECT_EQ(*QCoro::waitFor(captureAllScreens(false, 1568, failing)).error, ScreenCaptureError::grabFailed("A"));
+    EXPECT_EQ(*QCoro::waitFor(captureRegion(QRectF(0, 0, 50, 50), failing)).error, ScreenCaptureError::grabFailed("A"));
+}
+
+TEST(CompanionScreenCapture, RegionsAreCutAtFullResolutionFromTheDisplayHoldingTheirCentre)
+{
+    FakeScreenSource source;
+    source.add("A", {0, 0, 100, 100}, 1.0, solid({100, 100}, 1.0, Qt::gray));
+    source.add("Retina", {100, 0, 100, 50}, 2.0, quarters({200, 100}));
+
+    struct Case {
+        const char* name;
+        QRectF region;
+        std::optional<QSize> size;  // none: code -4
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"3 by 3 points on a 2.0 display", {160, 10, 3, 3}, QSize(6, 6), Qt::yellow}, // bottom right quarter
+        {"top left quarter", {110, 30, 20, 15}, QSize(40, 30), Qt::red},
+        {"1 by 1 point", {160, 10, 1, 1}, std::nullopt, {}},
+        {"off every display falls back to the first and is empty", {900, 900, 20, 20}, std::nullopt, {}},
+        {"straddling, clipped to the display of its centre", {90, 0, 40, 10}, QSize(60, 20), Qt::blue},
+    };
+    for (const Case& c : cases) {
+        const auto result = QCoro::waitFor(captureRegion(c.region, source));
+        if (!c.size) {
+            ASSERT_FALSE(result.ok()) << c.name;
+            EXPECT_EQ(*result.error, (ScreenCaptureError{"CompanionScreenCapture", -4, "Region is empty or off-screen"})) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(result.ok()) << c.name;
+        const QImage image = QImage::fromData(*result.value, "JPEG");
+        EXPECT_EQ(image.size(), *c.size) << c.name;
+        EXPECT_TRUE(near(image.pixelColor(image.width() / 2, image.height() / 2), c.colour)) << c.name;
+    }
+    EXPECT_EQ(source.grabbedNames.value(3), QStringList{"A"});
+}
+
+TEST(CaptureExclusions, TakesVisibleWindowsOffUntilTheScreenSettlesAndPutsThemBack)
+{
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "compositor" : "no compositor");
+        test::FakeClock clock;
+        CaptureExclusions exclusions(clock);
+        exclusions.setCompositorProbe([composited] { return composited; });
+        QWidget shown;
+        shown.setWindowOpacity(0.8);
+        shown.show();
+        QWidget hidden;
+        auto* gone = new QWidget;
+        exclusions.add(&shown);
+        exclusions.add(&hidden);
+        exclusions.add(gone);
+        delete gone;
+
+        std::optional<CaptureExclusions::Restorer> restorer;
+        auto leave = [&]() -> QCoro::Task<> { restorer = co_await exclusions.leaveOut(); };
+        const QCoro::Task<> task = leave();
+        const bool offScreen = composited ? shown.windowOpacity() == 0.0 : !shown.isVisible();
+        EXPECT_TRUE(offScreen);
+        clock.advance(CaptureExclusions::settleDelay - std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(restorer.has_value());
+        clock.advance(std::chrono::milliseconds(1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return restorer.has_value(); }, 1000));
+
+        restorer.reset();
+        EXPECT_TRUE(shown.isVisible());
+        EXPECT_DOUBLE_EQ(shown.windowOpacity(), 0.8);
+        EXPECT_FALSE(hidden.isVisible());
+    }
+
+    // Nothing of ours on the screen: no waiting at all.
+    test::FakeClock clock;
+    CaptureExclusions exclusions(clock);
+    QWidget hidden;
+    exclusions.add(&hidden);
+    bool done = false;
+    auto leave = [&]() -> QCoro::Task<> {
+        co_await exclusions.leaveOut();
+        done = true;
+    };
+    const QCoro::Task<> task = leave();
+    EXPECT_TRUE(done);
+}

@@ -1,0 +1,219 @@
+// Capture of the test desktop's real screens: 1920x1080 at 0,0 and 1280x1024 at 1920,0.
+#include "platform/geometry/GlobalCoordinates.h"
+#include "speech/capture/CaptureExclusions.h"
+#include "speech/capture/CompanionResponseOverlay.h"
+#include "speech/capture/QtScreenSource.h"
+
+#include "support/TestDesktop.h"
+
+#include <QCoroTask>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+
+namespace {
+
+class SolidWidget : public QWidget {
+public:
+    explicit SolidWidget(QColor color)
+        : m_color(color)
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_color); }
+
+private:
+    QColor m_color;
+};
+
+// A window of another client, in a process of its own.
+class ForeignWindow {
+public:
+    ForeignWindow(const QString& color, const QRect& geometry)
+    {
+        m_process.start(QStringLiteral(KOLVI_FOREIGN_WINDOW),
+                        {color, QString::number(geometry.x()), QString::number(geometry.y()),
+                         QString::number(geometry.width()), QString::number(geometry.height())});
+    }
+    ~ForeignWindow()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool waitShown()
+    {
+        return QTest::qWaitFor([this] { return m_process.readAllStandardOutput().contains("shown") || m_process.state() == QProcess::NotRunning; }, 10000)
+            && m_process.state() == QProcess::Running;
+    }
+
+private:
+    QProcess m_process;
+};
+
+bool near(QColor actual, QColor expected)
+{
+    return std::abs(actual.red() - expected.red()) < 40 && std::abs(actual.green() - expected.green()) < 40
+        && std::abs(actual.blue() - expected.blue()) < 40;
+}
+
+QScreen* screenAt(const QPoint& qtPoint)
+{
+    QScreen* screen = QGuiApplication::screenAt(qtPoint);
+    EXPECT_NE(screen, nullptr) << "no screen at " << qtPoint.x() << "," << qtPoint.y();
+    return screen;
+}
+
+const QString firstLabel = QString::fromUtf8("screen 1 of 2 \u2014 cursor is on this screen (primary focus)");
+const QString secondLabel = QString::fromUtf8("screen 2 of 2 \u2014 secondary screen");
+
+} // namespace
+
+TEST(ScreenCaptureDesktop, BothMonitorsWithThePointerScreenFirstAtEverySize)
+{
+    KOLVI_REQUIRE(Display);
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    const GlobalCoordinates coordinates = GlobalCoordinates::current();
+    const QRectF leftFrame = coordinates.frameOf(screenAt({10, 10}));
+    const QRectF rightFrame = coordinates.frameOf(screenAt({1930, 10}));
+    EXPECT_EQ(leftFrame, QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(rightFrame, QRectF(1920, 56, 1280, 1024));
+
+    struct Case {
+        QPoint pointer;   // Qt coordinates
+        bool atPointSize;
+        int maxDimension;
+        QRectF firstFrame;
+        QSize firstSize;
+        QSize secondSize;
+    };
+    const Case cases[] = {
+        {{2500, 500}, false, 1568, rightFrame, {1568, 1254}, {1568, 882}},
+        {{300, 700}, false, 1568, leftFrame, {1568, 882}, {1568, 1254}},
+        {{300, 700}, false, 768, leftFrame, {768, 432}, {768, 614}},
+        {{2500, 500}, true, 768, rightFrame, {1280, 1024}, {1920, 1080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pointer " << c.pointer.x() << "," << c.pointer.y() << " max " << c.maxDimension);
+        QCursor::setPos(c.pointer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == c.pointer; }, 5000));
+
+        const auto result = QCoro::waitFor(captureAllScreens(c.atPointSize, c.maxDimension));
+        ASSERT_TRUE(result.ok()) << result.error->localizedDescription.toStdString();
+        const QList<CompanionScreenCapture>& records = *result.value;
+        ASSERT_EQ(records.size(), 2);
+        EXPECT_EQ(records[0].displayFrame, c.firstFrame);
+        EXPECT_EQ(records[0].label, firstLabel);
+        EXPECT_TRUE(records[0].isCursorScreen);
+        EXPECT_EQ(records[1].label, secondLabel);
+        EXPECT_FALSE(records[1].isCursorScreen);
+        EXPECT_EQ(QSize(records[0].displayWidthInPoints, records[0].displayHeightInPoints), c.firstFrame.size().toSize());
+        EXPECT_EQ(QSize(records[0].screenshotWidthInPixels, records[0].screenshotHeightInPixels), c.firstSize);
+        EXPECT_EQ(QSize(records[1].screenshotWidthInPixels, records[1].screenshotHeightInPixels), c.secondSize);
+        EXPECT_EQ(QImage::fromData(records[0].imageData, "JPEG").size(), c.firstSize);
+        EXPECT_EQ(QImage::fromData(records[1].imageData, "JPEG").size(), c.secondSize);
+    }
+}
+
+TEST(ScreenCaptureDesktop, OurWindowsAreLeftOutAndOtherClientsWindowsAreIn)
+{
+    KOLVI_REQUIRE(Display);
+    QCursor::setPos(3000, 1000);
+    const QRect oursGeometry(100, 100, 400, 300);      // on the left monitor
+    const QRect theirsGeometry(700, 100, 400, 300);
+    const QRect oursRightGeometry(2200, 500, 300, 200); // on the right monitor
+
+    ForeignWindow theirs(QStringLiteral("#00c000"), theirsGeometry);
+    SolidWidget ours(QColor(255, 0, 255));
+    ours.setGeometry(oursGeometry);
+    SolidWidget oursRight(QColor(255, 0, 255));
+    oursRight.setGeometry(oursRightGeometry);
+    ours.show();
+    oursRight.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&oursRight));
+    ASSERT_TRUE(theirs.waitShown());
+    QTest::qWait(200);
+
+    // Registered windows are left out; the same window unregistered shows up (the check sees colour).
+    const auto before = QCoro::waitFor(captureAllScreens(true, 768));
+    ASSERT_TRUE(before.ok());
+    CaptureExclusions::shared().add(&ours);
+    CaptureExclusions::shared().add(&oursRight);
+    const auto after = QCoro::waitFor(captureAllScreens(true, 768));
+    ASSERT_TRUE(after.ok());
+    EXPECT_TRUE(ours.isVisible());
+    EXPECT_TRUE(oursRight.isVisible());
+    CaptureExclusions::shared().remove(&ours);
+    CaptureExclusions::shared().remove(&oursRight);
+
+    // At point size the images map one to one onto the monitors' Qt geometry.
+    auto imageOf = [](const QList<CompanionScreenCapture>& records, const QRectF& frame) {
+        for (const CompanionScreenCapture& record : records)
+            if (record.displayFrame == frame)
+                return QImage::fromData(record.imageData, "JPEG");
+        return QImage();
+    };
+    const GlobalCoordinates coordinates = GlobalCoordinates::current();
+    const QRectF left = coordinates.frameOf(screenAt({10, 10}));
+    const QRectF right = coordinates.frameOf(screenAt({1930, 10}));
+    const QColor magenta(255, 0, 255);
+    const QColor green(0, 192, 0);
+
+    EXPECT_TRUE(near(imageOf(before.value.value(), left).pixelColor(oursGeometry.center()), magenta));
+    EXPECT_TRUE(near(imageOf(before.value.value(), right).pixelColor(oursRightGeometry.center() - QPoint(1920, 0)), magenta));
+
+    const QImage leftAfter = imageOf(*after.value, left);
+    const QImage rightAfter = imageOf(*after.value, right);
+    EXPECT_FALSE(near(leftAfter.pixelColor(oursGeometry.center()), magenta));
+    EXPECT_FALSE(near(rightAfter.pixelColor(oursRightGeometry.center() - QPoint(1920, 0)), magenta));
+    EXPECT_TRUE(near(leftAfter.pixelColor(theirsGeometry.center()), green));
+}
+
+TEST(ScreenCaptureDesktop, RegionsAreCutFromTheScreenHoldingTheirCentre)
+{
+    KOLVI_REQUIRE(Display);
+    QCursor::setPos(3000, 1000);
+    // Another client's window across the boundary between the monitors: left half on the left
+    // monitor, right half on the right one.
+    ForeignWindow theirs(QStringLiteral("#00c000"), QRect(1820, 200, 200, 100));
+    ASSERT_TRUE(theirs.waitShown());
+    const GlobalCoordinates coordinates = GlobalCoordinates::current();
+
+    // The window's Qt rectangle as a global region: wholly on the left part.
+    const auto inside = QCoro::waitFor(captureRegion(coordinates.fromQt(QRectF(1830, 210, 60, 40))));
+    ASSERT_TRUE(inside.ok()) << inside.error->localizedDescription.toStdString();
+    const QImage insideImage = QImage::fromData(*inside.value, "JPEG");
+    EXPECT_EQ(insideImage.size(), QSize(60, 40));
+    EXPECT_TRUE(near(insideImage.pixelColor(30, 20), QColor(0, 192, 0)));
+
+    // Straddling with its centre on the right monitor: clipped at the monitors' boundary.
+    const auto straddling = QCoro::waitFor(captureRegion(coordinates.fromQt(QRectF(1900, 220, 100, 50))));
+    ASSERT_TRUE(straddling.ok());
+    EXPECT_EQ(QImage::fromData(*straddling.value, "JPEG").size(), QSize(80, 50));
+
+    struct Failing {
+        const char* name;
+        QRectF qtRegion;
+    };
+    const Failing failing[] = {
+        {"3 by 3 points clipped to 3 by 3 pixels", {1917, 500, 6, 3}},  // centre on the right monitor
+        {"off every monitor", {5000, 5000, 50, 50}},
+        {"below the shorter monitor", {2500, 1030, 100, 40}},       // centre outside both: first listed
+    };
+    for (const Failing& f : failing) {
+        const auto result = QCoro::waitFor(captureRegion(coordinates.fromQt(f.qtRegion)));
+        ASSERT_FALSE(result.ok()) << f.name;
+        EXPECT_EQ(result.error->code, -4) << f.name;
+        EXPECT_EQ(result.error->localizedDescription, QStringLiteral("Region is empty or off-screen")) << f.name;
+    }
+}
