@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+struct ps_decoder_s;
+struct cmd_ln_s;
+
+namespace kolvi {
+
+// The few calls of the pocketsphinx decoder that recognition needs, kept in one place because
+// the library's interface changes between releases. Not thread-safe: use from one thread.
+class PocketSphinxDecoder {
+public:
+    struct Model {
+        QString acousticModel;
+        QString languageModel;
+        QString dictionary;
+        // The model of a language (e.g. "en-us") under root laid out as Debian installs it;
+        // absent when its files are not all there.
+        static std::optional<Model> find(const QString& root, const QString& language);
+    };
+
+    // Where Debian installs the models.
+    static QString defaultModelRoot();
+
+    // Absent when the decoder can't be made from the model.
+    static std::unique_ptr<PocketSphinxDecoder> load(const Model& model);
+    ~PocketSphinxDecoder();
+    PocketSphinxDecoder(const PocketSphinxDecoder&) = delete;
+    PocketSphinxDecoder& operator=(const PocketSphinxDecoder&) = delete;
+
+    bool isInUtterance() const { return m_inUtterance; }
+    bool startUtterance();
+    // 16 kHz mono 16-bit samples.
+    bool process(const qint16* samples, size_t count);
+    // The best text so far (or of the finished utterance).
+    QString hypothesis() const;
+    bool endUtterance();
+
+private:
+    PocketSphinxDecoder(cmd_ln_s* config, ps_decoder_s* decoder);
+
+    cmd_ln_s* m_config;
+    ps_decoder_s* m_decoder;
+    bool m_inUtterance = false;
+};
+
+} // namespace kolvi

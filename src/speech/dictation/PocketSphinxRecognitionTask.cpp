@@ -1,0 +1,125 @@
+#include "speech/dictation/PocketSphinxRecognitionTask.h"
+
+#include "speech/dictation/AppleSpeechTranscriptionProvider.h"
+#include "speech/dictation/PocketSphinxBackend.h"
+#include "speech/dictation/PoclaPCM16AudioConverter.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <atomic>
+
+namespace kolvi {
+
+struct PocketSphinxRecognitionTask::State {
+    PoclaSpeechRecognizer::ResultHandler handler; // main thread
+    std::atomic<bool> cancelled{false};
+    PoclaPCM16AudioConverter converter{16000};    // calling thread of append()
+    QString lastHypothesis;                       // queue
+    bool finished = false;                        // queue
+};
+
+namespace {
+
+PoclaError decodingError()
+{
+    return PoclaError::platform(QStringLiteral("PocketSphinx"), QStringLiteral("The speech decoder failed."));
+}
+
+} // namespace
+
+PocketSphinxRecognitionTask::PocketSphinxRecognitionTask(std::shared_ptr<PocketSphinxBackend> backend,
+                                                         PoclaSpeechRecognizer::ResultHandler handler)
+    : m_backend(std::move(backend)), m_state(std::make_shared<State>())
+{
+    m_state->handler = std::move(handler);
+    PocketSphinxBackend* backendOnQueue = m_backend.get();
+    m_backend->post([backendOnQueue, state = m_state] {
+        if (state->cancelled)
+            return;
+        PocketSphinxDecoder* decoder = backendOnQueue->decoder();
+        if (!decoder || !decoder->startUtterance()) {
+            state->finished = true;
+            deliver(state, std::nullopt, AppleSpeechTranscriptionProvider::notAvailableError());
+            return;
+        }
+        backendOnQueue->owner = state.get();
+    });
+}
+
+PocketSphinxRecognitionTask::~PocketSphinxRecognitionTask()
+{
+    cancel();
+}
+
+void PocketSphinxRecognitionTask::deliver(const std::shared_ptr<State>& state, std::optional<PoclaRecognitionResult> result,
+                                          std::optional<PoclaError> error)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weak = std::weak_ptr<State>(state), result = std::move(result), error = std::move(error)] {
+            const auto alive = weak.lock();
+            if (alive && !alive->cancelled && alive->handler)
+                alive->handler(result, error);
+        },
+        Qt::QueuedConnection);
+}
+
+void PocketSphinxRecognitionTask::append(const PoclaAudioBuffer& buffer)
+{
+    if (m_state->cancelled)
+        return;
+    auto samples = m_state->converter.convertToPCM16Data(buffer);
+    if (!samples)
+        return;
+    PocketSphinxBackend* backendOnQueue = m_backend.get();
+    m_backend->post([backendOnQueue, state = m_state, samples = std::move(*samples)] {
+        if (state->cancelled || state->finished || backendOnQueue->owner != state.get())
+            return;
+        PocketSphinxDecoder* decoder = backendOnQueue->decoder();
+        if (!decoder->process(reinterpret_cast<const qint16*>(samples.constData()), size_t(samples.size() / 2))) {
+            state->finished = true;
+            decoder->endUtterance();
+            backendOnQueue->owner = nullptr;
+            deliver(state, std::nullopt, decodingError());
+            return;
+        }
+        const QString hypothesis = decoder->hypothesis();
+        if (!hypothesis.isEmpty() && hypothesis != state->lastHypothesis) {
+            state->lastHypothesis = hypothesis;
+            deliver(state, PoclaRecognitionResult{hypothesis, false}, std::nullopt);
+        }
+    });
+}
+
+void PocketSphinxRecognitionTask::endAudio()
+{
+    PocketSphinxBackend* backendOnQueue = m_backend.get();
+    m_backend->post([backendOnQueue, state = m_state] {
+        if (state->cancelled || state->finished || backendOnQueue->owner != state.get())
+            return;
+        state->finished = true;
+        PocketSphinxDecoder* decoder = backendOnQueue->decoder();
+        const bool ended = decoder->endUtterance();
+        backendOnQueue->owner = nullptr;
+        if (!ended) {
+            deliver(state, std::nullopt, decodingError());
+            return;
+        }
+        deliver(state, PoclaRecognitionResult{decoder->hypothesis(), true}, std::nullopt);
+    });
+}
+
+void PocketSphinxRecognitionTask::cancel()
+{
+    if (m_state->cancelled.exchange(true))
+        return;
+    PocketSphinxBackend* backendOnQueue = m_backend.get();
+    m_backend->post([backendOnQueue, state = m_state] {
+        if (backendOnQueue->owner != state.get())
+            return;
+        backendOnQueue->decoder()->endUtterance();
+        backendOnQueue->owner = nullptr;
+    });
+}
+
+} // namespace kolvi

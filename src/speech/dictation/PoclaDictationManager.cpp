@@ -1,0 +1,584 @@
+#include "speech/dictation/PoclaDictationManager.h"
+
+#include "speech/dictation/PoclaClockDelay.h"
+#include "speech/dictation/PoclaConsole.h"
+#include "speech/dictation/PoclaMicrophoneCapture.h"
+#include "speech/dictation/PoclaPermissionRequest.h"
+#include "speech/dictation/PoclaSystemPermissions.h"
+#include "speech/dictation/PoclaTranscriptionProviderChoice.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <cmath>
+
+namespace kolvi {
+
+namespace {
+
+const QString logPrefix = QStringLiteral("🎙️ PoclaDictationManager: ");
+
+void log(const QString& message)
+{
+    PoclaConsole::print(logPrefix + message);
+}
+
+PoclaDictationManager::Dependencies systemDependencies()
+{
+    return {makeTranscriptionProvider(), std::make_unique<PoclaMicrophoneCapture>(),
+            std::make_unique<PoclaSystemPermissions>(), &Clock::system()};
+}
+
+} // namespace
+
+const QStringList PoclaDictationManager::defaultKeyterms = {
+    QStringLiteral("quillorand"), QStringLiteral("Taluvent Pocla"), QStringLiteral("Codex"),
+    QStringLiteral("Claude"),     QStringLiteral("Anthropic"),      QStringLiteral("OpenAI"),
+    QStringLiteral("SwiftUI"),    QStringLiteral("Xcode"),          QStringLiteral("Vercel"),
+    QStringLiteral("Next.js"),    QStringLiteral("localhost")};
+
+PoclaDictationManager::PoclaDictationManager(QObject* parent) : PoclaDictationManager(systemDependencies(), parent) {}
+
+PoclaDictationManager::PoclaDictationManager(Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_recordedAudioPowerHistory(audioPowerHistoryLength, minimumAudioPowerSample),
+      m_transcriptionProviderDisplayName(dependencies.provider->displayName()),
+      m_transcriptionProvider(std::move(dependencies.provider)), m_audioEngine(std::move(dependencies.audioCapture)),
+      m_permissions(std::move(dependencies.permissions)),
+      m_clock(dependencies.clock ? *dependencies.clock : Clock::system())
+{
+}
+
+PoclaDictationManager::~PoclaDictationManager()
+{
+    stopAudioCapture();
+    if (m_activeTranscriptionSession)
+        m_activeTranscriptionSession->cancel();
+}
+
+bool PoclaDictationManager::isDictationBusy() const
+{
+    return m_isPreparingToRecord || m_isRecordingFromMicrophoneButton || m_isRecordingFromKeyboardShortcut
+        || m_isFinalizingTranscript;
+}
+
+QString PoclaDictationManager::currentPermissionProblemName() const
+{
+    if (!m_currentPermissionProblem)
+        return {};
+    return *m_currentPermissionProblem == PoclaDictationPermissionProblem::microphoneAccessDenied
+        ? QStringLiteral("microphoneAccessDenied")
+        : QStringLiteral("speechRecognitionDenied");
+}
+
+// MARK: start
+
+QCoro::Task<> PoclaDictationManager::startShortcutDictation(QString draftText, PoclaDictationDraftCallbacks callbacks,
+                                                             CancelTokenPtr callerTask)
+{
+    const bool submitWhenFinished = draftText.trimmed().isEmpty();
+    co_await startDictation(PoclaDictationStartSource::keyboardShortcut, std::move(draftText), std::move(callbacks),
+                            submitWhenFinished, std::move(callerTask));
+}
+
+QCoro::Task<> PoclaDictationManager::startDictation(PoclaDictationStartSource source, QString draftText,
+                                                    PoclaDictationDraftCallbacks callbacks, bool submitWhenFinished,
+                                                    CancelTokenPtr callerTask)
+{
+    if (isDictationBusy())
+        co_return;
+    log(QStringLiteral("start requested (%1)").arg(caseName(source)));
+    const QPointer<PoclaDictationManager> self(this);
+    const auto callerCancelled = [&callerTask] { return callerTask && callerTask->isCancelled(); };
+
+    if (needsInitialPermissionRequest()) {
+        log(QStringLiteral("requesting initial permissions"));
+        co_await PoclaClockDelay(m_clock, initialPermissionPause, this, callerTask);
+        if (!self)
+            co_return;
+    }
+
+    const QUuid request = QUuid::createUuid();
+    m_pendingStartRequestIdentifier = request;
+    setLastErrorMessage(std::nullopt);
+    setCurrentPermissionProblem(std::nullopt);
+    setFlag(&PoclaDictationManager::m_isPreparingToRecord, true, &PoclaDictationManager::isPreparingToRecordChanged);
+
+    const bool granted = co_await requestPermissionsIfNeeded();
+    if (!self)
+        co_return;
+    const auto endStart = [this](const QString& message) {
+        log(message);
+        setFlag(&PoclaDictationManager::m_isPreparingToRecord, false, &PoclaDictationManager::isPreparingToRecordChanged);
+    };
+    if (!granted)
+        co_return endStart(QStringLiteral("permissions missing or denied"));
+    if (callerCancelled())
+        co_return endStart(QStringLiteral("start cancelled (shortcut released during permission check)"));
+    if (m_pendingStartRequestIdentifier != request)
+        co_return endStart(QStringLiteral("start request superseded"));
+
+    m_draftTextBeforeCurrentDictation = draftText;
+    m_latestRecognizedText.clear();
+    m_draftCallbacks = std::move(callbacks);
+    m_activeStartSource = source;
+    m_shouldAutomaticallySubmitFinalDraft = submitWhenFinished;
+    m_hasFinishedCurrentDictationSession = false;
+    const bool fromButton = source == PoclaDictationStartSource::microphoneButton;
+    setFlag(&PoclaDictationManager::m_isFinalizingTranscript, false, &PoclaDictationManager::isFinalizingTranscriptChanged);
+    setFlag(&PoclaDictationManager::m_isRecordingFromMicrophoneButton, fromButton,
+            &PoclaDictationManager::isRecordingFromMicrophoneButtonChanged);
+    setFlag(&PoclaDictationManager::m_isRecordingFromKeyboardShortcut, !fromButton,
+            &PoclaDictationManager::isRecordingFromKeyboardShortcutChanged);
+    setFlag(&PoclaDictationManager::m_isKeyboardShortcutSessionActiveOrFinalizing, !fromButton,
+            &PoclaDictationManager::isKeyboardShortcutSessionActiveOrFinalizingChanged);
+    resetAudioPowerMeter();
+    setMicrophoneButtonRecordingStartedAt(QDateTime());
+    const quint64 setup = ++m_sessionSetup;
+
+    if (callerCancelled()) {
+        log(QStringLiteral("start cancelled (shortcut released before recording began)"));
+        co_return resetDictationState();
+    }
+
+    const Opening opening = co_await beginRecognitionSession(setup);
+    if (!self || opening.isStale)
+        co_return;
+    if (opening.error) {
+        setFlag(&PoclaDictationManager::m_isPreparingToRecord, false, &PoclaDictationManager::isPreparingToRecordChanged);
+        setLastErrorMessage(userFacingErrorMessage(*opening.error, QStringLiteral("couldn't start voice input. try again.")));
+        PoclaConsole::print(QStringLiteral("❌ PoclaDictationManager: failed to start recognition session (%1): %2")
+                                .arg(m_transcriptionProviderDisplayName, opening.error->localizedDescription));
+        co_return resetDictationState();
+    }
+    if (callerCancelled()) {
+        log(QStringLiteral("start cancelled (shortcut released during session start)"));
+        stopAudioCapture();
+        if (m_activeTranscriptionSession)
+            m_activeTranscriptionSession->cancel();
+        co_return resetDictationState();
+    }
+    if (fromButton && !m_isFinalizingTranscript)
+        setMicrophoneButtonRecordingStartedAt(m_clock.now());
+    setFlag(&PoclaDictationManager::m_isPreparingToRecord, false, &PoclaDictationManager::isPreparingToRecordChanged);
+    log(QStringLiteral("recognition session started"));
+}
+
+template <typename Arg>
+std::function<void(const Arg&)> PoclaDictationManager::callbackFor(quint64 setup,
+                                                                   void (PoclaDictationManager::*handler)(const Arg&))
+{
+    return [self = QPointer<PoclaDictationManager>(this), setup, handler](const Arg& value) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, setup, handler, value] {
+                if (self && self->m_sessionSetup == setup)
+                    (self.data()->*handler)(value);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+QCoro::Task<PoclaDictationManager::Opening> PoclaDictationManager::beginRecognitionSession(quint64 setup)
+{
+    if (m_activeTranscriptionSession) {
+        m_activeTranscriptionSession->cancel();
+        setActiveTranscriptionSession(nullptr);
+    }
+    log(QStringLiteral("opening transcription provider ") + m_transcriptionProviderDisplayName);
+    const QPointer<PoclaDictationManager> self(this);
+    auto started = co_await m_transcriptionProvider->startStreamingSession(
+        effectiveKeyterms(), callbackFor<QString>(setup, &PoclaDictationManager::handleTranscriptUpdate),
+        callbackFor<QString>(setup, &PoclaDictationManager::handleFinalTranscript),
+        callbackFor<PoclaError>(setup, &PoclaDictationManager::handleTranscriptionError));
+    if (!self || setup != m_sessionSetup) {
+        // The session this was opened for has ended; a late session must not record anything.
+        if (started.session)
+            started.session->cancel();
+        if (self)
+            log(QStringLiteral("start request superseded"));
+        co_return Opening{std::nullopt, true};
+    }
+    if (started.error)
+        co_return Opening{started.error, false};
+    setActiveTranscriptionSession(started.session);
+    log(QStringLiteral("provider ready, starting audio engine"));
+    if (m_isFinalizingTranscript) {
+        // Released while the session was opening: ask for the text at once rather than record
+        // what is said after the release.
+        started.session->requestFinalTranscript();
+        co_return Opening{};
+    }
+    co_return Opening{startAudioCapture(), false};
+}
+
+// MARK: permissions
+
+bool PoclaDictationManager::needsInitialPermissionRequest() const
+{
+    return m_permissions->microphoneAuthorization() == PoclaAuthorization::notDetermined
+        || (m_transcriptionProvider->requiresSpeechRecognitionPermission()
+            && m_permissions->speechRecognitionAuthorization() == PoclaAuthorization::notDetermined);
+}
+
+QCoro::Task<bool> PoclaDictationManager::requestPermissionsIfNeeded()
+{
+    if (const auto running = m_activePermissionRequestTask) {
+        if (!running->isFinished())
+            co_await qCoro(running.get(), &PoclaPermissionRequest::finished);
+        co_return running->isGranted();
+    }
+    if (m_lastPermissionRequestCompletedAt && m_clock.monotonic() - *m_lastPermissionRequestCompletedAt < permissionAnswerReuse) {
+        const PoclaAuthorization microphone = m_permissions->microphoneAuthorization();
+        co_return microphone != PoclaAuthorization::denied && microphone != PoclaAuthorization::restricted;
+    }
+    const auto request = std::make_shared<PoclaPermissionRequest>();
+    m_activePermissionRequestTask = request;
+    const QPointer<PoclaDictationManager> self(this);
+    const bool granted = co_await performPermissionRequests();
+    if (self) {
+        m_activePermissionRequestTask.reset();
+        m_lastPermissionRequestCompletedAt = m_clock.monotonic();
+    }
+    request->finish(granted);
+    co_return granted;
+}
+
+QCoro::Task<bool> PoclaDictationManager::performPermissionRequests()
+{
+    const QPointer<PoclaDictationManager> self(this);
+    const bool microphone = co_await requestMicrophonePermissionIfNeeded();
+    if (!self)
+        co_return false;
+    if (!microphone) {
+        setLastErrorMessage(QStringLiteral("microphone permission is required for push to talk."));
+        co_return false;
+    }
+    if (!m_transcriptionProvider->requiresSpeechRecognitionPermission())
+        co_return true;
+    const bool speech = co_await requestSpeechRecognitionPermissionIfNeeded();
+    if (!self)
+        co_return false;
+    if (!speech)
+        setLastErrorMessage(QStringLiteral("speech recognition permission is required for push to talk."));
+    co_return speech;
+}
+
+QCoro::Task<bool> PoclaDictationManager::requestMicrophonePermissionIfNeeded()
+{
+    const QPointer<PoclaDictationManager> self(this);
+    bool granted = false;
+    switch (m_permissions->microphoneAuthorization()) {
+    case PoclaAuthorization::authorized:
+        granted = true;
+        break;
+    case PoclaAuthorization::notDetermined:
+        granted = co_await m_permissions->requestMicrophoneAccess();
+        if (!self)
+            co_return false;
+        break;
+    default:
+        break;
+    }
+    setCurrentPermissionProblem(granted ? std::nullopt
+                                        : std::optional(PoclaDictationPermissionProblem::microphoneAccessDenied));
+    co_return granted;
+}
+
+QCoro::Task<bool> PoclaDictationManager::requestSpeechRecognitionPermissionIfNeeded()
+{
+    const QPointer<PoclaDictationManager> self(this);
+    bool granted = false;
+    switch (m_permissions->speechRecognitionAuthorization()) {
+    case PoclaAuthorization::authorized:
+        granted = true;
+        break;
+    case PoclaAuthorization::notDetermined:
+        granted = co_await m_permissions->requestSpeechRecognitionAuthorization() == PoclaAuthorization::authorized;
+        if (!self)
+            co_return false;
+        break;
+    default:
+        break;
+    }
+    setCurrentPermissionProblem(granted ? std::nullopt
+                                        : std::optional(PoclaDictationPermissionProblem::speechRecognitionDenied));
+    co_return granted;
+}
+
+// MARK: stop, finish, cancel
+
+void PoclaDictationManager::stopDictation(PoclaDictationStartSource source)
+{
+    renewPendingStartRequest();
+    if (m_activeStartSource != source) {
+        setFlag(&PoclaDictationManager::m_isPreparingToRecord, false, &PoclaDictationManager::isPreparingToRecordChanged);
+        return;
+    }
+    if (m_isFinalizingTranscript)
+        return;
+    log(QStringLiteral("stop requested (%1)").arg(caseName(source)));
+    setFlag(&PoclaDictationManager::m_isRecordingFromMicrophoneButton, false,
+            &PoclaDictationManager::isRecordingFromMicrophoneButtonChanged);
+    setFlag(&PoclaDictationManager::m_isRecordingFromKeyboardShortcut, false,
+            &PoclaDictationManager::isRecordingFromKeyboardShortcutChanged);
+    setFlag(&PoclaDictationManager::m_isFinalizingTranscript, true, &PoclaDictationManager::isFinalizingTranscriptChanged);
+    const PoclaStreamingTranscriptionSessionPtr session = m_activeTranscriptionSession;
+    const auto delay = session ? std::chrono::milliseconds(std::llround(session->finalTranscriptFallbackDelaySeconds() * 1000))
+                               : fallbackWithoutSession;
+    stopAudioCapture();
+    if (session)
+        session->requestFinalTranscript();
+    cancelFinalizeFallback();
+    const bool submit = m_shouldAutomaticallySubmitFinalDraft;
+    m_finalizeFallbackWorkItem = m_clock.schedule(delay, this, [this, submit] { finishDictation(submit); });
+}
+
+void PoclaDictationManager::finishDictation(bool submit)
+{
+    if (m_hasFinishedCurrentDictationSession)
+        return;
+    m_hasFinishedCurrentDictationSession = true;
+    cancelFinalizeFallback();
+    const QString text = composeFinalDraftText(m_latestRecognizedText);
+    const std::optional<PoclaDictationDraftCallbacks> callbacks = m_draftCallbacks;
+    if (!submit && !text.isEmpty() && callbacks && callbacks->updateDraftText)
+        callbacks->updateDraftText(text);
+    stopAudioCapture();
+    if (m_activeTranscriptionSession)
+        m_activeTranscriptionSession->cancel();
+    resetDictationState();
+    // The engine is idle here, so the caller may start the next session from this callback.
+    if (submit && callbacks && callbacks->submitDraftText)
+        callbacks->submitDraftText(text);
+}
+
+void PoclaDictationManager::cancelDictation(bool restoreDraft)
+{
+    renewPendingStartRequest();
+    if (!isDictationBusy())
+        return;
+    cancelFinalizeFallback();
+    if (restoreDraft && m_draftCallbacks && m_draftCallbacks->updateDraftText)
+        m_draftCallbacks->updateDraftText(composeFinalDraftText(m_latestRecognizedText));
+    stopAudioCapture();
+    if (m_activeTranscriptionSession)
+        m_activeTranscriptionSession->cancel();
+    resetDictationState();
+}
+
+void PoclaDictationManager::cancelFinalizeFallback()
+{
+    if (m_finalizeFallbackWorkItem)
+        m_finalizeFallbackWorkItem->cancel();
+    m_finalizeFallbackWorkItem.reset();
+}
+
+void PoclaDictationManager::resetDictationState()
+{
+    renewPendingStartRequest();
+    ++m_sessionSetup;
+    cancelFinalizeFallback();
+    setActiveTranscriptionSession(nullptr);
+    m_draftCallbacks.reset();
+    m_activeStartSource.reset();
+    m_draftTextBeforeCurrentDictation.clear();
+    m_latestRecognizedText.clear();
+    m_shouldAutomaticallySubmitFinalDraft = false;
+    m_hasFinishedCurrentDictationSession = false;
+    setFlag(&PoclaDictationManager::m_isPreparingToRecord, false, &PoclaDictationManager::isPreparingToRecordChanged);
+    setFlag(&PoclaDictationManager::m_isRecordingFromMicrophoneButton, false,
+            &PoclaDictationManager::isRecordingFromMicrophoneButtonChanged);
+    setFlag(&PoclaDictationManager::m_isRecordingFromKeyboardShortcut, false,
+            &PoclaDictationManager::isRecordingFromKeyboardShortcutChanged);
+    setFlag(&PoclaDictationManager::m_isKeyboardShortcutSessionActiveOrFinalizing, false,
+            &PoclaDictationManager::isKeyboardShortcutSessionActiveOrFinalizingChanged);
+    setFlag(&PoclaDictationManager::m_isFinalizingTranscript, false, &PoclaDictationManager::isFinalizingTranscriptChanged);
+    resetAudioPowerMeter();
+    setMicrophoneButtonRecordingStartedAt(QDateTime());
+}
+
+QString PoclaDictationManager::composeFinalDraftText(const QString& recognized) const
+{
+    const QString text = recognized.trimmed();
+    const QString& draft = m_draftTextBeforeCurrentDictation;
+    if (text.isEmpty())
+        return draft;
+    if (draft.trimmed().isEmpty())
+        return text;
+    if (draft.endsWith(QLatin1Char(' ')) || draft.endsWith(QLatin1Char('\n')))
+        return draft + text;
+    return draft + QLatin1Char(' ') + text;
+}
+
+QString PoclaDictationManager::userFacingErrorMessage(const PoclaError& error, const QString& fallback)
+{
+    if (error.errorDescription) {
+        const QString described = error.errorDescription->trimmed();
+        if (!described.isEmpty())
+            return described;
+    }
+    const QString description = error.localizedDescription.trimmed();
+    if (description.isEmpty() || description == QStringLiteral("The operation couldn’t be completed."))
+        return fallback;
+    return description;
+}
+
+// MARK: provider callbacks
+
+void PoclaDictationManager::handleTranscriptUpdate(const QString& text)
+{
+    m_latestRecognizedText = text;
+}
+
+void PoclaDictationManager::handleFinalTranscript(const QString& text)
+{
+    m_latestRecognizedText = text;
+    if (m_isFinalizingTranscript)
+        finishDictation(m_shouldAutomaticallySubmitFinalDraft);
+}
+
+void PoclaDictationManager::handleTranscriptionError(const PoclaError& error)
+{
+    if (m_hasFinishedCurrentDictationSession)
+        return;
+    if (m_isFinalizingTranscript && !m_latestRecognizedText.trimmed().isEmpty())
+        return finishDictation(m_shouldAutomaticallySubmitFinalDraft);
+    PoclaConsole::print(QStringLiteral("❌ Pocla dictation error (%1): %2")
+                            .arg(m_transcriptionProviderDisplayName, error.localizedDescription));
+    setLastErrorMessage(userFacingErrorMessage(error, QStringLiteral("couldn't transcribe that. try again.")));
+    cancelDictation(false);
+}
+
+// MARK: capture and level meter
+
+QStringList PoclaDictationManager::effectiveKeyterms() const
+{
+    QStringList terms;
+    QStringList seen;
+    for (const QString& term : defaultKeyterms + m_contextualKeyterms) {
+        const QString trimmed = term.trimmed();
+        const QString folded = trimmed.toLower();
+        if (trimmed.isEmpty() || seen.contains(folded))
+            continue;
+        seen.append(folded);
+        terms.append(trimmed);
+    }
+    return terms;
+}
+
+std::optional<PoclaError> PoclaDictationManager::startAudioCapture()
+{
+    // The capture is owned by the engine and stopped before it goes, so the handler never outlives it.
+    return m_audioEngine->start([this](const PoclaAudioBuffer& buffer) { handleCapturedBuffer(buffer); });
+}
+
+void PoclaDictationManager::stopAudioCapture()
+{
+    m_audioEngine->stop();
+}
+
+void PoclaDictationManager::setActiveTranscriptionSession(PoclaStreamingTranscriptionSessionPtr session)
+{
+    {
+        std::lock_guard lock(m_activeSessionMutex);
+        std::swap(m_activeTranscriptionSession, session);
+    }
+    // The previous session (if this was its last holder) goes here, outside the lock.
+}
+
+void PoclaDictationManager::handleCapturedBuffer(const PoclaAudioBuffer& buffer)
+{
+    PoclaStreamingTranscriptionSessionPtr session;
+    {
+        std::lock_guard lock(m_activeSessionMutex);
+        session = m_activeTranscriptionSession;
+    }
+    if (session)
+        session->appendAudioBuffer(buffer);
+    if (const auto level = measureAudioPowerLevel(buffer))
+        QMetaObject::invokeMethod(this, [this, level = *level] { applyAudioPowerLevel(level); }, Qt::QueuedConnection);
+}
+
+std::optional<float> PoclaDictationManager::measureAudioPowerLevel(const PoclaAudioBuffer& buffer)
+{
+    const qsizetype frames = buffer.frameLength();
+    if (!buffer.hasReadableSamples() || frames == 0)
+        return std::nullopt;
+    float sumOfSquares = 0;
+    for (qsizetype frame = 0; frame < frames; ++frame) {
+        const float sample = buffer.sample(frame, 0);
+        sumOfSquares += sample * sample;
+    }
+    const float rms = std::sqrt(sumOfSquares / float(frames));
+    return std::clamp(rms * audioPowerGain, 0.0f, 1.0f);
+}
+
+void PoclaDictationManager::applyAudioPowerLevel(float level)
+{
+    const qreal smoothed = std::max(m_currentAudioPowerLevel * audioPowerDecay, qreal(level));
+    if (smoothed != m_currentAudioPowerLevel) {
+        m_currentAudioPowerLevel = smoothed;
+        emit currentAudioPowerLevelChanged();
+    }
+    const auto now = m_clock.monotonic();
+    if (m_lastRecordedAudioPowerSampleTime && now - *m_lastRecordedAudioPowerSampleTime < audioPowerSampleInterval)
+        return;
+    m_lastRecordedAudioPowerSampleTime = now;
+    appendAudioPowerSample(std::max(qreal(level), minimumAudioPowerSample));
+}
+
+void PoclaDictationManager::appendAudioPowerSample(qreal sample)
+{
+    m_recordedAudioPowerHistory.append(sample);
+    while (m_recordedAudioPowerHistory.size() > audioPowerHistoryLength)
+        m_recordedAudioPowerHistory.removeFirst();
+    emit recordedAudioPowerHistoryChanged();
+}
+
+void PoclaDictationManager::resetAudioPowerMeter()
+{
+    if (m_currentAudioPowerLevel != 0) {
+        m_currentAudioPowerLevel = 0;
+        emit currentAudioPowerLevelChanged();
+    }
+    m_recordedAudioPowerHistory = QList<qreal>(audioPowerHistoryLength, minimumAudioPowerSample);
+    emit recordedAudioPowerHistoryChanged();
+    m_lastRecordedAudioPowerSampleTime.reset();
+}
+
+// MARK: published state
+
+void PoclaDictationManager::setFlag(bool PoclaDictationManager::*field, bool value, void (PoclaDictationManager::*changed)())
+{
+    if (this->*field == value)
+        return;
+    this->*field = value;
+    emit(this->*changed)();
+}
+
+void PoclaDictationManager::setLastErrorMessage(std::optional<QString> message)
+{
+    if (m_lastErrorMessage == message)
+        return;
+    m_lastErrorMessage = std::move(message);
+    emit lastErrorMessageChanged();
+}
+
+void PoclaDictationManager::setCurrentPermissionProblem(std::optional<PoclaDictationPermissionProblem> problem)
+{
+    if (m_currentPermissionProblem == problem)
+        return;
+    m_currentPermissionProblem = problem;
+    emit currentPermissionProblemChanged();
+}
+
+void PoclaDictationManager::setMicrophoneButtonRecordingStartedAt(const QDateTime& date)
+{
+    if (m_microphoneButtonRecordingStartedAt == date)
+        return;
+    m_microphoneButtonRecordingStartedAt = date;
+    emit microphoneButtonRecordingStartedAtChanged();
+}
+
+} // namespace kolvi

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "speech/dictation/PoclaAudioBuffer.h"
+
+#include <memory>
+
+namespace kolvi {
+
+// One recording's speech-to-text session. Fed audio on the capture thread; asked for its final
+// text and cancelled on the main thread; reports through the callbacks given when it was opened,
+// always on the main thread, with at most one final transcript. Destroying a session cancels it.
+class PoclaStreamingTranscriptionSession {
+public:
+    virtual ~PoclaStreamingTranscriptionSession() = default;
+
+    // How long to wait for the final transcript after requestFinalTranscript().
+    virtual double finalTranscriptFallbackDelaySeconds() const = 0;
+    virtual void appendAudioBuffer(const PoclaAudioBuffer& buffer) = 0;
+    virtual void requestFinalTranscript() = 0;
+    virtual void cancel() = 0;
+};
+
+using PoclaStreamingTranscriptionSessionPtr = std::shared_ptr<PoclaStreamingTranscriptionSession>;
+
+} // namespace kolvi
