@@ -1,0 +1,166 @@
+#include "app/core/SecretServiceKeychain.h"
+#include "app/core/UserAPIKeys.h"
+#include "app/core/YorbAuthLocalStorage.h"
+#include "platform/RecordFile.h"
+#include "support/FileMode.h"
+#include "support/MemoryKeychain.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+
+namespace {
+
+const QString service = YorbAuthLocalStorage::sharedService;
+
+template <typename T>
+T finish(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
+    return *result;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct SessionStorageFixture : ::testing::Test {
+    QTemporaryDir root;
+    QString folder = root.path() + QStringLiteral("/Yorb/Auth");
+    test::MemoryKeychain keychain;
+    YorbAuthLocalStorage storage{service, keychain, folder};
+};
+
+TEST_F(SessionStorageFixture, AcceptedValueLivesInTheKeychainOnly)
+{
+    const QString key = QStringLiteral("yorb-auth-session");
+    ASSERT_TRUE(RecordFile::writePrivate(storage.fallbackFilePath(key), "from an earlier fallback"));
+
+    const QByteArray value("\x00\x01session\xff", 10);
+    EXPECT_FALSE(finish(storage.store(key, value)).has_value());
+    EXPECT_EQ(keychain.items.value({service, key}), value);
+    EXPECT_FALSE(QFile::exists(storage.fallbackFilePath(key)));
+    EXPECT_EQ(finish(storage.retrieve(key)), value);
+}
+
+TEST_F(SessionStorageFixture, RefusedValueGoesToAPrivateFileNamedAfterTheKey)
+{
+    const QString key = QStringLiteral("yorb-auth-session");
+    keychain.items.insert({service, key}, "stale");
+    keychain.refusesWrites = true;
+
+    EXPECT_FALSE(finish(storage.store(key, "fresh")).has_value());
+    const QString path = folder + QStringLiteral("/yorb%2Dauth%2Dsession");
+    EXPECT_EQ(storage.fallbackFilePath(key), path);
+    EXPECT_EQ(fileBytes(path), "fresh");
+    EXPECT_EQ(test::fileMode(path), 0600);
+    EXPECT_EQ(test::fileMode(folder), 0700);
+    EXPECT_FALSE(keychain.items.contains({service, key})); // the old item stays deleted
+    EXPECT_EQ(finish(storage.retrieve(key)), QByteArray("fresh"));
+
+    finish([&]() -> QCoro::Task<bool> { co_await storage.remove(key); co_return true; }());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(finish(storage.retrieve(key)).has_value());
+}
+
+TEST_F(SessionStorageFixture, AbsentKeyIsNoneAndRemovingItIsHarmless)
+{
+    const QString key = QStringLiteral("never-stored");
+    EXPECT_FALSE(finish(storage.retrieve(key)).has_value());
+    finish([&]() -> QCoro::Task<bool> { co_await storage.remove(key); co_return true; }());
+    EXPECT_FALSE(QDir(folder).exists()); // the folder is made only for a fallback file
+}
+
+TEST_F(SessionStorageFixture, FailsOnlyWhenTheFallbackCannotBeWritten)
+{
+    keychain.refusesWrites = true;
+    const QString blocked = root.path() + QStringLiteral("/file");
+    ASSERT_TRUE(RecordFile::writePrivate(blocked, "not a folder"));
+    YorbAuthLocalStorage unwritable{service, keychain, blocked + QStringLiteral("/Auth")};
+    const std::optional<AuthError> error = finish(unwritable.store(QStringLiteral("k"), "v"));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->localizedDescription.contains(blocked));
+}
+
+TEST(SessionStorageFileName, EncodesEverythingButLettersAndDigits)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"session", "session"},
+        {"a-b.c_d", "a%2Db%2Ec%5Fd"},
+        {"../../etc/passwd", "%2E%2E%2F%2E%2E%2Fetc%2Fpasswd"},
+        {"key with space", "key%20with%20space"},
+        {"über", "über"},
+        {"a~€", "a%7E%E2%82%AC"},
+    };
+    for (const auto& [key, name] : cases)
+        EXPECT_EQ(YorbAuthLocalStorage::encodedFileName(QString::fromUtf8(key)), QString::fromUtf8(name)) << key;
+}
+
+TEST(UserAPIKeys, SaveTrimsAndEmptyValuesClear)
+{
+    test::MemoryKeychain keychain;
+    const auto stored = [&](const QString& account) {
+        return keychain.items.value({kUserAPIKeysService, account});
+    };
+    struct Case {
+        const char* name;
+        std::optional<QString> value;
+        std::optional<QByteArray> expected; // none: no item
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("sk-123"), QByteArray("sk-123")},
+        {"surrounded", QStringLiteral("  \n\tsk-456 \r\n"), QByteArray("sk-456")},
+        {"only white space", QStringLiteral(" \n\t "), std::nullopt},
+        {"none", std::nullopt, std::nullopt},
+        {"replaces", QStringLiteral("sk-ünï"), QByteArray("sk-ünï")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keychain.items.insert({kUserAPIKeysService, kAnthropicAccount}, "old");
+        QCoro::waitFor(saveUserAPIKey(kAnthropicAccount, c.value, keychain));
+        if (c.expected)
+            EXPECT_EQ(stored(kAnthropicAccount), *c.expected);
+        else
+            EXPECT_FALSE(keychain.items.contains({kUserAPIKeysService, kAnthropicAccount}));
+        EXPECT_EQ(finish(readUserAPIKey(kAnthropicAccount, keychain)),
+                  c.expected ? std::optional<QString>(QString::fromUtf8(*c.expected)) : std::nullopt);
+    }
+    EXPECT_FALSE(keychain.items.contains({kUserAPIKeysService, kElevenLabsAccount}));
+}
+
+TEST(UserAPIKeys, ReadReturnsStoredTextUnchangedOrNone)
+{
+    test::MemoryKeychain keychain;
+    keychain.items.insert({kUserAPIKeysService, kElevenLabsAccount}, " spaced \n");
+    EXPECT_EQ(finish(readUserAPIKey(kElevenLabsAccount, keychain)), QStringLiteral(" spaced \n"));
+    keychain.items.insert({kUserAPIKeysService, kElevenLabsAccount}, "\xff\xfe");
+    EXPECT_FALSE(finish(readUserAPIKey(kElevenLabsAccount, keychain)).has_value());
+    EXPECT_FALSE(finish(readUserAPIKey(kAnthropicAccount, keychain)).has_value());
+}
+
+// With no Secret Service on the bus at all, every keychain job fails quickly and the session
+// still survives in its fallback file.
+TEST(NoSecretService, SessionFallsBackToTheFileAndKeysAreAbsent)
+{
+    QTemporaryDir root;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=%1/no-bus").arg(root.path()).toUtf8());
+    SecretServiceKeychain keychain;
+    const QString key = QStringLiteral("yorb-auth-session");
+    YorbAuthLocalStorage storage{service, keychain, root.path() + QStringLiteral("/Auth")};
+
+    EXPECT_FALSE(finish(storage.store(key, "session bytes")).has_value());
+    EXPECT_EQ(fileBytes(storage.fallbackFilePath(key)), "session bytes");
+    EXPECT_EQ(finish(storage.retrieve(key)), QByteArray("session bytes"));
+
+    QCoro::waitFor(saveUserAPIKey(kAnthropicAccount, QStringLiteral("sk-1"), keychain));
+    EXPECT_FALSE(finish(readUserAPIKey(kAnthropicAccount, keychain)).has_value());
+}
+
+} // namespace
