@@ -1,0 +1,79 @@
+#pragma once
+
+#include "llm/ClaudeAPIEnvironment.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace kolvi::test {
+
+// Records what the client writes to the diagnostic log and the console.
+struct EnvironmentRecorder {
+    QStringList turnLog;
+    QStringList console;
+};
+
+// An environment with the given clock and stored user key whose log and console lines go to recorder.
+inline ClaudeAPIEnvironment recordingEnvironment(Clock& clock, std::optional<QString> userKey,
+                                                 std::shared_ptr<EnvironmentRecorder> recorder)
+{
+    return {
+        [userKey]() -> QCoro::Task<std::optional<QString>> { co_return userKey; },
+        &clock,
+        [recorder](const QString& line) { recorder->turnLog.append(line); },
+        [recorder](const QString& line) { recorder->console.append(line); },
+    };
+}
+
+template <typename T>
+QCoro::Task<void> storeResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)
+{
+    *out = co_await std::move(task);
+}
+
+// Runs the event loop until task finishes (or a generous time has passed: then empty).
+template <typename T>
+std::optional<T> finish(QCoro::Task<T> task, int timeoutMs = 15000)
+{
+    auto out = std::make_shared<std::optional<T>>();
+    storeResult(std::move(task), out);
+    (void)QTest::qWaitFor([&out] { return out->has_value(); }, timeoutMs);
+    return *out;
+}
+
+// One server-sent event with an event-name line, as the vendor sends them.
+inline QByteArray sseEvent(const QByteArray& json)
+{
+    const QByteArray type = QJsonDocument::fromJson(json).object().value(QStringLiteral("type")).toString().toUtf8();
+    return "event: " + type + "\ndata: " + json + "\n\n";
+}
+
+// bytes cut into pieces of size bytes, each sent delayMs after the one before.
+inline QList<LoopbackHttpServer::Chunk> inPieces(const QByteArray& bytes, qsizetype size, int delayMs)
+{
+    QList<LoopbackHttpServer::Chunk> chunks;
+    for (qsizetype at = 0; at < bytes.size(); at += size)
+        chunks.append({delayMs, bytes.mid(at, size)});
+    return chunks;
+}
+
+inline LoopbackHttpServer::Response eventStream(QList<LoopbackHttpServer::Chunk> chunks)
+{
+    LoopbackHttpServer::Response response = LoopbackHttpServer::Response::text(200, {}, "text/event-stream");
+    response.chunks = std::move(chunks);
+    return response;
+}
+
+inline QJsonObject jsonBody(const LoopbackHttpServer::Request& request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+} // namespace kolvi::test
