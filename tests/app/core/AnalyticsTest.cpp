@@ -1,0 +1,149 @@
+#include "app/core/AnalyticsClient.h"
+#include "app/core/AnalyticsEvents.h"
+#include "platform/AppSettings.h"
+#include "support/FakeClock.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString projectKey = QStringLiteral("phc_test_key");
+
+struct AnalyticsFixture : ::testing::Test {
+    QTemporaryDir config;
+    QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    test::LoopbackHttpServer server;
+    test::FakeClock clock;
+    std::unique_ptr<AnalyticsClient> client;
+
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        server.route("POST", QStringLiteral("/batch/"), test::LoopbackHttpServer::Response::json(200, "{\"status\":1}"));
+        client = std::make_unique<AnalyticsClient>(clock);
+        client->setup(projectKey, server.baseUrl().toString() + QLatin1Char('/'));
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", savedConfigHome); }
+
+    // The batches received so far, once there are count of them.
+    QList<QJsonObject> batches(qsizetype count)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsTo(QStringLiteral("/batch/")).size() >= count; }, 5000));
+        QList<QJsonObject> bodies;
+        for (const auto& request : server.requestsTo(QStringLiteral("/batch/")))
+            bodies.append(QJsonDocument::fromJson(request.body).object());
+        return bodies;
+    }
+
+    static QStringList eventNames(const QJsonObject& batch)
+    {
+        QStringList names;
+        for (const QJsonValue& event : batch.value(QStringLiteral("batch")).toArray())
+            names.append(event[QStringLiteral("event")].toString());
+        return names;
+    }
+};
+
+TEST_F(AnalyticsFixture, EventsAreBatchedWithTheirProperties)
+{
+    qputenv("KOLVI_CFBundleShortVersionString", "9.8.7");
+    trackAppOpened(*client);
+    qunsetenv("KOLVI_CFBundleShortVersionString");
+    trackElementPointed(QStringLiteral("Save button"), *client);
+    trackElementPointed(std::nullopt, *client);
+    trackElementPointed(QString(), *client);
+    trackAIResponseReceived(QStringLiteral("he\u0301llo👍🏽"), *client); // 6 characters, 9 UTF-16 units
+    trackAIResponseReceived(QString(), *client);
+    trackResponseError(QStringLiteral("The request timed out."), *client);
+    trackTTSError(QStringLiteral("Speech failed: 502"), *client);
+    trackError(QStringLiteral("custom_error"), QStringLiteral("boom"), *client);
+    client->capture(QStringLiteral("push_to_talk_started"));
+
+    clock.advance(AnalyticsClient::flushDelay - 1ms);
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/batch/")).isEmpty());
+    clock.advance(1ms);
+    const QList<QJsonObject> received = batches(1);
+    ASSERT_EQ(received.size(), 1);
+    const QJsonObject& batch = received[0];
+    EXPECT_EQ(batch[QStringLiteral("api_key")].toString(), projectKey);
+
+    const std::pair<const char*, QJsonObject> expected[] = {
+        {"app_opened", {{"app_version", "9.8.7"}}},
+        {"element_pointed", {{"element_label", "Save button"}}},
+        {"element_pointed", {{"element_label", "unknown"}}},
+        {"element_pointed", {{"element_label", ""}}},
+        {"ai_response_received", {{"character_count", 6}}},
+        {"ai_response_received", {{"character_count", 0}}},
+        {"response_error", {{"error", "The request timed out."}}},
+        {"tts_error", {{"error", "Speech failed: 502"}}},
+        {"custom_error", {{"error", "boom"}}},
+        {"push_to_talk_started", {}},
+    };
+    const QJsonArray events = batch[QStringLiteral("batch")].toArray();
+    ASSERT_EQ(events.size(), qsizetype(std::size(expected)));
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        const QJsonObject event = events[i].toObject();
+        EXPECT_EQ(event[QStringLiteral("event")].toString(), QString::fromLatin1(expected[i].first));
+        EXPECT_EQ(event[QStringLiteral("properties")].toObject(), expected[i].second);
+        EXPECT_EQ(event[QStringLiteral("distinct_id")].toString(), client->distinctId());
+        EXPECT_EQ(event[QStringLiteral("timestamp")].toString(),
+                  clock.now().addMSecs(-AnalyticsClient::flushDelay.count()).toUTC().toString(Qt::ISODateWithMs));
+    }
+}
+
+TEST_F(AnalyticsFixture, IdentityIsAnonymousAndStable)
+{
+    EXPECT_FALSE(QUuid::fromString(client->distinctId()).isNull());
+    AnalyticsClient later(clock);
+    EXPECT_EQ(later.distinctId(), client->distinctId());
+    EXPECT_EQ(AppSettings::open()->value(AnalyticsClient::distinctIdSettingsKey).toString(), client->distinctId());
+}
+
+TEST_F(AnalyticsFixture, FullBatchGoesAtOnceAndFailedOnesAreDropped)
+{
+    server.route("POST", QStringLiteral("/batch/"), test::LoopbackHttpServer::Response::json(500, "{}"));
+    for (qsizetype i = 0; i < AnalyticsClient::maxBatchSize; ++i)
+        client->capture(QStringLiteral("lost"));
+    ASSERT_EQ(batches(1).size(), 1); // no clock advance needed
+
+    server.route("POST", QStringLiteral("/batch/"), test::LoopbackHttpServer::Response::json(200, "{}"));
+    client->capture(QStringLiteral("kept"));
+    client->flush();
+    const QList<QJsonObject> received = batches(2);
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(eventNames(received[0]).size(), AnalyticsClient::maxBatchSize);
+    EXPECT_EQ(eventNames(received[1]), QStringList{QStringLiteral("kept")});
+}
+
+TEST_F(AnalyticsFixture, OffWithoutAKeyOrWithAHostThatMayNotCarryIt)
+{
+    for (const auto& [key, host] : {std::pair{QString(), server.baseUrl().toString()},
+                                    std::pair{projectKey, QStringLiteral("http://analytics.example.com")},
+                                    std::pair{projectKey, QString()}}) {
+        SCOPED_TRACE(host.toStdString());
+        AnalyticsClient off(clock);
+        off.setup(key, host);
+        EXPECT_FALSE(off.isEnabled());
+        off.capture(QStringLiteral("dropped"));
+        off.flush();
+        EXPECT_EQ(clock.pendingCount(), 0);
+    }
+    client->capture(QStringLiteral("sent"));
+    client->flush();
+    const QList<QJsonObject> received = batches(1);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(eventNames(received[0]), QStringList{QStringLiteral("sent")});
+}
+
+} // namespace
