@@ -1,0 +1,202 @@
+#include "TestSpeech.h"
+
+#include "speech/dictation/AppleSpeechTranscriptionProvider.h"
+#include "speech/dictation/AppleSpeechTranscriptionSession.h"
+#include "speech/dictation/PocketSphinxRecognizer.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+
+namespace {
+
+// A recognizer whose results the test hands in.
+class FakeRecognizer : public PoclaSpeechRecognizer {
+public:
+    struct Task : PoclaSpeechRecognitionTask {
+        int appended = 0;
+        int endAudioCalls = 0;
+        bool cancelled = false;
+        void append(const PoclaAudioBuffer&) override { ++appended; }
+        void endAudio() override { ++endAudioCalls; }
+        void cancel() override { cancelled = true; }
+    };
+
+    std::shared_ptr<PoclaSpeechRecognitionTask> recognitionTask(ResultHandler handler) override
+    {
+        this->handler = std::move(handler);
+        task = std::make_shared<Task>();
+        return task;
+    }
+
+    void partial(const QString& text) { handler(PoclaRecognitionResult{text, false}, std::nullopt); }
+    void final(const QString& text) { handler(PoclaRecognitionResult{text, true}, std::nullopt); }
+    void error() { handler(std::nullopt, PoclaError::platform(QStringLiteral("test"), QStringLiteral("No speech detected"))); }
+
+    ResultHandler handler;
+    std::shared_ptr<Task> task;
+};
+
+struct Delivered {
+    QStringList updates;
+    QStringList finals;
+    QStringList errors;
+};
+
+class OnDeviceSessionTest : public ::testing::Test {
+protected:
+    std::shared_ptr<AppleSpeechTranscriptionSession> start()
+    {
+        return AppleSpeechTranscriptionSession::start(
+            recognizer, [this](const QString& text) { delivered.updates << text; },
+            [this](const QString& text) { delivered.finals << text; },
+            [this](const PoclaError& error) { delivered.errors << error.localizedDescription; });
+    }
+
+    FakeRecognizer recognizer;
+    Delivered delivered;
+    const PoclaAudioBuffer buffer = PoclaAudioBuffer::fromInt16(QByteArray(2048, '\0'), 16000, 1);
+};
+
+} // namespace
+
+TEST_F(OnDeviceSessionTest, EveryResultUpdatesAndTheFirstFinalIsDeliveredOnce)
+{
+    const auto session = start();
+    EXPECT_DOUBLE_EQ(session->finalTranscriptFallbackDelaySeconds(), 0.8);
+    recognizer.partial(QStringLiteral("open"));
+    recognizer.partial(QStringLiteral("open the"));
+    recognizer.final(QStringLiteral("open the terminal"));
+    recognizer.final(QStringLiteral("open the terminal again"));
+    session->requestFinalTranscript();
+    recognizer.error(); // after a delivered final, a non-blank text keeps the error quiet
+
+    EXPECT_EQ(delivered.updates, QStringList({"open", "open the", "open the terminal", "open the terminal again"}));
+    EXPECT_EQ(delivered.finals, QStringList({"open the terminal"}));
+    EXPECT_TRUE(delivered.errors.isEmpty());
+}
+
+TEST_F(OnDeviceSessionTest, ErrorsAreSalvagedOnlyAfterTheFinalRequestAndWithText)
+{
+    {
+        SCOPED_TRACE("after the request, heard text (untrimmed) becomes the final text");
+        const auto session = start();
+        recognizer.partial(QStringLiteral("list "));
+        session->requestFinalTranscript();
+        recognizer.error();
+        EXPECT_EQ(delivered.finals, QStringList({"list "}));
+        EXPECT_TRUE(delivered.errors.isEmpty());
+    }
+    delivered = {};
+    {
+        SCOPED_TRACE("after the request, blank text is no text");
+        const auto session = start();
+        recognizer.partial(QStringLiteral(" \n"));
+        session->requestFinalTranscript();
+        recognizer.error();
+        EXPECT_TRUE(delivered.finals.isEmpty());
+        EXPECT_EQ(delivered.errors, QStringList({"No speech detected"}));
+    }
+    delivered = {};
+    {
+        SCOPED_TRACE("before the request every error is reported");
+        const auto session = start();
+        recognizer.partial(QStringLiteral("open"));
+        recognizer.error();
+        EXPECT_TRUE(delivered.finals.isEmpty());
+        EXPECT_EQ(delivered.errors, QStringList({"No speech detected"}));
+    }
+}
+
+TEST_F(OnDeviceSessionTest, FinalRequestEndsTheAudioOnceAndLaterBuffersAreDropped)
+{
+    const auto session = start();
+    session->appendAudioBuffer(buffer);
+    session->appendAudioBuffer(buffer);
+    session->requestFinalTranscript();
+    session->requestFinalTranscript();
+    session->appendAudioBuffer(buffer);
+    EXPECT_EQ(recognizer.task->appended, 2);
+    EXPECT_EQ(recognizer.task->endAudioCalls, 1);
+}
+
+TEST_F(OnDeviceSessionTest, ReleasingTheSessionCancelsTheRecognition)
+{
+    auto session = start();
+    const auto task = recognizer.task;
+    session.reset();
+    EXPECT_TRUE(task->cancelled);
+}
+
+TEST(OnDeviceProvider, NoRecognizerMeansTheStartFails)
+{
+    AppleSpeechTranscriptionProvider provider([] { return std::unique_ptr<PoclaSpeechRecognizer>(); });
+    bool called = false;
+    const auto started = QCoro::waitFor(provider.startStreamingSession(
+        {QStringLiteral("Codex")}, [&](const QString&) { called = true; }, [&](const QString&) { called = true; },
+        [&](const PoclaError&) { called = true; }));
+    EXPECT_FALSE(started.session);
+    ASSERT_TRUE(started.error);
+    EXPECT_EQ(started.error->localizedDescription, QStringLiteral("dictation is not available on this computer."));
+    EXPECT_FALSE(called);
+}
+
+TEST(OnDeviceProvider, ModelOfTheUsersLanguageIsTriedBeforeUSEnglish)
+{
+    EXPECT_EQ(AppleSpeechTranscriptionProvider::recognizerLanguages(QLocale(QStringLiteral("de_DE"))),
+              QStringList({"de-de", "en-us"}));
+    EXPECT_EQ(AppleSpeechTranscriptionProvider::recognizerLanguages(QLocale(QStringLiteral("en_US"))),
+              QStringList({"en-us"}));
+
+    // A model root with only US English (files as Debian lays them out).
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("en-us/en-us"));
+    for (const char* name : {"en-us/en-us.lm.bin", "en-us/cmudict-en-us.dict"}) {
+        QFile file(root.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(PocketSphinxDecoder::Model::find(root.path(), QStringLiteral("de-de")));
+    const auto model = PocketSphinxDecoder::Model::find(root.path(), QStringLiteral("en-us"));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->dictionary, root.filePath(QStringLiteral("en-us/cmudict-en-us.dict")));
+    EXPECT_TRUE(PocketSphinxRecognizer::make(root.path(), {QStringLiteral("de-de"), QStringLiteral("en-us")}));
+    EXPECT_FALSE(PocketSphinxRecognizer::make(root.path(), {QStringLiteral("de-de")}));
+}
+
+// The real recognizer on spoken test audio, fed in microphone-sized buffers.
+TEST(OnDeviceProvider, RecognizesSpokenWordsWithGrowingPartialsAndOneFinal)
+{
+    QTemporaryDir folder;
+    QString error;
+    const auto speech = test::makeTestSpeech(QStringLiteral("open the terminal and list my files"), folder.path(), &error);
+    ASSERT_TRUE(speech) << error.toStdString();
+
+    AppleSpeechTranscriptionProvider provider;
+    QStringList updates;
+    QStringList finals;
+    QStringList errors;
+    const auto started = QCoro::waitFor(provider.startStreamingSession(
+        {}, [&](const QString& text) { updates << text; }, [&](const QString& text) { finals << text; },
+        [&](const PoclaError& e) { errors << e.localizedDescription; }));
+    ASSERT_TRUE(started.session) << started.error->localizedDescription.toStdString();
+
+    const QByteArray& samples = speech->data();
+    for (qsizetype at = 0; at < samples.size(); at += 2048)
+        started.session->appendAudioBuffer(PoclaAudioBuffer::fromInt16(samples.mid(at, 2048), 16000, 1));
+    started.session->appendAudioBuffer(PoclaAudioBuffer::fromInt16(QByteArray(16000, '\0'), 16000, 1));
+    started.session->requestFinalTranscript();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finals.isEmpty() || !errors.isEmpty(); }, 20'000));
+
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(", ").toStdString();
+    ASSERT_EQ(finals.size(), 1);
+    EXPECT_TRUE(finals[0].contains(QStringLiteral("terminal"))) << finals[0].toStdString();
+    EXPECT_TRUE(finals[0].contains(QStringLiteral("files"))) << finals[0].toStdString();
+    ASSERT_GE(updates.size(), 2) << "partial text while audio arrives, then the final";
+    EXPECT_EQ(updates.last(), finals[0]);
+    EXPECT_LT(updates.first().size(), finals[0].size());
+}

@@ -1,0 +1,48 @@
+#include "TestSpeech.h"
+
+#include "speech/dictation/PoclaWAVData.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace kolvi::test {
+
+namespace {
+
+bool run(const QString& program, const QStringList& arguments, QString* error)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError())
+            + process.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<PoclaAudioBuffer> makeTestSpeech(const QString& text, const QString& folder, QString* error)
+{
+    const QString spoken = folder + QStringLiteral("/speech.wav");
+    const QString converted = folder + QStringLiteral("/speech16.wav");
+    if (!run(QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("rms"), QStringLiteral("-t"), text,
+                                       QStringLiteral("-o"), spoken},
+             error)
+        || !run(QStringLiteral("sox"), {spoken, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                                        QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), converted},
+                error))
+        return std::nullopt;
+    QFile file(converted);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    auto audio = parseWAVData(file.readAll());
+    if (!audio)
+        *error = QStringLiteral("sox wrote a file that is not PCM WAV");
+    return audio;
+}
+
+} // namespace kolvi::test
