@@ -1,0 +1,126 @@
+// GLib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
+#include <atspi/atspi.h>
+
+#include "platform/atspi/AtspiElement.h"
+
+namespace kolvi {
+
+namespace {
+
+// Takes a GLib string, frees it and returns its text.
+QString takeString(gchar* text)
+{
+    QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
+
+bool hasState(AtspiAccessible* accessible, AtspiStateType state)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
+    if (!states)
+        return false;
+    const bool contains = atspi_state_set_contains(states, state);
+    g_object_unref(states);
+    return contains;
+}
+
+} // namespace
+
+AtspiElement::AtspiElement(AtspiAccessible* accessible)
+    : m_accessible(accessible)
+{
+}
+
+AtspiElement::~AtspiElement()
+{
+    if (m_accessible)
+        g_object_unref(m_accessible);
+}
+
+std::optional<QString> AtspiElement::role() const
+{
+    GError* error = nullptr;
+    const AtspiRole atspiRole = atspi_accessible_get_role(m_accessible, &error);
+    if (error) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    switch (atspiRole) {
+    case ATSPI_ROLE_PASSWORD_TEXT:
+        return passwordFieldRole;
+    case ATSPI_ROLE_TEXT:
+    case ATSPI_ROLE_ENTRY:
+        return hasState(m_accessible, ATSPI_STATE_MULTI_LINE) ? textAreaRole : textFieldRole;
+    case ATSPI_ROLE_COMBO_BOX:
+        return comboBoxRole;
+    default:
+        return takeString(atspi_role_get_name(atspiRole));
+    }
+}
+
+bool AtspiElement::isPasswordField() const
+{
+    return atspi_accessible_get_role(m_accessible, nullptr) == ATSPI_ROLE_PASSWORD_TEXT;
+}
+
+std::optional<bool> AtspiElement::isEditable() const
+{
+    // The state set always answers: an element without the editable state says it is not editable.
+    return hasState(m_accessible, ATSPI_STATE_EDITABLE);
+}
+
+std::optional<QString> AtspiElement::placeholderText() const
+{
+    GHashTable* attributes = atspi_accessible_get_attributes(m_accessible, nullptr);
+    if (!attributes)
+        return std::nullopt;
+    std::optional<QString> placeholder;
+    if (const auto* value = static_cast<const gchar*>(g_hash_table_lookup(attributes, "placeholder-text")))
+        placeholder = QString::fromUtf8(value);
+    g_hash_table_unref(attributes);
+    return placeholder;
+}
+
+std::optional<QString> AtspiElement::descriptionText() const
+{
+    gchar* description = atspi_accessible_get_description(m_accessible, nullptr);
+    if (!description)
+        return std::nullopt;
+    QString text = takeString(description);
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+bool AtspiElement::exposesText() const
+{
+    AtspiText* text = atspi_accessible_get_text_iface(m_accessible);
+    if (!text)
+        return false;
+    g_object_unref(text);
+    return true;
+}
+
+std::optional<QString> AtspiElement::selectedText() const
+{
+    if (isPasswordField())
+        return std::nullopt;
+    AtspiText* text = atspi_accessible_get_text_iface(m_accessible);
+    if (!text)
+        return std::nullopt;
+    std::optional<QString> selected;
+    if (atspi_text_get_n_selections(text, nullptr) > 0) {
+        if (AtspiRange* range = atspi_text_get_selection(text, 0, nullptr)) {
+            if (range->end_offset > range->start_offset) {
+                if (gchar* chars = atspi_text_get_text(text, range->start_offset, range->end_offset, nullptr))
+                    selected = takeString(chars);
+            }
+            g_free(range);
+        }
+    }
+    g_object_unref(text);
+    return selected;
+}
+
+} // namespace kolvi

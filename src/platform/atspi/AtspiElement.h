@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/atspi/AccessibleElement.h"
+
+struct _AtspiAccessible;
+
+namespace kolvi {
+
+// An AT-SPI accessible object of another process. Holds a reference for its lifetime; main thread only.
+class AtspiElement : public AccessibleElement {
+public:
+    // Takes over one reference to accessible.
+    explicit AtspiElement(_AtspiAccessible* accessible);
+    ~AtspiElement() override;
+    AtspiElement(const AtspiElement&) = delete;
+    AtspiElement& operator=(const AtspiElement&) = delete;
+
+    std::optional<QString> role() const override;
+    std::optional<bool> isEditable() const override;
+    std::optional<QString> placeholderText() const override;
+    std::optional<QString> descriptionText() const override;
+    bool exposesText() const override;
+    std::optional<QString> selectedText() const override;
+
+private:
+    bool isPasswordField() const;
+
+    _AtspiAccessible* m_accessible;
+};
+
+} // namespace kolvi

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+namespace kolvi {
+
+// A listen-only view of the keyboard across the whole session: modifier changes and presses of the
+// few keys a caller watches. It never takes a key from the application that has focus, and it keeps
+// no record of other keys.
+class KeyEventSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // False when the session offers no way to listen (no display, no input extension).
+    virtual bool start() = 0;
+    virtual void stop() = 0;
+    virtual bool isRunning() const = 0;
+
+signals:
+    // flags: KeyModifierFlags of the modifiers held after the change.
+    void flagsChanged(quint64 flags);
+    // A watched key went down; keysym is its unshifted symbol.
+    void keyDown(quint32 keysym, quint32 keyCode, quint64 flags, bool isAutoRepeat);
+};
+
+} // namespace kolvi

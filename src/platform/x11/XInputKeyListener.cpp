@@ -1,0 +1,136 @@
+#include "platform/x11/XInputKeyListener.h"
+
+#include "platform/x11/KeyModifierFlags.h"
+#include "platform/x11/X11Connection.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+namespace kolvi {
+
+namespace {
+
+quint64 heldKey(int device, quint32 keyCode)
+{
+    return (quint64(quint32(device)) << 8) | (keyCode & 0xFF);
+}
+
+quint32 keyCodeOf(quint64 held)
+{
+    return quint32(held & 0xFF);
+}
+
+} // namespace
+
+XInputKeyListener::XInputKeyListener(QSet<quint32> watchedKeysyms, QObject* parent)
+    : KeyEventSource(parent)
+    , m_watchedKeysyms(std::move(watchedKeysyms))
+{
+}
+
+XInputKeyListener::~XInputKeyListener() = default;
+
+bool XInputKeyListener::start()
+{
+    if (m_connection)
+        return true;
+    // Events still queued on a connection that stop() let go of are ignored.
+    auto connection = std::make_unique<X11Connection>([this, generation = ++m_generation](XEvent& event) {
+        if (generation == m_generation && m_connection)
+            handleEvent(event);
+    });
+    Display* display = connection->display();
+    int event = 0;
+    int error = 0;
+    if (!display || !XQueryExtension(display, "XInputExtension", &m_inputOpcode, &event, &error))
+        return false;
+    // Raw events reach every client regardless of grabs from version 2.1 on.
+    int major = 2;
+    int minor = 1;
+    if (XIQueryVersion(display, &major, &minor) != Success)
+        return false;
+
+    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(mask, XI_RawKeyPress);
+    XISetMask(mask, XI_RawKeyRelease);
+    XIEventMask eventMask{XIAllMasterDevices, int(sizeof(mask)), mask};
+    const unsigned long root = connection->rootWindow();
+    if (connection->trapErrors([&] { XISelectEvents(display, root, &eventMask, 1); }) != 0)
+        return false;
+    m_modifiers = X11ModifierMap(display);
+    m_heldKeys.clear();
+    m_connection = std::move(connection);
+    return true;
+}
+
+void XInputKeyListener::stop()
+{
+    // stop() may run inside a slot of one of our signals, that is inside this connection's event
+    // dispatch: the connection goes away once that has returned.
+    ++m_generation;
+    if (m_connection)
+        m_connection.release()->deleteLater();
+    m_heldKeys.clear();
+}
+
+quint64 XInputKeyListener::currentFlags() const
+{
+    quint64 flags = isCapsLockOn() ? KeyModifierFlags::capsLock : 0;
+    for (quint64 held : m_heldKeys)
+        flags |= m_modifiers.flagForKeyCode(keyCodeOf(held));
+    return flags;
+}
+
+bool XInputKeyListener::isCapsLockOn() const
+{
+    XkbStateRec state{};
+    if (!m_connection || XkbGetState(m_connection->display(), XkbUseCoreKbd, &state) != Success)
+        return false;
+    return state.locked_mods & LockMask;
+}
+
+void XInputKeyListener::handleEvent(XEvent& event)
+{
+    Display* display = event.xany.display;
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        m_modifiers = X11ModifierMap(display);
+        return;
+    }
+    XGenericEventCookie* cookie = &event.xcookie;
+    if (cookie->type != GenericEvent || cookie->extension != m_inputOpcode || !XGetEventData(display, cookie))
+        return;
+    if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {
+        const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+        handleRawKey(raw->sourceid, quint32(raw->detail), cookie->evtype == XI_RawKeyPress);
+    }
+    XFreeEventData(display, cookie);
+}
+
+void XInputKeyListener::handleRawKey(int sourceDevice, quint32 keyCode, bool isPress)
+{
+    const quint64 key = heldKey(sourceDevice, keyCode);
+    const bool wasHeld = m_heldKeys.contains(key);
+    if (m_modifiers.isModifierKey(keyCode)) {
+        if (isPress == wasHeld)
+            return; // auto-repeat of a held modifier, or a duplicate release
+        if (isPress)
+            m_heldKeys.insert(key);
+        else
+            m_heldKeys.remove(key);
+        emit flagsChanged(currentFlags());
+        return;
+    }
+    const quint32 keysym = quint32(XkbKeycodeToKeysym(m_connection->display(), KeyCode(keyCode), 0, 0));
+    if (!m_watchedKeysyms.contains(keysym))
+        return;
+    if (!isPress) {
+        m_heldKeys.remove(key);
+        return;
+    }
+    m_heldKeys.insert(key);
+    emit keyDown(keysym, keyCode, currentFlags(), wasHeld);
+}
+
+} // namespace kolvi
