@@ -1,0 +1,185 @@
+#include "platform/x11/KeyModifierFlags.h"
+#include "platform/x11/XGrabHotKey.h"
+#include "platform/x11/XInputKeyListener.h"
+#include "platform/x11/XTestKeystrokePoster.h"
+#include "support/FakeClock.h"
+#include "support/TestDesktop.h"
+#include "support/fixtures/XTestKeyboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+using namespace kolvi;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr quint64 superCtrl = KeyModifierFlags::command | KeyModifierFlags::control;
+
+// A line edit of this process with keyboard focus, counting the Ctrl+V presses it receives.
+struct FocusedLineEdit : QObject {
+    QLineEdit edit;
+    int controlVPresses = 0;
+    int otherModifierVPresses = 0;
+
+    FocusedLineEdit()
+    {
+        edit.installEventFilter(this);
+        edit.show();
+        edit.activateWindow();
+        edit.setFocus();
+    }
+    bool focused() { return QTest::qWaitFor([this] { return edit.hasFocus(); }, 5000); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_V) {
+            const Qt::KeyboardModifiers modifiers = static_cast<QKeyEvent*>(event)->modifiers();
+            (modifiers == Qt::ControlModifier ? controlVPresses : otherModifierVPresses)++;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(XGrabHotKeyOnDisplay, FiresOncePerPressWhateverTheLockState)
+{
+    KOLVI_REQUIRE(Display);
+    XGrabHotKey hotKey;
+    ASSERT_EQ(hotKey.registerHotKey(XK_t, superCtrl).registerStatus, 0);
+    QSignalSpy pressed(&hotKey, &HotKeySource::hotKeyPressed);
+    test::XTestKeyboard keyboard;
+
+    keyboard.tap({XK_Super_L, XK_Control_L, XK_t});
+    ASSERT_TRUE(pressed.wait(5000));
+
+    // Caps Lock on: the lock variant of the grab takes it.
+    keyboard.tap({XK_Caps_Lock});
+    keyboard.tap({XK_Super_L, XK_Control_L, XK_t});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() == 2; }, 5000));
+    keyboard.tap({XK_Caps_Lock});
+
+    // A key held down that goes down again (auto-repeat) is the same press.
+    keyboard.press(XK_Super_L);
+    keyboard.press(XK_Control_L);
+    keyboard.press(XK_t);
+    keyboard.press(XK_t);
+    keyboard.release(XK_t);
+    keyboard.release(XK_Control_L);
+    keyboard.release(XK_Super_L);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() == 3; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(pressed.count(), 3);
+
+    // Without the grab the combination goes to nobody here.
+    hotKey.unregisterHotKey();
+    EXPECT_FALSE(hotKey.isRegistered());
+    keyboard.tap({XK_Super_L, XK_Control_L, XK_t});
+    QTest::qWait(300);
+    EXPECT_EQ(pressed.count(), 3);
+}
+
+TEST(XGrabHotKeyOnDisplay, ACombinationHeldByAnotherClientReportsBadAccess)
+{
+    KOLVI_REQUIRE(Display);
+    XGrabHotKey first;
+    XGrabHotKey second;
+    ASSERT_EQ(first.registerHotKey(XK_t, superCtrl).registerStatus, 0);
+    const HotKeySource::Registration clash = second.registerHotKey(XK_t, superCtrl);
+    EXPECT_EQ(clash.registerStatus, 10); // BadAccess
+    EXPECT_EQ(clash.handlerStatus, 0);
+    EXPECT_FALSE(second.isRegistered());
+    first.unregisterHotKey();
+    EXPECT_EQ(second.registerHotKey(XK_t, superCtrl).registerStatus, 0);
+}
+
+TEST(XInputKeyListenerOnDisplay, ReportsModifiersAndWatchedKeysOnly)
+{
+    KOLVI_REQUIRE(Display);
+    XInputKeyListener listener({XK_t});
+    ASSERT_TRUE(listener.start());
+    std::vector<quint64> flags;
+    std::vector<std::pair<quint32, bool>> keys;
+    QObject::connect(&listener, &KeyEventSource::flagsChanged, [&](quint64 value) { flags.push_back(value); });
+    QObject::connect(&listener, &KeyEventSource::keyDown,
+                     [&](quint32 keysym, quint32, quint64 value, bool repeat) { keys.emplace_back(keysym, repeat), flags.push_back(value); });
+    test::XTestKeyboard keyboard;
+
+    keyboard.press(XK_Control_L);
+    keyboard.press(XK_Alt_L);
+    keyboard.tap({XK_a}); // not watched: never reported
+    keyboard.press(XK_t);
+    keyboard.press(XK_t); // held: auto-repeat
+    keyboard.release(XK_t);
+    keyboard.release(XK_Alt_L);
+    keyboard.press(XK_Super_R);
+    keyboard.press(XK_Shift_R);
+    keyboard.release(XK_Shift_R);
+    keyboard.release(XK_Super_R);
+    keyboard.release(XK_Control_L);
+
+    using F = std::vector<quint64>;
+    const quint64 ctrl = KeyModifierFlags::control;
+    const quint64 alt = KeyModifierFlags::option;
+    const quint64 super = KeyModifierFlags::command;
+    const quint64 shift = KeyModifierFlags::shift;
+    const F expected{ctrl, ctrl | alt, ctrl | alt, ctrl | alt, ctrl, ctrl | super, ctrl | super | shift, ctrl | super, ctrl, 0};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flags.size() >= expected.size(); }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(flags, expected);
+    EXPECT_EQ(keys, (std::vector<std::pair<quint32, bool>>{{XK_t, false}, {XK_t, true}}));
+
+    // Stopped, it reports nothing.
+    listener.stop();
+    keyboard.tap({XK_Control_L});
+    QTest::qWait(200);
+    EXPECT_EQ(flags.size(), expected.size());
+}
+
+TEST(XTestKeystrokePosterOnDisplay, PastesWithControlOnlyOnceHeldModifiersAreUp)
+{
+    KOLVI_REQUIRE(Display);
+    FocusedLineEdit target;
+    ASSERT_TRUE(target.focused());
+    QGuiApplication::clipboard()->setText(QStringLiteral("first"));
+    test::FakeClock clock;
+    QStringList console;
+    XTestKeystrokePoster poster(clock, [&](const QString& line) { console << line; });
+
+    poster.postKeystroke(XK_v, KeyModifierFlags::control);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target.edit.text() == QStringLiteral("first"); }, 5000));
+    EXPECT_EQ(target.controlVPresses, 1);
+
+    // The user still holds Alt: the keystroke waits for it rather than becoming Ctrl+Alt+V.
+    test::XTestKeyboard user;
+    user.press(XK_Alt_L);
+    QGuiApplication::clipboard()->setText(QStringLiteral(" second"));
+    poster.postKeystroke(XK_v, KeyModifierFlags::control);
+    clock.advance(100ms);
+    QTest::qWait(300);
+    EXPECT_TRUE(poster.isWaiting());
+    EXPECT_EQ(target.edit.text(), QStringLiteral("first"));
+    user.release(XK_Alt_L);
+    clock.advance(XTestKeystrokePoster::pollInterval);
+    EXPECT_FALSE(poster.isWaiting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target.edit.text() == QStringLiteral("first second"); }, 5000));
+
+    // Held past the limit: dropped, never posted with the extra modifier.
+    user.press(XK_Shift_L);
+    poster.postKeystroke(XK_v, KeyModifierFlags::control);
+    clock.advance(XTestKeystrokePoster::maxWait);
+    EXPECT_FALSE(poster.isWaiting());
+    user.release(XK_Shift_L);
+    QTest::qWait(300);
+    EXPECT_EQ(target.edit.text(), QStringLiteral("first second"));
+    EXPECT_EQ(target.controlVPresses, 2);
+    EXPECT_EQ(target.otherModifierVPresses, 0);
+    EXPECT_EQ(console, QStringList{QStringLiteral("⌨️ Synthetic keystroke dropped: modifiers still held after 3000 ms")});
+}
