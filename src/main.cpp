@@ -1,12 +1,28 @@
-#include <QApplication>
+#include "app/CompanionAppDelegate.h"
+#include "app/SingleInstance.h"
+#include "app/core/AuthManager.h"
 
-#include "app/core/YorbDebugLog.h"
+#include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Yorb"));
     QApplication::setApplicationName(QStringLiteral("Kolvi"));
-    kolvi::YorbDebugLog::shared().log(kolvi::YorbDebugLog::Category::info, QStringLiteral("launch"));
-    return 0;
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kolvi.svg")));
+    // The program lives in the tray: closing its panel never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    kolvi::SingleInstance instance;
+    if (!instance.claim())
+        return 0; // the running instance shows its panel
+
+    kolvi::AuthManager authManager;
+    kolvi::CompanionAppDelegate delegate(authManager);
+    QObject::connect(&instance, &kolvi::SingleInstance::reopenRequested, &delegate,
+                     [&delegate] { delegate.applicationShouldHandleReopen(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
+    delegate.applicationDidFinishLaunching();
+    return QApplication::exec();
 }

@@ -1,1 +1,0 @@
-// Replaced by the shell as it is built.

@@ -1,0 +1,163 @@
+#include "app/CompanionAppDelegate.h"
+
+#include "app/InstantToolTipStyle.h"
+#include "app/MenuBarPanelManager.h"
+#include "app/SoftwareUpdater.h"
+#include "app/core/AnalyticsEvents.h"
+#include "app/core/AuthManager.h"
+#include "companion/CompanionManager.h"
+#include "overlay/YorbRegionFocusController.h"
+#include "platform/AppConfig.h"
+#include "platform/AppSettings.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QSystemTrayIcon>
+#include <QTextStream>
+
+namespace kolvi {
+
+namespace {
+
+void printLine(const QString& line)
+{
+    QTextStream(stdout) << line << Qt::endl;
+}
+
+QString versionString()
+{
+    return AppConfig::value(AppConfig::CFBundleShortVersionString, QStringLiteral("unknown"));
+}
+
+} // namespace
+
+CompanionAppDelegate::CompanionAppDelegate(AuthManager& authManager, CompanionAppEnvironment environment, QObject* parent)
+    : QObject(parent)
+    , m_authManager(authManager)
+    , m_environment(std::move(environment))
+{
+}
+
+CompanionAppDelegate::~CompanionAppDelegate()
+{
+    disconnect(m_authStateCancellable);
+    // The panel and the controllers refer to the companion manager: they go first.
+    m_regionFocusController.reset();
+    m_menuBarPanelManager.reset();
+}
+
+CompanionManager& CompanionAppDelegate::companionManager()
+{
+    if (!m_companionManager)
+        m_companionManager = std::make_unique<CompanionManager>(m_authManager);
+    return *m_companionManager;
+}
+
+void CompanionAppDelegate::applicationDidFinishLaunching()
+{
+    printLine(QStringLiteral("🎯 Kolvi: Starting..."));
+    printLine(QStringLiteral("🎯 Kolvi: Version ") + versionString());
+
+    // Tool tips of the program's views show without the usual delay.
+    QApplication::setStyle(new InstantToolTipStyle);
+
+    AnalyticsClient& analytics = m_environment.analytics ? *m_environment.analytics : AnalyticsClient::shared();
+    const auto analyticsKey = AppConfig::value(AppConfig::AnalyticsKey);
+    const auto analyticsHost = AppConfig::value(AppConfig::AnalyticsHost);
+    if (analyticsKey && analyticsHost)
+        analytics.setup(*analyticsKey, *analyticsHost);
+    trackAppOpened(analytics);
+
+    CompanionManager& companion = companionManager();
+    m_menuBarPanelManager = std::make_unique<MenuBarPanelManager>(companion, m_authManager, *m_environment.clock);
+
+    // Without the taskbar setting the program lives in the tray only.
+    m_menuBarPanelManager->setShowsInTaskbar(companion.isDockIconEnabled());
+
+    observeAuthState();
+    m_menuBarPanelManager->showPanelAfterDelay();
+    registerLoginItem();
+    startUpdater();
+
+    auto regionFocus = std::make_unique<YorbRegionFocusController>(companion);
+    regionFocus->start();
+    m_regionFocusController = std::move(regionFocus);
+}
+
+void CompanionAppDelegate::applicationWillTerminate()
+{
+    companionManager().stop();
+}
+
+bool CompanionAppDelegate::applicationShouldHandleReopen()
+{
+    if (!m_menuBarPanelManager)
+        return true;
+    m_menuBarPanelManager->showPanel(m_menuBarPanelManager->statusItemScreen());
+    return true;
+}
+
+void CompanionAppDelegate::observeAuthState()
+{
+    // Every value arrives on a later turn of the event loop, the current one first.
+    auto deliver = [this] {
+        QMetaObject::invokeMethod(
+            this, [this, user = m_authManager.currentUser()] { handleAuthStateChange(user); }, Qt::QueuedConnection);
+    };
+    m_authStateCancellable = connect(&m_authManager, &AuthManager::currentUserChanged, this, deliver);
+    deliver();
+}
+
+void CompanionAppDelegate::handleAuthStateChange(const std::optional<AuthUser>& user)
+{
+    if (!user) {
+        if (m_companionManagerIsStarted) {
+            m_companionManagerIsStarted = false;
+            companionManager().stop();
+        }
+        return;
+    }
+    if (m_companionManagerIsStarted)
+        return;
+    m_companionManagerIsStarted = true;
+    companionManager().start();
+    const bool onboarded = AppSettings::boolValue(QStringLiteral("hasCompletedOnboarding"), false);
+    if (onboarded && companionManager().allPermissionsGranted())
+        return;
+    if (m_menuBarPanelManager)
+        m_menuBarPanelManager->showPanelAfterDelay();
+}
+
+void CompanionAppDelegate::registerLoginItem()
+{
+    const LoginItem item = m_environment.loginItem.value_or(LoginItem::mainApp());
+    // An entry the user switched off stays off.
+    if (item.status() != LoginItem::Status::notRegistered)
+        return;
+    QString error;
+    if (item.registerItem(&error))
+        printLine(QStringLiteral("🎯 Kolvi: Registered as login item"));
+    else
+        printLine(QStringLiteral("⚠️ Kolvi: Failed to register as login item: ") + error);
+}
+
+void CompanionAppDelegate::startUpdater()
+{
+    m_updaterController = std::make_unique<SoftwareUpdater>(AppConfig::value(AppConfig::UpdateFeedURL),
+                                                            QVersionNumber::fromString(versionString()),
+                                                            *m_environment.clock);
+    connect(m_updaterController.get(), &SoftwareUpdater::updateAvailable, this, [this](const QString& version, const QUrl& page) {
+        QSystemTrayIcon* tray = m_menuBarPanelManager ? m_menuBarPanelManager->statusItem() : nullptr;
+        if (!tray)
+            return;
+        tray->showMessage(QStringLiteral("Kolvi"), QStringLiteral("Kolvi %1 is available.").arg(version));
+        if (page.isValid())
+            connect(tray, &QSystemTrayIcon::messageClicked, this, [page] { QDesktopServices::openUrl(page); },
+                    Qt::SingleShotConnection);
+    });
+    QString error;
+    if (!m_updaterController->start(&error))
+        printLine(QStringLiteral("⚠️ Kolvi: Software updater failed to start: ") + error);
+}
+
+} // namespace kolvi

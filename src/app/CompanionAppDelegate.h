@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/LoginItem.h"
+#include "app/core/AuthTypes.h"
+#include "platform/Clock.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+namespace kolvi {
+
+class AnalyticsClient;
+class AuthManager;
+class CompanionManager;
+class MenuBarPanelManager;
+class SoftwareUpdater;
+class YorbRegionFocusController;
+
+// What the delegate takes from the outside world; the program's own when left at the defaults.
+struct CompanionAppEnvironment {
+    Clock* clock = &Clock::system();
+    AnalyticsClient* analytics = nullptr; // the shared client when null
+    std::optional<LoginItem> loginItem;   // the running program's autostart entry when absent
+};
+
+// Runs the launch sequence and, for the rest of the run, starts the companion when a user is signed
+// in, stops it when nobody is and when the program quits, and shows the panel when the program is
+// opened again while it runs. Owns the long-lived objects of the shell.
+class CompanionAppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit CompanionAppDelegate(AuthManager& authManager, CompanionAppEnvironment environment = {}, QObject* parent = nullptr);
+    ~CompanionAppDelegate() override;
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+    // Shows the panel on the tray icon's screen; true always.
+    bool applicationShouldHandleReopen();
+
+    // Made on first use, then always the same.
+    CompanionManager& companionManager();
+    MenuBarPanelManager* menuBarPanelManager() const { return m_menuBarPanelManager.get(); }
+    YorbRegionFocusController* regionFocusController() const { return m_regionFocusController.get(); }
+    SoftwareUpdater* updaterController() const { return m_updaterController.get(); }
+    bool companionManagerIsStarted() const { return m_companionManagerIsStarted; }
+
+private:
+    void observeAuthState();
+    void handleAuthStateChange(const std::optional<AuthUser>& user);
+    void registerLoginItem();
+    void startUpdater();
+
+    AuthManager& m_authManager;
+    CompanionAppEnvironment m_environment;
+    std::unique_ptr<CompanionManager> m_companionManager;
+    std::unique_ptr<MenuBarPanelManager> m_menuBarPanelManager;
+    std::unique_ptr<SoftwareUpdater> m_updaterController;
+    std::unique_ptr<YorbRegionFocusController> m_regionFocusController;
+    bool m_companionManagerIsStarted = false;
+    QMetaObject::Connection m_authStateCancellable;
+};
+
+} // namespace kolvi

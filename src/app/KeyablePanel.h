@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+namespace kolvi {
+
+// The floating panel window: frameless, above ordinary windows, transparent around what its
+// content draws, and able to take keyboard focus so its fields receive typing.
+class KeyablePanel : public QWidget {
+    Q_OBJECT
+public:
+    // inTaskbar: listed in the taskbar like an ordinary window, else a tool window beside the tray.
+    explicit KeyablePanel(bool inTaskbar, QWidget* parent = nullptr);
+
+    // Shows, raises and gives it the keyboard.
+    void makeKeyAndOrderFront();
+
+signals:
+    // The panel lost the keyboard to another window (the user clicked elsewhere).
+    void deactivated();
+
+protected:
+    void changeEvent(QEvent* event) override;
+};
+
+} // namespace kolvi

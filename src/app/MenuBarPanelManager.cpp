@@ -1,0 +1,248 @@
+#include "app/MenuBarPanelManager.h"
+
+#include "app/KeyablePanel.h"
+#include "app/ScreenLocator.h"
+#include "app/core/AuthManager.h"
+#include "app/core/YorbDebugLog.h"
+#include "companion/CompanionManager.h"
+#include "overlay/YorbVoiceStatusPillController.h"
+#include "panel/CompanionPanelView.h"
+#include "panel/shell/YorbPanelChrome.h"
+#include "platform/NotificationHub.h"
+#include "tools/SpotifyNowPlayingManager.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace kolvi {
+
+MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, AuthManager& authManager, Clock& clock,
+                                         QObject* parent)
+    : QObject(parent)
+    , m_companionManager(companionManager)
+    , m_authManager(authManager)
+    , m_clock(clock)
+    , m_spotifyNowPlaying(std::make_unique<SpotifyNowPlayingManager>())
+{
+    m_statusItem = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg")), this);
+    m_statusItem->setToolTip(QStringLiteral("Kolvi"));
+    connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            statusItemClicked();
+    });
+    m_statusItem->show();
+
+    m_voiceStatusPill = std::make_unique<YorbVoiceStatusPillController>(companionManager,
+                                                                        companionManager.yorbAgentManager());
+
+    m_notificationObserver = connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {
+        if (name == NotificationHub::DismissPanel) {
+            hidePanel();
+        } else if (name == NotificationHub::ShowPanel) {
+            if (showRuleAllows())
+                showPanel();
+        } else if (name == NotificationHub::PanelResize) {
+            handleResize();
+        }
+    });
+}
+
+MenuBarPanelManager::~MenuBarPanelManager()
+{
+    removeClickOutsideMonitor();
+    disconnect(m_notificationObserver);
+    delete m_panel;
+}
+
+bool MenuBarPanelManager::showRuleAllows() const
+{
+    return m_authManager.isSignedIn() || !m_userClosedPanelWhileSignedOut;
+}
+
+bool MenuBarPanelManager::isPanelVisible() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+void MenuBarPanelManager::showPanelAfterDelay()
+{
+    m_pendingShow = m_clock.schedule(showDelay, this, [this] {
+        if (showRuleAllows())
+            showPanel();
+    });
+}
+
+std::optional<QRectF> MenuBarPanelManager::statusButtonFrame() const
+{
+    if (!m_statusItem || !m_statusItem->isVisible())
+        return std::nullopt;
+    const QRect geometry = m_statusItem->geometry();
+    if (!geometry.isValid() || geometry.isEmpty())
+        return std::nullopt;
+    return QRectF(geometry);
+}
+
+QScreen* MenuBarPanelManager::statusItemScreen() const
+{
+    const auto frame = statusButtonFrame();
+    return frame ? QGuiApplication::screenAt(frame->center().toPoint()) : nullptr;
+}
+
+void MenuBarPanelManager::showPanel(QScreen* screen)
+{
+    QScreen* target = screen ? screen : statusItemScreen();
+    if (!target)
+        target = ScreenLocator::screenUnderMouse();
+    if (isPanelVisible() && m_currentPanelScreen == target)
+        return;
+    if (m_pendingHideWorkItem) {
+        m_pendingHideWorkItem->cancel();
+        m_pendingHideWorkItem.reset();
+    }
+    if (!m_panel)
+        makePanel();
+    m_currentPanelScreen = target;
+    positionPanel(target, false);
+    m_panel->setWindowOpacity(1.0);
+    m_panel->makeKeyAndOrderFront();
+
+    m_voiceStatusPill->isSuppressed = true;
+    m_voiceStatusPill->orderOut();
+
+    // Once the content has laid itself out: fit again, then play the appear animation.
+    m_pendingPlacement = m_clock.schedule(std::chrono::milliseconds(0), this, [this] {
+        positionPanel(m_currentPanelScreen, false);
+        NotificationHub::shared().post(NotificationHub::PanelAnimateIn);
+    });
+
+    removeClickOutsideMonitor();
+    m_clickOutsideMonitor = connect(m_panel, &KeyablePanel::deactivated, this,
+                                    [this] { handleClickOutside(QCursor::pos()); });
+}
+
+void MenuBarPanelManager::makePanel()
+{
+    m_panel = new KeyablePanel(m_showsInTaskbar);
+    m_panelView = new CompanionPanelView(m_companionManager, m_authManager, *m_spotifyNowPlaying,
+                                         YorbPanelChrome::shared(), m_panel);
+    m_panelView->setFixedWidth(int(panelWidth));
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(m_panelView, 0, Qt::AlignHCenter | Qt::AlignTop);
+    m_panel->setGeometry(0, 0, int(panelWidth), int(panelHeight));
+}
+
+void MenuBarPanelManager::positionPanel(QScreen* screen, bool animated)
+{
+    if (!m_panel)
+        return;
+    QScreen* target = screen ? screen : statusItemScreen();
+    if (!target)
+        target = ScreenLocator::screenUnderMouse();
+    if (!target)
+        return;
+
+    QSizeF size(panelWidth, panelHeight);
+    if (m_panelView) {
+        m_panelView->adjustSize();
+        const QSize fitting = m_panelView->sizeHint();
+        size = QSizeF(fitting.width() > 0 ? fitting.width() : panelWidth,
+                      fitting.height() > 0 ? fitting.height() : panelHeight);
+    }
+    const auto buttonFrame = statusButtonFrame();
+    const QRectF visible(target->availableGeometry());
+    const PanelPlacement placement = PanelPlacement::compute(QRectF(target->geometry()), visible, buttonFrame, size);
+    YorbPanelChrome::shared().setCaretOffsetX(placement.caretOffsetX);
+    YorbDebugLog::shared().log(YorbDebugLog::Category::info, placement.logLine(visible, buttonFrame));
+
+    const QRect frame = placement.frame.toRect();
+    if (m_frameAnimation)
+        m_frameAnimation->stop();
+    if (!animated) {
+        m_panel->setGeometry(frame);
+        m_panel->update();
+        return;
+    }
+    auto* animation = new QPropertyAnimation(m_panel, "geometry", m_panel);
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.3, 1.0), QPointF(1, 1));
+    animation->setEasingCurve(curve);
+    animation->setDuration(resizeDurationMs);
+    animation->setStartValue(m_panel->geometry());
+    animation->setEndValue(frame);
+    m_frameAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MenuBarPanelManager::handleResize()
+{
+    if (!isPanelVisible())
+        return;
+    m_pendingResize = m_clock.schedule(std::chrono::milliseconds(0), this, [this] {
+        if (isPanelVisible())
+            positionPanel(m_currentPanelScreen, true);
+    });
+}
+
+void MenuBarPanelManager::handleClickOutside(const QPoint& globalPos)
+{
+    if (!m_panel || m_panel->frameGeometry().contains(globalPos))
+        return;
+    m_clickOutsideChecks.push_back(m_clock.schedule(clickOutsideDelay, this, [this] {
+        m_clickOutsideChecks.erase(m_clickOutsideChecks.begin());
+        const bool applicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        if (isPanelVisible() && (m_companionManager.allPermissionsGranted() || applicationActive))
+            hidePanel();
+    }));
+}
+
+void MenuBarPanelManager::removeClickOutsideMonitor()
+{
+    disconnect(m_clickOutsideMonitor);
+    m_clickOutsideMonitor = {};
+}
+
+void MenuBarPanelManager::hidePanel()
+{
+    removeClickOutsideMonitor();
+    m_currentPanelScreen = nullptr;
+    if (!m_authManager.isSignedIn())
+        m_userClosedPanelWhileSignedOut = true;
+    if (isPanelVisible()) {
+        NotificationHub::shared().post(NotificationHub::PanelAnimateOut);
+        m_pendingHideWorkItem = m_clock.schedule(hideDelay, this, [this] {
+            if (m_panel)
+                m_panel->hide();
+            restoreVoiceStatusPill();
+            m_pendingHideWorkItem.reset();
+        });
+        return;
+    }
+    if (m_panel)
+        m_panel->hide();
+    restoreVoiceStatusPill();
+}
+
+void MenuBarPanelManager::restoreVoiceStatusPill()
+{
+    m_voiceStatusPill->isSuppressed = false;
+    m_voiceStatusPill->repositionPanel();
+    m_voiceStatusPill->orderFront();
+}
+
+void MenuBarPanelManager::statusItemClicked()
+{
+    if (isPanelVisible()) {
+        hidePanel();
+        return;
+    }
+    showPanel(statusItemScreen());
+}
+
+} // namespace kolvi

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/KeyablePanel.h"
+#include "app/PanelPlacement.h"
+#include "panel/CompanionPanelView.h"
+#include "platform/Clock.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <memory>
+#include <optional>
+
+class QPropertyAnimation;
+class QScreen;
+
+namespace kolvi {
+
+class AuthManager;
+class CompanionManager;
+class SpotifyNowPlayingManager;
+class YorbVoiceStatusPillController;
+
+// The program's tray presence: the tray icon and the one floating panel that drops down under it.
+// Shows, hides, places and re-fits the panel, closes it on a click elsewhere, and answers the
+// panel notifications. The voice status pill is never on screen together with the panel.
+class MenuBarPanelManager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qreal panelWidth = 664;
+    static constexpr qreal panelHeight = 300;
+    static constexpr std::chrono::milliseconds showDelay{300};
+    static constexpr std::chrono::milliseconds hideDelay{280};
+    static constexpr std::chrono::milliseconds clickOutsideDelay{300};
+    static constexpr int resizeDurationMs = 340;
+
+    MenuBarPanelManager(CompanionManager& companionManager, AuthManager& authManager, Clock& clock = Clock::system(),
+                        QObject* parent = nullptr);
+    ~MenuBarPanelManager() override;
+
+    // After 0.3 s: the show rule, then the panel on its default screen.
+    void showPanelAfterDelay();
+    // Shows the panel on screen, else the tray icon's screen, else the screen under the mouse.
+    void showPanel(QScreen* screen = nullptr);
+    void hidePanel();
+    // The tray icon's click: hides a visible panel, else shows it on the icon's screen.
+    void statusItemClicked();
+    // Lists the panel in the taskbar rather than keeping it beside the tray only.
+    void setShowsInTaskbar(bool inTaskbar) { m_showsInTaskbar = inTaskbar; }
+
+    // A mouse press outside our windows at globalPos (the click-outside monitor's report).
+    void handleClickOutside(const QPoint& globalPos);
+
+    KeyablePanel* panel() const { return m_panel; }
+    CompanionPanelView* panelView() const { return m_panelView; }
+    QSystemTrayIcon* statusItem() const { return m_statusItem; }
+    YorbVoiceStatusPillController* voiceStatusPill() const { return m_voiceStatusPill.get(); }
+    bool isPanelVisible() const;
+    bool userClosedPanelWhileSignedOut() const { return m_userClosedPanelWhileSignedOut; }
+    QScreen* statusItemScreen() const;
+
+private:
+    bool showRuleAllows() const;
+    void makePanel();
+    void positionPanel(QScreen* screen, bool animated);
+    void removeClickOutsideMonitor();
+    void restoreVoiceStatusPill();
+    void handleResize();
+    std::optional<QRectF> statusButtonFrame() const;
+
+    CompanionManager& m_companionManager;
+    AuthManager& m_authManager;
+    Clock& m_clock;
+    QPointer<QSystemTrayIcon> m_statusItem;
+    QPointer<KeyablePanel> m_panel;
+    QPointer<CompanionPanelView> m_panelView;
+    QMetaObject::Connection m_clickOutsideMonitor;
+    ScheduledTaskPtr m_pendingHideWorkItem;
+    ScheduledTaskPtr m_pendingShow;
+    ScheduledTaskPtr m_pendingPlacement;
+    ScheduledTaskPtr m_pendingResize;
+    std::vector<ScheduledTaskPtr> m_clickOutsideChecks;
+    QMetaObject::Connection m_notificationObserver;
+    QPointer<QScreen> m_currentPanelScreen;
+    std::unique_ptr<SpotifyNowPlayingManager> m_spotifyNowPlaying;
+    std::unique_ptr<YorbVoiceStatusPillController> m_voiceStatusPill;
+    QPointer<QPropertyAnimation> m_frameAnimation;
+    bool m_userClosedPanelWhileSignedOut = false;
+    bool m_showsInTaskbar = false;
+};
+
+} // namespace kolvi

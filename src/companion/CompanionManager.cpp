@@ -1,0 +1,58 @@
+#include "companion/CompanionManager.h"
+
+#include "agent/YorbAgentManager.h"
+#include "platform/AppSettings.h"
+
+namespace kolvi {
+
+CompanionManager::CompanionManager(AuthManager& authManager, QObject* parent)
+    : QObject(parent)
+    , m_authManager(authManager)
+    , m_isDockIconEnabled(AppSettings::boolValue(dockIconEnabledKey, false))
+{
+}
+
+CompanionManager::~CompanionManager()
+{
+    stop();
+}
+
+void CompanionManager::start()
+{
+    if (m_isRunning)
+        return;
+    m_isRunning = true;
+    emit isRunningChanged();
+}
+
+void CompanionManager::stop()
+{
+    if (!m_isRunning)
+        return;
+    m_isRunning = false;
+    emit isRunningChanged();
+}
+
+bool CompanionManager::allPermissionsGranted() const
+{
+    return m_hasAccessibilityPermission && m_hasScreenRecordingPermission && m_hasMicrophonePermission
+        && m_hasScreenContentPermission;
+}
+
+void CompanionManager::setPermissions(bool accessibility, bool screenRecording, bool microphone, bool screenContent)
+{
+    m_hasAccessibilityPermission = accessibility;
+    m_hasScreenRecordingPermission = screenRecording;
+    m_hasMicrophonePermission = microphone;
+    m_hasScreenContentPermission = screenContent;
+    emit permissionsChanged();
+}
+
+YorbAgentManager& CompanionManager::yorbAgentManager()
+{
+    if (!m_agentManager)
+        m_agentManager = new YorbAgentManager(m_authManager, this);
+    return *m_agentManager;
+}
+
+} // namespace kolvi

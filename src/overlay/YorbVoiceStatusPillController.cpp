@@ -1,0 +1,73 @@
+#include "overlay/YorbVoiceStatusPillController.h"
+
+#include "app/ScreenLocator.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace kolvi {
+
+YorbVoiceStatusPillController::YorbVoiceStatusPillController(CompanionManager& companionManager,
+                                                             YorbAgentManager& agentManager, QObject* parent)
+    : QObject(parent)
+    , m_companionManager(companionManager)
+    , m_agentManager(agentManager)
+{
+    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                           | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus
+                                           | Qt::NoDropShadowWindowHint);
+    panel->setObjectName(QStringLiteral("YorbVoiceStatusPill"));
+    panel->setAttribute(Qt::WA_TranslucentBackground);
+    panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    panel->resize(pillWidth, pillHeight);
+    m_panel = panel;
+    repositionPanel();
+    auto replace = [this] { repositionPanel(); };
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, replace);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, replace);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, replace);
+}
+
+YorbVoiceStatusPillController::~YorbVoiceStatusPillController()
+{
+    delete m_panel;
+}
+
+void YorbVoiceStatusPillController::repositionPanel()
+{
+    if (isSuppressed || !m_panel)
+        return;
+    QScreen* screen = ScreenLocator::mainScreen();
+    if (!screen)
+        return;
+    const QRect full = screen->geometry();
+    const QRect visible = screen->availableGeometry();
+    m_panel->setGeometry(full.x() + full.width() / 2 - pillWidth / 2, visible.top(), pillWidth, pillHeight);
+    m_panel->update();
+}
+
+void YorbVoiceStatusPillController::orderFront()
+{
+    m_isOrderedFront = true;
+    updateVisibility();
+}
+
+void YorbVoiceStatusPillController::orderOut()
+{
+    m_isOrderedFront = false;
+    updateVisibility();
+}
+
+void YorbVoiceStatusPillController::updateVisibility()
+{
+    if (!m_panel)
+        return;
+    // The pill draws nothing while the companion is idle, and an empty transparent window is not
+    // worth mapping (without a compositor it would paint black): it is mapped once it has a state
+    // to show.
+    m_panel->setVisible(false);
+}
+
+} // namespace kolvi

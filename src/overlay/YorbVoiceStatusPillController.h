@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QObject>
+
+#include <QWidget>
+
+namespace kolvi {
+
+class CompanionManager;
+class YorbAgentManager;
+
+// The voice status pill: a click-through, never-focused strip (340 by 60) at the top centre of the
+// main screen, re-placed whenever the screens change. The panel manager suppresses it while the
+// panel is open and brings it back when the panel closes.
+class YorbVoiceStatusPillController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int pillWidth = 340;
+    static constexpr int pillHeight = 60;
+
+    YorbVoiceStatusPillController(CompanionManager& companionManager, YorbAgentManager& agentManager,
+                                  QObject* parent = nullptr);
+    ~YorbVoiceStatusPillController() override;
+
+    bool isSuppressed = false;
+
+    QWidget* panel() const { return m_panel; }
+    // Places the pill at the top centre of the main screen, unless suppressed.
+    void repositionPanel();
+    // Brings the pill's window up without activating anything, or takes it down.
+    void orderFront();
+    void orderOut();
+    bool isOrderedFront() const { return m_isOrderedFront; }
+
+private:
+    void updateVisibility();
+
+    CompanionManager& m_companionManager;
+    YorbAgentManager& m_agentManager;
+    QPointer<QWidget> m_panel;
+    bool m_isOrderedFront = false;
+};
+
+} // namespace kolvi

@@ -1,0 +1,92 @@
+#include "panel/CompanionPanelView.h"
+
+#include "app/YorbAuthView.h"
+#include "app/core/AuthManager.h"
+#include "panel/shell/YorbPanelBackground.h"
+#include "panel/shell/YorbPanelChrome.h"
+#include "platform/NotificationHub.h"
+
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace kolvi {
+
+CompanionPanelView::CompanionPanelView(CompanionManager& companionManager, AuthManager& authManager,
+                                       SpotifyNowPlayingManager& nowPlaying, YorbPanelChrome& chrome, QWidget* parent)
+    : QWidget(parent)
+    , m_companionManager(companionManager)
+    , m_authManager(authManager)
+    , m_nowPlaying(nowPlaying)
+    , m_chrome(chrome)
+    , m_layout(new QVBoxLayout(this))
+    , m_reveal(new QVariantAnimation(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_reveal->setDuration(280);
+    m_reveal->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_reveal, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (QWidget* top = window(); top && top != this)
+            top->setWindowOpacity(value.toReal());
+    });
+    connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {
+        if (name == NotificationHub::PanelAnimateIn)
+            animateReveal(true);
+        else if (name == NotificationHub::PanelAnimateOut)
+            animateReveal(false);
+    });
+    connect(&m_authManager, &AuthManager::currentUserChanged, this, &CompanionPanelView::showGate);
+    showGate();
+}
+
+void CompanionPanelView::showGate()
+{
+    const QWidget* before = currentContent();
+    if (!m_authManager.isSignedIn()) {
+        if (!m_authView) {
+            // A form shown again starts empty, in sign-in mode.
+            m_authView = new YorbAuthView(m_authManager, true, &m_chrome);
+            m_layout->addWidget(m_authView, 0, Qt::AlignHCenter | Qt::AlignTop);
+        }
+        if (m_homePage)
+            m_homePage->hide();
+        m_authView->show();
+    } else {
+        delete m_authView;
+        if (!m_homePage) {
+            auto* page = new QWidget;
+            page->setMinimumHeight(300);
+            m_homePage = new YorbPanelBackground(page, &m_chrome);
+            m_layout->addWidget(m_homePage);
+        }
+        m_homePage->show();
+    }
+    if (currentContent() == before)
+        return;
+    updateGeometry();
+    NotificationHub::shared().post(NotificationHub::PanelResize);
+}
+
+QWidget* CompanionPanelView::currentContent() const
+{
+    if (m_authView)
+        return m_authView;
+    return m_homePage;
+}
+
+void CompanionPanelView::animateReveal(bool revealed)
+{
+    m_isRevealed = revealed;
+    QWidget* top = window();
+    if (!top || top == this)
+        return;
+    // A reveal that interrupts a hide continues from where the fade got to.
+    const qreal from = m_reveal->state() == QAbstractAnimation::Running ? top->windowOpacity() : (revealed ? 0.0 : 1.0);
+    m_reveal->stop();
+    m_reveal->setStartValue(from);
+    m_reveal->setEndValue(revealed ? 1.0 : 0.0);
+    m_reveal->start();
+}
+
+} // namespace kolvi

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/YorbAuthView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+class QVariantAnimation;
+
+namespace kolvi {
+
+class AuthManager;
+class CompanionManager;
+class SpotifyNowPlayingManager;
+
+class YorbPanelChrome;
+
+// The panel's root view. While nobody is signed in it shows the sign-in form in place of its pages;
+// otherwise the current page (home at first). It plays the appear and disappear animations the panel
+// manager announces and asks for a re-fit whenever what it shows changes.
+class CompanionPanelView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Page { home };
+
+    CompanionPanelView(CompanionManager& companionManager, AuthManager& authManager,
+                       SpotifyNowPlayingManager& nowPlaying, YorbPanelChrome& chrome, QWidget* parent = nullptr);
+
+    Page page() const { return m_page; }
+    // The sign-in form while it is shown, else null.
+    YorbAuthView* authView() const { return m_authView; }
+    bool isRevealed() const { return m_isRevealed; }
+
+private:
+    void showGate();
+    QWidget* currentContent() const;
+    void animateReveal(bool revealed);
+
+    CompanionManager& m_companionManager;
+    AuthManager& m_authManager;
+    SpotifyNowPlayingManager& m_nowPlaying;
+    YorbPanelChrome& m_chrome;
+    Page m_page = Page::home;
+    bool m_isRevealed = false;
+    QVBoxLayout* m_layout;
+    QPointer<YorbAuthView> m_authView;
+    QPointer<QWidget> m_homePage;
+    QVariantAnimation* m_reveal;
+};
+
+} // namespace kolvi
