@@ -1,0 +1,132 @@
+#pragma once
+
+#include "speech/dictation/PoclaAudioCapture.h"
+#include "speech/dictation/PoclaDictationPermissions.h"
+#include "speech/dictation/PoclaTranscriptionProvider.h"
+
+#include <QCoroSignal>
+#include <QTimer>
+
+namespace kolvi::test {
+
+// A way for a fake to hold an asynchronous step open until the test releases it.
+class Gate {
+public:
+    Gate() { m_timer.setSingleShot(true); }
+    bool isHeld() const { return m_held; }
+    void hold() { m_held = true; }
+    void release()
+    {
+        m_held = false;
+        m_timer.start(0);
+    }
+    QCoro::Task<> pass()
+    {
+        if (m_held)
+            co_await qCoro(&m_timer, &QTimer::timeout);
+    }
+
+private:
+    bool m_held = false;
+    QTimer m_timer;
+};
+
+class FakeSession : public PoclaStreamingTranscriptionSession {
+public:
+    explicit FakeSession(double delay) : delay(delay) {}
+    double finalTranscriptFallbackDelaySeconds() const override { return delay; }
+    void appendAudioBuffer(const PoclaAudioBuffer& buffer) override
+    {
+        ++appended;
+        lastChannelCount = buffer.format().channelCount();
+    }
+    void requestFinalTranscript() override { ++finalRequests; }
+    void cancel() override { cancelled = true; }
+
+    double delay;
+    int appended = 0;
+    int lastChannelCount = 0;
+    int finalRequests = 0;
+    bool cancelled = false;
+};
+
+// A provider whose sessions and callbacks the test drives.
+class FakeProvider : public PoclaTranscriptionProvider {
+public:
+    QString displayName() const override { return QStringLiteral("Fake"); }
+    bool requiresSpeechRecognitionPermission() const override { return requiresSpeech; }
+    bool isConfigured() const override { return true; }
+    std::optional<QString> unavailableExplanation() const override { return std::nullopt; }
+
+    QCoro::Task<SessionStart> startStreamingSession(QStringList keyterms, TextCallback onTranscriptUpdate,
+                                                    TextCallback onFinalTranscriptReady, ErrorCallback onError) override
+    {
+        ++opened;
+        this->keyterms = keyterms;
+        update = std::move(onTranscriptUpdate);
+        final = std::move(onFinalTranscriptReady);
+        error = std::move(onError);
+        co_await opening.pass();
+        if (startError)
+            co_return SessionStart{nullptr, startError};
+        session = std::make_shared<FakeSession>(delay);
+        co_return SessionStart{session, std::nullopt};
+    }
+
+    bool requiresSpeech = true;
+    double delay = 0.8;
+    std::optional<PoclaError> startError;
+    Gate opening;
+    int opened = 0;
+    QStringList keyterms;
+    TextCallback update;
+    TextCallback final;
+    ErrorCallback error;
+    std::shared_ptr<FakeSession> session;
+};
+
+class FakeCapture : public PoclaAudioCapture {
+public:
+    std::optional<PoclaError> start(BufferHandler handler) override
+    {
+        ++starts;
+        if (startError)
+            return startError;
+        this->handler = std::move(handler);
+        return std::nullopt;
+    }
+    void stop() override { handler = nullptr; }
+    bool isRunning() const { return bool(handler); }
+    void feed(const PoclaAudioBuffer& buffer) { if (handler) handler(buffer); }
+
+    std::optional<PoclaError> startError;
+    BufferHandler handler;
+    int starts = 0;
+};
+
+class FakePermissions : public PoclaDictationPermissions {
+public:
+    PoclaAuthorization microphoneAuthorization() const override { return microphone; }
+    QCoro::Task<bool> requestMicrophoneAccess() override
+    {
+        ++microphoneRequests;
+        co_await request.pass();
+        co_return microphoneAnswer;
+    }
+    PoclaAuthorization speechRecognitionAuthorization() const override { return speech; }
+    QCoro::Task<PoclaAuthorization> requestSpeechRecognitionAuthorization() override
+    {
+        ++speechRequests;
+        co_return speechAnswer;
+    }
+
+    PoclaAuthorization microphone = PoclaAuthorization::authorized;
+    PoclaAuthorization speech = PoclaAuthorization::authorized;
+    bool microphoneAnswer = true;
+    PoclaAuthorization speechAnswer = PoclaAuthorization::authorized;
+    Gate request;
+    int microphoneRequests = 0;
+    int speechRequests = 0;
+};
+
+} // namespace kolvi::test
