@@ -1,0 +1,161 @@
+// Playback of real MP3 replies on the test desktop's null sink "speaker".
+#include "speech/output/ElevenLabsTTSClient.h"
+
+#include "support/FakeClock.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestDesktop.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace kolvi;
+using kolvi::test::LoopbackHttpServer;
+
+namespace {
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Spoken test words as MP3 in the proxy's format (22050 Hz, 32 kbit/s), made once per test binary.
+QByteArray spokenMp3()
+{
+    static const QByteArray mp3 = [] {
+        QTemporaryDir folder;
+        const QString wav = folder.filePath(QStringLiteral("speech.wav"));
+        const QString mp3 = folder.filePath(QStringLiteral("speech.mp3"));
+        if (!run(QStringLiteral("flite"), {QStringLiteral("-t"), QStringLiteral("Hello there, this is the companion speaking."),
+                                            QStringLiteral("-o"), wav})
+            || !run(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("32"),
+                                             QStringLiteral("--resample"), QStringLiteral("22.05"), wav, mp3}))
+            return QByteArray();
+        QFile file(mp3);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return mp3;
+}
+
+// Records what the null sink plays, from its monitor source.
+class SinkRecorder {
+public:
+    SinkRecorder()
+    {
+        m_process.start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("speaker.monitor"), QStringLiteral("--raw"),
+                                                  QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
+                                                  QStringLiteral("--channels=1")});
+        m_process.waitForStarted(5000);
+    }
+    ~SinkRecorder() { stop(); }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+        m_samples += m_process.readAllStandardOutput();
+    }
+    int peak()
+    {
+        stop();
+        int loudest = 0;
+        for (qsizetype i = 0; i + 1 < m_samples.size(); i += 2) {
+            qint16 sample = 0;
+            std::memcpy(&sample, m_samples.constData() + i, 2);
+            loudest = std::max(loudest, std::abs(int(sample)));
+        }
+        return loudest;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_samples;
+};
+
+struct Fixture {
+    Fixture()
+        : log(folder.path(), clock)
+        , client(server.url(QStringLiteral("/tts")).toString(), [] () -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+                 log, clock)
+    {
+    }
+    QTemporaryDir folder;
+    test::FakeClock clock;
+    LoopbackHttpServer server;
+    YorbDebugLog log;
+    ElevenLabsTTSClient client;
+};
+
+} // namespace
+
+TEST(SpeechPlayback, PlaysTheReplyToTheEndAndLogsItsStart)
+{
+    KOLVI_REQUIRE(Audio);
+    const QByteArray mp3 = spokenMp3();
+    ASSERT_FALSE(mp3.isEmpty()) << "flite and lame make the test speech";
+    Fixture f;
+    f.server.route("POST", QStringLiteral("/tts"), LoopbackHttpServer::Response::text(200, mp3, "audio/mpeg"));
+    SinkRecorder recorder;
+    QSignalSpy playingChanged(&f.client, &ElevenLabsTTSClient::playingChanged);
+
+    const auto error = QCoro::waitFor(f.client.speak(QStringLiteral("Hello there")));
+    ASSERT_FALSE(error.has_value()) << error->localizedDescription.toStdString();
+    EXPECT_TRUE(f.client.hasAudioPlayer());
+    EXPECT_TRUE(f.client.isPlaying());
+    // Known as soon as playback starts, so the owner can bound its wait.
+    EXPECT_GT(f.client.duration(), 2.0);
+    EXPECT_LT(f.client.duration(), 5.0);
+
+    QCoro::waitFor(f.client.waitForPlaybackEnd());
+    EXPECT_FALSE(f.client.isPlaying());
+    EXPECT_GE(playingChanged.size(), 2);
+    EXPECT_GT(recorder.peak(), 1000) << "the speaker's monitor stayed silent";
+
+    f.log.flush();
+    QFile logFile(f.log.filePath());
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString expected = QStringLiteral("[speak] TTS playback started: %1s (%2KB)")
+                                 .arg(QString::number(f.client.duration(), 'f', 1))
+                                 .arg(mp3.size() / 1024);
+    const QString logText = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(logText.contains(expected)) << logText.toStdString();
+}
+
+TEST(SpeechPlayback, AFailedCallLeavesThePlayingReplyAndStopSilencesIt)
+{
+    KOLVI_REQUIRE(Audio);
+    const QByteArray mp3 = spokenMp3();
+    ASSERT_FALSE(mp3.isEmpty());
+    Fixture f;
+    f.server.route("POST", QStringLiteral("/tts"), LoopbackHttpServer::Response::text(200, mp3, "audio/mpeg"));
+    ASSERT_FALSE(QCoro::waitFor(f.client.speak(QStringLiteral("first"))).has_value());
+    ASSERT_TRUE(f.client.isPlaying());
+
+    f.server.route("POST", QStringLiteral("/tts"), LoopbackHttpServer::Response::text(401, "bad key"));
+    const auto refused = QCoro::waitFor(f.client.speak(QStringLiteral("second")));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->localizedDescription, QStringLiteral("TTS API error (401): bad key"));
+    EXPECT_TRUE(f.client.isPlaying());
+
+    f.server.route("POST", QStringLiteral("/tts"), LoopbackHttpServer::Response::text(200, "this is not audio", "audio/mpeg"));
+    const auto garbage = QCoro::waitFor(f.client.speak(QStringLiteral("third")));
+    ASSERT_TRUE(garbage.has_value());
+    EXPECT_EQ(garbage->domain, ElevenLabsTTSError::playerDomain);
+    EXPECT_TRUE(f.client.isPlaying());
+
+    QSignalSpy playingChanged(&f.client, &ElevenLabsTTSClient::playingChanged);
+    f.client.stop();
+    EXPECT_FALSE(f.client.isPlaying());
+    EXPECT_FALSE(f.client.hasAudioPlayer());
+    EXPECT_EQ(playingChanged.size(), 1);
+    QCoro::waitFor(f.client.waitForPlaybackEnd()); // returns at once
+}
