@@ -1,0 +1,76 @@
+#include "TestSpeech.h"
+
+#include "speech/dictation/AppleSpeechTranscriptionProvider.h"
+#include "speech/dictation/PoclaDictationManager.h"
+#include "speech/dictation/PoclaMicrophoneCapture.h"
+#include "speech/dictation/PoclaSystemPermissions.h"
+#include "support/TestDesktop.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace kolvi;
+
+namespace {
+
+// Plays samples (16 kHz mono 16-bit) into the test desktop's microphone at about real time.
+void playIntoMicrophone(const QByteArray& samples, std::atomic<bool>& done)
+{
+    const int fd = ::open(qEnvironmentVariable("KOLVI_TEST_MIC_FIFO").toLocal8Bit().constData(), O_WRONLY);
+    if (fd >= 0) {
+        constexpr qsizetype chunk = 3200; // 100 ms
+        for (qsizetype at = 0; at < samples.size(); at += chunk) {
+            const QByteArray piece = samples.mid(at, chunk);
+            if (::write(fd, piece.constData(), size_t(piece.size())) < 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(95));
+        }
+        ::close(fd);
+    }
+    done = true;
+}
+
+} // namespace
+
+TEST(DictationWithMicrophone, SpokenRequestThroughTheMicrophoneBecomesTheFinalText)
+{
+    KOLVI_REQUIRE(Audio);
+    QTemporaryDir folder;
+    QString error;
+    const auto speech = test::makeTestSpeech(QStringLiteral("open the terminal and list my files"), folder.path(), &error);
+    ASSERT_TRUE(speech) << error.toStdString();
+
+    PoclaDictationManager engine(PoclaDictationManager::Dependencies{
+        std::make_unique<AppleSpeechTranscriptionProvider>(), std::make_unique<PoclaMicrophoneCapture>(),
+        std::make_unique<PoclaSystemPermissions>(), &Clock::system()});
+    qreal loudest = 0;
+    QObject::connect(&engine, &PoclaDictationManager::currentAudioPowerLevelChanged, &engine,
+                     [&] { loudest = std::max(loudest, engine.currentAudioPowerLevel()); });
+    QStringList submits;
+    auto start = engine.startShortcutDictation({}, {{}, [&](const QString& text) { submits << text; }});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return engine.isRecordingFromKeyboardShortcut() && !engine.isPreparingToRecord(); }, 10'000))
+        << engine.lastErrorMessageText().toStdString();
+
+    const QByteArray silence(9600, '\0'); // 0.3 s
+    std::atomic<bool> played = false;
+    std::thread player(playIntoMicrophone, silence + speech->data() + silence + silence, std::ref(played));
+    const bool finishedPlaying = QTest::qWaitFor([&] { return played.load(); }, 30'000);
+    player.join();
+    ASSERT_TRUE(finishedPlaying);
+    QTest::qWait(300);
+
+    engine.stopDictation(PoclaDictationStartSource::keyboardShortcut);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !submits.isEmpty(); }, 15'000));
+    ASSERT_EQ(submits.size(), 1);
+    EXPECT_TRUE(submits[0].contains(QStringLiteral("terminal"))) << submits[0].toStdString();
+    EXPECT_TRUE(submits[0].contains(QStringLiteral("files"))) << submits[0].toStdString();
+    EXPECT_GT(loudest, 0.2) << "the level meter follows the microphone";
+    EXPECT_FALSE(engine.isDictationBusy());
+}
