@@ -16,6 +16,9 @@ quint64 heldKey(int device, quint32 keyCode)
     return (quint64(quint32(device)) << 8) | (keyCode & 0xFF);
 }
 
+// Stands for the device of a key that was down before listening started (device ids start at 2).
+constexpr int unknownDevice = 0;
+
 quint32 keyCodeOf(quint64 held)
 {
     return quint32(held & 0xFF);
@@ -60,8 +63,21 @@ bool XInputKeyListener::start()
         return false;
     m_modifiers = X11ModifierMap(display);
     m_heldKeys.clear();
+    seedHeldModifiers(display);
     m_connection = std::move(connection);
     return true;
+}
+
+void XInputKeyListener::seedHeldModifiers(Display* display)
+{
+    // Modifiers already down when listening starts: which device holds them is unknown until
+    // their release arrives.
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    for (quint32 code = 0; code < 256; ++code) {
+        if ((keys[code / 8] & (1 << (code % 8))) && m_modifiers.isModifierKey(code))
+            m_heldKeys.insert(heldKey(unknownDevice, code));
+    }
 }
 
 void XInputKeyListener::stop()
@@ -111,6 +127,8 @@ void XInputKeyListener::handleEvent(XEvent& event)
 void XInputKeyListener::handleRawKey(int sourceDevice, quint32 keyCode, bool isPress)
 {
     const quint64 key = heldKey(sourceDevice, keyCode);
+    if (m_heldKeys.remove(heldKey(unknownDevice, keyCode)))
+        m_heldKeys.insert(key); // its device is known now
     const bool wasHeld = m_heldKeys.contains(key);
     if (m_modifiers.isModifierKey(keyCode)) {
         if (isPress == wasHeld)

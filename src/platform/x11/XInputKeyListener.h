@@ -7,6 +7,7 @@
 
 #include <memory>
 
+struct _XDisplay;
 union _XEvent;
 
 namespace kolvi {
@@ -33,6 +34,7 @@ private:
     void handleEvent(_XEvent& event);
     void handleRawKey(int sourceDevice, quint32 keyCode, bool isPress);
     bool isCapsLockOn() const;
+    void seedHeldModifiers(_XDisplay* display);
 
     QSet<quint32> m_watchedKeysyms;
     std::unique_ptr<X11Connection> m_connection;
