@@ -1,0 +1,90 @@
+#include "platform/atspi/AccessibilityBus.h"
+#include "speech/focus/FocusedTextFieldProbe.h"
+#include "support/TestDesktop.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+
+namespace {
+
+// The fixture window in a process of its own, started with accessibility off: the test switches
+// the bus on as the companion does.
+struct FixtureApp : ::testing::Test {
+    QProcess app;
+
+    void SetUp() override
+    {
+        KOLVI_REQUIRE(Display);
+        KOLVI_REQUIRE(Accessibility);
+        ASSERT_TRUE(AccessibilityBus::isAvailable());
+        ASSERT_TRUE(AccessibilityBus::setEnabled(true));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(KOLVI_FOCUS_FIXTURE), {});
+        ASSERT_TRUE(app.waitForStarted(5000));
+        ASSERT_TRUE(answer(QString()).startsWith(QStringLiteral("ready ")));
+    }
+
+    void TearDown() override
+    {
+        app.closeWriteChannel();
+        if (!app.waitForFinished(3000))
+            app.kill();
+    }
+
+    // Sends a command (none: just reads) and returns the next line the fixture prints, running the
+    // event loop meanwhile (this process may have to serve the clipboard).
+    QString answer(const QString& command)
+    {
+        if (!command.isEmpty())
+            app.write(command.toUtf8() + '\n');
+        if (!QTest::qWaitFor([&] { return app.canReadLine(); }, 10000))
+            return QStringLiteral("(no answer to %1)").arg(command);
+        return QString::fromUtf8(app.readLine()).trimmed();
+    }
+
+    void focus(const QString& field)
+    {
+        ASSERT_EQ(answer(QStringLiteral("focus ") + field), QStringLiteral("focused ") + field);
+    }
+};
+
+} // namespace
+
+TEST_F(FixtureApp, ReportsTheFocusedFieldItsLabelAndSelection)
+{
+    FocusedTextFieldProbe probe;
+    focus(QStringLiteral("search"));
+    // Qt exports a line edit's placeholder as its description when it has none of its own.
+    EXPECT_EQ(probe.focusedTextInputInfo(), (FocusedTextInputInfo{true, std::nullopt, QStringLiteral("Search your notes")}));
+    EXPECT_EQ(probe.selectedTextOfFocusedElement(), std::nullopt);
+
+    focus(QStringLiteral("notes"));
+    EXPECT_EQ(probe.focusedTextInputInfo(), (FocusedTextInputInfo{true, std::nullopt, QStringLiteral("Meeting notes")}));
+    EXPECT_EQ(probe.selectedTextOfFocusedElement(), QStringLiteral("buy  milk"));
+}
+
+TEST_F(FixtureApp, ReadsNothingFromAPasswordField)
+{
+    FocusedTextFieldProbe probe;
+    focus(QStringLiteral("password"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("hunter2-secret"), QClipboard::Selection);
+    EXPECT_EQ(probe.focusedTextInputInfo(), FocusedTextInputInfo{});
+    EXPECT_EQ(probe.selectedTextOfFocusedElement(), std::nullopt);
+}
+
+TEST_F(FixtureApp, PastesIntoTheFocusedField)
+{
+    FocusedTextFieldProbe probe;
+    focus(QStringLiteral("search"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("dictated words"));
+    probe.postPasteKeystroke();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer(QStringLiteral("text search")) == QStringLiteral("text search dictated words"); },
+                                10000));
+}
