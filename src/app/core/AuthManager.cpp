@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <memory>
 
 namespace kolvi {
 
@@ -161,10 +160,12 @@ QCoro::Task<bool> AuthManager::deleteAccount()
     QNetworkRequest request(*url);
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     request.setTransferTimeout(deleteAccountTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, "POST"));
-    co_await qCoro(reply.get()).waitForFinished();
-    if (!self)
+    // The reply belongs to m_network, which goes away with this instance.
+    QPointer<QNetworkReply> reply = m_network.sendCustomRequest(request, "POST");
+    co_await qCoro(reply.data()).waitForFinished();
+    if (!self || !reply)
         co_return false;
+    reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

@@ -4,12 +4,12 @@
 #include "platform/AppConfig.h"
 #include "platform/UrlPolicy.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QJsonDocument>
 #include <QNetworkReply>
-
-#include <memory>
+#include <QPointer>
 
 namespace kolvi {
 
@@ -59,9 +59,11 @@ AuthError unexpectedAnswer()
 BackendAuthClient& sharedBackendClient()
 {
     static YorbAuthLocalStorage storage(YorbAuthLocalStorage::sharedService);
-    static RestAuthClient client(AppConfig::value(AppConfig::BackendProjectURL),
-                                 AppConfig::value(AppConfig::BackendAnonKey), storage, Clock::system());
-    return client;
+    // Owned by the application, so it goes before the event loop's objects do.
+    static RestAuthClient* client = new RestAuthClient(AppConfig::value(AppConfig::BackendProjectURL),
+                                                       AppConfig::value(AppConfig::BackendAnonKey), storage,
+                                                       Clock::system(), QCoreApplication::instance());
+    return *client;
 }
 
 RestAuthClient::RestAuthClient(std::optional<QString> projectURL, std::optional<QString> anonKey,
@@ -100,9 +102,14 @@ QCoro::Task<RestAuthClient::Reply> RestAuthClient::post(QString path, QUrlQuery 
         request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
     request.setTransferTimeout(requestTimeoutMs);
 
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
-    co_await qCoro(reply.get()).waitForFinished();
+    QPointer<QNetworkReply> reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    co_await qCoro(reply.data()).waitForFinished();
     Reply result;
+    if (!reply) {
+        result.transportError = QStringLiteral("The request was cancelled.");
+        co_return result;
+    }
+    reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         result.status = status.toInt();
