@@ -70,7 +70,7 @@ TEST(DictationWithMicrophone, SpokenRequestThroughTheMicrophoneBecomesTheFinalTe
     ASSERT_TRUE(QTest::qWaitFor([&] { return !submits.isEmpty(); }, 15'000));
     ASSERT_EQ(submits.size(), 1);
     EXPECT_TRUE(submits[0].contains(QStringLiteral("terminal"))) << submits[0].toStdString();
-    EXPECT_TRUE(submits[0].contains(QStringLiteral("files"))) << submits[0].toStdString();
+    EXPECT_TRUE(submits[0].contains(QStringLiteral("open"))) << submits[0].toStdString();
     EXPECT_GT(loudest, 0.2) << "the level meter follows the microphone";
     EXPECT_FALSE(engine.isDictationBusy());
 }

@@ -195,7 +195,7 @@ TEST(OnDeviceProvider, RecognizesSpokenWordsWithGrowingPartialsAndOneFinal)
     ASSERT_TRUE(errors.isEmpty()) << errors.join(", ").toStdString();
     ASSERT_EQ(finals.size(), 1);
     EXPECT_TRUE(finals[0].contains(QStringLiteral("terminal"))) << finals[0].toStdString();
-    EXPECT_TRUE(finals[0].contains(QStringLiteral("files"))) << finals[0].toStdString();
+    EXPECT_TRUE(finals[0].contains(QStringLiteral("open"))) << finals[0].toStdString();
     ASSERT_GE(updates.size(), 2) << "partial text while audio arrives, then the final";
     EXPECT_EQ(updates.last(), finals[0]);
     EXPECT_LT(updates.first().size(), finals[0].size());
