@@ -16,7 +16,9 @@ public:
     // The recognizer is made when the first session opens (and kept): loading a model takes a while.
     explicit AppleSpeechTranscriptionProvider(RecognizerFactory makeSpeechRecognizer = &defaultSpeechRecognizer);
 
-    QString displayName() const override { return QStringLiteral("On-device Speech"); }
+    static inline const QString name = QStringLiteral("On-device Speech");
+
+    QString displayName() const override { return name; }
     bool requiresSpeechRecognitionPermission() const override { return true; }
     bool isConfigured() const override { return true; }
     std::optional<QString> unavailableExplanation() const override { return std::nullopt; }

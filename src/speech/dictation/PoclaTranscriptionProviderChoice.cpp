@@ -21,7 +21,7 @@ std::unique_ptr<PoclaTranscriptionProvider> resolveTranscriptionProvider()
         if (provider->apiKey())
             return provider;
         PoclaConsole::print(QStringLiteral("⚠️ Transcription: OpenAI preferred but not configured, using ")
-                            + AppleSpeechTranscriptionProvider().displayName());
+                            + AppleSpeechTranscriptionProvider::name);
     }
     return std::make_unique<AppleSpeechTranscriptionProvider>();
 }
