@@ -5,6 +5,7 @@
 #include "app/SoftwareUpdater.h"
 #include "app/core/AnalyticsEvents.h"
 #include "app/core/AuthManager.h"
+#include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/CompanionManager.h"
 #include "overlay/YorbRegionFocusController.h"
 #include "platform/AppConfig.h"

@@ -151,7 +151,8 @@ void MenuBarPanelManager::positionPanel(QScreen* screen, bool animated)
     QSizeF size(panelWidth, panelHeight);
     if (m_panelView) {
         m_panelView->adjustSize();
-        const QSize fitting = m_panelView->sizeHint();
+        // The view is framed to the panel's width; its height follows what it shows.
+        const QSize fitting(m_panelView->width(), m_panelView->sizeHint().height());
         size = QSizeF(fitting.width() > 0 ? fitting.width() : panelWidth,
                       fitting.height() > 0 ? fitting.height() : panelHeight);
     }

@@ -1,14 +1,17 @@
 #include "companion/CompanionManager.h"
 
 #include "agent/YorbAgentManager.h"
+#include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "platform/AppSettings.h"
 
 namespace kolvi {
 
-CompanionManager::CompanionManager(AuthManager& authManager, QObject* parent)
+CompanionManager::CompanionManager(AuthManager& authManager,
+                                   std::unique_ptr<GlobalPushToTalkShortcutMonitor> shortcutMonitor, QObject* parent)
     : QObject(parent)
     , m_authManager(authManager)
     , m_isDockIconEnabled(AppSettings::boolValue(dockIconEnabledKey, false))
+    , m_shortcutMonitor(shortcutMonitor ? std::move(shortcutMonitor) : std::make_unique<GlobalPushToTalkShortcutMonitor>())
 {
 }
 
@@ -22,6 +25,7 @@ void CompanionManager::start()
     if (m_isRunning)
         return;
     m_isRunning = true;
+    applyShortcutMonitorState();
     emit isRunningChanged();
 }
 
@@ -30,7 +34,16 @@ void CompanionManager::stop()
     if (!m_isRunning)
         return;
     m_isRunning = false;
+    m_shortcutMonitor->stopMonitoring();
     emit isRunningChanged();
+}
+
+void CompanionManager::applyShortcutMonitorState()
+{
+    if (m_isRunning && m_hasAccessibilityPermission)
+        m_shortcutMonitor->startMonitoring();
+    else
+        m_shortcutMonitor->stopMonitoring();
 }
 
 bool CompanionManager::allPermissionsGranted() const
@@ -45,6 +58,8 @@ void CompanionManager::setPermissions(bool accessibility, bool screenRecording, 
     m_hasScreenRecordingPermission = screenRecording;
     m_hasMicrophonePermission = microphone;
     m_hasScreenContentPermission = screenContent;
+    if (m_isRunning)
+        applyShortcutMonitorState();
     emit permissionsChanged();
 }
 

@@ -3,9 +3,12 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 namespace kolvi {
 
 class AuthManager;
+class GlobalPushToTalkShortcutMonitor;
 class YorbAgentManager;
 
 // The coordinator of every spoken turn, created once by the application delegate and kept for the
@@ -23,7 +26,10 @@ class CompanionManager : public QObject {
 public:
     static inline const QString dockIconEnabledKey = QStringLiteral("yorbDockIconEnabled");
 
-    explicit CompanionManager(AuthManager& authManager, QObject* parent = nullptr);
+    // Without a monitor, the X11 one of the running session.
+    explicit CompanionManager(AuthManager& authManager,
+                              std::unique_ptr<GlobalPushToTalkShortcutMonitor> shortcutMonitor = nullptr,
+                              QObject* parent = nullptr);
     ~CompanionManager() override;
 
     // Returns at once; never fails.
@@ -45,6 +51,7 @@ public:
     YorbAgentManager& yorbAgentManager();
 
     AuthManager& authManager() const { return m_authManager; }
+    GlobalPushToTalkShortcutMonitor& shortcutMonitor() const { return *m_shortcutMonitor; }
 
     // Permission flags as the permission checks report them.
     void setPermissions(bool accessibility, bool screenRecording, bool microphone, bool screenContent);
@@ -55,6 +62,8 @@ signals:
     void isDockIconEnabledChanged();
 
 private:
+    void applyShortcutMonitorState();
+
     AuthManager& m_authManager;
     bool m_isRunning = false;
     bool m_hasAccessibilityPermission = false;
@@ -63,9 +72,9 @@ private:
     bool m_hasScreenContentPermission = false;
     bool m_isDockIconEnabled = false;
     QPointer<YorbAgentManager> m_agentManager;
-    // The push-to-talk shortcut monitor (app/shortcuts GlobalPushToTalkShortcutMonitor) is created here
-    // with the dictation engine and the overlay windows' manager; start() switches it on and stop() off.
-    QPointer<QObject> m_shortcutMonitor;
+    // Switched on while running with accessibility available. The dictation engine and the overlay
+    // windows' manager join it here.
+    std::unique_ptr<GlobalPushToTalkShortcutMonitor> m_shortcutMonitor;
 };
 
 } // namespace kolvi

@@ -1,0 +1,131 @@
+#include "FakeBackendAuthClient.h"
+#include "ShellTestEnvironment.h"
+#include "app/CompanionAppDelegate.h"
+#include "app/MenuBarPanelManager.h"
+#include "app/core/AnalyticsClient.h"
+#include "app/core/AuthManager.h"
+#include "companion/CompanionManager.h"
+#include "platform/AppSettings.h"
+#include "support/FakeClock.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+using namespace std::chrono_literals;
+
+namespace {
+
+class DelegateTest : public ::testing::Test {
+protected:
+    test::ShellTestEnvironment environment;
+    test::FakeBackendAuthClient client;
+    test::FakeClock clock;
+    AnalyticsClient analytics{clock};
+    std::unique_ptr<AuthManager> auth;
+    std::unique_ptr<CompanionAppDelegate> delegate;
+    std::unique_ptr<QSignalSpy> runningChanges;
+
+    void launch()
+    {
+        auth = std::make_unique<AuthManager>(client, std::nullopt);
+        CompanionAppEnvironment env;
+        env.clock = &clock;
+        env.analytics = &analytics;
+        env.loginItem = LoginItem(environment.path() + QStringLiteral("/autostart"), QStringLiteral("/opt/kolvi/kolvi"));
+        delegate = std::make_unique<CompanionAppDelegate>(*auth, env);
+        runningChanges = std::make_unique<QSignalSpy>(&delegate->companionManager(), &CompanionManager::isRunningChanged);
+        delegate->applicationDidFinishLaunching();
+    }
+    // Lets queued sign-in values arrive.
+    void settle() { QTest::qWait(20); }
+    bool panelVisible() const { return delegate->menuBarPanelManager()->isPanelVisible(); }
+    void report(AuthChangeEvent event)
+    {
+        client.report(event, test::FakeBackendAuthClient::sessionFor(QStringLiteral("a@b.c")));
+        settle();
+    }
+};
+
+TEST_F(DelegateTest, LaunchShowsThePanelAfterADelayAndBuildsTheShell)
+{
+    launch();
+    settle();
+    EXPECT_FALSE(panelVisible());
+    clock.advance(300ms);
+    EXPECT_TRUE(panelVisible());
+    EXPECT_NE(delegate->regionFocusController(), nullptr);
+    EXPECT_NE(delegate->updaterController(), nullptr);
+    EXPECT_FALSE(delegate->companionManager().isRunning());
+}
+
+TEST_F(DelegateTest, ARestoredSessionStartsTheCompanionOnce)
+{
+    client.stored = test::FakeBackendAuthClient::sessionFor(QStringLiteral("a@b.c"));
+    launch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->companionManagerIsStarted(); }));
+    EXPECT_TRUE(delegate->companionManager().isRunning());
+    // A token refresh neither starts it again nor schedules another showing.
+    report(AuthChangeEvent::tokenRefreshed);
+    EXPECT_EQ(runningChanges->size(), 1);
+}
+
+TEST_F(DelegateTest, OnboardedUserWithEveryPermissionGetsNoSecondShowing)
+{
+    AppSettings::setValue(QStringLiteral("hasCompletedOnboarding"), true);
+    launch();
+    settle(); // the session restore finds nobody
+    delegate->companionManager().setPermissions(true, true, true, true);
+    clock.advance(300ms); // the launch's showing
+    delegate->menuBarPanelManager()->hidePanel();
+    clock.advance(300ms);
+    report(AuthChangeEvent::signedIn);
+    clock.advance(1000ms);
+    EXPECT_TRUE(delegate->companionManager().isRunning());
+    EXPECT_FALSE(panelVisible());
+}
+
+TEST_F(DelegateTest, SignInShowsTheSetupAndSignOutOnlyStops)
+{
+    launch();
+    settle();
+    clock.advance(300ms);
+    delegate->menuBarPanelManager()->hidePanel();
+    clock.advance(300ms);
+    ASSERT_FALSE(panelVisible());
+
+    report(AuthChangeEvent::signedIn);
+    EXPECT_TRUE(delegate->companionManager().isRunning());
+    clock.advance(300ms);
+    EXPECT_TRUE(panelVisible());
+
+    report(AuthChangeEvent::signedOut);
+    EXPECT_FALSE(delegate->companionManager().isRunning());
+    EXPECT_TRUE(panelVisible()); // neither opened nor closed by the sign-out
+    report(AuthChangeEvent::signedOut);
+    EXPECT_EQ(runningChanges->size(), 2);
+
+    report(AuthChangeEvent::signedIn); // the same companion starts again
+    EXPECT_TRUE(delegate->companionManager().isRunning());
+}
+
+TEST_F(DelegateTest, QuittingStopsTheCompanionEvenIfNobodySignedIn)
+{
+    launch();
+    delegate->applicationWillTerminate();
+    EXPECT_FALSE(delegate->companionManager().isRunning());
+    EXPECT_TRUE(runningChanges->isEmpty());
+}
+
+TEST_F(DelegateTest, ReopenShowsThePanelWhateverTheSignInState)
+{
+    launch();
+    clock.advance(300ms);
+    delegate->menuBarPanelManager()->hidePanel();
+    clock.advance(300ms);
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen());
+    EXPECT_TRUE(panelVisible());
+}
+
+} // namespace

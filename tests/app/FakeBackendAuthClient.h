@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/core/BackendAuthClient.h"
+
+#include <QList>
+#include <QPair>
+
+namespace kolvi::test {
+
+// An authentication service in memory: records the credentials it is given and answers with a
+// session for that address, or with the failure set in `failure`.
+class FakeBackendAuthClient : public BackendAuthClient {
+    Q_OBJECT
+public:
+    std::optional<AuthSession> stored;
+    std::optional<AuthError> failure;
+    QList<QPair<QString, QString>> signIns;
+    QList<QPair<QString, QString>> signUps;
+
+    static AuthSession sessionFor(const QString& email)
+    {
+        return AuthSession{QStringLiteral("access"), QStringLiteral("refresh"), QDateTime::currentDateTimeUtc().addSecs(3600),
+                           AuthUser{QStringLiteral("user-1"), email}};
+    }
+
+    QCoro::Task<AuthResult<AuthSession>> session() override
+    {
+        if (stored)
+            co_return *stored;
+        co_return AuthError{QStringLiteral("no session")};
+    }
+
+    QCoro::Task<AuthResult<AuthSession>> signInWithPassword(QString email, QString password) override
+    {
+        signIns.append({email, password});
+        if (failure)
+            co_return *failure;
+        co_return sessionFor(email);
+    }
+
+    QCoro::Task<AuthResult<AuthSignUpResponse>> signUp(QString email, QString password) override
+    {
+        signUps.append({email, password});
+        if (failure)
+            co_return *failure;
+        const AuthSession session = sessionFor(email);
+        co_return AuthSignUpResponse{session, session.user};
+    }
+
+    QCoro::Task<AuthResult<AuthDone>> signOut(SignOutScope) override
+    {
+        co_return AuthDone{};
+    }
+
+    // What the service reports when its state changes (a sign-in elsewhere, a token refresh ...).
+    void report(AuthChangeEvent event, const std::optional<AuthSession>& session)
+    {
+        emit authStateChanged(event, session);
+    }
+};
+
+} // namespace kolvi::test

@@ -1,0 +1,168 @@
+#include "FakeBackendAuthClient.h"
+#include "ShellTestEnvironment.h"
+#include "app/MenuBarPanelManager.h"
+#include "app/core/AuthManager.h"
+#include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
+#include "companion/CompanionManager.h"
+#include "overlay/YorbVoiceStatusPillController.h"
+#include "panel/shell/YorbPanelChrome.h"
+#include "platform/NotificationHub.h"
+#include "support/FakeClock.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+using namespace std::chrono_literals;
+
+namespace {
+
+class PanelManagerTest : public ::testing::Test {
+protected:
+    test::ShellTestEnvironment environment;
+    test::FakeBackendAuthClient client;
+    AuthManager auth{client, std::nullopt};
+    CompanionManager companion{auth};
+    test::FakeClock clock;
+    MenuBarPanelManager manager{companion, auth, clock};
+    QSignalSpy posted{&NotificationHub::shared(), &NotificationHub::posted};
+
+    int postedCount(const QString& name) const
+    {
+        int count = 0;
+        for (const auto& arguments : posted)
+            count += arguments[0].toString() == name;
+        return count;
+    }
+    void signIn()
+    {
+        client.report(AuthChangeEvent::signedIn, test::FakeBackendAuthClient::sessionFor(QStringLiteral("a@b.c")));
+        ASSERT_TRUE(auth.isSignedIn());
+    }
+};
+
+TEST_F(PanelManagerTest, ShowsTheSignInFormAndFitsItUnderTheTopOfTheScreen)
+{
+    manager.showPanel();
+    clock.advance(0ms);
+    ASSERT_TRUE(manager.isPanelVisible());
+    EXPECT_NE(manager.panelView()->authView(), nullptr);
+    const QRect frame = manager.panel()->geometry();
+    EXPECT_EQ(frame.width(), 664);
+    EXPECT_EQ(frame.height(), manager.panelView()->sizeHint().height());
+    const QScreen* screen = manager.panel()->screen();
+    EXPECT_EQ(frame.top(), screen->availableGeometry().top() + 2);
+    EXPECT_EQ(postedCount(NotificationHub::PanelAnimateIn), 1);
+    EXPECT_TRUE(manager.voiceStatusPill()->isSuppressed);
+
+    // Asking again for the same screen changes nothing.
+    NotificationHub::shared().post(NotificationHub::ShowPanel);
+    clock.advance(0ms);
+    EXPECT_EQ(postedCount(NotificationHub::PanelAnimateIn), 1);
+}
+
+TEST_F(PanelManagerTest, AShowDuringTheHideKeepsThePanelOnScreen)
+{
+    manager.showPanel();
+    clock.advance(0ms);
+    manager.hidePanel();
+    EXPECT_EQ(postedCount(NotificationHub::PanelAnimateOut), 1);
+    clock.advance(100ms);
+    manager.showPanel();
+    clock.advance(1000ms);
+    EXPECT_TRUE(manager.isPanelVisible());
+    EXPECT_EQ(postedCount(NotificationHub::PanelAnimateIn), 2);
+    EXPECT_TRUE(manager.voiceStatusPill()->isSuppressed);
+}
+
+TEST_F(PanelManagerTest, ThePillReturnsWhenTheHideCompletes)
+{
+    manager.showPanel();
+    clock.advance(0ms);
+    manager.hidePanel();
+    clock.advance(270ms);
+    EXPECT_TRUE(manager.voiceStatusPill()->isSuppressed);
+    EXPECT_TRUE(manager.isPanelVisible());
+    clock.advance(10ms);
+    EXPECT_FALSE(manager.isPanelVisible());
+    EXPECT_FALSE(manager.voiceStatusPill()->isSuppressed);
+    EXPECT_TRUE(manager.voiceStatusPill()->isOrderedFront());
+}
+
+TEST_F(PanelManagerTest, ClosedWhileSignedOutStaysClosedUntilSomeoneSignsIn)
+{
+    manager.showPanel();
+    NotificationHub::shared().post(NotificationHub::DismissPanel);
+    clock.advance(300ms);
+    ASSERT_FALSE(manager.isPanelVisible());
+    EXPECT_TRUE(manager.userClosedPanelWhileSignedOut());
+
+    NotificationHub::shared().post(NotificationHub::ShowPanel);
+    manager.showPanelAfterDelay();
+    clock.advance(400ms);
+    EXPECT_FALSE(manager.isPanelVisible());
+
+    manager.statusItemClicked(); // the tray icon still opens it
+    EXPECT_TRUE(manager.isPanelVisible());
+    manager.statusItemClicked(); // and closes it
+    clock.advance(300ms);
+    EXPECT_FALSE(manager.isPanelVisible());
+
+    signIn();
+    manager.showPanelAfterDelay();
+    clock.advance(299ms);
+    EXPECT_FALSE(manager.isPanelVisible());
+    clock.advance(1ms);
+    EXPECT_TRUE(manager.isPanelVisible());
+}
+
+TEST_F(PanelManagerTest, ResizeRefitsOnlyAVisiblePanel)
+{
+    NotificationHub::shared().post(NotificationHub::PanelResize);
+    clock.advance(0ms);
+    EXPECT_EQ(manager.panel(), nullptr);
+
+    manager.showPanel();
+    clock.advance(0ms);
+    const int formHeight = manager.panel()->height();
+    signIn(); // the form gives way to the home page, which asks for a re-fit
+    clock.advance(0ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.panel()->height() != formHeight; }, 2000));
+    const int top = manager.panel()->geometry().top();
+    EXPECT_EQ(top, manager.panel()->screen()->availableGeometry().top() + 2);
+}
+
+TEST_F(PanelManagerTest, AClickOutsideClosesOnlyOnceAllPermissionsAreGranted)
+{
+    manager.showPanel();
+    clock.advance(0ms);
+    const QPoint inside = manager.panel()->geometry().center();
+    const QPoint outside = manager.panel()->geometry().bottomLeft() + QPoint(-50, 50);
+
+    manager.handleClickOutside(inside);
+    clock.advance(400ms);
+    EXPECT_TRUE(manager.isPanelVisible());
+
+    companion.setPermissions(true, true, true, true);
+    manager.handleClickOutside(outside);
+    clock.advance(299ms);
+    EXPECT_TRUE(manager.isPanelVisible());
+    clock.advance(1ms);
+    EXPECT_EQ(postedCount(NotificationHub::PanelAnimateOut), 1);
+    clock.advance(280ms);
+    EXPECT_FALSE(manager.isPanelVisible());
+}
+
+TEST_F(PanelManagerTest, CaretOffsetIsPublishedForTheGlass)
+{
+    manager.showPanel();
+    // Without a tray geometry the panel anchors 40 pixels inside the right edge and is clamped.
+    const QRect screen = manager.panel()->screen()->geometry();
+    const qreal anchor = screen.x() + screen.width() - 40;
+    const QRect frame = manager.panel()->geometry();
+    EXPECT_DOUBLE_EQ(YorbPanelChrome::shared().caretOffsetX(), anchor - (frame.x() + frame.width() / 2.0));
+    EXPECT_NE(YorbPanelChrome::shared().caretOffsetX(), 0);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "ShellTestEnvironment.h"
+#include "app/LoginItem.h"
+#include "app/SingleInstance.h"
+#include "app/SoftwareUpdater.h"
+#include "app/YorbSoundPlayer.h"
+#include "support/FakeClock.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace kolvi;
+
+TEST(LoginItem, WritesAnAutostartEntryOnceAndRespectsOneSwitchedOff)
+{
+    QTemporaryDir folder;
+    const LoginItem item(folder.path() + QStringLiteral("/autostart"), QStringLiteral("/opt/my apps/kolvi$1"));
+    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+    QString error;
+    ASSERT_TRUE(item.registerItem(&error)) << error.toStdString();
+    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+
+    QFile file(item.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(file.readAll());
+    // Quoted for the space, '$' escaped inside the quotes, then the backslash escaped for the value.
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"/opt/my apps/kolvi\\\\$1\"\n"))) << entry.toStdString();
+    file.close();
+
+    QSettings edit(item.filePath(), QSettings::IniFormat);
+    edit.setValue(QStringLiteral("Desktop Entry/X-GNOME-Autostart-enabled"), QStringLiteral("false"));
+    edit.sync();
+    EXPECT_EQ(item.status(), LoginItem::Status::disabledByUser);
+}
+
+TEST(LoginItem, ReportsAFolderItCannotCreate)
+{
+    QTemporaryDir folder;
+    QFile blocker(folder.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const LoginItem item(blocker.fileName() + QStringLiteral("/autostart"), QStringLiteral("/usr/bin/kolvi"));
+    QString error;
+    EXPECT_FALSE(item.registerItem(&error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(SoftwareUpdater, IsOffWithoutAFeedAndRefusesOneThatIsNotHttps)
+{
+    test::FakeClock clock;
+    QString error;
+    SoftwareUpdater off(std::nullopt, QVersionNumber(1, 0), clock);
+    EXPECT_TRUE(off.start(&error));
+    EXPECT_FALSE(off.isRunning());
+
+    SoftwareUpdater plain(QStringLiteral("http://updates.example.com/feed.json"), QVersionNumber(1, 0), clock);
+    EXPECT_FALSE(plain.start(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("https"))) << error.toStdString();
+}
+
+TEST(SoftwareUpdater, AnnouncesOnlyANewerVersionOnce)
+{
+    test::LoopbackHttpServer server;
+    server.route("GET", QStringLiteral("/feed.json"),
+                 test::LoopbackHttpServer::Response::json(
+                     200, R"({"version": "1.3.0", "url": "https://example.com/download"})"));
+    test::FakeClock clock;
+    struct Case {
+        QVersionNumber current;
+        int announcements;
+    };
+    for (const Case& c : {Case{QVersionNumber(1, 2, 9), 1}, Case{QVersionNumber(1, 3), 0}, Case{QVersionNumber(2), 0}}) {
+        SoftwareUpdater updater(server.url(QStringLiteral("/feed.json")).toString(), c.current, clock);
+        QSignalSpy announced(&updater, &SoftwareUpdater::updateAvailable);
+        QString error;
+        ASSERT_TRUE(updater.start(&error));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo(QStringLiteral("/feed.json")).size() > 0; }, 5000));
+        QTest::qWait(100);
+        clock.advance(SoftwareUpdater::checkInterval); // the daily check finds the same version
+        QTest::qWait(300);
+        EXPECT_EQ(announced.size(), c.announcements) << c.current.toString().toStdString();
+        if (c.announcements) {
+            EXPECT_EQ(announced[0][0].toString(), QStringLiteral("1.3.0"));
+            EXPECT_EQ(announced[0][1].toUrl(), QUrl(QStringLiteral("https://example.com/download")));
+        }
+        server.clearRequests();
+    }
+}
+
+TEST(SingleInstance, ASecondLaunchAsksTheFirstToReopen)
+{
+    QTemporaryDir folder;
+    const QString socket = folder.path() + QStringLiteral("/kolvi.sock");
+    SingleInstance first(socket);
+    ASSERT_TRUE(first.claim());
+    QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+
+    SingleInstance second(socket);
+    EXPECT_FALSE(second.claim());
+    EXPECT_TRUE(reopened.wait(3000));
+}
+
+TEST(SingleInstance, AStaleSocketFromACrashIsTakenOver)
+{
+    QTemporaryDir folder;
+    const QString socket = folder.path() + QStringLiteral("/kolvi.sock");
+    QFile stale(socket);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    SingleInstance instance(socket);
+    EXPECT_TRUE(instance.claim());
+}
+
+TEST(YorbSoundPlayer, AMissingSoundIsReportedOnceAndLeavesTheOthers)
+{
+    QTemporaryDir folder;
+    for (const char* name : {"ptt-start.mp3", "ptt-activate.mp3"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KOLVI_SOURCE_DIR "/resources/sounds/") + QLatin1String(name),
+                                folder.path() + QLatin1Char('/') + QLatin1String(name)));
+    test::FakeClock clock;
+    testing::internal::CaptureStdout();
+    YorbSoundPlayer player(folder.path(), clock);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "⚠️ YorbSoundPlayer: missing sound resource task-complete.mp3\n");
+    EXPECT_NE(player.pushToTalkActivatePlayer(), nullptr);
+    EXPECT_NE(player.pushToTalkReleasePlayer(), nullptr);
+    EXPECT_EQ(player.taskCompletePlayer(), nullptr);
+}
+
+TEST(YorbSoundPlayer, TheBundledSoundsAreAllThere)
+{
+    test::FakeClock clock;
+    YorbSoundPlayer player(QStringLiteral(":/sounds"), clock);
+    EXPECT_NE(player.pushToTalkActivatePlayer(), nullptr);
+    EXPECT_NE(player.pushToTalkReleasePlayer(), nullptr);
+    EXPECT_NE(player.taskCompletePlayer(), nullptr);
+}

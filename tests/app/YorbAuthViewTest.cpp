@@ -1,0 +1,137 @@
+#include "FakeBackendAuthClient.h"
+#include "ShellTestEnvironment.h"
+#include "app/YorbAuthView.h"
+#include "app/YorbSubmitButton.h"
+#include "app/core/AuthManager.h"
+#include "platform/NotificationHub.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+
+namespace {
+
+class YorbAuthViewTest : public ::testing::Test {
+protected:
+    test::ShellTestEnvironment environment;
+    test::FakeBackendAuthClient client;
+    AuthManager auth{client, std::nullopt};
+    YorbAuthView view{auth};
+
+    QLineEdit* field(const char* name) { return view.findChild<QLineEdit*>(QLatin1String(name)); }
+    YorbSubmitButton* submit() { return view.findChild<YorbSubmitButton*>(QStringLiteral("submitButton")); }
+    QAbstractButton* button(const char* name) { return view.findChild<QAbstractButton*>(QLatin1String(name)); }
+    QLabel* label(const char* name) { return view.findChild<QLabel*>(QLatin1String(name)); }
+    void type(const QString& email, const QString& password)
+    {
+        field("emailField")->setText(email);
+        field("passwordField")->setText(password);
+    }
+    void failNextRequest(const QString& message)
+    {
+        client.failure = AuthError{message};
+        QTest::mouseClick(submit(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return auth.errorMessage().has_value(); }));
+        client.failure.reset();
+    }
+};
+
+TEST_F(YorbAuthViewTest, ValidatesAddressAndPasswordLocally)
+{
+    struct Case {
+        QString email;
+        QString password;
+        bool valid;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a@b.c"), QStringLiteral("12345"), false},     // five characters
+        {QStringLiteral("a@b.c"), QStringLiteral("123456"), true},
+        {QStringLiteral("   \n "), QStringLiteral("123456789"), false}, // blank address
+        {QStringLiteral("x"), QStringLiteral("      "), true},          // six spaces, no '@' test
+        {QStringLiteral("x"), QStringLiteral("😀😀😀😀😀😀"), true},       // six emoji are six characters
+        {QStringLiteral("x"), QStringLiteral("👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦"), false}, // five graphemes, many code units
+        {QString(), QString(), false},
+    };
+    for (const Case& c : cases) {
+        type(c.email, c.password);
+        EXPECT_EQ(view.isFormValid(), c.valid) << c.email.toStdString() << " / " << c.password.toStdString();
+        EXPECT_EQ(submit()->isClickable(), c.valid);
+    }
+}
+
+TEST_F(YorbAuthViewTest, DisabledSubmitIgnoresClicksButKeepsThePointingHand)
+{
+    type(QStringLiteral("a@b.c"), QStringLiteral("123"));
+    QTest::mouseClick(submit(), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(client.signIns.isEmpty());
+    EXPECT_EQ(submit()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(submit()->isEnabled());
+}
+
+TEST_F(YorbAuthViewTest, SendsTheTrimmedAddressAndThePasswordAsTyped)
+{
+    type(QStringLiteral("  me@example.com\n"), QStringLiteral(" pass word "));
+    QTest::mouseClick(submit(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return auth.isSignedIn(); }));
+    ASSERT_EQ(client.signIns.size(), 1);
+    EXPECT_EQ(client.signIns[0].first, QStringLiteral("me@example.com"));
+    EXPECT_EQ(client.signIns[0].second, QStringLiteral(" pass word "));
+
+    // In sign-up mode the same button creates an account.
+    QTest::mouseClick(button("modeSwitch"), Qt::LeftButton);
+    EXPECT_EQ(submit()->text(), QStringLiteral("Create Account"));
+    QTest::mouseClick(submit(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.signUps.size() == 1; }));
+    EXPECT_EQ(client.signUps[0].first, QStringLiteral("me@example.com"));
+}
+
+TEST_F(YorbAuthViewTest, ReturnInAFieldSendsNothing)
+{
+    type(QStringLiteral("a@b.c"), QStringLiteral("123456"));
+    QTest::keyClick(field("passwordField"), Qt::Key_Return);
+    QTest::keyClick(field("emailField"), Qt::Key_Enter);
+    QTest::qWait(20);
+    EXPECT_TRUE(client.signIns.isEmpty());
+}
+
+TEST_F(YorbAuthViewTest, ErrorLineStaysWhileEditingAndGoesWithAModeSwitch)
+{
+    view.show();
+    type(QStringLiteral("a@b.c"), QStringLiteral("123456"));
+    failNextRequest(QStringLiteral("Invalid email or password."));
+    EXPECT_TRUE(label("errorLine")->isVisible());
+    EXPECT_EQ(label("errorLine")->text(), QStringLiteral("Invalid email or password."));
+
+    field("emailField")->setText(QStringLiteral("other@b.c"));
+    EXPECT_TRUE(label("errorLine")->isVisible());
+
+    QTest::mouseClick(button("modeSwitch"), Qt::LeftButton);
+    EXPECT_FALSE(label("errorLine")->isVisible());
+    EXPECT_TRUE(view.isSignUpMode());
+    EXPECT_EQ(label("subtitle")->text(), QStringLiteral("Create your account"));
+    EXPECT_EQ(view.emailInput(), QStringLiteral("other@b.c"));
+    EXPECT_EQ(view.passwordInput(), QStringLiteral("123456"));
+
+    // A later failure shows again.
+    failNextRequest(QStringLiteral("An account with this email already exists."));
+    EXPECT_TRUE(label("errorLine")->isVisible());
+}
+
+TEST_F(YorbAuthViewTest, CloseOnlyAsksToDismissThePanel)
+{
+    type(QStringLiteral("a@b.c"), QStringLiteral("123456"));
+    QSignalSpy posted(&NotificationHub::shared(), &NotificationHub::posted);
+    QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0][0].toString(), NotificationHub::DismissPanel);
+    EXPECT_EQ(view.emailInput(), QStringLiteral("a@b.c"));
+    EXPECT_FALSE(view.isSignUpMode());
+}
+
+} // namespace
