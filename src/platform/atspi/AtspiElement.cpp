@@ -15,17 +15,17 @@ QString takeString(gchar* text)
     return result;
 }
 
-bool hasState(AtspiAccessible* accessible, AtspiStateType state)
+} // namespace
+
+bool AtspiElement::hasState(AtspiAccessible* accessible, int state)
 {
     AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
     if (!states)
         return false;
-    const bool contains = atspi_state_set_contains(states, state);
+    const bool contains = atspi_state_set_contains(states, AtspiStateType(state));
     g_object_unref(states);
     return contains;
 }
-
-} // namespace
 
 AtspiElement::AtspiElement(AtspiAccessible* accessible)
     : m_accessible(accessible)

@@ -22,6 +22,9 @@ public:
     bool exposesText() const override;
     std::optional<QString> selectedText() const override;
 
+    // Whether accessible's state set holds state (an AtspiStateType).
+    static bool hasState(_AtspiAccessible* accessible, int state);
+
 private:
     bool isPasswordField() const;
 

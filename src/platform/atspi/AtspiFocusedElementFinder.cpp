@@ -25,16 +25,6 @@ bool ensureInitialised()
     return atspi_init() >= 0;
 }
 
-bool hasState(AtspiAccessible* accessible, AtspiStateType state)
-{
-    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
-    if (!states)
-        return false;
-    const bool contains = atspi_state_set_contains(states, state);
-    g_object_unref(states);
-    return contains;
-}
-
 std::vector<AtspiAccessible*> children(AtspiAccessible* parent)
 {
     std::vector<AtspiAccessible*> result;
@@ -100,7 +90,7 @@ AtspiAccessible* AtspiFocusedElementFinder::findFocused(AtspiAccessible* root, b
     std::vector<AtspiAccessible*> pending = children(root);
     if (windowsMustBeActive) {
         std::erase_if(pending, [](AtspiAccessible* window) {
-            const bool active = hasState(window, ATSPI_STATE_ACTIVE);
+            const bool active = AtspiElement::hasState(window, ATSPI_STATE_ACTIVE);
             if (!active)
                 g_object_unref(window);
             return !active;
@@ -112,11 +102,11 @@ AtspiAccessible* AtspiFocusedElementFinder::findFocused(AtspiAccessible* root, b
     while (!pending.empty() && !found && visitsLeft-- > 0) {
         AtspiAccessible* element = pending.back();
         pending.pop_back();
-        if (hasState(element, ATSPI_STATE_FOCUSED)) {
+        if (AtspiElement::hasState(element, ATSPI_STATE_FOCUSED)) {
             found = element;
             break;
         }
-        if (hasState(element, ATSPI_STATE_SHOWING)) {
+        if (AtspiElement::hasState(element, ATSPI_STATE_SHOWING)) {
             std::vector<AtspiAccessible*> below = children(element);
             pending.insert(pending.end(), below.rbegin(), below.rend());
         }
