@@ -88,7 +88,10 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 14, 14);
         painter.setClipPath(clip);
-        const QPixmap icon = QApplication::windowIcon().pixmap(QSize(60, 60), devicePixelRatioF());
+        QIcon appIcon = QApplication::windowIcon();
+        if (appIcon.isNull())
+            appIcon = QIcon(QStringLiteral(":/icons/kolvi.svg"));
+        const QPixmap icon = appIcon.pixmap(QSize(60, 60), devicePixelRatioF());
         if (icon.isNull())
             painter.fillPath(clip, YorbPalette::accent());
         else
