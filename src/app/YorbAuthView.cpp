@@ -166,10 +166,7 @@ YorbAuthView::YorbAuthView(AuthManager& authManager, bool darkScheme, YorbPanelC
     connect(m_emailField, &QLineEdit::textChanged, this, &YorbAuthView::refresh);
     connect(m_passwordField, &QLineEdit::textChanged, this, &YorbAuthView::refresh);
     connect(&m_authManager, &AuthManager::isLoadingChanged, this, &YorbAuthView::refresh);
-    connect(&m_authManager, &AuthManager::errorMessageChanged, this, [this] {
-        m_errorDismissed = false;
-        refresh();
-    });
+    connect(&m_authManager, &AuthManager::errorMessageChanged, this, &YorbAuthView::refresh);
     refresh();
 }
 
@@ -264,7 +261,7 @@ bool YorbAuthView::isFormValid() const
 
 bool YorbAuthView::isShowingError() const
 {
-    return m_authManager.errorMessage().has_value() && !m_errorDismissed;
+    return m_authManager.errorMessage().has_value();
 }
 
 QString YorbAuthView::emailInput() const
@@ -288,9 +285,7 @@ void YorbAuthView::submit()
 
 void YorbAuthView::toggleMode()
 {
-    // The account manager offers no way to clear its message, so the form stops showing the current
-    // one; the next message it publishes shows again.
-    m_errorDismissed = true;
+    m_authManager.clearErrorMessage();
     m_isSignUpMode = !m_isSignUpMode;
     refresh();
     emit modeChanged();

@@ -57,7 +57,6 @@ private:
     AuthManager& m_authManager;
     bool m_darkScheme;
     bool m_isSignUpMode = false;
-    bool m_errorDismissed = false;
     QLineEdit* m_emailField;
     QLineEdit* m_passwordField;
     QLabel* m_subtitle = nullptr;

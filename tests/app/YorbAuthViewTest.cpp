@@ -113,6 +113,7 @@ TEST_F(YorbAuthViewTest, ErrorLineStaysWhileEditingAndGoesWithAModeSwitch)
 
     QTest::mouseClick(button("modeSwitch"), Qt::LeftButton);
     EXPECT_FALSE(label("errorLine")->isVisible());
+    EXPECT_FALSE(auth.errorMessage().has_value());
     EXPECT_TRUE(view.isSignUpMode());
     EXPECT_EQ(label("subtitle")->text(), QStringLiteral("Create your account"));
     EXPECT_EQ(view.emailInput(), QStringLiteral("other@b.c"));

@@ -46,6 +46,9 @@ public:
     // The current session's access token (renewed when about to expire), or none.
     QCoro::Task<std::optional<QString>> accessToken();
 
+    // The sign-in form clears the message when the user switches between signing in and up.
+    void clearErrorMessage() { setErrorMessage(std::nullopt); }
+
     static QString friendlyAuthErrorMessage(const AuthError& error);
 
 signals:
