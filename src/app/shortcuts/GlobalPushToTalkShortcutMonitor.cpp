@@ -90,6 +90,8 @@ void GlobalPushToTalkShortcutMonitor::startMonitoring()
         return;
     }
     m_console(QStringLiteral("🎹 CGEvent tap created successfully"));
+    // The raw key listener is also what watches other applications' modifier changes.
+    m_console(QStringLiteral("🎹 NSEvent global monitor installed"));
 }
 
 void GlobalPushToTalkShortcutMonitor::stopMonitoring()

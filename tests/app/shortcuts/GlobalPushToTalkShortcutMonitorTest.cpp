@@ -195,7 +195,7 @@ TEST_F(MonitorFixture, StartWithoutKeySourceKeepsHotKeyAndRetriesLater)
     monitor->startMonitoring();
     monitor->startMonitoring(); // installed already: nothing more
     EXPECT_EQ(console, (QStringList{"🎹 Text input system hotkey: register=0 handler=0", "🎹 Attempting to create CGEvent tap...",
-                                    "🎹 CGEvent tap created successfully"}));
+                                    "🎹 CGEvent tap created successfully", "🎹 NSEvent global monitor installed"}));
     EXPECT_EQ(hotKey->registrations, 2);
     const QString text = logText();
     EXPECT_TRUE(text.contains(QStringLiteral("[info] text input system hotkey cmd+ctrl+T register=10 handler=0 (0 = ok)")));
