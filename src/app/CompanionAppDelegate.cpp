@@ -49,8 +49,12 @@ CompanionAppDelegate::~CompanionAppDelegate()
 
 CompanionManager& CompanionAppDelegate::companionManager()
 {
-    if (!m_companionManager)
-        m_companionManager = std::make_unique<CompanionManager>(m_authManager);
+    if (!m_companionManager) {
+        CompanionManager::Dependencies dependencies = std::move(m_environment.companion);
+        if (!dependencies.clock)
+            dependencies.clock = m_environment.clock;
+        m_companionManager = std::make_unique<CompanionManager>(m_authManager, std::move(dependencies));
+    }
     return *m_companionManager;
 }
 
@@ -80,7 +84,7 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
     registerLoginItem();
     startUpdater();
 
-    auto regionFocus = std::make_unique<YorbRegionFocusController>(companion);
+    auto regionFocus = std::make_unique<YorbRegionFocusController>(companion, *m_environment.clock);
     regionFocus->start();
     m_regionFocusController = std::move(regionFocus);
 }

@@ -2,6 +2,7 @@
 
 #include "app/LoginItem.h"
 #include "app/core/AuthTypes.h"
+#include "companion/CompanionManager.h"
 #include "platform/Clock.h"
 
 #include <QObject>
@@ -14,7 +15,6 @@ namespace kolvi {
 
 class AnalyticsClient;
 class AuthManager;
-class CompanionManager;
 class MenuBarPanelManager;
 class SoftwareUpdater;
 class YorbRegionFocusController;
@@ -24,6 +24,7 @@ struct CompanionAppEnvironment {
     Clock* clock = &Clock::system();
     AnalyticsClient* analytics = nullptr; // the shared client when null
     std::optional<LoginItem> loginItem;   // the running program's autostart entry when absent
+    CompanionManager::Dependencies companion; // the desktop's own where left empty
 };
 
 // Runs the launch sequence and, for the rest of the run, starts the companion when a user is signed

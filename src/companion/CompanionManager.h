@@ -1,19 +1,29 @@
 #pragma once
 
+#include "app/shortcuts/PoclaPushToTalkShortcut.h"
+#include "companion/CompanionVoiceState.h"
+#include "platform/Clock.h"
+
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 
 namespace kolvi {
 
 class AuthManager;
+class CompanionPermissionProbe;
 class GlobalPushToTalkShortcutMonitor;
+class OverlayWindowManager;
+class PoclaDictationManager;
 class YorbAgentManager;
 
 // The coordinator of every spoken turn, created once by the application delegate and kept for the
-// whole run. It publishes the permission flags and settings the shell reads, and is started when a
-// user is signed in and stopped when nobody is.
+// whole run. It publishes the permission flags, the voice state and the settings the shell reads,
+// and is started when a user is signed in and stopped when nobody is.
 class CompanionManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
@@ -23,13 +33,30 @@ class CompanionManager : public QObject {
     Q_PROPERTY(bool hasScreenContentPermission READ hasScreenContentPermission NOTIFY permissionsChanged)
     Q_PROPERTY(bool allPermissionsGranted READ allPermissionsGranted NOTIFY permissionsChanged)
     Q_PROPERTY(bool isDockIconEnabled READ isDockIconEnabled NOTIFY isDockIconEnabledChanged)
+    Q_PROPERTY(bool isOverlayVisible READ isOverlayVisible NOTIFY isOverlayVisibleChanged)
+    Q_PROPERTY(qreal currentAudioPowerLevel READ currentAudioPowerLevel NOTIFY currentAudioPowerLevelChanged)
 public:
     static inline const QString dockIconEnabledKey = QStringLiteral("yorbDockIconEnabled");
+    static inline const QString hasCompletedOnboardingKey = QStringLiteral("hasCompletedOnboarding");
+    static inline const QString hasScreenContentPermissionKey = QStringLiteral("hasScreenContentPermission");
+    static constexpr std::chrono::milliseconds accessibilityPollInterval{1500};
 
-    // Without a monitor, the X11 one of the running session.
-    explicit CompanionManager(AuthManager& authManager,
-                              std::unique_ptr<GlobalPushToTalkShortcutMonitor> shortcutMonitor = nullptr,
-                              QObject* parent = nullptr);
+    // What the companion takes from the outside world; each one left empty is the desktop's own.
+    struct Dependencies {
+        Dependencies();
+        Dependencies(Dependencies&&) noexcept;
+        Dependencies& operator=(Dependencies&&) noexcept;
+        ~Dependencies();
+
+        std::unique_ptr<GlobalPushToTalkShortcutMonitor> shortcutMonitor;
+        std::unique_ptr<PoclaDictationManager> dictationManager;
+        std::unique_ptr<OverlayWindowManager> overlayWindowManager;
+        std::unique_ptr<CompanionPermissionProbe> permissionProbe;
+        Clock* clock = nullptr;
+    };
+
+    explicit CompanionManager(AuthManager& authManager, QObject* parent = nullptr);
+    CompanionManager(AuthManager& authManager, Dependencies dependencies, QObject* parent = nullptr);
     ~CompanionManager() override;
 
     // Returns at once; never fails.
@@ -38,11 +65,21 @@ public:
     void stop();
     bool isRunning() const { return m_isRunning; }
 
+    // Reads the four permissions again; the shortcut monitor runs exactly while accessibility is
+    // trusted.
+    void refreshPermissions();
+
     bool hasAccessibilityPermission() const { return m_hasAccessibilityPermission; }
     bool hasScreenRecordingPermission() const { return m_hasScreenRecordingPermission; }
     bool hasMicrophonePermission() const { return m_hasMicrophonePermission; }
     bool hasScreenContentPermission() const { return m_hasScreenContentPermission; }
     bool allPermissionsGranted() const;
+    // The permission poll is waiting for accessibility.
+    bool isPollingPermissions() const { return m_accessibilityCheckTimer != nullptr; }
+
+    CompanionVoiceState voiceState() const { return m_voiceState; }
+    qreal currentAudioPowerLevel() const { return m_currentAudioPowerLevel; }
+    bool isOverlayVisible() const { return m_isOverlayVisible; }
 
     // Shown in the taskbar (with a window of its own) rather than only in the tray.
     bool isDockIconEnabled() const { return m_isDockIconEnabled; }
@@ -52,29 +89,56 @@ public:
 
     AuthManager& authManager() const { return m_authManager; }
     GlobalPushToTalkShortcutMonitor& shortcutMonitor() const { return *m_shortcutMonitor; }
-
-    // Permission flags as the permission checks report them.
-    void setPermissions(bool accessibility, bool screenRecording, bool microphone, bool screenContent);
+    PoclaDictationManager& poclaDictationManager() const { return *m_dictationManager; }
+    OverlayWindowManager& overlayWindowManager() const { return *m_overlayWindowManager; }
 
 signals:
     void isRunningChanged();
     void permissionsChanged();
     void isDockIconEnabledChanged();
+    void voiceStateChanged(kolvi::CompanionVoiceState state);
+    void currentAudioPowerLevelChanged();
+    void isOverlayVisibleChanged();
 
 private:
-    void applyShortcutMonitorState();
+    using Transition = PoclaPushToTalkShortcut::ShortcutTransition;
+
+    void startAccessibilityPolling();
+    void stopAccessibilityPolling();
+    void bindDictationState();
+    void bindAudioPowerLevel();
+    void bindShortcutTransitions();
+    void observeScreenParameterChanges();
+    void removeScreenParameterObserver();
+    void updateVoiceStateFromDictation();
+    void setVoiceState(CompanionVoiceState state);
+    void handleScreenParametersChange();
+    void showOverlayOnAllScreens();
+    void setOverlayVisible(bool visible);
+    void handlePushToTalkTransition(Transition transition);
+    void handleDictationChordTransition(Transition transition);
+    void toggleTextInputPanel();
 
     AuthManager& m_authManager;
+    Clock& m_clock;
     bool m_isRunning = false;
     bool m_hasAccessibilityPermission = false;
     bool m_hasScreenRecordingPermission = false;
     bool m_hasMicrophonePermission = false;
     bool m_hasScreenContentPermission = false;
     bool m_isDockIconEnabled = false;
+    bool m_isOverlayVisible = false;
+    CompanionVoiceState m_voiceState = CompanionVoiceState::idle;
+    qreal m_currentAudioPowerLevel = 0;
     QPointer<YorbAgentManager> m_agentManager;
-    // Switched on while running with accessibility available. The dictation engine and the overlay
-    // windows' manager join it here.
     std::unique_ptr<GlobalPushToTalkShortcutMonitor> m_shortcutMonitor;
+    std::unique_ptr<PoclaDictationManager> m_dictationManager;
+    std::unique_ptr<OverlayWindowManager> m_overlayWindowManager;
+    std::unique_ptr<CompanionPermissionProbe> m_permissionProbe;
+    ScheduledTaskPtr m_accessibilityCheckTimer;
+    // The dictation engine's state and level and the shortcut monitor's three subjects.
+    QList<QMetaObject::Connection> m_subscriptions;
+    QList<QMetaObject::Connection> m_screenParametersObserver;
 };
 
 } // namespace kolvi

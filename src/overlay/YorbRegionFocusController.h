@@ -1,29 +1,45 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QObject>
 #include <QPointer>
-
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 namespace kolvi {
 
 class CompanionManager;
+class KeyEventSource;
+class YorbOptionHoldMonitor;
 
 // The region-focus gesture: hold Alt alone and circle part of the screen, so the next question
 // concerns only that region. Created at the end of launch and kept for the whole run.
 class YorbRegionFocusController : public QObject {
     Q_OBJECT
 public:
-    explicit YorbRegionFocusController(CompanionManager& companionManager, QObject* parent = nullptr);
+    using KeySourceFactory = std::function<std::unique_ptr<KeyEventSource>(const QSet<quint32>& watchedKeysyms)>;
 
-    // Installs the Alt-hold monitor that drives the gesture.
+    // Without a factory the keyboard is watched through the display's raw key events.
+    explicit YorbRegionFocusController(CompanionManager& companionManager, Clock& clock = Clock::system(),
+                                       KeySourceFactory makeKeySource = {}, QObject* parent = nullptr);
+    ~YorbRegionFocusController() override;
+
+    // Creates the Alt-hold monitor that drives the gesture.
     void start();
-    bool isStarted() const { return m_isStarted; }
+
+    YorbOptionHoldMonitor* optionHoldMonitor() const { return m_optionHoldMonitor.get(); }
 
 private:
+    void beginLasso();
+    void finishLasso();
+
     CompanionManager& m_companionManager;
-    bool m_isStarted = false;
-    QPointer<QObject> m_optionHoldMonitor;
+    Clock& m_clock;
+    KeySourceFactory m_makeKeySource;
+    std::unique_ptr<YorbOptionHoldMonitor> m_optionHoldMonitor;
     QPointer<QWidget> m_lassoPanel;
     QPointer<QWidget> m_lassoView;
 };

@@ -24,8 +24,19 @@ YorbVoiceStatusPillController::YorbVoiceStatusPillController(CompanionManager& c
     panel->resize(pillWidth, pillHeight);
     m_panel = panel;
     repositionPanel();
+    // Any change of the screen arrangement: screens coming and going, the primary one changing, a
+    // screen's size or work area changing.
     auto replace = [this] { repositionPanel(); };
-    connect(qGuiApp, &QGuiApplication::screenAdded, this, replace);
+    auto watch = [this, replace](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, replace);
+        connect(screen, &QScreen::availableGeometryChanged, this, replace);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [watch, replace](QScreen* screen) {
+        watch(screen);
+        replace();
+    });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, replace);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, replace);
 }

@@ -1,4 +1,5 @@
 #include "FakeBackendAuthClient.h"
+#include "companion/FakeCompanionParts.h"
 #include "ShellTestEnvironment.h"
 #include "app/CompanionAppDelegate.h"
 #include "app/MenuBarPanelManager.h"
@@ -26,6 +27,7 @@ protected:
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<CompanionAppDelegate> delegate;
     std::unique_ptr<QSignalSpy> runningChanges;
+    std::shared_ptr<test::PermissionAnswers> permissions = std::make_shared<test::PermissionAnswers>();
 
     void launch()
     {
@@ -34,7 +36,8 @@ protected:
         env.clock = &clock;
         env.analytics = &analytics;
         env.loginItem = LoginItem(environment.path() + QStringLiteral("/autostart"), QStringLiteral("/opt/kolvi/kolvi"));
-        delegate = std::make_unique<CompanionAppDelegate>(*auth, env);
+        env.companion = test::fakeCompanionParts(permissions, clock);
+        delegate = std::make_unique<CompanionAppDelegate>(*auth, std::move(env));
         runningChanges = std::make_unique<QSignalSpy>(&delegate->companionManager(), &CompanionManager::isRunningChanged);
         delegate->applicationDidFinishLaunching();
     }
@@ -74,9 +77,10 @@ TEST_F(DelegateTest, ARestoredSessionStartsTheCompanionOnce)
 TEST_F(DelegateTest, OnboardedUserWithEveryPermissionGetsNoSecondShowing)
 {
     AppSettings::setValue(QStringLiteral("hasCompletedOnboarding"), true);
+    AppSettings::setValue(QStringLiteral("hasScreenContentPermission"), true);
+    permissions->accessibility = true;
     launch();
     settle(); // the session restore finds nobody
-    delegate->companionManager().setPermissions(true, true, true, true);
     clock.advance(300ms); // the launch's showing
     delegate->menuBarPanelManager()->hidePanel();
     clock.advance(300ms);

@@ -1,4 +1,5 @@
 #include "FakeBackendAuthClient.h"
+#include "companion/FakeCompanionParts.h"
 #include "ShellTestEnvironment.h"
 #include "app/MenuBarPanelManager.h"
 #include "app/core/AuthManager.h"
@@ -6,6 +7,7 @@
 #include "companion/CompanionManager.h"
 #include "overlay/YorbVoiceStatusPillController.h"
 #include "panel/shell/YorbPanelChrome.h"
+#include "platform/AppSettings.h"
 #include "platform/NotificationHub.h"
 #include "support/FakeClock.h"
 
@@ -23,8 +25,9 @@ protected:
     test::ShellTestEnvironment environment;
     test::FakeBackendAuthClient client;
     AuthManager auth{client, std::nullopt};
-    CompanionManager companion{auth};
     test::FakeClock clock;
+    std::shared_ptr<test::PermissionAnswers> permissions = std::make_shared<test::PermissionAnswers>();
+    CompanionManager companion{auth, test::fakeCompanionParts(permissions, clock)};
     MenuBarPanelManager manager{companion, auth, clock};
     QSignalSpy posted{&NotificationHub::shared(), &NotificationHub::posted};
 
@@ -144,7 +147,10 @@ TEST_F(PanelManagerTest, AClickOutsideClosesOnlyOnceAllPermissionsAreGranted)
     clock.advance(400ms);
     EXPECT_TRUE(manager.isPanelVisible());
 
-    companion.setPermissions(true, true, true, true);
+    permissions->accessibility = true;
+    AppSettings::setValue(QStringLiteral("hasScreenContentPermission"), true);
+    companion.refreshPermissions();
+    ASSERT_TRUE(companion.allPermissionsGranted());
     manager.handleClickOutside(outside);
     clock.advance(299ms);
     EXPECT_TRUE(manager.isPanelVisible());

@@ -115,7 +115,7 @@ TEST(ShellDesktop, ClickingTheTrayIconShowsTheSignInFormAndSigningInClosesIt)
     QTemporaryDir autostart;
     CompanionAppEnvironment environment;
     environment.loginItem = LoginItem(autostart.path(), QStringLiteral("/usr/bin/kolvi"));
-    CompanionAppDelegate delegate(auth, environment);
+    CompanionAppDelegate delegate(auth, std::move(environment));
     delegate.applicationDidFinishLaunching();
     MenuBarPanelManager& manager = *delegate.menuBarPanelManager();
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/shortcuts/FakeShortcutSources.h"
+#include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
+#include "companion/CompanionManager.h"
+#include "companion/CompanionPermissionProbe.h"
+
+#include <memory>
+
+namespace kolvi::test {
+
+// What the desktop answers; the test keeps it and changes it while the companion holds the probe.
+struct PermissionAnswers {
+    bool accessibility = false;
+    bool screenRecording = true;
+    bool microphone = true;
+    int accessibilityChecks = 0;
+};
+
+class FakePermissionProbe : public CompanionPermissionProbe {
+public:
+    explicit FakePermissionProbe(std::shared_ptr<PermissionAnswers> answers) : m_answers(std::move(answers)) {}
+
+    bool isAccessibilityTrusted() override
+    {
+        ++m_answers->accessibilityChecks;
+        return m_answers->accessibility;
+    }
+    bool hasScreenRecordingAccess() override { return m_answers->screenRecording; }
+    bool isMicrophoneAuthorized() override { return m_answers->microphone; }
+
+private:
+    std::shared_ptr<PermissionAnswers> m_answers;
+};
+
+// A companion that asks answers about its permissions and watches a fake keyboard (keySource, when
+// given, is set to it), on clock.
+inline CompanionManager::Dependencies fakeCompanionParts(std::shared_ptr<PermissionAnswers> answers, Clock& clock,
+                                                         FakeKeySource** keySource = nullptr)
+{
+    auto keys = std::make_unique<FakeKeySource>();
+    if (keySource)
+        *keySource = keys.get();
+    GlobalPushToTalkShortcutMonitor::Dependencies monitor;
+    monitor.keySource = std::move(keys);
+    monitor.hotKey = std::make_unique<FakeHotKey>();
+    monitor.clock = &clock;
+    monitor.console = [](const QString&) {};
+
+    CompanionManager::Dependencies parts;
+    parts.shortcutMonitor = std::make_unique<GlobalPushToTalkShortcutMonitor>(std::move(monitor));
+    parts.permissionProbe = std::make_unique<FakePermissionProbe>(std::move(answers));
+    parts.clock = &clock;
+    return parts;
+}
+
+} // namespace kolvi::test
