@@ -3,8 +3,10 @@
 #include "platform/AppConfig.h"
 #include "platform/UrlPolicy.h"
 
+#include <QCoroSignal>
 #include <QNetworkReply>
 
+#include <algorithm>
 #include <coroutine>
 #include <mutex>
 
@@ -58,6 +60,38 @@ private:
     QMetaObject::Connection m_finished;
 };
 
+// Ends the wait of a request made while offline: the network came back, the request was
+// cancelled or its overall time ran out. The end is queued, so the request never resumes from
+// inside the callback that caused it.
+class ConnectivityWait : public QObject {
+    Q_OBJECT
+public:
+    ConnectivityWait(NetworkReachability& reachability, const CancelTokenPtr& cancel, Clock& clock,
+                     std::chrono::milliseconds limit)
+    {
+        connect(&reachability, &NetworkReachability::onlineChanged, this, [this, &reachability] {
+            if (reachability.isOnline())
+                end();
+        });
+        if (cancel)
+            connect(cancel.get(), &CancelToken::cancelled, this, &ConnectivityWait::end);
+        m_deadline = clock.schedule(limit, this, [this] { end(); });
+    }
+
+signals:
+    void over();
+
+private:
+    void end() { QMetaObject::invokeMethod(this, &ConnectivityWait::over, Qt::QueuedConnection); }
+
+    ScheduledTaskPtr m_deadline;
+};
+
+ClaudeAPIError timedOutError()
+{
+    return {ClaudeAPIError::transportDomain, int(QNetworkReply::TimeoutError), QStringLiteral("The request timed out.")};
+}
+
 QString endpointProblem(const QUrl& url)
 {
     if (url.isEmpty())
@@ -102,8 +136,7 @@ struct ChatRouteSession::Flight {
         if (!isTransportError(error))
             return std::nullopt;
         if (error == QNetworkReply::OperationCanceledError || *timedOut)
-            return ClaudeAPIError{ClaudeAPIError::transportDomain, int(QNetworkReply::TimeoutError),
-                                  QStringLiteral("The request timed out.")};
+            return timedOutError();
         return ClaudeAPIError{ClaudeAPIError::transportDomain, int(error), reply->errorString()};
     }
 };
@@ -173,11 +206,25 @@ QCoro::Task<ClaudeAPIResult<std::shared_ptr<ChatRouteSession::Flight>>>
 ChatRouteSession::post(QByteArray body, std::optional<QString> token, std::chrono::seconds timeout, CancelTokenPtr cancel)
 {
     using Result = ClaudeAPIResult<std::shared_ptr<Flight>>;
+    Clock& clock = *m_environment.clock;
+    const auto started = clock.monotonic();
     ClaudeAPIResult<QNetworkRequest> request = co_await makeRequest(std::move(token));
     if (cancel && cancel->isCancelled())
         co_return Result::cancelled();
     if (!request.isSuccess())
         co_return Result::unsuccessful(request);
+
+    // Offline, the request waits for the network instead of failing at once; the wait counts
+    // against its overall time limit.
+    const std::shared_ptr<NetworkReachability> reachability = m_environment.reachability;
+    if (reachability && !reachability->isOnline()) {
+        ConnectivityWait wait(*reachability, cancel, clock, resourceTimeout - (clock.monotonic() - started));
+        co_await qCoro(&wait, &ConnectivityWait::over);
+        if (cancel && cancel->isCancelled())
+            co_return Result::cancelled();
+        if (!reachability->isOnline())
+            co_return Result::failure(timedOutError());
+    }
 
     QNetworkRequest ready = request.value();
     ready.setTransferTimeout(int(std::chrono::milliseconds(timeout).count()));
@@ -188,7 +235,8 @@ ChatRouteSession::post(QByteArray body, std::optional<QString> token, std::chron
     // Aborts are queued so that they never resume the request's coroutine from inside a callback.
     if (cancel)
         QObject::connect(cancel.get(), &CancelToken::cancelled, reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    flight->deadline = m_environment.clock->schedule(resourceTimeout, reply, [reply, timedOut = flight->timedOut] {
+    const auto remaining = std::max(std::chrono::milliseconds(0), resourceTimeout - (clock.monotonic() - started));
+    flight->deadline = clock.schedule(remaining, reply, [reply, timedOut = flight->timedOut] {
         *timedOut = true;
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     });
@@ -249,8 +297,8 @@ ChatRouteSession::stream(QByteArray body, std::optional<QString> authorizationTo
         };
         splitter.feed(errorBody, collect);
         splitter.finish(collect);
-        co_return Result::failure(ClaudeAPIError::withServerText(
-            *status, QStringLiteral("API Error (%1): ").arg(*status), lines.join(QLatin1Char('\n'))));
+        co_return Result::failure(
+            ClaudeAPIError::client(*status, QStringLiteral("API Error (%1): ").arg(*status) + lines.join(QLatin1Char('\n'))));
     }
     if (!reader.hasStopped()) {
         if (const auto failure = flight->transportFailure())
@@ -303,3 +351,5 @@ QCoro::Task<ClaudeAPIResult<QJsonDocument>> ChatRouteSession::send(QByteArray bo
 }
 
 } // namespace kolvi
+
+#include "ChatRouteSession.moc"

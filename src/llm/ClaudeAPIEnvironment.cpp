@@ -17,6 +17,7 @@ ClaudeAPIEnvironment ClaudeAPIEnvironment::standard()
             std::printf("%s\n", line.toUtf8().constData());
             std::fflush(stdout);
         },
+        NetworkReachability::system(),
     };
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "llm/NetworkReachability.h"
 #include "platform/Clock.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kolvi {
@@ -20,8 +22,12 @@ struct ClaudeAPIEnvironment {
     std::function<void(const QString&)> turnLog;
     // Request lines and warnings for standard output.
     std::function<void(const QString&)> console;
+    // Requests made while this says offline wait for the network, within their overall time
+    // limit; none counts as always online.
+    std::shared_ptr<NetworkReachability> reachability;
 
-    // The keychain's "anthropic" key, the system clock, the shared diagnostic log and standard output.
+    // The keychain's "anthropic" key, the system clock, the shared diagnostic log, standard output
+    // and the desktop's view of the network.
     static ClaudeAPIEnvironment standard();
 };
 

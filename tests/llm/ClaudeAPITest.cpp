@@ -178,8 +178,9 @@ TEST_F(ClaudeAPITest, FailedStatusesBecomeClientErrors)
     const auto agent = finish(api->sendAgentTurn("s", {}, {}, kToken, [](const QString&) {}));
     ASSERT_TRUE(agent && agent->isFailure());
     EXPECT_EQ(agent->error().code, 502);
-    EXPECT_TRUE(agent->error().description.startsWith("API Error (502): xxx"));
-    EXPECT_LT(agent->error().description.size(), 400);
+    // The whole body the client reads goes into the description, so callers can classify by it.
+    EXPECT_EQ(agent->error().description,
+              "API Error (502): " + QString(ChatRouteSession::errorBodyLimit, QLatin1Char('x')));
 
     server.route("POST", "/chat", LoopbackHttpServer::Response::json(500, R"({"content":[{"type":"text","text":"TITLE: x"}]})"));
     const auto summary = finish(api->summarizeMeeting("You: hi", kToken));
@@ -289,6 +290,48 @@ TEST_F(ClaudeAPITest, ARequestThatOutlivesItsTimeLimitFailsAsATimeOut)
     ASSERT_TRUE((*out)->isFailure());
     EXPECT_EQ((*out)->error().domain, ClaudeAPIError::transportDomain);
     EXPECT_EQ((*out)->error().code, int(QNetworkReply::TimeoutError));
+}
+
+TEST_F(ClaudeAPITest, OfflineRequestsWaitForTheNetworkWithinTheirTimeLimit)
+{
+    server.route("POST", "/chat", LoopbackHttpServer::Response::json(200, R"({"content":[{"type":"text","text":"ok"}]})"));
+    auto reachability = std::make_shared<NetworkReachability>();
+    ClaudeAPIEnvironment environment = recordingEnvironment(clock, std::nullopt, recorder);
+    environment.reachability = reachability;
+    ClaudeAPI api(server.url(QStringLiteral("/chat")).toString(), "claude-sonnet-5", environment);
+
+    // The network comes back: the request goes out then.
+    reachability->setOnline(false);
+    auto back = std::make_shared<std::optional<ClaudeAPIResult<QString>>>();
+    storeResult(api.generateAcknowledgment("hi", {}, kToken), back);
+    QTest::qWait(200);
+    EXPECT_FALSE(back->has_value());
+    EXPECT_TRUE(server.requestsTo("/chat").isEmpty());
+    reachability->setOnline(true);
+    ASSERT_TRUE(QTest::qWaitFor([&back] { return back->has_value(); }, 10'000));
+    ASSERT_TRUE((*back)->isSuccess());
+    EXPECT_EQ((*back)->value(), QStringLiteral("ok"));
+
+    // It stays away: the request times out without being sent.
+    server.clearRequests();
+    reachability->setOnline(false);
+    auto away = std::make_shared<std::optional<ClaudeAPIResult<QString>>>();
+    storeResult(api.generateAcknowledgment("hi", {}, kToken), away);
+    QTest::qWait(50);
+    clock.advance(ChatRouteSession::resourceTimeout);
+    ASSERT_TRUE(QTest::qWaitFor([&away] { return away->has_value(); }, 10'000));
+    ASSERT_TRUE((*away)->isFailure());
+    EXPECT_EQ((*away)->error().code, int(QNetworkReply::TimeoutError));
+
+    // Cancelled while waiting.
+    auto cancel = CancelToken::create();
+    auto cancelled = std::make_shared<std::optional<ClaudeAPIResult<QString>>>();
+    storeResult(api.generateAcknowledgment("hi", {}, kToken, cancel), cancelled);
+    QTest::qWait(50);
+    cancel->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&cancelled] { return cancelled->has_value(); }, 10'000));
+    EXPECT_TRUE((*cancelled)->isCancelled());
+    EXPECT_TRUE(server.requestsTo("/chat").isEmpty());
 }
 
 TEST_F(ClaudeAPITest, ShortRequestsReadTheirReplies)

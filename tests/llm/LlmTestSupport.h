@@ -20,7 +20,8 @@ struct EnvironmentRecorder {
     QStringList console;
 };
 
-// An environment with the given clock and stored user key whose log and console lines go to recorder.
+// An environment with the given clock and stored user key whose log and console lines go to recorder;
+// always online.
 inline ClaudeAPIEnvironment recordingEnvironment(Clock& clock, std::optional<QString> userKey,
                                                  std::shared_ptr<EnvironmentRecorder> recorder)
 {
@@ -29,6 +30,7 @@ inline ClaudeAPIEnvironment recordingEnvironment(Clock& clock, std::optional<QSt
         &clock,
         [recorder](const QString& line) { recorder->turnLog.append(line); },
         [recorder](const QString& line) { recorder->console.append(line); },
+        nullptr,
     };
 }
 
