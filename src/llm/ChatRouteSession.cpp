@@ -297,8 +297,8 @@ ChatRouteSession::stream(QByteArray body, std::optional<QString> authorizationTo
         };
         splitter.feed(errorBody, collect);
         splitter.finish(collect);
-        co_return Result::failure(
-            ClaudeAPIError::client(*status, QStringLiteral("API Error (%1): ").arg(*status) + lines.join(QLatin1Char('\n'))));
+        co_return Result::failure(ClaudeAPIError::withServerText(
+            *status, QStringLiteral("API Error (%1): ").arg(*status), lines.join(QLatin1Char('\n'))));
     }
     if (!reader.hasStopped()) {
         if (const auto failure = flight->transportFailure())

@@ -27,7 +27,7 @@ public:
     static constexpr std::chrono::seconds requestTimeout{120};
     static constexpr std::chrono::seconds resourceTimeout{300};
     static constexpr std::chrono::seconds warmUpTimeout{10};
-    // How much of an error body is read and carried in the error's description.
+    // How much of an error body is read.
     static constexpr qsizetype errorBodyLimit = 64 * 1024;
 
     ChatRouteSession(QUrl apiURL, ClaudeAPIEnvironment environment);

@@ -17,7 +17,7 @@ struct ClaudeAPIError {
     static constexpr int streamCut = -3;
     static constexpr int unusableEndpoint = -4;
 
-    // How much of the message of a stream's error event a description carries.
+    // How much of a server-given text (an error body, a stream's error message) a description carries.
     static constexpr qsizetype serverTextLimit = 300;
 
     QString domain;

@@ -178,9 +178,9 @@ TEST_F(ClaudeAPITest, FailedStatusesBecomeClientErrors)
     const auto agent = finish(api->sendAgentTurn("s", {}, {}, kToken, [](const QString&) {}));
     ASSERT_TRUE(agent && agent->isFailure());
     EXPECT_EQ(agent->error().code, 502);
-    // The whole body the client reads goes into the description, so callers can classify by it.
-    EXPECT_EQ(agent->error().description,
-              "API Error (502): " + QString(ChatRouteSession::errorBodyLimit, QLatin1Char('x')));
+    // An oversized body is read only up to a cap, and the description carries a short excerpt of it.
+    EXPECT_TRUE(agent->error().description.startsWith("API Error (502): xxx"));
+    EXPECT_LT(agent->error().description.size(), 400);
 
     server.route("POST", "/chat", LoopbackHttpServer::Response::json(500, R"({"content":[{"type":"text","text":"TITLE: x"}]})"));
     const auto summary = finish(api->summarizeMeeting("You: hi", kToken));
