@@ -2,11 +2,10 @@
 
 #include "platform/atspi/AccessibilityBus.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/XInputKeyListener.h"
 
 #include <QCoroTask>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XInput2.h>
 
 namespace kolvi {
 
@@ -21,16 +20,7 @@ bool SystemPermissionProbe::inputExtensionWorks()
     if (m_inputExtensionWorks)
         return true;
     X11Connection connection;
-    Display* display = connection.display();
-    int opcode = 0;
-    int event = 0;
-    int error = 0;
-    if (!display || !XQueryExtension(display, "XInputExtension", &opcode, &event, &error))
-        return false;
-    // The key chords need raw events from every client, which came with version 2.1.
-    int major = 2;
-    int minor = 1;
-    m_inputExtensionWorks = XIQueryVersion(display, &major, &minor) == Success;
+    m_inputExtensionWorks = XInputKeyListener::supportsRawEvents(connection.display());
     return m_inputExtensionWorks;
 }
 

@@ -34,6 +34,23 @@ XInputKeyListener::XInputKeyListener(QSet<quint32> watchedKeysyms, QObject* pare
 
 XInputKeyListener::~XInputKeyListener() = default;
 
+bool XInputKeyListener::supportsRawEvents(Display* display, int* opcode)
+{
+    int extension = 0;
+    int event = 0;
+    int error = 0;
+    if (!display || !XQueryExtension(display, "XInputExtension", &extension, &event, &error))
+        return false;
+    // Raw events reach every client regardless of grabs from version 2.1 on.
+    int major = 2;
+    int minor = 1;
+    if (XIQueryVersion(display, &major, &minor) != Success)
+        return false;
+    if (opcode)
+        *opcode = extension;
+    return true;
+}
+
 bool XInputKeyListener::start()
 {
     if (m_connection)
@@ -44,14 +61,7 @@ bool XInputKeyListener::start()
             handleEvent(event);
     });
     Display* display = connection->display();
-    int event = 0;
-    int error = 0;
-    if (!display || !XQueryExtension(display, "XInputExtension", &m_inputOpcode, &event, &error))
-        return false;
-    // Raw events reach every client regardless of grabs from version 2.1 on.
-    int major = 2;
-    int minor = 1;
-    if (XIQueryVersion(display, &major, &minor) != Success)
+    if (!supportsRawEvents(display, &m_inputOpcode))
         return false;
 
     unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};

@@ -30,6 +30,10 @@ public:
 
     quint64 currentFlags() const;
 
+    // Whether display offers raw events from every client (XInput 2.1 or later); the extension's
+    // opcode goes to opcode when given.
+    static bool supportsRawEvents(_XDisplay* display, int* opcode = nullptr);
+
 private:
     void handleEvent(_XEvent& event);
     void handleRawKey(int sourceDevice, quint32 keyCode, bool isPress);

@@ -3,6 +3,7 @@
 #include "support/FakeAuthServer.h"
 #include "support/FakeClock.h"
 #include "support/MemoryAuthLocalStorage.h"
+#include "support/FinishTask.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -13,14 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Runs task to its end; unlike QCoro::waitFor, for results without a default value too.
-template <typename T>
-T finish(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
-    return *result;
-}
+using test::finish;
 
 const QString alice = QStringLiteral("alice@example.com");
 const QString secret = QStringLiteral("correct horse");

@@ -4,6 +4,7 @@
 #include "platform/RecordFile.h"
 #include "support/FileMode.h"
 #include "support/MemoryKeychain.h"
+#include "support/FinishTask.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -17,13 +18,7 @@ namespace {
 
 const QString service = YorbAuthLocalStorage::sharedService;
 
-template <typename T>
-T finish(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
-    return *result;
-}
+using test::finish;
 
 QByteArray fileBytes(const QString& path)
 {

@@ -2,6 +2,7 @@
 #include "app/core/UserAPIKeys.h"
 #include "app/core/YorbAuthLocalStorage.h"
 #include "support/TestDesktop.h"
+#include "support/FinishTask.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -14,13 +15,7 @@ using namespace kolvi;
 
 namespace {
 
-template <typename T>
-T finish(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QCoro::waitFor([&]() -> QCoro::Task<void> { result.emplace(co_await std::move(task)); }());
-    return *result;
-}
+using test::finish;
 
 // Each test works on accounts of its own, so runs never see each other's items.
 QString uniqueAccount(const char* name)
