@@ -19,7 +19,7 @@ using namespace kolvi;
 namespace {
 
 // Feeds the speech in microphone-sized buffers and waits for the final text; seconds taken.
-std::optional<double> decode(AppleSpeechTranscriptionProvider& provider, const PoclaAudioBuffer& speech, QString* text)
+std::optional<double> decode(AppleSpeechTranscriptionProvider& provider, const AudioBuffer& speech, QString* text)
 {
     bool ended = false;
     auto started = QCoro::waitFor(provider.startStreamingSession(
@@ -38,7 +38,7 @@ std::optional<double> decode(AppleSpeechTranscriptionProvider& provider, const P
     timer.start();
     const QByteArray& samples = speech.data();
     for (qsizetype at = 0; at < samples.size(); at += 2048)
-        started.session->appendAudioBuffer(PoclaAudioBuffer::fromInt16(samples.mid(at, 2048), 16000, 1));
+        started.session->appendAudioBuffer(AudioBuffer::fromInt16(samples.mid(at, 2048), 16000, 1));
     started.session->requestFinalTranscript();
     if (!QTest::qWaitFor([&] { return ended; }, 60'000))
         return std::nullopt;
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
         return 1;
     }
     // Half a second of silence after the words, as when the user lets go a moment later.
-    const auto speech = PoclaAudioBuffer::fromInt16(spoken->data() + QByteArray(16000, '\0'), 16000, 1);
+    const auto speech = AudioBuffer::fromInt16(spoken->data() + QByteArray(16000, '\0'), 16000, 1);
     const double audioSeconds = double(speech.frameLength()) / 16000.0;
 
     AppleSpeechTranscriptionProvider provider;

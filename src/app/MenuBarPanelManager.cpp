@@ -1,7 +1,7 @@
 #include "app/MenuBarPanelManager.h"
 
 #include "app/KeyablePanel.h"
-#include "app/ScreenLocator.h"
+#include "ui/ScreenLocator.h"
 #include "app/core/AuthManager.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/CompanionManager.h"

@@ -27,13 +27,13 @@ bool SystemPermissionProbe::inputExtensionWorks()
 bool SystemPermissionProbe::isMicrophoneAuthorized()
 {
     switch (m_microphone.microphoneAuthorization()) {
-    case PoclaAuthorization::authorized:
+    case AuthorizationStatus::authorized:
         return true;
-    case PoclaAuthorization::notDetermined:
+    case AuthorizationStatus::notDetermined:
         // Opening the default input once is the only way to learn whether it can be used.
         return QCoro::waitFor(m_microphone.requestMicrophoneAccess());
-    case PoclaAuthorization::denied:
-    case PoclaAuthorization::restricted:
+    case AuthorizationStatus::denied:
+    case AuthorizationStatus::restricted:
         return false;
     }
     return false;

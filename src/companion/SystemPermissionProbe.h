@@ -1,7 +1,7 @@
 #pragma once
 
 #include "companion/CompanionPermissionProbe.h"
-#include "speech/dictation/PoclaSystemPermissions.h"
+#include "speech/dictation/SystemDictationPermissions.h"
 
 namespace kolvi {
 
@@ -18,7 +18,7 @@ private:
     bool inputExtensionWorks();
 
     bool m_inputExtensionWorks = false;
-    PoclaSystemPermissions m_microphone;
+    SystemDictationPermissions m_microphone;
 };
 
 } // namespace kolvi

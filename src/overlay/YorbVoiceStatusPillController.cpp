@@ -1,6 +1,6 @@
 #include "overlay/YorbVoiceStatusPillController.h"
 
-#include "app/ScreenLocator.h"
+#include "ui/ScreenLocator.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,7 +17,7 @@ YorbVoiceStatusPillController::YorbVoiceStatusPillController(CompanionManager& c
     auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                            | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus
                                            | Qt::NoDropShadowWindowHint);
-    panel->setObjectName(QStringLiteral("YorbVoiceStatusPill"));
+    panel->setObjectName(QStringLiteral("VoiceStatusPill"));
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     panel->setAttribute(Qt::WA_TransparentForMouseEvents);

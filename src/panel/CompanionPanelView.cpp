@@ -1,6 +1,6 @@
 #include "panel/CompanionPanelView.h"
 
-#include "app/YorbAuthView.h"
+#include "panel/YorbAuthView.h"
 #include "app/core/AuthManager.h"
 #include "panel/shell/YorbPanelBackground.h"
 #include "panel/shell/YorbPanelChrome.h"

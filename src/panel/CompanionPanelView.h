@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/YorbAuthView.h"
+#include "panel/YorbAuthView.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "ShellTestEnvironment.h"
-#include "app/HexColor.h"
-#include "app/YorbCursorColor.h"
-#include "app/YorbPalette.h"
+#include "ui/HexColor.h"
+#include "ui/YorbCursorColor.h"
+#include "ui/YorbPalette.h"
 #include "platform/AppSettings.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/CompanionAppDelegate.h"
 #include "app/MenuBarPanelManager.h"
-#include "app/YorbAuthView.h"
-#include "app/YorbSubmitButton.h"
+#include "panel/YorbAuthView.h"
+#include "ui/SubmitButton.h"
 #include "app/core/AuthManager.h"
 #include "app/core/RestAuthClient.h"
 #include "support/LoopbackHttpServer.h"
@@ -158,7 +158,7 @@ TEST(ShellDesktop, ClickingTheTrayIconShowsTheSignInFormAndSigningInClosesIt)
 
     QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("emailField")), QStringLiteral(" me@example.com "));
     QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("passwordField")), QStringLiteral("secret-pass"));
-    QTest::mouseClick(form->findChild<YorbSubmitButton*>(QStringLiteral("submitButton")), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<SubmitButton*>(QStringLiteral("submitButton")), Qt::LeftButton);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return auth.isSignedIn(); }, 10'000));
     EXPECT_EQ(auth.currentUserEmail(), QStringLiteral("me@example.com"));

@@ -2,7 +2,7 @@
 #include "app/LoginItem.h"
 #include "app/SingleInstance.h"
 #include "app/SoftwareUpdater.h"
-#include "app/YorbSoundPlayer.h"
+#include "ui/YorbSoundPlayer.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
 

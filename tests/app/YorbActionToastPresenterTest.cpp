@@ -1,4 +1,4 @@
-#include "app/YorbActionToastPresenter.h"
+#include "ui/YorbActionToastPresenter.h"
 #include "support/FakeClock.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "FakeBackendAuthClient.h"
 #include "ShellTestEnvironment.h"
-#include "app/YorbAuthView.h"
-#include "app/YorbSubmitButton.h"
+#include "panel/YorbAuthView.h"
+#include "ui/SubmitButton.h"
 #include "app/core/AuthManager.h"
 #include "platform/NotificationHub.h"
 
@@ -24,7 +24,7 @@ protected:
     YorbAuthView view{auth};
 
     QLineEdit* field(const char* name) { return view.findChild<QLineEdit*>(QLatin1String(name)); }
-    YorbSubmitButton* submit() { return view.findChild<YorbSubmitButton*>(QStringLiteral("submitButton")); }
+    SubmitButton* submit() { return view.findChild<SubmitButton*>(QStringLiteral("submitButton")); }
     QAbstractButton* button(const char* name) { return view.findChild<QAbstractButton*>(QLatin1String(name)); }
     QLabel* label(const char* name) { return view.findChild<QLabel*>(QLatin1String(name)); }
     void type(const QString& email, const QString& password)

@@ -1,6 +1,6 @@
 #include "panel/shell/YorbPanelBackground.h"
 
-#include "panel/shell/CompositorProbe.h"
+#include "platform/x11/CompositorProbe.h"
 #include "panel/shell/FloatingGlassShape.h"
 #include "panel/shell/YorbPanelChrome.h"
 
@@ -11,7 +11,7 @@
 
 namespace kolvi {
 
-YorbPanelBackground::YorbPanelBackground(QWidget* content, YorbPanelChrome* chrome, qreal caretHeight, YorbPanelTint tint,
+YorbPanelBackground::YorbPanelBackground(QWidget* content, YorbPanelChrome* chrome, qreal caretHeight, PanelTint tint,
                                          QWidget* parent)
     : QWidget(parent)
     , m_content(content)

@@ -9,7 +9,7 @@ namespace kolvi {
 class YorbPanelChrome;
 
 // The panel's default glass colours.
-struct YorbPanelTint {
+struct PanelTint {
     QColor top = QColor(28, 31, 42);
     QColor bottom = QColor(12, 14, 20);
     qreal translucentAlpha = 0.86;
@@ -25,7 +25,7 @@ class YorbPanelBackground : public QWidget {
 public:
     // Takes content as its child; the chrome defaults to the shared one.
     explicit YorbPanelBackground(QWidget* content, YorbPanelChrome* chrome = nullptr, qreal caretHeight = 9,
-                                 YorbPanelTint tint = YorbPanelTint(), QWidget* parent = nullptr);
+                                 PanelTint tint = PanelTint(), QWidget* parent = nullptr);
 
     QWidget* content() const { return m_content; }
     qreal caretHeight() const { return m_caretHeight; }
@@ -45,7 +45,7 @@ private:
     QPointer<QWidget> m_content;
     YorbPanelChrome* m_chrome;
     qreal m_caretHeight;
-    YorbPanelTint m_tint;
+    PanelTint m_tint;
 };
 
 } // namespace kolvi

@@ -25,7 +25,7 @@ QStringList AppleSpeechTranscriptionProvider::recognizerLanguages(const QLocale&
     return languages;
 }
 
-std::unique_ptr<PoclaSpeechRecognizer> AppleSpeechTranscriptionProvider::defaultSpeechRecognizer()
+std::unique_ptr<SpeechRecognizer> AppleSpeechTranscriptionProvider::defaultSpeechRecognizer()
 {
     return PocketSphinxRecognizer::make(PocketSphinxDecoder::defaultModelRoot(), recognizerLanguages(QLocale::system()));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/dictation/PoclaSpeechRecognizer.h"
+#include "speech/dictation/SpeechRecognizer.h"
 #include "speech/dictation/PoclaTranscriptionProvider.h"
 
 #include <functional>
@@ -11,7 +11,7 @@ namespace kolvi {
 // The default provider: the on-device recognizer, streaming partial text while the user speaks.
 class AppleSpeechTranscriptionProvider : public PoclaTranscriptionProvider {
 public:
-    using RecognizerFactory = std::function<std::unique_ptr<PoclaSpeechRecognizer>()>;
+    using RecognizerFactory = std::function<std::unique_ptr<SpeechRecognizer>()>;
 
     // The recognizer is made when the first session opens (and kept): loading a model takes a while.
     explicit AppleSpeechTranscriptionProvider(RecognizerFactory makeSpeechRecognizer = &defaultSpeechRecognizer);
@@ -30,13 +30,13 @@ public:
     // What a session start fails with when there is no recognizer for any language.
     static PoclaError notAvailableError();
     // The model for the user's language, else US English; absent when neither is installed.
-    static std::unique_ptr<PoclaSpeechRecognizer> defaultSpeechRecognizer();
+    static std::unique_ptr<SpeechRecognizer> defaultSpeechRecognizer();
     // The model languages tried, in order: the user's locale, then US English.
     static QStringList recognizerLanguages(const QLocale& locale);
 
 private:
     RecognizerFactory m_makeSpeechRecognizer;
-    std::unique_ptr<PoclaSpeechRecognizer> m_recognizer;
+    std::unique_ptr<SpeechRecognizer> m_recognizer;
 };
 
 } // namespace kolvi

@@ -11,7 +11,7 @@ AppleSpeechTranscriptionSession::AppleSpeechTranscriptionSession(
 }
 
 std::shared_ptr<AppleSpeechTranscriptionSession>
-AppleSpeechTranscriptionSession::start(PoclaSpeechRecognizer& recognizer,
+AppleSpeechTranscriptionSession::start(SpeechRecognizer& recognizer,
                                        PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
                                        PoclaTranscriptionProvider::TextCallback onFinalTranscriptReady,
                                        PoclaTranscriptionProvider::ErrorCallback onError)
@@ -20,7 +20,7 @@ AppleSpeechTranscriptionSession::start(PoclaSpeechRecognizer& recognizer,
         std::move(onTranscriptUpdate), std::move(onFinalTranscriptReady), std::move(onError)));
     std::weak_ptr<AppleSpeechTranscriptionSession> weak = session;
     session->m_recognitionTask = recognizer.recognitionTask(
-        [weak](const std::optional<PoclaRecognitionResult>& result, const std::optional<PoclaError>& error) {
+        [weak](const std::optional<RecognitionResult>& result, const std::optional<PoclaError>& error) {
             if (const auto alive = weak.lock())
                 alive->handleRecognition(result, error);
         });
@@ -32,7 +32,7 @@ AppleSpeechTranscriptionSession::~AppleSpeechTranscriptionSession()
     cancel();
 }
 
-void AppleSpeechTranscriptionSession::appendAudioBuffer(const PoclaAudioBuffer& buffer)
+void AppleSpeechTranscriptionSession::appendAudioBuffer(const AudioBuffer& buffer)
 {
     if (m_hasRequestedFinalTranscript)
         return;
@@ -62,7 +62,7 @@ void AppleSpeechTranscriptionSession::deliverFinal(const QString& text)
     m_onFinalTranscriptReady(text);
 }
 
-void AppleSpeechTranscriptionSession::handleRecognition(const std::optional<PoclaRecognitionResult>& result,
+void AppleSpeechTranscriptionSession::handleRecognition(const std::optional<RecognitionResult>& result,
                                                         const std::optional<PoclaError>& error)
 {
     if (result) {

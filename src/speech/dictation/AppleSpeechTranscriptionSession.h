@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/dictation/PoclaSpeechRecognizer.h"
+#include "speech/dictation/SpeechRecognizer.h"
 #include "speech/dictation/PoclaTranscriptionProvider.h"
 
 #include <atomic>
@@ -15,18 +15,18 @@ class AppleSpeechTranscriptionSession : public PoclaStreamingTranscriptionSessio
                                         public std::enable_shared_from_this<AppleSpeechTranscriptionSession> {
 public:
     static std::shared_ptr<AppleSpeechTranscriptionSession>
-    start(PoclaSpeechRecognizer& recognizer, PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
+    start(SpeechRecognizer& recognizer, PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
           PoclaTranscriptionProvider::TextCallback onFinalTranscriptReady,
           PoclaTranscriptionProvider::ErrorCallback onError);
     ~AppleSpeechTranscriptionSession() override;
 
     double finalTranscriptFallbackDelaySeconds() const override { return 0.8; }
-    void appendAudioBuffer(const PoclaAudioBuffer& buffer) override;
+    void appendAudioBuffer(const AudioBuffer& buffer) override;
     void requestFinalTranscript() override;
     void cancel() override;
 
     // The body of the recognizer's result handler (main thread).
-    void handleRecognition(const std::optional<PoclaRecognitionResult>& result, const std::optional<PoclaError>& error);
+    void handleRecognition(const std::optional<RecognitionResult>& result, const std::optional<PoclaError>& error);
 
 private:
     AppleSpeechTranscriptionSession(PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
@@ -35,7 +35,7 @@ private:
     void deliverFinal(const QString& text);
 
     // Set once before any audio arrives and never replaced, so the capture thread may read it.
-    std::shared_ptr<PoclaSpeechRecognitionTask> m_recognitionTask;
+    std::shared_ptr<SpeechRecognitionTask> m_recognitionTask;
     bool m_isRecognitionRunning = true;
     PoclaTranscriptionProvider::TextCallback m_onTranscriptUpdate;
     PoclaTranscriptionProvider::TextCallback m_onFinalTranscriptReady;

@@ -3,7 +3,7 @@
 #include "platform/GraphemeText.h"
 #include "platform/UrlPolicy.h"
 #include "speech/dictation/PoclaConsole.h"
-#include "speech/dictation/PoclaWAVData.h"
+#include "speech/dictation/WAVData.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -77,7 +77,7 @@ OpenAIAudioTranscriptionSession::~OpenAIAudioTranscriptionSession()
     cancel();
 }
 
-void OpenAIAudioTranscriptionSession::appendAudioBuffer(const PoclaAudioBuffer& buffer)
+void OpenAIAudioTranscriptionSession::appendAudioBuffer(const AudioBuffer& buffer)
 {
     const auto samples = m_audioPCM16Converter.convertToPCM16Data(buffer);
     if (!samples || samples->isEmpty())

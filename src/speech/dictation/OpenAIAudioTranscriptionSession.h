@@ -45,7 +45,7 @@ public:
     ~OpenAIAudioTranscriptionSession() override;
 
     double finalTranscriptFallbackDelaySeconds() const override { return 8.0; }
-    void appendAudioBuffer(const PoclaAudioBuffer& buffer) override;
+    void appendAudioBuffer(const AudioBuffer& buffer) override;
     void requestFinalTranscript() override;
     void cancel() override;
 

@@ -11,7 +11,7 @@
 namespace kolvi {
 
 struct PocketSphinxRecognitionTask::State {
-    PoclaSpeechRecognizer::ResultHandler handler; // main thread
+    SpeechRecognizer::ResultHandler handler; // main thread
     std::atomic<bool> cancelled{false};
     PoclaPCM16AudioConverter converter{16000};    // calling thread of append()
     QString lastHypothesis;                       // queue
@@ -28,7 +28,7 @@ PoclaError decodingError()
 } // namespace
 
 PocketSphinxRecognitionTask::PocketSphinxRecognitionTask(std::shared_ptr<PocketSphinxBackend> backend,
-                                                         PoclaSpeechRecognizer::ResultHandler handler)
+                                                         SpeechRecognizer::ResultHandler handler)
     : m_backend(std::move(backend)), m_state(std::make_shared<State>())
 {
     m_state->handler = std::move(handler);
@@ -51,7 +51,7 @@ PocketSphinxRecognitionTask::~PocketSphinxRecognitionTask()
     cancel();
 }
 
-void PocketSphinxRecognitionTask::deliver(const std::shared_ptr<State>& state, std::optional<PoclaRecognitionResult> result,
+void PocketSphinxRecognitionTask::deliver(const std::shared_ptr<State>& state, std::optional<RecognitionResult> result,
                                           std::optional<PoclaError> error)
 {
     QMetaObject::invokeMethod(
@@ -64,7 +64,7 @@ void PocketSphinxRecognitionTask::deliver(const std::shared_ptr<State>& state, s
         Qt::QueuedConnection);
 }
 
-void PocketSphinxRecognitionTask::append(const PoclaAudioBuffer& buffer)
+void PocketSphinxRecognitionTask::append(const AudioBuffer& buffer)
 {
     if (m_state->cancelled)
         return;
@@ -86,7 +86,7 @@ void PocketSphinxRecognitionTask::append(const PoclaAudioBuffer& buffer)
         const QString hypothesis = decoder->hypothesis();
         if (!hypothesis.isEmpty() && hypothesis != state->lastHypothesis) {
             state->lastHypothesis = hypothesis;
-            deliver(state, PoclaRecognitionResult{hypothesis, false}, std::nullopt);
+            deliver(state, RecognitionResult{hypothesis, false}, std::nullopt);
         }
     });
 }
@@ -105,7 +105,7 @@ void PocketSphinxRecognitionTask::endAudio()
             deliver(state, std::nullopt, decodingError());
             return;
         }
-        deliver(state, PoclaRecognitionResult{decoder->hypothesis(), true}, std::nullopt);
+        deliver(state, RecognitionResult{decoder->hypothesis(), true}, std::nullopt);
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/dictation/PoclaSpeechRecognizer.h"
+#include "speech/dictation/SpeechRecognizer.h"
 
 #include <memory>
 
@@ -11,18 +11,18 @@ class PocketSphinxBackend;
 // One recognition on the pocketsphinx queue: audio is converted to 16 kHz mono on the calling
 // thread and decoded on the queue; a grown hypothesis is reported as a partial result, and the
 // end of the audio gives the final result. Results reach the handler on the main thread.
-class PocketSphinxRecognitionTask : public PoclaSpeechRecognitionTask {
+class PocketSphinxRecognitionTask : public SpeechRecognitionTask {
 public:
-    PocketSphinxRecognitionTask(std::shared_ptr<PocketSphinxBackend> backend, PoclaSpeechRecognizer::ResultHandler handler);
+    PocketSphinxRecognitionTask(std::shared_ptr<PocketSphinxBackend> backend, SpeechRecognizer::ResultHandler handler);
     ~PocketSphinxRecognitionTask() override;
 
-    void append(const PoclaAudioBuffer& buffer) override;
+    void append(const AudioBuffer& buffer) override;
     void endAudio() override;
     void cancel() override;
 
 private:
     struct State;
-    static void deliver(const std::shared_ptr<State>& state, std::optional<PoclaRecognitionResult> result,
+    static void deliver(const std::shared_ptr<State>& state, std::optional<RecognitionResult> result,
                         std::optional<PoclaError> error);
 
     std::shared_ptr<PocketSphinxBackend> m_backend;

@@ -23,7 +23,7 @@ std::unique_ptr<PocketSphinxRecognizer> PocketSphinxRecognizer::make(const QStri
     return nullptr;
 }
 
-std::shared_ptr<PoclaSpeechRecognitionTask> PocketSphinxRecognizer::recognitionTask(ResultHandler handler)
+std::shared_ptr<SpeechRecognitionTask> PocketSphinxRecognizer::recognitionTask(ResultHandler handler)
 {
     return std::make_shared<PocketSphinxRecognitionTask>(m_backend, std::move(handler));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "speech/dictation/PocketSphinxDecoder.h"
-#include "speech/dictation/PoclaSpeechRecognizer.h"
+#include "speech/dictation/SpeechRecognizer.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ class PocketSphinxBackend;
 // The on-device recognizer: one pocketsphinx decoder, loaded on first use and kept, on a serial
 // queue of its own so that decoding never holds up the capture or the main thread. Recognitions
 // run one after another on it.
-class PocketSphinxRecognizer : public PoclaSpeechRecognizer {
+class PocketSphinxRecognizer : public SpeechRecognizer {
 public:
     explicit PocketSphinxRecognizer(PocketSphinxDecoder::Model model);
     ~PocketSphinxRecognizer() override;
@@ -21,7 +21,7 @@ public:
     // absent when there is none.
     static std::unique_ptr<PocketSphinxRecognizer> make(const QString& root, const QStringList& languages);
 
-    std::shared_ptr<PoclaSpeechRecognitionTask> recognitionTask(ResultHandler handler) override;
+    std::shared_ptr<SpeechRecognitionTask> recognitionTask(ResultHandler handler) override;
 
 private:
     std::shared_ptr<PocketSphinxBackend> m_backend;

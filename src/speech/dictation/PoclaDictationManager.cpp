@@ -1,11 +1,11 @@
 #include "speech/dictation/PoclaDictationManager.h"
 
-#include "speech/dictation/PoclaClockDelay.h"
+#include "platform/ClockDelay.h"
 #include "speech/dictation/PoclaConsole.h"
-#include "speech/dictation/PoclaMicrophoneCapture.h"
-#include "speech/dictation/PoclaPermissionRequest.h"
-#include "speech/dictation/PoclaSystemPermissions.h"
-#include "speech/dictation/PoclaTranscriptionProviderChoice.h"
+#include "speech/dictation/MicrophoneCapture.h"
+#include "speech/dictation/PermissionRequest.h"
+#include "speech/dictation/SystemDictationPermissions.h"
+#include "speech/dictation/TranscriptionProviderChoice.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -24,8 +24,8 @@ void log(const QString& message)
 
 PoclaDictationManager::Dependencies systemDependencies()
 {
-    return {makeTranscriptionProvider(), std::make_unique<PoclaMicrophoneCapture>(),
-            std::make_unique<PoclaSystemPermissions>(), &Clock::system()};
+    return {makeTranscriptionProvider(), std::make_unique<MicrophoneCapture>(),
+            std::make_unique<SystemDictationPermissions>(), &Clock::system()};
 }
 
 } // namespace
@@ -91,7 +91,7 @@ QCoro::Task<> PoclaDictationManager::startDictation(PoclaDictationStartSource so
 
     if (needsInitialPermissionRequest()) {
         log(QStringLiteral("requesting initial permissions"));
-        co_await PoclaClockDelay(m_clock, initialPermissionPause, this, callerTask);
+        co_await ClockDelay(m_clock, initialPermissionPause, this, callerTask);
         if (!self)
             co_return;
     }
@@ -216,23 +216,23 @@ QCoro::Task<PoclaDictationManager::Opening> PoclaDictationManager::beginRecognit
 
 bool PoclaDictationManager::needsInitialPermissionRequest() const
 {
-    return m_permissions->microphoneAuthorization() == PoclaAuthorization::notDetermined
+    return m_permissions->microphoneAuthorization() == AuthorizationStatus::notDetermined
         || (m_transcriptionProvider->requiresSpeechRecognitionPermission()
-            && m_permissions->speechRecognitionAuthorization() == PoclaAuthorization::notDetermined);
+            && m_permissions->speechRecognitionAuthorization() == AuthorizationStatus::notDetermined);
 }
 
 QCoro::Task<bool> PoclaDictationManager::requestPermissionsIfNeeded()
 {
     if (const auto running = m_activePermissionRequestTask) {
         if (!running->isFinished())
-            co_await qCoro(running.get(), &PoclaPermissionRequest::finished);
+            co_await qCoro(running.get(), &PermissionRequest::finished);
         co_return running->isGranted();
     }
     if (m_lastPermissionRequestCompletedAt && m_clock.monotonic() - *m_lastPermissionRequestCompletedAt < permissionAnswerReuse) {
-        const PoclaAuthorization microphone = m_permissions->microphoneAuthorization();
-        co_return microphone != PoclaAuthorization::denied && microphone != PoclaAuthorization::restricted;
+        const AuthorizationStatus microphone = m_permissions->microphoneAuthorization();
+        co_return microphone != AuthorizationStatus::denied && microphone != AuthorizationStatus::restricted;
     }
-    const auto request = std::make_shared<PoclaPermissionRequest>();
+    const auto request = std::make_shared<PermissionRequest>();
     m_activePermissionRequestTask = request;
     const QPointer<PoclaDictationManager> self(this);
     const bool granted = co_await performPermissionRequests();
@@ -269,10 +269,10 @@ QCoro::Task<bool> PoclaDictationManager::requestMicrophonePermissionIfNeeded()
     const QPointer<PoclaDictationManager> self(this);
     bool granted = false;
     switch (m_permissions->microphoneAuthorization()) {
-    case PoclaAuthorization::authorized:
+    case AuthorizationStatus::authorized:
         granted = true;
         break;
-    case PoclaAuthorization::notDetermined:
+    case AuthorizationStatus::notDetermined:
         granted = co_await m_permissions->requestMicrophoneAccess();
         if (!self)
             co_return false;
@@ -290,11 +290,11 @@ QCoro::Task<bool> PoclaDictationManager::requestSpeechRecognitionPermissionIfNee
     const QPointer<PoclaDictationManager> self(this);
     bool granted = false;
     switch (m_permissions->speechRecognitionAuthorization()) {
-    case PoclaAuthorization::authorized:
+    case AuthorizationStatus::authorized:
         granted = true;
         break;
-    case PoclaAuthorization::notDetermined:
-        granted = co_await m_permissions->requestSpeechRecognitionAuthorization() == PoclaAuthorization::authorized;
+    case AuthorizationStatus::notDetermined:
+        granted = co_await m_permissions->requestSpeechRecognitionAuthorization() == AuthorizationStatus::authorized;
         if (!self)
             co_return false;
         break;
@@ -470,7 +470,7 @@ QStringList PoclaDictationManager::effectiveKeyterms() const
 std::optional<PoclaError> PoclaDictationManager::startAudioCapture()
 {
     // The capture is owned by the engine and stopped before it goes, so the handler never outlives it.
-    return m_audioEngine->start([this](const PoclaAudioBuffer& buffer) { handleCapturedBuffer(buffer); });
+    return m_audioEngine->start([this](const AudioBuffer& buffer) { handleCapturedBuffer(buffer); });
 }
 
 void PoclaDictationManager::stopAudioCapture()
@@ -487,7 +487,7 @@ void PoclaDictationManager::setActiveTranscriptionSession(PoclaStreamingTranscri
     // The previous session (if this was its last holder) goes here, outside the lock.
 }
 
-void PoclaDictationManager::handleCapturedBuffer(const PoclaAudioBuffer& buffer)
+void PoclaDictationManager::handleCapturedBuffer(const AudioBuffer& buffer)
 {
     PoclaStreamingTranscriptionSessionPtr session;
     {
@@ -500,7 +500,7 @@ void PoclaDictationManager::handleCapturedBuffer(const PoclaAudioBuffer& buffer)
         QMetaObject::invokeMethod(this, [this, level = *level] { applyAudioPowerLevel(level); }, Qt::QueuedConnection);
 }
 
-std::optional<float> PoclaDictationManager::measureAudioPowerLevel(const PoclaAudioBuffer& buffer)
+std::optional<float> PoclaDictationManager::measureAudioPowerLevel(const AudioBuffer& buffer)
 {
     const qsizetype frames = buffer.frameLength();
     if (!buffer.hasReadableSamples() || frames == 0)

@@ -2,9 +2,9 @@
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
-#include "speech/dictation/PoclaAudioCapture.h"
-#include "speech/dictation/PoclaDictationPermissions.h"
-#include "speech/dictation/PoclaDictationTypes.h"
+#include "speech/dictation/AudioCapture.h"
+#include "speech/dictation/DictationPermissions.h"
+#include "speech/dictation/DictationTypes.h"
 #include "speech/dictation/PoclaTranscriptionProvider.h"
 
 #include <QCoroTask>
@@ -20,7 +20,7 @@
 
 namespace kolvi {
 
-class PoclaPermissionRequest;
+class PermissionRequest;
 
 // The push-to-talk dictation engine: one press of a talk control becomes one piece of text.
 // It checks the permissions, opens a session of the configured speech-to-text provider, feeds it
@@ -44,8 +44,8 @@ class PoclaDictationManager : public QObject {
 public:
     struct Dependencies {
         std::unique_ptr<PoclaTranscriptionProvider> provider;
-        std::unique_ptr<PoclaAudioCapture> audioCapture;
-        std::unique_ptr<PoclaDictationPermissions> permissions;
+        std::unique_ptr<AudioCapture> audioCapture;
+        std::unique_ptr<DictationPermissions> permissions;
         Clock* clock = nullptr;
     };
 
@@ -135,8 +135,8 @@ private:
     std::optional<PoclaError> startAudioCapture();
     void stopAudioCapture();
     void resetAudioPowerMeter();
-    void handleCapturedBuffer(const PoclaAudioBuffer& buffer); // capture thread
-    static std::optional<float> measureAudioPowerLevel(const PoclaAudioBuffer& buffer);
+    void handleCapturedBuffer(const AudioBuffer& buffer); // capture thread
+    static std::optional<float> measureAudioPowerLevel(const AudioBuffer& buffer);
     void applyAudioPowerLevel(float level);
     void appendAudioPowerSample(qreal sample);
     void setActiveTranscriptionSession(PoclaStreamingTranscriptionSessionPtr session);
@@ -159,8 +159,8 @@ private:
     std::optional<PoclaDictationPermissionProblem> m_currentPermissionProblem;
 
     std::unique_ptr<PoclaTranscriptionProvider> m_transcriptionProvider;
-    std::unique_ptr<PoclaAudioCapture> m_audioEngine;
-    std::unique_ptr<PoclaDictationPermissions> m_permissions;
+    std::unique_ptr<AudioCapture> m_audioEngine;
+    std::unique_ptr<DictationPermissions> m_permissions;
     Clock& m_clock;
 
     // Written on the main thread; read by the capture thread under the lock.
@@ -180,7 +180,7 @@ private:
     quint64 m_sessionSetup = 0;
     QStringList m_contextualKeyterms;
     std::optional<std::chrono::milliseconds> m_lastRecordedAudioPowerSampleTime;
-    std::shared_ptr<PoclaPermissionRequest> m_activePermissionRequestTask;
+    std::shared_ptr<PermissionRequest> m_activePermissionRequestTask;
     std::optional<std::chrono::milliseconds> m_lastPermissionRequestCompletedAt;
 };
 

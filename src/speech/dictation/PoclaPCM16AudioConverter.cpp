@@ -34,7 +34,7 @@ void PoclaPCM16AudioConverter::resetFor(const QAudioFormat& format)
     m_previous = 0;
 }
 
-std::optional<QByteArray> PoclaPCM16AudioConverter::convertToPCM16Data(const PoclaAudioBuffer& buffer)
+std::optional<QByteArray> PoclaPCM16AudioConverter::convertToPCM16Data(const AudioBuffer& buffer)
 {
     const QAudioFormat& format = buffer.format();
     if (!buffer.hasReadableSamples() || format.sampleRate() <= 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/dictation/PoclaAudioBuffer.h"
+#include "speech/dictation/AudioBuffer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +18,7 @@ public:
 
     int targetSampleRate() const { return m_targetSampleRate; }
     // Absent when the buffer can't be read or gives no output samples.
-    std::optional<QByteArray> convertToPCM16Data(const PoclaAudioBuffer& buffer);
+    std::optional<QByteArray> convertToPCM16Data(const AudioBuffer& buffer);
 
 private:
     void resetFor(const QAudioFormat& format);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/dictation/PoclaAudioBuffer.h"
+#include "speech/dictation/AudioBuffer.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@ public:
 
     // How long to wait for the final transcript after requestFinalTranscript().
     virtual double finalTranscriptFallbackDelaySeconds() const = 0;
-    virtual void appendAudioBuffer(const PoclaAudioBuffer& buffer) = 0;
+    virtual void appendAudioBuffer(const AudioBuffer& buffer) = 0;
     virtual void requestFinalTranscript() = 0;
     virtual void cancel() = 0;
 };

@@ -1,5 +1,5 @@
 #include "speech/dictation/PoclaPCM16AudioConverter.h"
-#include "speech/dictation/PoclaWAVData.h"
+#include "speech/dictation/WAVData.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ std::vector<qint16> samplesOf(const QByteArray& bytes)
 }
 
 // Interleaved float samples of a 440 Hz tone at rate, same value on every channel.
-PoclaAudioBuffer floatTone(int rate, int channels, int firstFrame, int frames)
+AudioBuffer floatTone(int rate, int channels, int firstFrame, int frames)
 {
     QAudioFormat format;
     format.setSampleRate(rate);
@@ -41,7 +41,7 @@ PoclaAudioBuffer floatTone(int rate, int channels, int firstFrame, int frames)
         for (int channel = 0; channel < channels; ++channel)
             bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
     }
-    return PoclaAudioBuffer(format, bytes);
+    return AudioBuffer(format, bytes);
 }
 
 } // namespace
@@ -98,7 +98,7 @@ TEST(PCM16AudioConverter, TargetFormatPassesThroughUnchanged)
 {
     PoclaPCM16AudioConverter converter;
     const QByteArray samples = int16Samples({0, 1000, -1000, 32767, -32767, 5});
-    const auto out = converter.convertToPCM16Data(PoclaAudioBuffer::fromInt16(samples, 16000, 1));
+    const auto out = converter.convertToPCM16Data(AudioBuffer::fromInt16(samples, 16000, 1));
     ASSERT_TRUE(out);
     EXPECT_EQ(*out, samples);
 }
@@ -130,7 +130,7 @@ TEST(PCM16AudioConverter, ResamplesAndMixesDownContinuouslyAcrossBuffers)
 TEST(PCM16AudioConverter, UnreadableOrEmptyBuffersGiveNothing)
 {
     PoclaPCM16AudioConverter converter;
-    EXPECT_FALSE(converter.convertToPCM16Data(PoclaAudioBuffer()));
-    EXPECT_FALSE(converter.convertToPCM16Data(PoclaAudioBuffer::fromInt16(QByteArray(), 16000, 1)));
-    EXPECT_FALSE(converter.convertToPCM16Data(PoclaAudioBuffer::fromInt16(QByteArray(1, '\1'), 16000, 1)));
+    EXPECT_FALSE(converter.convertToPCM16Data(AudioBuffer()));
+    EXPECT_FALSE(converter.convertToPCM16Data(AudioBuffer::fromInt16(QByteArray(), 16000, 1)));
+    EXPECT_FALSE(converter.convertToPCM16Data(AudioBuffer::fromInt16(QByteArray(1, '\1'), 16000, 1)));
 }

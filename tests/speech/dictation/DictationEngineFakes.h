@@ -1,7 +1,7 @@
 #pragma once
 
-#include "speech/dictation/PoclaAudioCapture.h"
-#include "speech/dictation/PoclaDictationPermissions.h"
+#include "speech/dictation/AudioCapture.h"
+#include "speech/dictation/DictationPermissions.h"
 #include "speech/dictation/PoclaTranscriptionProvider.h"
 
 #include <QCoroSignal>
@@ -35,7 +35,7 @@ class FakeSession : public PoclaStreamingTranscriptionSession {
 public:
     explicit FakeSession(double delay) : delay(delay) {}
     double finalTranscriptFallbackDelaySeconds() const override { return delay; }
-    void appendAudioBuffer(const PoclaAudioBuffer& buffer) override
+    void appendAudioBuffer(const AudioBuffer& buffer) override
     {
         ++appended;
         lastChannelCount = buffer.format().channelCount();
@@ -85,7 +85,7 @@ public:
     std::shared_ptr<FakeSession> session;
 };
 
-class FakeCapture : public PoclaAudioCapture {
+class FakeCapture : public AudioCapture {
 public:
     std::optional<PoclaError> start(BufferHandler handler) override
     {
@@ -97,33 +97,33 @@ public:
     }
     void stop() override { handler = nullptr; }
     bool isRunning() const { return bool(handler); }
-    void feed(const PoclaAudioBuffer& buffer) { if (handler) handler(buffer); }
+    void feed(const AudioBuffer& buffer) { if (handler) handler(buffer); }
 
     std::optional<PoclaError> startError;
     BufferHandler handler;
     int starts = 0;
 };
 
-class FakePermissions : public PoclaDictationPermissions {
+class FakePermissions : public DictationPermissions {
 public:
-    PoclaAuthorization microphoneAuthorization() const override { return microphone; }
+    AuthorizationStatus microphoneAuthorization() const override { return microphone; }
     QCoro::Task<bool> requestMicrophoneAccess() override
     {
         ++microphoneRequests;
         co_await request.pass();
         co_return microphoneAnswer;
     }
-    PoclaAuthorization speechRecognitionAuthorization() const override { return speech; }
-    QCoro::Task<PoclaAuthorization> requestSpeechRecognitionAuthorization() override
+    AuthorizationStatus speechRecognitionAuthorization() const override { return speech; }
+    QCoro::Task<AuthorizationStatus> requestSpeechRecognitionAuthorization() override
     {
         ++speechRequests;
         co_return speechAnswer;
     }
 
-    PoclaAuthorization microphone = PoclaAuthorization::authorized;
-    PoclaAuthorization speech = PoclaAuthorization::authorized;
+    AuthorizationStatus microphone = AuthorizationStatus::authorized;
+    AuthorizationStatus speech = AuthorizationStatus::authorized;
     bool microphoneAnswer = true;
-    PoclaAuthorization speechAnswer = PoclaAuthorization::authorized;
+    AuthorizationStatus speechAnswer = AuthorizationStatus::authorized;
     Gate request;
     int microphoneRequests = 0;
     int speechRequests = 0;

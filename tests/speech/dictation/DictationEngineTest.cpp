@@ -23,7 +23,7 @@ void settle()
 void detach(QCoro::Task<>) {}
 
 // A 16 kHz buffer of 1024 frames; per channel a full-scale 440 Hz sine or silence.
-PoclaAudioBuffer tone(std::initializer_list<bool> loudChannels)
+AudioBuffer tone(std::initializer_list<bool> loudChannels)
 {
     QAudioFormat format;
     format.setSampleRate(16000);
@@ -38,7 +38,7 @@ PoclaAudioBuffer tone(std::initializer_list<bool> loudChannels)
             bytes.append(le, 2);
         }
     }
-    return PoclaAudioBuffer(format, bytes);
+    return AudioBuffer(format, bytes);
 }
 
 class DictationEngineTest : public ::testing::Test {
@@ -349,21 +349,21 @@ TEST_F(DictationEngineTest, MissingPermissionsRefuseTheStartWithAMessage)
 {
     struct Case {
         const char* name;
-        PoclaAuthorization microphone;
-        PoclaAuthorization speech;
+        AuthorizationStatus microphone;
+        AuthorizationStatus speech;
         bool requiresSpeech;
         QString message;
         std::optional<PoclaDictationPermissionProblem> problem;
     };
     const Case cases[] = {
-        {"microphone denied", PoclaAuthorization::denied, PoclaAuthorization::authorized, true,
+        {"microphone denied", AuthorizationStatus::denied, AuthorizationStatus::authorized, true,
          "microphone permission is required for push to talk.", PoclaDictationPermissionProblem::microphoneAccessDenied},
-        {"microphone restricted", PoclaAuthorization::restricted, PoclaAuthorization::authorized, false,
+        {"microphone restricted", AuthorizationStatus::restricted, AuthorizationStatus::authorized, false,
          "microphone permission is required for push to talk.", PoclaDictationPermissionProblem::microphoneAccessDenied},
-        {"speech denied", PoclaAuthorization::authorized, PoclaAuthorization::denied, true,
+        {"speech denied", AuthorizationStatus::authorized, AuthorizationStatus::denied, true,
          "speech recognition permission is required for push to talk.",
          PoclaDictationPermissionProblem::speechRecognitionDenied},
-        {"speech denied, not needed", PoclaAuthorization::authorized, PoclaAuthorization::denied, false, {}, std::nullopt},
+        {"speech denied, not needed", AuthorizationStatus::authorized, AuthorizationStatus::denied, false, {}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,7 +383,7 @@ TEST_F(DictationEngineTest, MissingPermissionsRefuseTheStartWithAMessage)
 
 TEST_F(DictationEngineTest, StartsDuringTheInitialPauseShareOnePermissionRequest)
 {
-    permissions->microphone = PoclaAuthorization::notDetermined;
+    permissions->microphone = AuthorizationStatus::notDetermined;
     permissions->request.hold();
     testing::internal::CaptureStdout();
     startShortcut();
@@ -424,7 +424,7 @@ TEST_F(DictationEngineTest, ReleasedShortcutAbandonsTheStartAtItsNextStep)
 {
     {
         SCOPED_TRACE("during the permission check");
-        permissions->microphone = PoclaAuthorization::notDetermined;
+        permissions->microphone = AuthorizationStatus::notDetermined;
         permissions->request.hold();
         const auto token = CancelToken::create();
         startShortcut({}, token);
@@ -438,7 +438,7 @@ TEST_F(DictationEngineTest, ReleasedShortcutAbandonsTheStartAtItsNextStep)
     }
     {
         SCOPED_TRACE("during the session opening");
-        permissions->microphone = PoclaAuthorization::authorized;
+        permissions->microphone = AuthorizationStatus::authorized;
         provider->opening.hold();
         const auto token = CancelToken::create();
         startShortcut({}, token);

@@ -2,8 +2,8 @@
 
 #include "speech/dictation/AppleSpeechTranscriptionProvider.h"
 #include "speech/dictation/PoclaDictationManager.h"
-#include "speech/dictation/PoclaMicrophoneCapture.h"
-#include "speech/dictation/PoclaSystemPermissions.h"
+#include "speech/dictation/MicrophoneCapture.h"
+#include "speech/dictation/SystemDictationPermissions.h"
 #include "support/TestDesktop.h"
 
 #include <QTemporaryDir>
@@ -47,8 +47,8 @@ TEST(DictationWithMicrophone, SpokenRequestThroughTheMicrophoneBecomesTheFinalTe
     ASSERT_TRUE(speech) << error.toStdString();
 
     PoclaDictationManager engine(PoclaDictationManager::Dependencies{
-        std::make_unique<AppleSpeechTranscriptionProvider>(), std::make_unique<PoclaMicrophoneCapture>(),
-        std::make_unique<PoclaSystemPermissions>(), &Clock::system()});
+        std::make_unique<AppleSpeechTranscriptionProvider>(), std::make_unique<MicrophoneCapture>(),
+        std::make_unique<SystemDictationPermissions>(), &Clock::system()});
     qreal loudest = 0;
     QObject::connect(&engine, &PoclaDictationManager::currentAudioPowerLevelChanged, &engine,
                      [&] { loudest = std::max(loudest, engine.currentAudioPowerLevel()); });

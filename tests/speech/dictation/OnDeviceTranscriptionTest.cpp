@@ -16,26 +16,26 @@ using namespace kolvi;
 namespace {
 
 // A recognizer whose results the test hands in.
-class FakeRecognizer : public PoclaSpeechRecognizer {
+class FakeRecognizer : public SpeechRecognizer {
 public:
-    struct Task : PoclaSpeechRecognitionTask {
+    struct Task : SpeechRecognitionTask {
         int appended = 0;
         int endAudioCalls = 0;
         bool cancelled = false;
-        void append(const PoclaAudioBuffer&) override { ++appended; }
+        void append(const AudioBuffer&) override { ++appended; }
         void endAudio() override { ++endAudioCalls; }
         void cancel() override { cancelled = true; }
     };
 
-    std::shared_ptr<PoclaSpeechRecognitionTask> recognitionTask(ResultHandler handler) override
+    std::shared_ptr<SpeechRecognitionTask> recognitionTask(ResultHandler handler) override
     {
         this->handler = std::move(handler);
         task = std::make_shared<Task>();
         return task;
     }
 
-    void partial(const QString& text) { handler(PoclaRecognitionResult{text, false}, std::nullopt); }
-    void final(const QString& text) { handler(PoclaRecognitionResult{text, true}, std::nullopt); }
+    void partial(const QString& text) { handler(RecognitionResult{text, false}, std::nullopt); }
+    void final(const QString& text) { handler(RecognitionResult{text, true}, std::nullopt); }
     void error() { handler(std::nullopt, PoclaError::platform(QStringLiteral("test"), QStringLiteral("No speech detected"))); }
 
     ResultHandler handler;
@@ -60,7 +60,7 @@ protected:
 
     FakeRecognizer recognizer;
     Delivered delivered;
-    const PoclaAudioBuffer buffer = PoclaAudioBuffer::fromInt16(QByteArray(2048, '\0'), 16000, 1);
+    const AudioBuffer buffer = AudioBuffer::fromInt16(QByteArray(2048, '\0'), 16000, 1);
 };
 
 } // namespace
@@ -135,7 +135,7 @@ TEST_F(OnDeviceSessionTest, ReleasingTheSessionCancelsTheRecognition)
 
 TEST(OnDeviceProvider, NoRecognizerMeansTheStartFails)
 {
-    AppleSpeechTranscriptionProvider provider([] { return std::unique_ptr<PoclaSpeechRecognizer>(); });
+    AppleSpeechTranscriptionProvider provider([] { return std::unique_ptr<SpeechRecognizer>(); });
     bool called = false;
     const auto started = QCoro::waitFor(provider.startStreamingSession(
         {QStringLiteral("Codex")}, [&](const QString&) { called = true; }, [&](const QString&) { called = true; },
@@ -187,8 +187,8 @@ TEST(OnDeviceProvider, RecognizesSpokenWordsWithGrowingPartialsAndOneFinal)
 
     const QByteArray& samples = speech->data();
     for (qsizetype at = 0; at < samples.size(); at += 2048)
-        started.session->appendAudioBuffer(PoclaAudioBuffer::fromInt16(samples.mid(at, 2048), 16000, 1));
-    started.session->appendAudioBuffer(PoclaAudioBuffer::fromInt16(QByteArray(16000, '\0'), 16000, 1));
+        started.session->appendAudioBuffer(AudioBuffer::fromInt16(samples.mid(at, 2048), 16000, 1));
+    started.session->appendAudioBuffer(AudioBuffer::fromInt16(QByteArray(16000, '\0'), 16000, 1));
     started.session->requestFinalTranscript();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !finals.isEmpty() || !errors.isEmpty(); }, 20'000));
 

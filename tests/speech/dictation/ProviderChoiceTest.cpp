@@ -1,5 +1,5 @@
 #include "speech/dictation/OpenAIAudioTranscriptionProvider.h"
-#include "speech/dictation/PoclaTranscriptionProviderChoice.h"
+#include "speech/dictation/TranscriptionProviderChoice.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #include "TestSpeech.h"
 
-#include "speech/dictation/PoclaWAVData.h"
+#include "speech/dictation/WAVData.h"
 
 #include <QFile>
 #include <QProcess>
@@ -23,7 +23,7 @@ bool run(const QString& program, const QStringList& arguments, QString* error)
 
 } // namespace
 
-std::optional<PoclaAudioBuffer> makeTestSpeech(const QString& text, const QString& folder, QString* error)
+std::optional<AudioBuffer> makeTestSpeech(const QString& text, const QString& folder, QString* error)
 {
     const QString spoken = folder + QStringLiteral("/speech.wav");
     const QString converted = folder + QStringLiteral("/speech16.wav");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/dictation/PoclaAudioBuffer.h"
+#include "speech/dictation/AudioBuffer.h"
 
 #include <QString>
 #include <optional>
@@ -9,6 +9,6 @@ namespace kolvi::test {
 
 // Spoken text made at run time: flite's "rms" voice, converted by sox to 16 kHz mono 16-bit.
 // Absent (with why in error) when the tools are missing or fail.
-std::optional<PoclaAudioBuffer> makeTestSpeech(const QString& text, const QString& folder, QString* error);
+std::optional<AudioBuffer> makeTestSpeech(const QString& text, const QString& folder, QString* error);
 
 } // namespace kolvi::test

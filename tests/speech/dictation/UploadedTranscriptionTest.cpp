@@ -1,5 +1,5 @@
 #include "speech/dictation/OpenAIAudioTranscriptionProvider.h"
-#include "speech/dictation/PoclaWAVData.h"
+#include "speech/dictation/WAVData.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -75,9 +75,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return outcome.ended(); }, 10'000));
     }
 
-    static PoclaAudioBuffer speech(qsizetype bytes, char fill)
+    static AudioBuffer speech(qsizetype bytes, char fill)
     {
-        return PoclaAudioBuffer::fromInt16(QByteArray(bytes, fill), 16000, 1);
+        return AudioBuffer::fromInt16(QByteArray(bytes, fill), 16000, 1);
     }
 
     LoopbackHttpServer server;

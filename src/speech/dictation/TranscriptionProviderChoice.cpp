@@ -1,0 +1,36 @@
+#include "speech/dictation/TranscriptionProviderChoice.h"
+
+#include "platform/AppConfig.h"
+#include "speech/dictation/AppleSpeechTranscriptionProvider.h"
+#include "speech/dictation/OpenAIAudioTranscriptionProvider.h"
+#include "speech/dictation/PoclaConsole.h"
+
+namespace kolvi {
+
+std::optional<QString> infoPlistString(const QString& key)
+{
+    // The configuration already skips blank values and falls back from the environment to the file.
+    return AppConfig::value(key);
+}
+
+std::unique_ptr<PoclaTranscriptionProvider> resolveTranscriptionProvider()
+{
+    const auto preference = infoPlistString(AppConfig::VoiceTranscriptionProvider);
+    if (preference && preference->toLower() == QStringLiteral("openai")) {
+        auto provider = std::make_unique<OpenAIAudioTranscriptionProvider>();
+        if (provider->apiKey())
+            return provider;
+        PoclaConsole::print(QStringLiteral("⚠️ Transcription: OpenAI preferred but not configured, using ")
+                            + AppleSpeechTranscriptionProvider::name);
+    }
+    return std::make_unique<AppleSpeechTranscriptionProvider>();
+}
+
+std::unique_ptr<PoclaTranscriptionProvider> makeTranscriptionProvider()
+{
+    auto provider = resolveTranscriptionProvider();
+    PoclaConsole::print(QStringLiteral("🎙️ Transcription: using ") + provider->displayName());
+    return provider;
+}
+
+} // namespace kolvi

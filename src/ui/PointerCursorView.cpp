@@ -1,0 +1,12 @@
+#include "ui/PointerCursorView.h"
+
+#include <QWidget>
+
+namespace kolvi {
+
+void PointerCursorView::attach(QWidget* control)
+{
+    control->setCursor(Qt::PointingHandCursor);
+}
+
+} // namespace kolvi

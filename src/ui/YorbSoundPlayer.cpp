@@ -1,0 +1,37 @@
+#include "ui/YorbSoundPlayer.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace kolvi {
+
+YorbSoundPlayer& YorbSoundPlayer::shared()
+{
+    static YorbSoundPlayer* player = new YorbSoundPlayer(QStringLiteral(":/sounds"), Clock::system());
+    return *player;
+}
+
+YorbSoundPlayer::YorbSoundPlayer(const QString& folder, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_folder(folder)
+    , m_clock(clock)
+{
+    m_pushToTalkActivatePlayer = loadPlayer(QStringLiteral("ptt-start"), QStringLiteral("mp3"));
+    m_pushToTalkReleasePlayer = loadPlayer(QStringLiteral("ptt-activate"), QStringLiteral("mp3"));
+    m_taskCompletePlayer = loadPlayer(QStringLiteral("task-complete"), QStringLiteral("mp3"));
+}
+
+SoundClip* YorbSoundPlayer::loadPlayer(const QString& name, const QString& fileExtension)
+{
+    const QString fileName = name + QLatin1Char('.') + fileExtension;
+    QFile file(m_folder + QLatin1Char('/') + fileName);
+    if (!file.exists()) {
+        QTextStream(stdout) << "⚠️ YorbSoundPlayer: missing sound resource " << fileName << Qt::endl;
+        return nullptr;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return new SoundClip(file.readAll(), m_clock, this);
+}
+
+} // namespace kolvi
