@@ -1,22 +1,139 @@
 #pragma once
 
+#include "agent/AgentConfirmationRequest.h"
+#include "agent/AgentStep.h"
+#include "agent/UserClickRequest.h"
+#include "agent/UserStepResumeOutcome.h"
+#include "agent/UserWait.h"
+#include "platform/Clock.h"
+
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
+
+#include <chrono>
+#include <optional>
+#include <variant>
 
 namespace kolvi {
 
 class AuthManager;
+class ClaudeAPI;
 
-// The agent loop's main-thread owner. Created lazily by the companion manager; the tool-use loop,
-// its step list and the task records grow here.
+// The main-thread owner of the agent loop: it publishes what the loop is doing (whether a task runs,
+// its step list, the mission label, the command waiting for Allow or Deny, the step the user is
+// asked to do) and holds the loop's two waits for the user, each resumed exactly once.
 class YorbAgentManager : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool isRunningAgentTask READ isRunningAgentTask NOTIFY isRunningAgentTaskChanged)
+    Q_PROPERTY(QList<kolvi::AgentStep> agentSteps READ agentSteps NOTIFY agentStepsChanged)
+    Q_PROPERTY(std::optional<QString> missionText READ missionText NOTIFY missionTextChanged)
+    Q_PROPERTY(bool taskContinuesPrevious READ taskContinuesPrevious NOTIFY taskContinuesPreviousChanged)
+    Q_PROPERTY(std::optional<kolvi::AgentConfirmationRequest> pendingConfirmationRequest READ
+                   pendingConfirmationRequest NOTIFY pendingConfirmationRequestChanged)
+    Q_PROPERTY(std::optional<kolvi::UserClickRequest> pendingUserClickRequest READ pendingUserClickRequest NOTIFY
+                   pendingUserClickRequestChanged)
 public:
-    explicit YorbAgentManager(AuthManager& authManager, QObject* parent = nullptr);
+    using ConfirmationWait = UserWait<bool>;
+    // A user step delivers no value: how it ended is in pendingStepResumeOutcome().
+    using UserStepWait = UserWait<std::monostate>;
 
+    static constexpr int maximumToolCallIterationsPerInteraction = 15;
+    // A loop that ends with the task still running leaves it on screen this long.
+    static constexpr std::chrono::milliseconds delayedFinishDelay{2500};
+
+    YorbAgentManager(ClaudeAPI& claudeAPI, AuthManager& authManager, Clock& clock = Clock::system(),
+                     QObject* parent = nullptr);
+
+    bool isRunningAgentTask() const { return m_isRunningAgentTask; }
+    QList<AgentStep> agentSteps() const { return m_agentSteps; }
+    std::optional<QString> missionText() const { return m_missionText; }
+    bool taskContinuesPrevious() const { return m_taskContinuesPrevious; }
+    std::optional<AgentConfirmationRequest> pendingConfirmationRequest() const { return m_pendingConfirmationRequest; }
+    std::optional<UserClickRequest> pendingUserClickRequest() const { return m_pendingUserClickRequest; }
+    // A user step is awaited exactly while this is true; spoken words then resume it.
+    bool isAwaitingUserStep() const { return m_userClickContinuation.has_value(); }
+    bool isAwaitingConfirmation() const { return m_commandConfirmationContinuation.has_value(); }
+    std::optional<UserStepResumeOutcome> pendingStepResumeOutcome() const { return m_pendingStepResumeOutcome; }
+
+    ClaudeAPI& claudeAPI() const { return m_claudeAPI; }
     AuthManager& authManager() const { return m_authManager; }
 
+    // Ends whatever the manager is doing; a loop waiting for the user is resumed and, finding the
+    // step list empty, ends as cancelled (a pending confirmation receives Deny).
+    void resetAgentTask();
+    // Clears the running state after a task ended normally; keeps the mission label.
+    void finishAgentTask();
+    // Ends an awaited user step by speech; nothing happens while no step is awaited.
+    void resumeUserStep(const QString& spokenTranscript);
+    // Ends an awaited user step by a click, right-click or hover; the outcome is kept even when no
+    // step is awaited.
+    void resumeUserStep(UserStepResumeOutcome outcome);
+    // The panel's Allow (true) or Deny (false); nothing happens while nothing waits.
+    void answerConfirmation(bool allowed);
+
+    // The loop's two waits. The continuation is stored before the request is published, so an
+    // observer of the request already finds the wait in place. A wait that replaces an unanswered
+    // one resumes the earlier with Deny or an empty outcome first.
+    UserStepWait awaitUserStep(const QJsonObject& input, double x, double y, const QString& label,
+                               std::optional<double> toX, std::optional<double> toY, UserStepWaitMode waitFor);
+    ConfirmationWait awaitCommandConfirmation(const QString& command, const QString& riskReason);
+
+    // What ends a user step: a drag waits for the user's word; otherwise "wait_for", compared whole
+    // after lower-casing (no trimming).
+    static UserStepWaitMode parseWaitMode(std::optional<double> toX, std::optional<double> toY, const QJsonObject& input);
+
+    // One run of the loop. beginLoop() refuses (false) while another run is under way and withdraws
+    // the delayed finish of an earlier run; endLoop() finishes a task left running after
+    // delayedFinishDelay, unless a newer run has begun by then.
+    bool beginLoop();
+    void endLoop();
+    bool isLoopRunning() const { return m_isLoopRunning; }
+
+    // The loop's writes to the published state.
+    void setRunningAgentTask(bool running);
+    void setAgentSteps(QList<AgentStep> steps);
+    void appendAgentStep(AgentStep step);
+    // Changes the row with the step's id; nothing when the list no longer holds it.
+    void updateAgentStep(const AgentStep& step);
+    void setMissionText(std::optional<QString> text);
+    void setTaskContinuesPrevious(bool continues);
+    void setPendingConfirmationRequest(std::optional<AgentConfirmationRequest> request);
+    void clearPendingStepResumeOutcome() { m_pendingStepResumeOutcome.reset(); }
+
+signals:
+    void isRunningAgentTaskChanged();
+    void agentStepsChanged();
+    void missionTextChanged();
+    void taskContinuesPreviousChanged();
+    void pendingConfirmationRequestChanged();
+    void pendingUserClickRequestChanged();
+    // After any published property changed.
+    void changed();
+
 private:
+    void setPendingUserClickRequest(std::optional<UserClickRequest> request);
+    void clearRunningState();
+    void resumeUserStepContinuation();
+    void denyPendingConfirmation();
+    template <typename T>
+    void publish(T& field, T value, void (YorbAgentManager::*signal)());
+
+    ClaudeAPI& m_claudeAPI;
     AuthManager& m_authManager;
+    Clock& m_clock;
+    bool m_isRunningAgentTask = false;
+    QList<AgentStep> m_agentSteps;
+    std::optional<QString> m_missionText;
+    bool m_taskContinuesPrevious = false;
+    std::optional<AgentConfirmationRequest> m_pendingConfirmationRequest;
+    std::optional<UserClickRequest> m_pendingUserClickRequest;
+    std::optional<ConfirmationWait::Continuation> m_commandConfirmationContinuation;
+    std::optional<UserStepWait::Continuation> m_userClickContinuation;
+    std::optional<UserStepResumeOutcome> m_pendingStepResumeOutcome;
+    bool m_isLoopRunning = false;
+    quint64 m_loopGeneration = 0;
+    ScheduledTaskPtr m_delayedFinish;
 };
 
 } // namespace kolvi

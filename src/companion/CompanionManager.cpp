@@ -4,6 +4,7 @@
 #include "app/core/YorbDebugLog.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/SystemPermissionProbe.h"
+#include "llm/ClaudeAPI.h"
 #include "overlay/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
 #include "speech/dictation/PoclaDictationManager.h"
@@ -258,8 +259,15 @@ bool CompanionManager::allPermissionsGranted() const
 YorbAgentManager& CompanionManager::yorbAgentManager()
 {
     if (!m_agentManager)
-        m_agentManager = new YorbAgentManager(m_authManager, this);
+        m_agentManager = std::make_unique<YorbAgentManager>(claudeAPI(), m_authManager, m_clock);
     return *m_agentManager;
+}
+
+ClaudeAPI& CompanionManager::claudeAPI()
+{
+    if (!m_claudeAPI)
+        m_claudeAPI = std::make_unique<ClaudeAPI>(ClaudeAPI::configuredChatURL(), QStringLiteral("claude-sonnet-5"));
+    return *m_claudeAPI;
 }
 
 } // namespace kolvi

@@ -15,6 +15,7 @@
 namespace kolvi {
 
 class AuthManager;
+class ClaudeAPI;
 class CompanionPermissionProbe;
 class GlobalPushToTalkShortcutMonitor;
 class OverlayWindowManager;
@@ -86,6 +87,7 @@ public:
 
     // Made on first use, then always the same.
     YorbAgentManager& yorbAgentManager();
+    ClaudeAPI& claudeAPI();
 
     AuthManager& authManager() const { return m_authManager; }
     GlobalPushToTalkShortcutMonitor& shortcutMonitor() const { return *m_shortcutMonitor; }
@@ -130,7 +132,8 @@ private:
     bool m_isOverlayVisible = false;
     CompanionVoiceState m_voiceState = CompanionVoiceState::idle;
     qreal m_currentAudioPowerLevel = 0;
-    QPointer<YorbAgentManager> m_agentManager;
+    std::unique_ptr<ClaudeAPI> m_claudeAPI;
+    std::unique_ptr<YorbAgentManager> m_agentManager;
     std::unique_ptr<GlobalPushToTalkShortcutMonitor> m_shortcutMonitor;
     std::unique_ptr<PoclaDictationManager> m_dictationManager;
     std::unique_ptr<OverlayWindowManager> m_overlayWindowManager;
