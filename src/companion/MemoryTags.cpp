@@ -1,0 +1,57 @@
+#include "companion/MemoryTags.h"
+
+#include "companion/ReplyTagGrammar.h"
+#include "companion/ReplyTagParser.h"
+#include "ui/YorbActionToastPresenter.h"
+
+#include <QMetaObject>
+#include <QWidget> // the presenter header needs the complete type
+
+namespace kolvi {
+
+std::optional<QString> MemoryTags::apply(const QString& reply, const std::optional<QString>& bundleIdentifier,
+                                         KnowledgeStores stores)
+{
+    using G = ReplyTagGrammar;
+    QStringList savedFacts;
+    for (const QString& fact : ReplyTagParser::extractTagValues(G::rememberAppPrefix, reply)) {
+        stores.memory.add(fact, bundleIdentifier);
+        savedFacts.append(fact);
+    }
+    for (const QString& fact : ReplyTagParser::extractTagValues(G::rememberPrefix, reply)) {
+        stores.memory.add(fact, std::nullopt);
+        savedFacts.append(fact);
+    }
+    for (const QString& words : ReplyTagParser::extractTagValues(G::forgetPrefix, reply))
+        stores.memory.forget(words);
+    if (const QStringList resumes = ReplyTagParser::extractTagValues(G::resumePrefix, reply); !resumes.isEmpty())
+        stores.session.save(resumes.last(), bundleIdentifier);
+    if (savedFacts.isEmpty())
+        return std::nullopt;
+    return toastSubtitle(savedFacts);
+}
+
+void MemoryTags::applyMemoryTags(const QString& reply, const std::optional<QString>& bundleIdentifier,
+                                 KnowledgeStores stores, YorbActionToastPresenter& toasts)
+{
+    const std::optional<QString> subtitle = apply(reply, bundleIdentifier, stores);
+    if (!subtitle)
+        return;
+    // The presenter is the context: a presenter gone by then shows nothing.
+    QMetaObject::invokeMethod(
+        &toasts, [&toasts, subtitle = *subtitle] { showMemorySavedToast(toasts, subtitle); }, Qt::QueuedConnection);
+}
+
+QString MemoryTags::toastSubtitle(const QStringList& savedFacts)
+{
+    if (savedFacts.size() == 1)
+        return savedFacts.first();
+    return QString::number(savedFacts.size()) + QStringLiteral(" things noted");
+}
+
+void MemoryTags::showMemorySavedToast(YorbActionToastPresenter& toasts, const QString& subtitle)
+{
+    toasts.show(toastIcon, toastTitle, subtitle);
+}
+
+} // namespace kolvi
