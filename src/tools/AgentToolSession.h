@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace kolvi {
+
+// What the tools of a run share between calls: the bearer token of the current turn and the scale
+// of the last screenshot. The executor owns it; every tool call that suspends holds a reference, so
+// it outlives a call in flight.
+struct AgentToolSession {
+    std::optional<QString> authorizationToken;
+    // Display points per screenshot pixel of the last screenshot.
+    double lastScreenshotScaleX = 1.0;
+    double lastScreenshotScaleY = 1.0;
+};
+
+} // namespace kolvi

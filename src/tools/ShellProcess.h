@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace kolvi {
+
+// The shell and the bounds of one command.
+struct ShellSettings {
+    QString program = QStringLiteral("/bin/bash");
+    // The whole process group is asked to end after timeout, and killed killGrace later.
+    std::chrono::milliseconds timeout{60'000};
+    std::chrono::milliseconds killGrace{3'000};
+    // Bytes kept of each output stream; the rest is only counted.
+    qsizetype keptBytesPerStream = 4 * 1024 * 1024;
+};
+
+// What a command wrote on one stream.
+struct CapturedStream {
+    QByteArray kept;
+    // Set once the kept bytes reached their limit; kept ends on a whole UTF-8 sequence then.
+    bool isFull = false;
+    // Characters (UTF-8 sequences) written beyond the kept bytes.
+    qint64 droppedCharacters = 0;
+};
+
+// How one command line ended.
+struct ShellOutcome {
+    // Set when the shell could not be started: the description of why.
+    std::optional<QString> launchError;
+    // Exit status, or the number of the signal that ended the shell.
+    int status = 0;
+    CapturedStream standardOutput;
+    CapturedStream standardError;
+};
+
+// Runs one command line in the user's login shell, in the home folder, with /dev/null as input and
+// without the program's own configuration in the environment. The shell leads a process group of
+// its own, so the watchdog ends everything the command started. Both streams are read while the
+// command runs, so a chatty command never blocks on a full pipe; the command counts as finished
+// when the shell exits, whatever background children still hold the streams.
+class ShellProcess : public QObject {
+    Q_OBJECT
+public:
+    ShellProcess(ShellSettings settings, Clock& clock, QObject* parent = nullptr);
+    ~ShellProcess() override;
+
+    void start(const QString& command);
+    bool isFinished() const { return m_isFinished; }
+    // Valid once finished.
+    const ShellOutcome& outcome() const { return m_outcome; }
+
+    // The program's environment without its own configuration overrides (KOLVI_…).
+    static QProcessEnvironment commandEnvironment();
+
+signals:
+    // Emitted once, after the shell exited or failed to start; never from inside start().
+    void finished();
+
+private:
+    void capture(CapturedStream& stream, const QByteArray& bytes) const;
+    void drain();
+    void signalGroup(int signal);
+    void finish();
+
+    ShellSettings m_settings;
+    Clock& m_clock;
+    QProcess m_process;
+    ScheduledTaskPtr m_terminate;
+    ScheduledTaskPtr m_kill;
+    ShellOutcome m_outcome;
+    bool m_isFinished = false;
+};
+
+} // namespace kolvi
