@@ -38,15 +38,29 @@ std::optional<AuthUser> userFrom(const QJsonObject& object)
     return AuthUser{id, object.value(QStringLiteral("email")).toString()};
 }
 
+// Seconds (a point in time since 1970, or a lifetime) from a JSON number; absent for anything that
+// isn't a whole-number-able value between 0 and the end of year 9999, so no cast can overflow and
+// a point plus a lifetime still fits.
+std::optional<qint64> secondsFrom(const QJsonValue& value)
+{
+    constexpr double latest = 253'402'300'799.0; // 9999-12-31T23:59:59Z
+    if (!value.isDouble())
+        return std::nullopt;
+    const double seconds = value.toDouble();
+    if (!(seconds >= 0 && seconds <= latest)) // also false for NaN
+        return std::nullopt;
+    return qint64(seconds);
+}
+
 std::optional<AuthSession> sessionFrom(const QJsonObject& object)
 {
     const QString accessToken = object.value(QStringLiteral("access_token")).toString();
     const std::optional<AuthUser> user = userFrom(object.value(QStringLiteral("user")).toObject());
-    const QJsonValue expiresAt = object.value(QStringLiteral("expires_at"));
-    if (accessToken.isEmpty() || !user || !expiresAt.isDouble())
+    const std::optional<qint64> expiresAt = secondsFrom(object.value(QStringLiteral("expires_at")));
+    if (accessToken.isEmpty() || !user || !expiresAt)
         return std::nullopt;
     return AuthSession{accessToken, object.value(QStringLiteral("refresh_token")).toString(),
-                       QDateTime::fromSecsSinceEpoch(qint64(expiresAt.toDouble()), Qt::UTC), *user};
+                       QDateTime::fromSecsSinceEpoch(*expiresAt, Qt::UTC), *user};
 }
 
 AuthError unexpectedAnswer()
@@ -135,10 +149,9 @@ AuthError RestAuthClient::failureOf(const Reply& reply) const
 QJsonObject RestAuthClient::sessionObject(const QByteArray& body) const
 {
     QJsonObject object = QJsonDocument::fromJson(body).object();
-    if (!object.contains(QStringLiteral("expires_at")) && object.value(QStringLiteral("expires_in")).isDouble()) {
-        const qint64 expiresIn = qint64(object.value(QStringLiteral("expires_in")).toDouble());
-        object.insert(QStringLiteral("expires_at"), double(m_clock.now().toSecsSinceEpoch() + expiresIn));
-    }
+    const std::optional<qint64> expiresIn = secondsFrom(object.value(QStringLiteral("expires_in")));
+    if (!object.contains(QStringLiteral("expires_at")) && expiresIn)
+        object.insert(QStringLiteral("expires_at"), double(m_clock.now().toSecsSinceEpoch() + *expiresIn));
     return sessionFrom(object) ? object : QJsonObject();
 }
 

@@ -317,6 +317,41 @@ TEST_F(AccountFixture, UnreachableServiceShowsItsOwnDescription)
     EXPECT_FALSE(account.isSignedIn());
 }
 
+TEST_F(AccountFixture, ExpiryNumbersOutOfRangeMakeNoSession)
+{
+    const QByteArray user = R"("user":{"id":"user-1","email":"alice@example.com"})";
+    // Stored sessions: only a representable point in time counts.
+    struct Stored {
+        const char* expiresAt;
+        bool valid;
+    };
+    const Stored stored[] = {
+        {"4102444800", true}, {"1e300", false}, {"-1e300", false}, {"9.223372036854775807e18", false},
+        {"-1", false},        {"\"soon\"", false},
+    };
+    for (const Stored& c : stored) {
+        SCOPED_TRACE(c.expiresAt);
+        storage.values[RestAuthClient::storageKey] = R"({"access_token":"a","refresh_token":"r","expires_at":)"
+            + QByteArray(c.expiresAt) + "," + user + "}";
+        EXPECT_EQ(finish(client->session()).ok(), c.valid);
+    }
+
+    // A sign-in reply whose lifetime can't be added to the present is not a session.
+    for (const char* expiresIn : {"1e300", "9.2233720368547748e18", "-5"}) {
+        SCOPED_TRACE(expiresIn);
+        storage.values.clear();
+        server.http().route("POST", QStringLiteral("/auth/v1/token"),
+                            test::LoopbackHttpServer::Response::json(
+                                200, R"({"access_token":"a","refresh_token":"r","expires_in":)" + QByteArray(expiresIn)
+                                         + "," + user + "}"));
+        const AuthResult<AuthSession> result = finish(client->signInWithPassword(alice, secret));
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().localizedDescription,
+                  QStringLiteral("The account service sent an answer Kolvi doesn't understand."));
+        EXPECT_FALSE(storage.values.contains(RestAuthClient::storageKey));
+    }
+}
+
 // A client whose sign-in state changes the test sends itself.
 class ScriptedAuthClient final : public BackendAuthClient {
 public:
