@@ -4,13 +4,34 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace kolvi {
 
 namespace {
 constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
 constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// A write goes to "<name>.writing-XXXXXX" beside the record and is renamed over it when complete,
+// so a name of our own marks what a crashed write left behind.
+QString temporaryPrefix(const QFileInfo& record)
+{
+    return record.fileName() + QStringLiteral(".writing-");
+}
+
+// Temporaries of earlier writes of this record that never finished (the program ended mid-write);
+// they may hold a copy of what was being written.
+void removeStaleTemporaries(const QFileInfo& record)
+{
+    QDir folder = record.absoluteDir();
+    const QStringList stale = folder.entryList({temporaryPrefix(record) + QLatin1Char('*')},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : stale)
+        folder.remove(name);
+}
 } // namespace
 
 bool RecordFile::ensurePrivateFolder(const QString& dir)
@@ -22,24 +43,36 @@ bool RecordFile::ensurePrivateFolder(const QString& dir)
 
 bool RecordFile::writePrivate(const QString& path, const QByteArray& bytes)
 {
-    if (!ensurePrivateFolder(QFileInfo(path).absolutePath()))
+    const QFileInfo record(path);
+    if (!ensurePrivateFolder(record.absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    removeStaleTemporaries(record);
+    QTemporaryFile file(record.absolutePath() + QLatin1Char('/') + temporaryPrefix(record) + QStringLiteral("XXXXXX"));
+    if (!file.open())
         return false;
     file.setPermissions(kPrivateFile);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (file.write(bytes) != bytes.size() || !file.flush())
         return false;
-    }
-    return file.commit();
+    ::fsync(file.handle());
+    // rename(2) replaces the record in one step; QFile::rename would refuse an existing target.
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }
 
 QString RecordFile::moveAside(const QString& path)
 {
-    const QString aside = path + QStringLiteral(".corrupt-")
+    const QString stamped = path + QStringLiteral(".corrupt-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
-    return QFile::rename(path, aside) ? aside : QString();
+    // Two bad reads within one millisecond must not share a name: the second gets a number.
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const QString aside = attempt == 1 ? stamped : stamped + QLatin1Char('-') + QString::number(attempt);
+        if (QFileInfo::exists(aside))
+            continue;
+        return QFile::rename(path, aside) ? aside : QString();
+    }
+    return {};
 }
 
 RecordFile::JsonRead RecordFile::readJson(const QString& path)
@@ -47,18 +80,14 @@ RecordFile::JsonRead RecordFile::readJson(const QString& path)
     QFile file(path);
     if (!file.exists())
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        moveAside(path);
-        return {Status::Corrupt, {}};
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return {Status::Corrupt, {}, moveAside(path)};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     file.close();
-    if (error.error != QJsonParseError::NoError) {
-        moveAside(path);
-        return {Status::Corrupt, {}};
-    }
-    return {Status::Ok, document};
+    if (error.error != QJsonParseError::NoError)
+        return {Status::Corrupt, {}, moveAside(path)};
+    return {Status::Ok, document, {}};
 }
 
 bool RecordFile::writeJson(const QString& path, const QJsonDocument& document)

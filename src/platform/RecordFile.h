@@ -15,12 +15,16 @@ public:
     struct JsonRead {
         Status status = Status::Missing;
         QJsonDocument document;
+        // Where a corrupt file now lies; empty when it couldn't be moved, and then it is still at
+        // its own path and must not be overwritten.
+        QString asidePath;
     };
 
     static JsonRead readJson(const QString& path);
     static bool writeJson(const QString& path, const QJsonDocument& document);
 
-    // Atomic write of bytes to path with mode 0600, creating its folder with mode 0700.
+    // Atomic write of bytes to path with mode 0600, creating its folder with mode 0700. Removes what
+    // earlier writes of the same path left behind when they never finished.
     static bool writePrivate(const QString& path, const QByteArray& bytes);
     // Creates dir (and missing parents) and sets the last one to 0700.
     static bool ensurePrivateFolder(const QString& dir);
