@@ -8,6 +8,11 @@ namespace kolvi {
 // One captured block of interleaved PCM audio in the format it was captured in.
 class AudioBuffer {
 public:
+    // The sample rates audio is accepted at; anything outside is a damaged or hostile header.
+    static constexpr int minSampleRate = 1000;
+    static constexpr int maxSampleRate = 768'000;
+    static bool isPlausibleSampleRate(qint64 rate) { return rate >= minSampleRate && rate <= maxSampleRate; }
+
     AudioBuffer() = default;
     AudioBuffer(QAudioFormat format, QByteArray data) : m_format(format), m_data(std::move(data)) {}
 

@@ -17,6 +17,12 @@ QString describe(const QAudioFormat& format)
         .arg(int(format.sampleFormat()));
 }
 
+// A sample that isn't a number (NaN, infinity from a damaged float stream) is silence.
+float finiteOrSilence(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
 qint16 toInt16(float value)
 {
     const float scaled = std::round(std::clamp(value, -1.0f, 1.0f) * 32767.0f);
@@ -25,7 +31,10 @@ qint16 toInt16(float value)
 
 } // namespace
 
-PoclaPCM16AudioConverter::PoclaPCM16AudioConverter(int targetSampleRate) : m_targetSampleRate(targetSampleRate) {}
+PoclaPCM16AudioConverter::PoclaPCM16AudioConverter(int targetSampleRate) : m_targetSampleRate(targetSampleRate)
+{
+    Q_ASSERT(AudioBuffer::isPlausibleSampleRate(targetSampleRate));
+}
 
 void PoclaPCM16AudioConverter::resetFor(const QAudioFormat& format)
 {
@@ -37,7 +46,7 @@ void PoclaPCM16AudioConverter::resetFor(const QAudioFormat& format)
 std::optional<QByteArray> PoclaPCM16AudioConverter::convertToPCM16Data(const AudioBuffer& buffer)
 {
     const QAudioFormat& format = buffer.format();
-    if (!buffer.hasReadableSamples() || format.sampleRate() <= 0)
+    if (!buffer.hasReadableSamples() || !AudioBuffer::isPlausibleSampleRate(format.sampleRate()))
         return std::nullopt;
     if (m_currentInputFormatDescription != describe(format))
         resetFor(format);
@@ -50,7 +59,7 @@ std::optional<QByteArray> PoclaPCM16AudioConverter::convertToPCM16Data(const Aud
     for (qsizetype frame = 0; frame < frames; ++frame) {
         float sum = 0;
         for (int channel = 0; channel < channels; ++channel)
-            sum += buffer.sample(frame, channel);
+            sum += finiteOrSilence(buffer.sample(frame, channel));
         mono[size_t(frame)] = sum / float(channels);
     }
 

@@ -78,11 +78,13 @@ std::optional<AudioBuffer> parseWAVData(const QByteArray& wav)
             if (size < 16 || body + 16 > wav.size() || readLE16(wav, body) != 1)
                 return std::nullopt;
             const auto sampleFormat = sampleFormatFor(readLE16(wav, body + 14));
-            if (!sampleFormat)
+            const quint16 channels = readLE16(wav, body + 2);
+            const quint32 rate = readLE32(wav, body + 4);
+            if (!sampleFormat || channels == 0 || !AudioBuffer::isPlausibleSampleRate(rate))
                 return std::nullopt;
             QAudioFormat parsed;
-            parsed.setChannelCount(readLE16(wav, body + 2));
-            parsed.setSampleRate(int(readLE32(wav, body + 4)));
+            parsed.setChannelCount(channels);
+            parsed.setSampleRate(int(rate));
             parsed.setSampleFormat(*sampleFormat);
             format = parsed;
         } else if (id == "data") {

@@ -134,3 +134,32 @@ TEST(PCM16AudioConverter, UnreadableOrEmptyBuffersGiveNothing)
     EXPECT_FALSE(converter.convertToPCM16Data(AudioBuffer::fromInt16(QByteArray(), 16000, 1)));
     EXPECT_FALSE(converter.convertToPCM16Data(AudioBuffer::fromInt16(QByteArray(1, '\1'), 16000, 1)));
 }
+
+TEST(PCM16AudioConverter, NonNumberSamplesAreSilenceAndImplausibleRatesAreRefused)
+{
+    // Float samples that aren't numbers, among ordinary ones, at the target rate.
+    QAudioFormat format;
+    format.setSampleRate(16000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Float);
+    const float values[] = {0.5f, std::nanf(""), INFINITY, -INFINITY, -0.5f};
+    PoclaPCM16AudioConverter converter;
+    const auto out = converter.convertToPCM16Data(
+        AudioBuffer(format, QByteArray(reinterpret_cast<const char*>(values), sizeof values)));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(samplesOf(*out), (std::vector<qint16>{16384, 0, 0, 0, -16384}));
+
+    // A header claiming 1 Hz (or no sensible rate at all) would ask for gigabytes of output.
+    const QByteArray second = int16Samples(std::vector<qint16>(16000, 1000));
+    for (const int rate : {1, 999, 768'001, -16000}) {
+        SCOPED_TRACE(rate);
+        EXPECT_FALSE(converter.convertToPCM16Data(AudioBuffer::fromInt16(second, rate, 1)));
+        QByteArray wav = makeWAVData(second, 16000, 1, 16);
+        qToLittleEndian<quint32>(quint32(rate), wav.data() + 24);
+        EXPECT_FALSE(parseWAVData(wav));
+    }
+    QByteArray noChannels = makeWAVData(second, 16000, 1, 16);
+    qToLittleEndian<quint16>(0, noChannels.data() + 22);
+    EXPECT_FALSE(parseWAVData(noChannels));
+    EXPECT_TRUE(parseWAVData(makeWAVData(second, 8000, 1, 16)));
+}
