@@ -1,34 +1,67 @@
-// Time of one full capture of every monitor for a turn: grab, scale to 1568 pixels, JPEG.
+// Time of one full capture of every monitor for a turn (grab, scale to 1568 pixels, JPEG), beside
+// the same work done the plainest way Qt allows, measured in the same run: the gap is our overhead.
 #include "speech/capture/CompanionResponseOverlay.h"
+#include "speech/capture/ScreenCaptureLayout.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoroTask>
 #include <QGuiApplication>
+#include <QImageWriter>
+#include <QPixmap>
 #include <QScreen>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
+
+constexpr int longestSide = 1568;
 
 void captureAllScreensAt1568(benchmark::State& state)
 {
     qint64 bytes = 0;
     for (auto _ : state) {
-        const auto result = QCoro::waitFor(kolvi::captureAllScreens(false, 1568));
-        if (!result.ok()) {
-            state.SkipWithError(result.error->localizedDescription.toUtf8().constData());
+        std::optional<kolvi::Result<QList<kolvi::CompanionScreenCapture>>> result;
+        QCoro::waitFor([&]() -> QCoro::Task<> { result.emplace(co_await kolvi::captureAllScreens(false, longestSide)); }());
+        if (!result->isSuccess()) {
+            state.SkipWithError(result->error().description.toUtf8().constData());
             break;
         }
         bytes = 0;
-        for (const kolvi::CompanionScreenCapture& capture : *result.value)
+        for (const kolvi::CompanionScreenCapture& capture : result->value())
             bytes += capture.imageData.size();
     }
     state.counters["screens"] = double(QGuiApplication::screens().size());
     state.counters["jpegKB"] = double(bytes) / 1024.0;
 }
 
+// The baseline: each screen grabbed, scaled and written as JPEG on this thread, nothing else.
+void minimalGrabScaleJpeg(benchmark::State& state)
+{
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (QScreen* screen : QGuiApplication::screens()) {
+            const QImage image = screen->grabWindow(0).toImage();
+            const QImage sized = image.scaled(image.size().scaled(longestSide, longestSide, Qt::KeepAspectRatio),
+                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setQuality(kolvi::ScreenCaptureLayout::fullCaptureJpegQuality);
+            writer.write(sized);
+            bytes += jpeg.size();
+        }
+    }
+    state.counters["screens"] = double(QGuiApplication::screens().size());
+    state.counters["jpegKB"] = double(bytes) / 1024.0;
+}
+
 BENCHMARK(captureAllScreensAt1568)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(minimalGrabScaleJpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/geometry/GlobalCoordinates.h"
 #include "speech/capture/QtScreenSource.h"
+#include "speech/capture/ScreenCaptureError.h"
 #include "speech/capture/ScreenCaptureLayout.h"
 
 #include <QBuffer>
@@ -37,18 +38,18 @@ QList<QRectF> framesOf(const QList<CaptureDisplay>& displays)
 
 } // namespace
 
-QCoro::Task<ScreenCaptureResult<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension)
+QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension)
 {
     co_return co_await captureAllScreens(atPointSize, maxDimension, QtScreenSource::shared());
 }
 
-QCoro::Task<ScreenCaptureResult<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension,
+QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension,
                                                                                    ScreenSource& source)
 {
-    using Result = ScreenCaptureResult<QList<CompanionScreenCapture>>;
+    using Captures = Result<QList<CompanionScreenCapture>>;
     const QList<CaptureDisplay> listed = source.displays();
     if (listed.isEmpty())
-        co_return Result::failure(ScreenCaptureError::noDisplay());
+        co_return Captures::failure(ScreenCaptureError::noDisplay());
 
     // One pointer reading serves the order and every record of this call.
     const QPointF pointer = source.pointerLocation();
@@ -56,15 +57,15 @@ QCoro::Task<ScreenCaptureResult<QList<CompanionScreenCapture>>> captureAllScreen
     for (int index : ScreenCaptureLayout::order(framesOf(listed), pointer))
         sorted.append(listed[index]);
 
-    const ScreenCaptureResult<QList<QImage>> grabbed = co_await source.grab(sorted);
-    if (!grabbed.ok())
-        co_return Result::failure(*grabbed.error);
+    const Result<QList<QImage>> grabbed = co_await source.grab(sorted);
+    if (!grabbed.isSuccess())
+        co_return Captures::unsuccessful(grabbed);
 
     QList<QSize> sizes;
     QList<QFuture<QByteArray>> encodings;
     for (qsizetype i = 0; i < sorted.size(); ++i) {
         const QSize size = ScreenCaptureLayout::imageSize(sorted[i].frame.size(), atPointSize, maxDimension);
-        const QImage image = grabbed.value->value(i);
+        const QImage image = grabbed.value().value(i);
         sizes.append(size);
         encodings.append(QtConcurrent::run(encodeJpeg, image, size, ScreenCaptureLayout::fullCaptureJpegQuality));
     }
@@ -81,38 +82,38 @@ QCoro::Task<ScreenCaptureResult<QList<CompanionScreenCapture>>> captureAllScreen
                         int(frame.width()), int(frame.height()), frame, sizes[i].width(), sizes[i].height()});
     }
     if (records.isEmpty())
-        co_return Result::failure(ScreenCaptureError::noScreenCaptured());
-    co_return Result::success(records);
+        co_return Captures::failure(ScreenCaptureError::noScreenCaptured());
+    co_return Captures::success(records);
 }
 
-QCoro::Task<ScreenCaptureResult<QByteArray>> captureRegion(QRectF region)
+QCoro::Task<Result<QByteArray>> captureRegion(QRectF region)
 {
     co_return co_await captureRegion(region, QtScreenSource::shared());
 }
 
-QCoro::Task<ScreenCaptureResult<QByteArray>> captureRegion(QRectF region, ScreenSource& source)
+QCoro::Task<Result<QByteArray>> captureRegion(QRectF region, ScreenSource& source)
 {
-    using Result = ScreenCaptureResult<QByteArray>;
+    using Region = Result<QByteArray>;
     const QList<CaptureDisplay> listed = source.displays();
     const int target = ScreenCaptureLayout::regionTarget(framesOf(listed), region);
     if (target < 0)
-        co_return Result::failure(ScreenCaptureError::noDisplayForRegion());
+        co_return Region::failure(ScreenCaptureError::noDisplayForRegion());
 
     const CaptureDisplay display = listed[target];
     const QList<CaptureDisplay> only{display};
-    const ScreenCaptureResult<QList<QImage>> grabbed = co_await source.grab(only);
-    if (!grabbed.ok())
-        co_return Result::failure(*grabbed.error);
-    const QImage image = grabbed.value->value(0);
+    const Result<QList<QImage>> grabbed = co_await source.grab(only);
+    if (!grabbed.isSuccess())
+        co_return Region::unsuccessful(grabbed);
+    const QImage image = grabbed.value().value(0);
 
     const std::optional<QRect> crop = ScreenCaptureLayout::regionCrop(region, display.frame, image.size());
     if (!crop || image.isNull())
-        co_return Result::failure(ScreenCaptureError::regionEmpty());
+        co_return Region::failure(ScreenCaptureError::regionEmpty());
     const QImage cut = image.copy(*crop);
     QByteArray jpeg = co_await QtConcurrent::run(encodeJpeg, cut, cut.size(), ScreenCaptureLayout::regionJpegQuality);
     if (jpeg.isEmpty())
-        co_return Result::failure(ScreenCaptureError::regionEncodingFailed());
-    co_return Result::success(jpeg);
+        co_return Region::failure(ScreenCaptureError::regionEncodingFailed());
+    co_return Region::success(jpeg);
 }
 
 } // namespace kolvi

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "speech/capture/CompanionScreenCapture.h"
-#include "speech/capture/ScreenCaptureResult.h"
 #include "speech/capture/ScreenSource.h"
 
 #include <QCoroTask>
@@ -15,13 +14,13 @@ namespace kolvi {
 
 // Every display as a labelled JPEG, the one under the pointer first. With atPointSize the image
 // has the display's size in points; otherwise its longer side is exactly maxDimension.
-QCoro::Task<ScreenCaptureResult<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension);
-QCoro::Task<ScreenCaptureResult<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension,
+QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension);
+QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension,
                                                                                    ScreenSource& source);
 
 // The JPEG of region (global coordinates) at the full resolution of the display holding its
 // centre, clipped to that display.
-QCoro::Task<ScreenCaptureResult<QByteArray>> captureRegion(QRectF region);
-QCoro::Task<ScreenCaptureResult<QByteArray>> captureRegion(QRectF region, ScreenSource& source);
+QCoro::Task<Result<QByteArray>> captureRegion(QRectF region);
+QCoro::Task<Result<QByteArray>> captureRegion(QRectF region, ScreenSource& source);
 
 } // namespace kolvi

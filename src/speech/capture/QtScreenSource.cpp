@@ -1,6 +1,7 @@
 #include "speech/capture/QtScreenSource.h"
 
 #include "platform/geometry/GlobalCoordinates.h"
+#include "speech/capture/ScreenCaptureError.h"
 #include "speech/capture/X11CaptureSupport.h"
 
 #include <QGuiApplication>
@@ -17,6 +18,13 @@ QScreen* screenNamed(const QString& name)
     const QList<QScreen*> screens = QGuiApplication::screens();
     const auto found = std::find_if(screens.begin(), screens.end(), [&](QScreen* s) { return s->name() == name; });
     return found == screens.end() ? nullptr : *found;
+}
+
+// The screen's pixels in an image that is the only holder of its data: the grabbed pixmap is gone
+// before anything draws into the image, so drawing the pointer copies nothing.
+QImage grabbedImage(QScreen* screen)
+{
+    return screen ? screen->grabWindow(0).toImage() : QImage();
 }
 
 void drawPointer(QImage& image, const QScreen* screen, const X11CaptureSupport::PointerImage& pointer)
@@ -54,22 +62,21 @@ QPointF QtScreenSource::pointerLocation() const
     return GlobalCoordinates::pointerLocation();
 }
 
-QCoro::Task<ScreenCaptureResult<QList<QImage>>> QtScreenSource::grab(QList<CaptureDisplay> displays)
+QCoro::Task<Result<QList<QImage>>> QtScreenSource::grab(QList<CaptureDisplay> displays)
 {
     const CaptureExclusions::Restorer leftOut = co_await m_exclusions.leaveOut();
     const std::optional<X11CaptureSupport::PointerImage> pointer = X11CaptureSupport::pointerImage();
     QList<QImage> images;
     for (const CaptureDisplay& display : std::as_const(displays)) {
         QScreen* screen = screenNamed(display.name);
-        const QPixmap pixels = screen ? screen->grabWindow(0) : QPixmap();
-        if (pixels.isNull())
-            co_return ScreenCaptureResult<QList<QImage>>::failure(ScreenCaptureError::grabFailed(display.name));
-        QImage image = pixels.toImage();
+        QImage image = grabbedImage(screen);
+        if (image.isNull())
+            co_return Result<QList<QImage>>::failure(ScreenCaptureError::grabFailed(display.name));
         if (pointer)
             drawPointer(image, screen, *pointer);
         images.append(image);
     }
-    co_return ScreenCaptureResult<QList<QImage>>::success(images);
+    co_return Result<QList<QImage>>::success(images);
 }
 
 } // namespace kolvi

@@ -15,7 +15,7 @@ public:
 
     QList<CaptureDisplay> displays() const override;
     QPointF pointerLocation() const override;
-    QCoro::Task<ScreenCaptureResult<QList<QImage>>> grab(QList<CaptureDisplay> displays) override;
+    QCoro::Task<Result<QList<QImage>>> grab(QList<CaptureDisplay> displays) override;
 
 private:
     CaptureExclusions& m_exclusions;

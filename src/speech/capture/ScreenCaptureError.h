@@ -1,27 +1,22 @@
 #pragma once
 
-#include <QString>
+#include "platform/Error.h"
 
 namespace kolvi {
 
-// A failed capture: the capture's own errors carry the domain "CompanionScreenCapture" and a
-// negative code; a failed grab of the window system carries a domain of its own.
-struct ScreenCaptureError {
-    QString domain;
-    int code = 0;
-    QString localizedDescription;
-
+// The errors a capture ends with: the capture's own carry the domain "CompanionScreenCapture" and
+// a negative code; a failed grab of the window system carries a domain of its own.
+class ScreenCaptureError {
+public:
     static inline const QString captureDomain = QStringLiteral("CompanionScreenCapture");
     static inline const QString grabDomain = QStringLiteral("X11ScreenGrab");
 
-    static ScreenCaptureError noDisplay();
-    static ScreenCaptureError noScreenCaptured();
-    static ScreenCaptureError noDisplayForRegion();
-    static ScreenCaptureError regionEmpty();
-    static ScreenCaptureError regionEncodingFailed();
-    static ScreenCaptureError grabFailed(const QString& screenName);
-
-    bool operator==(const ScreenCaptureError&) const = default;
+    static Error noDisplay();
+    static Error noScreenCaptured();
+    static Error noDisplayForRegion();
+    static Error regionEmpty();
+    static Error regionEncodingFailed();
+    static Error grabFailed(const QString& screenName);
 };
 
 } // namespace kolvi

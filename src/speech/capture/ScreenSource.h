@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/capture/ScreenCaptureResult.h"
+#include "platform/Result.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -31,7 +31,7 @@ public:
     // One image per display, in the given order, at the display's full backing resolution, with the
     // pointer drawn and the program's own windows left out. Displays are grabbed one after another;
     // the first failure ends the call. A null image stands for a display that gave no picture.
-    virtual QCoro::Task<ScreenCaptureResult<QList<QImage>>> grab(QList<CaptureDisplay> displays) = 0;
+    virtual QCoro::Task<Result<QList<QImage>>> grab(QList<CaptureDisplay> displays) = 0;
 };
 
 } // namespace kolvi
