@@ -5,8 +5,9 @@
 namespace kolvi {
 
 KeyablePanel::KeyablePanel(bool inTaskbar, QWidget* parent)
-    : QWidget(parent, (inTaskbar ? Qt::Window : Qt::Tool) | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                          | Qt::NoDropShadowWindowHint)
+    : OwnWindow((inTaskbar ? Qt::Window : Qt::Tool) | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                    | Qt::NoDropShadowWindowHint,
+                parent)
 {
     setObjectName(QStringLiteral("KolviPanel"));
     setWindowTitle(QStringLiteral("Kolvi"));

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/OwnWindow.h"
 
 namespace kolvi {
 
 // The floating panel window: frameless, above ordinary windows, transparent around what its
 // content draws, and able to take keyboard focus so its fields receive typing.
-class KeyablePanel : public QWidget {
+class KeyablePanel : public OwnWindow {
     Q_OBJECT
 public:
     // inTaskbar: listed in the taskbar like an ordinary window, else a tool window beside the tray.

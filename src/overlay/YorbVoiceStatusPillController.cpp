@@ -1,5 +1,6 @@
 #include "overlay/YorbVoiceStatusPillController.h"
 
+#include "ui/OwnWindow.h"
 #include "ui/ScreenLocator.h"
 
 #include <QGuiApplication>
@@ -14,13 +15,7 @@ YorbVoiceStatusPillController::YorbVoiceStatusPillController(CompanionManager& c
     , m_companionManager(companionManager)
     , m_agentManager(agentManager)
 {
-    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                           | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus
-                                           | Qt::NoDropShadowWindowHint);
-    panel->setObjectName(QStringLiteral("VoiceStatusPill"));
-    panel->setAttribute(Qt::WA_TranslucentBackground);
-    panel->setAttribute(Qt::WA_ShowWithoutActivating);
-    panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    OwnWindow* panel = OwnWindow::clickThroughPanel(QStringLiteral("VoiceStatusPill"));
     panel->resize(pillWidth, pillHeight);
     m_panel = panel;
     repositionPanel();

@@ -1,5 +1,6 @@
 #include "ui/YorbActionToastPresenter.h"
 
+#include "ui/OwnWindow.h"
 #include "ui/ScreenLocator.h"
 #include "ui/YorbActionToastView.h"
 #include "ui/YorbSoundPlayer.h"
@@ -36,13 +37,7 @@ void YorbActionToastPresenter::ensurePanel()
 {
     if (m_panel)
         return;
-    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                           | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus
-                                           | Qt::NoDropShadowWindowHint);
-    panel->setObjectName(QStringLiteral("ActionToastPanel"));
-    panel->setAttribute(Qt::WA_TranslucentBackground);
-    panel->setAttribute(Qt::WA_ShowWithoutActivating);
-    panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    OwnWindow* panel = OwnWindow::clickThroughPanel(QStringLiteral("ActionToastPanel"));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new YorbActionToastView(m_state, panel));

@@ -1,36 +1,12 @@
 #include "speech/capture/CaptureExclusions.h"
 
+#include "platform/ClockDelay.h"
 #include "speech/capture/X11CaptureSupport.h"
+#include "ui/OwnWindow.h"
 
-#include <QCoroSignal>
+#include <QCoreApplication>
 
 namespace kolvi {
-
-namespace {
-
-// Fires once when the clock says the delay is over, so a coroutine can wait on the injected clock.
-class ClockDelay : public QObject {
-    Q_OBJECT
-public:
-    ClockDelay(Clock& clock, std::chrono::milliseconds delay)
-    {
-        m_task = clock.schedule(delay, this, [this] { emit elapsed(); });
-    }
-
-signals:
-    void elapsed();
-
-private:
-    ScheduledTaskPtr m_task;
-};
-
-template <typename T>
-void prune(QList<QPointer<T>>& list)
-{
-    list.removeIf([](const QPointer<T>& entry) { return entry.isNull(); });
-}
-
-} // namespace
 
 CaptureExclusions::Restorer& CaptureExclusions::Restorer::operator=(Restorer&& other) noexcept
 {
@@ -50,16 +26,12 @@ CaptureExclusions::Restorer::~Restorer()
 void CaptureExclusions::Restorer::restore()
 {
     for (const Change& change : std::as_const(m_changes)) {
-        if (change.widget) {
-            if (change.madeTransparent)
-                change.widget->setWindowOpacity(change.opacity);
-            else
-                change.widget->show();
-        } else if (change.window) {
-            if (change.madeTransparent)
-                change.window->setOpacity(change.opacity);
-            else
-                change.window->show();
+        if (!change.window)
+            continue;
+        switch (change.way) {
+        case Change::Way::transparent: change.window->setWindowOpacity(change.opacity); break;
+        case Change::Way::shaped: X11CaptureSupport::restoreShape(change.shape); break;
+        case Change::Way::hidden: change.window->show(); break;
         }
     }
     m_changes.clear();
@@ -77,58 +49,34 @@ CaptureExclusions& CaptureExclusions::shared()
     return exclusions;
 }
 
-void CaptureExclusions::add(QWidget* widget)
+CaptureExclusions::Restorer::Change CaptureExclusions::takeOff(QWidget* window, bool composited)
 {
-    prune(m_widgets);
-    if (widget && !m_widgets.contains(widget))
-        m_widgets.append(widget);
-}
-
-void CaptureExclusions::add(QWindow* window)
-{
-    prune(m_windows);
-    if (window && !m_windows.contains(window))
-        m_windows.append(window);
-}
-
-void CaptureExclusions::remove(QObject* windowOrWidget)
-{
-    m_widgets.removeIf([&](const QPointer<QWidget>& entry) { return entry.isNull() || entry == windowOrWidget; });
-    m_windows.removeIf([&](const QPointer<QWindow>& entry) { return entry.isNull() || entry == windowOrWidget; });
-}
-
-CaptureExclusions::Restorer::Change CaptureExclusions::takeOff(QWidget* widget, QWindow* window, bool composited)
-{
-    Restorer::Change change{widget, window, composited, 1.0};
-    if (widget) {
-        change.opacity = widget->windowOpacity();
-        composited ? widget->setWindowOpacity(0.0) : widget->hide();
+    using Way = Restorer::Change::Way;
+    Restorer::Change change{window, Way::transparent, window->windowOpacity(), {}};
+    if (composited) {
+        window->setWindowOpacity(0.0);
+    } else if (const auto shape = X11CaptureSupport::emptyShape(window->winId())) {
+        change.way = Way::shaped;
+        change.shape = *shape;
     } else {
-        change.opacity = window->opacity();
-        composited ? window->setOpacity(0.0) : window->hide();
+        change.way = Way::hidden;
+        window->hide();
     }
     return change;
 }
 
 QCoro::Task<CaptureExclusions::Restorer> CaptureExclusions::leaveOut()
 {
-    prune(m_widgets);
-    prune(m_windows);
     const bool composited = m_compositorProbe && m_compositorProbe();
     Restorer restorer;
-    for (const QPointer<QWidget>& widget : std::as_const(m_widgets))
-        if (widget->isWindow() && widget->isVisible())
-            restorer.m_changes.append(takeOff(widget, nullptr, composited));
-    for (const QPointer<QWindow>& window : std::as_const(m_windows))
+    for (OwnWindow* window : OwnWindow::all())
         if (window->isVisible())
-            restorer.m_changes.append(takeOff(nullptr, window, composited));
+            restorer.m_changes.append(takeOff(window, composited));
     if (!restorer.m_changes.isEmpty()) {
-        ClockDelay delay(m_clock, settleDelay);
-        co_await qCoro(&delay, &ClockDelay::elapsed);
+        co_await ClockDelay(m_clock, settleDelay, QCoreApplication::instance(), nullptr);
     }
     co_return restorer;
 }
 
 } // namespace kolvi
 
-#include "CaptureExclusions.moc"

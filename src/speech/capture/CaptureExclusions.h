@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "speech/capture/X11CaptureSupport.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 #include <chrono>
 #include <functional>
@@ -14,10 +14,11 @@
 
 namespace kolvi {
 
-// The program's own top-level windows (overlay, pill, panel, cards) that must not appear in a
+// Keeps the program's own windows (every OwnWindow: panel, toasts, pill, overlay, cards) out of a
 // screenshot. X11 can't leave windows out of a grab, so for the moment of the grab they are made
-// fully transparent where a compositing manager runs (no unmapping, no flicker of the window
-// manager) and hidden where none runs, then restored.
+// fully transparent where a compositing manager runs and given an empty shape where none runs,
+// then restored. Neither unmaps them: the panel keeps the keyboard and stays open. Only where
+// windows can't be shaped are they hidden.
 class CaptureExclusions {
 public:
     // How long the screen is given to redraw without our windows before it is grabbed.
@@ -36,10 +37,11 @@ public:
     private:
         friend class CaptureExclusions;
         struct Change {
-            QPointer<QWidget> widget;
-            QPointer<QWindow> window;
-            bool madeTransparent = false;
+            enum class Way { transparent, shaped, hidden };
+            QPointer<QWidget> window;
+            Way way = Way::hidden;
             qreal opacity = 1.0;
+            X11CaptureSupport::SavedShape shape;
         };
         void restore();
         QList<Change> m_changes;
@@ -47,28 +49,21 @@ public:
 
     explicit CaptureExclusions(Clock& clock);
 
-    // The registry the program's windows join; entries leave on their own when destroyed.
     static CaptureExclusions& shared();
 
-    void add(QWidget* widget);
-    void add(QWindow* window);
-    void remove(QObject* windowOrWidget);
-
-    // Takes the visible registered windows off the screen and waits until the screen has redrawn
+    // Takes the program's visible windows off the screen and waits until the screen has redrawn
     // without them (not at all when none was visible).
     QCoro::Task<Restorer> leaveOut();
 
-    // Whether a compositing manager runs: decides between transparency and hiding.
+    // Whether a compositing manager runs: decides between transparency and an empty shape.
     // Replaceable for tests.
     void setCompositorProbe(std::function<bool()> probe) { m_compositorProbe = std::move(probe); }
 
 private:
-    Restorer::Change takeOff(QWidget* widget, QWindow* window, bool composited);
+    static Restorer::Change takeOff(QWidget* window, bool composited);
 
     Clock& m_clock;
     std::function<bool()> m_compositorProbe;
-    QList<QPointer<QWidget>> m_widgets;
-    QList<QPointer<QWindow>> m_windows;
 };
 
 } // namespace kolvi

@@ -1,6 +1,9 @@
 #include "speech/capture/CaptureExclusions.h"
 #include "speech/capture/CompanionResponseOverlay.h"
+#include "speech/capture/ScreenCaptureError.h"
+#include "ui/OwnWindow.h"
 
+#include "support/FinishTask.h"
 #include "support/FakeClock.h"
 
 #include <QCoroTask>
@@ -8,6 +11,9 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 using namespace kolvi;
 
@@ -19,12 +25,12 @@ public:
     QList<CaptureDisplay> listed;
     QPointF pointer;
     QMap<QString, QImage> images;           // a missing entry grabs as a null image
-    std::optional<ScreenCaptureError> grabError;
+    std::optional<Error> grabError;
     QList<QStringList> grabbedNames;
 
     QList<CaptureDisplay> displays() const override { return listed; }
     QPointF pointerLocation() const override { return pointer; }
-    QCoro::Task<ScreenCaptureResult<QList<QImage>>> grab(QList<CaptureDisplay> wanted) override
+    QCoro::Task<Result<QList<QImage>>> grab(QList<CaptureDisplay> wanted) override
     {
         QStringList names;
         QList<QImage> result;
@@ -34,8 +40,8 @@ public:
         }
         grabbedNames.append(names);
         if (grabError)
-            co_return ScreenCaptureResult<QList<QImage>>::failure(*grabError);
-        co_return ScreenCaptureResult<QList<QImage>>::success(result);
+            co_return Result<QList<QImage>>::failure(*grabError);
+        co_return Result<QList<QImage>>::success(result);
     }
 
     void add(const QString& name, const QRectF& frame, qreal scale, const QImage& image)
@@ -88,9 +94,9 @@ TEST(CompanionScreenCapture, RecordsFollowThePointerScreenWithSizesLabelsAndImag
     source.add("B", {1512, 0, 1920, 1080}, 1.0, solid({1920, 1080}, 1.0, Qt::blue));
     source.pointer = {2000, 500};
 
-    const auto result = QCoro::waitFor(captureAllScreens(false, 1568, source));
-    ASSERT_TRUE(result.ok()) << result.error->localizedDescription.toStdString();
-    const QList<CompanionScreenCapture>& records = *result.value;
+    const auto result = test::finish(captureAllScreens(false, 1568, source));
+    ASSERT_TRUE(result.isSuccess()) << result.error().description.toStdString();
+    const QList<CompanionScreenCapture>& records = result.value();
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(source.grabbedNames, QList<QStringList>{QStringList({"B", "A"})});
 
@@ -109,10 +115,10 @@ TEST(CompanionScreenCapture, RecordsFollowThePointerScreenWithSizesLabelsAndImag
     EXPECT_EQ(QImage::fromData(records[1].imageData, "JPEG").size(), QSize(1568, 1018));
     EXPECT_TRUE(near(centreColour(records[1].imageData), Qt::red));
 
-    const auto atPoints = QCoro::waitFor(captureAllScreens(true, 768, source));
-    ASSERT_TRUE(atPoints.ok());
-    EXPECT_EQ(QImage::fromData(atPoints.value->at(1).imageData, "JPEG").size(), QSize(1512, 982));
-    EXPECT_EQ(atPoints.value->at(1).screenshotWidthInPixels, 1512);
+    const auto atPoints = test::finish(captureAllScreens(true, 768, source));
+    ASSERT_TRUE(atPoints.isSuccess());
+    EXPECT_EQ(QImage::fromData(atPoints.value().at(1).imageData, "JPEG").size(), QSize(1512, 982));
+    EXPECT_EQ(atPoints.value().at(1).screenshotWidthInPixels, 1512);
 }
 
 TEST(CompanionScreenCapture, ADisplayThatCantBeEncodedIsLeftOutAndTheOthersKeepTheirNumbers)
@@ -123,33 +129,33 @@ TEST(CompanionScreenCapture, ADisplayThatCantBeEncodedIsLeftOutAndTheOthersKeepT
     source.add("C", {2000, 0, 1000, 800}, 1.0, solid({1000, 800}, 1.0, Qt::green));
     source.pointer = {-5, -5};
 
-    const auto result = QCoro::waitFor(captureAllScreens(false, 768, source));
-    ASSERT_TRUE(result.ok());
-    ASSERT_EQ(result.value->size(), 2);
-    EXPECT_EQ(result.value->at(0).label, QString::fromUtf8("screen 1 of 3 \u2014 secondary screen"));
-    EXPECT_EQ(result.value->at(1).label, QString::fromUtf8("screen 3 of 3 \u2014 secondary screen"));
-    EXPECT_TRUE(near(centreColour(result.value->at(1).imageData), Qt::green));
+    const auto result = test::finish(captureAllScreens(false, 768, source));
+    ASSERT_TRUE(result.isSuccess());
+    ASSERT_EQ(result.value().size(), 2);
+    EXPECT_EQ(result.value().at(0).label, QString::fromUtf8("screen 1 of 3 \u2014 secondary screen"));
+    EXPECT_EQ(result.value().at(1).label, QString::fromUtf8("screen 3 of 3 \u2014 secondary screen"));
+    EXPECT_TRUE(near(centreColour(result.value().at(1).imageData), Qt::green));
 
     source.images.clear();
-    const auto none = QCoro::waitFor(captureAllScreens(false, 768, source));
-    ASSERT_FALSE(none.ok());
-    EXPECT_EQ(*none.error, (ScreenCaptureError{"CompanionScreenCapture", -2, "Failed to capture any screen"}));
+    const auto none = test::finish(captureAllScreens(false, 768, source));
+    ASSERT_FALSE(none.isSuccess());
+    EXPECT_EQ(none.error(), (Error::plain("CompanionScreenCapture", -2, "Failed to capture any screen")));
 }
 
 TEST(CompanionScreenCapture, FailuresOfTheWindowSystemAndMissingDisplays)
 {
     FakeScreenSource empty;
-    const auto all = QCoro::waitFor(captureAllScreens(false, 1568, empty));
-    EXPECT_EQ(*all.error, (ScreenCaptureError{"CompanionScreenCapture", -1, "No display available for capture"}));
-    const auto region = QCoro::waitFor(captureRegion(QRectF(0, 0, 10, 10), empty));
-    EXPECT_EQ(*region.error, (ScreenCaptureError{"CompanionScreenCapture", -3, "No display available for region capture"}));
+    const auto all = test::finish(captureAllScreens(false, 1568, empty));
+    EXPECT_EQ(all.error(), (Error::plain("CompanionScreenCapture", -1, "No display available for capture")));
+    const auto region = test::finish(captureRegion(QRectF(0, 0, 10, 10), empty));
+    EXPECT_EQ(region.error(), (Error::plain("CompanionScreenCapture", -3, "No display available for region capture")));
     EXPECT_TRUE(empty.grabbedNames.isEmpty());
 
     FakeScreenSource failing;
     failing.add("A", {0, 0, 100, 100}, 1.0, solid({100, 100}, 1.0, Qt::red));
     failing.grabError = ScreenCaptureError::grabFailed("A");
-    EXPECT_EQ(*QCoro::waitFor(captureAllScreens(false, 1568, failing)).error, ScreenCaptureError::grabFailed("A"));
-    EXPECT_EQ(*QCoro::waitFor(captureRegion(QRectF(0, 0, 50, 50), failing)).error, ScreenCaptureError::grabFailed("A"));
+    EXPECT_EQ(test::finish(captureAllScreens(false, 1568, failing)).error(), ScreenCaptureError::grabFailed("A"));
+    EXPECT_EQ(test::finish(captureRegion(QRectF(0, 0, 50, 50), failing)).error(), ScreenCaptureError::grabFailed("A"));
 }
 
 TEST(CompanionScreenCapture, RegionsAreCutAtFullResolutionFromTheDisplayHoldingTheirCentre)
@@ -172,19 +178,39 @@ TEST(CompanionScreenCapture, RegionsAreCutAtFullResolutionFromTheDisplayHoldingT
         {"straddling, clipped to the display of its centre", {90, 0, 40, 10}, QSize(60, 20), Qt::blue},
     };
     for (const Case& c : cases) {
-        const auto result = QCoro::waitFor(captureRegion(c.region, source));
+        const auto result = test::finish(captureRegion(c.region, source));
         if (!c.size) {
-            ASSERT_FALSE(result.ok()) << c.name;
-            EXPECT_EQ(*result.error, (ScreenCaptureError{"CompanionScreenCapture", -4, "Region is empty or off-screen"})) << c.name;
+            ASSERT_FALSE(result.isSuccess()) << c.name;
+            EXPECT_EQ(result.error(), (Error::plain("CompanionScreenCapture", -4, "Region is empty or off-screen"))) << c.name;
             continue;
         }
-        ASSERT_TRUE(result.ok()) << c.name;
-        const QImage image = QImage::fromData(*result.value, "JPEG");
+        ASSERT_TRUE(result.isSuccess()) << c.name;
+        const QImage image = QImage::fromData(result.value(), "JPEG");
         EXPECT_EQ(image.size(), *c.size) << c.name;
         EXPECT_TRUE(near(image.pixelColor(image.width() / 2, image.height() / 2), c.colour)) << c.name;
     }
     EXPECT_EQ(source.grabbedNames.value(3), QStringList{"A"});
 }
+
+namespace {
+
+// Without a compositor a window is taken off by an empty shape on X11 (it stays mapped and keeps
+// the keyboard), else hidden.
+bool drawsNothing(QWidget& window)
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return !window.isVisible();
+    int count = -1;
+    int ordering = 0;
+    XRectangle* rectangles = XShapeGetRectangles(display, window.winId(), ShapeBounding, &count, &ordering);
+    if (rectangles)
+        XFree(rectangles);
+    return window.isVisible() && count == 0;
+}
+
+} // namespace
 
 TEST(CaptureExclusions, TakesVisibleWindowsOffUntilTheScreenSettlesAndPutsThemBack)
 {
@@ -193,21 +219,20 @@ TEST(CaptureExclusions, TakesVisibleWindowsOffUntilTheScreenSettlesAndPutsThemBa
         test::FakeClock clock;
         CaptureExclusions exclusions(clock);
         exclusions.setCompositorProbe([composited] { return composited; });
-        QWidget shown;
+        OwnWindow shown(Qt::Window);
         shown.setWindowOpacity(0.8);
         shown.show();
-        QWidget hidden;
-        auto* gone = new QWidget;
-        exclusions.add(&shown);
-        exclusions.add(&hidden);
-        exclusions.add(gone);
-        delete gone;
+        OwnWindow hidden(Qt::Window);
+        delete new OwnWindow(Qt::Tool);
+        QWidget theirs; // stands for a window that isn't the program's own
+        theirs.show();
 
         std::optional<CaptureExclusions::Restorer> restorer;
         auto leave = [&]() -> QCoro::Task<> { restorer = co_await exclusions.leaveOut(); };
         const QCoro::Task<> task = leave();
-        const bool offScreen = composited ? shown.windowOpacity() == 0.0 : !shown.isVisible();
-        EXPECT_TRUE(offScreen);
+        EXPECT_TRUE(composited ? shown.windowOpacity() == 0.0 : drawsNothing(shown));
+        EXPECT_TRUE(theirs.isVisible());
+        EXPECT_DOUBLE_EQ(theirs.windowOpacity(), 1.0);
         clock.advance(CaptureExclusions::settleDelay - std::chrono::milliseconds(1));
         QCoreApplication::processEvents();
         EXPECT_FALSE(restorer.has_value());
@@ -223,8 +248,7 @@ TEST(CaptureExclusions, TakesVisibleWindowsOffUntilTheScreenSettlesAndPutsThemBa
     // Nothing of ours on the screen: no waiting at all.
     test::FakeClock clock;
     CaptureExclusions exclusions(clock);
-    QWidget hidden;
-    exclusions.add(&hidden);
+    OwnWindow hidden(Qt::Window);
     bool done = false;
     auto leave = [&]() -> QCoro::Task<> {
         co_await exclusions.leaveOut();

@@ -3,7 +3,9 @@
 #include "speech/capture/CaptureExclusions.h"
 #include "speech/capture/CompanionResponseOverlay.h"
 #include "speech/capture/QtScreenSource.h"
+#include "ui/OwnWindow.h"
 
+#include "support/FinishTask.h"
 #include "support/TestDesktop.h"
 
 #include <QCoroTask>
@@ -21,12 +23,13 @@ using namespace kolvi;
 
 namespace {
 
-class SolidWidget : public QWidget {
+// A window of the program's own, in one colour.
+class SolidWidget : public OwnWindow {
 public:
     explicit SolidWidget(QColor color)
-        : m_color(color)
+        : OwnWindow(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+        , m_color(color)
     {
-        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     }
 
 protected:
@@ -107,9 +110,9 @@ TEST(ScreenCaptureDesktop, BothMonitorsWithThePointerScreenFirstAtEverySize)
         QCursor::setPos(c.pointer);
         ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == c.pointer; }, 5000));
 
-        const auto result = QCoro::waitFor(captureAllScreens(c.atPointSize, c.maxDimension));
-        ASSERT_TRUE(result.ok()) << result.error->localizedDescription.toStdString();
-        const QList<CompanionScreenCapture>& records = *result.value;
+        const auto result = test::finish(captureAllScreens(c.atPointSize, c.maxDimension));
+        ASSERT_TRUE(result.isSuccess()) << result.error().description.toStdString();
+        const QList<CompanionScreenCapture>& records = result.value();
         ASSERT_EQ(records.size(), 2);
         EXPECT_EQ(records[0].displayFrame, c.firstFrame);
         EXPECT_EQ(records[0].label, firstLabel);
@@ -144,17 +147,13 @@ TEST(ScreenCaptureDesktop, OurWindowsAreLeftOutAndOtherClientsWindowsAreIn)
     ASSERT_TRUE(theirs.waitShown());
     QTest::qWait(200);
 
-    // Registered windows are left out; the same window unregistered shows up (the check sees colour).
-    const auto before = QCoro::waitFor(captureAllScreens(true, 768));
-    ASSERT_TRUE(before.ok());
-    CaptureExclusions::shared().add(&ours);
-    CaptureExclusions::shared().add(&oursRight);
-    const auto after = QCoro::waitFor(captureAllScreens(true, 768));
-    ASSERT_TRUE(after.ok());
+    // Our windows are on the screen (a plain grab sees their colour), yet left out of the capture.
+    const QImage leftBefore = screenAt({10, 10})->grabWindow(0).toImage();
+    const QImage rightBefore = screenAt({1930, 10})->grabWindow(0).toImage();
+    const auto after = test::finish(captureAllScreens(true, 768));
+    ASSERT_TRUE(after.isSuccess());
     EXPECT_TRUE(ours.isVisible());
     EXPECT_TRUE(oursRight.isVisible());
-    CaptureExclusions::shared().remove(&ours);
-    CaptureExclusions::shared().remove(&oursRight);
 
     // At point size the images map one to one onto the monitors' Qt geometry.
     auto imageOf = [](const QList<CompanionScreenCapture>& records, const QRectF& frame) {
@@ -169,11 +168,11 @@ TEST(ScreenCaptureDesktop, OurWindowsAreLeftOutAndOtherClientsWindowsAreIn)
     const QColor magenta(255, 0, 255);
     const QColor green(0, 192, 0);
 
-    EXPECT_TRUE(near(imageOf(before.value.value(), left).pixelColor(oursGeometry.center()), magenta));
-    EXPECT_TRUE(near(imageOf(before.value.value(), right).pixelColor(oursRightGeometry.center() - QPoint(1920, 0)), magenta));
+    EXPECT_TRUE(near(leftBefore.pixelColor(oursGeometry.center()), magenta));
+    EXPECT_TRUE(near(rightBefore.pixelColor(oursRightGeometry.center() - QPoint(1920, 0)), magenta));
 
-    const QImage leftAfter = imageOf(*after.value, left);
-    const QImage rightAfter = imageOf(*after.value, right);
+    const QImage leftAfter = imageOf(after.value(), left);
+    const QImage rightAfter = imageOf(after.value(), right);
     EXPECT_FALSE(near(leftAfter.pixelColor(oursGeometry.center()), magenta));
     EXPECT_FALSE(near(rightAfter.pixelColor(oursRightGeometry.center() - QPoint(1920, 0)), magenta));
     EXPECT_TRUE(near(leftAfter.pixelColor(theirsGeometry.center()), green));
@@ -190,16 +189,16 @@ TEST(ScreenCaptureDesktop, RegionsAreCutFromTheScreenHoldingTheirCentre)
     const GlobalCoordinates coordinates = GlobalCoordinates::current();
 
     // The window's Qt rectangle as a global region: wholly on the left part.
-    const auto inside = QCoro::waitFor(captureRegion(coordinates.fromQt(QRectF(1830, 210, 60, 40))));
-    ASSERT_TRUE(inside.ok()) << inside.error->localizedDescription.toStdString();
-    const QImage insideImage = QImage::fromData(*inside.value, "JPEG");
+    const auto inside = test::finish(captureRegion(coordinates.fromQt(QRectF(1830, 210, 60, 40))));
+    ASSERT_TRUE(inside.isSuccess()) << inside.error().description.toStdString();
+    const QImage insideImage = QImage::fromData(inside.value(), "JPEG");
     EXPECT_EQ(insideImage.size(), QSize(60, 40));
     EXPECT_TRUE(near(insideImage.pixelColor(30, 20), QColor(0, 192, 0)));
 
     // Straddling with its centre on the right monitor: clipped at the monitors' boundary.
-    const auto straddling = QCoro::waitFor(captureRegion(coordinates.fromQt(QRectF(1900, 220, 100, 50))));
-    ASSERT_TRUE(straddling.ok());
-    EXPECT_EQ(QImage::fromData(*straddling.value, "JPEG").size(), QSize(80, 50));
+    const auto straddling = test::finish(captureRegion(coordinates.fromQt(QRectF(1900, 220, 100, 50))));
+    ASSERT_TRUE(straddling.isSuccess());
+    EXPECT_EQ(QImage::fromData(straddling.value(), "JPEG").size(), QSize(80, 50));
 
     struct Failing {
         const char* name;
@@ -211,9 +210,9 @@ TEST(ScreenCaptureDesktop, RegionsAreCutFromTheScreenHoldingTheirCentre)
         {"below the shorter monitor", {2500, 1030, 100, 40}},       // centre outside both: first listed
     };
     for (const Failing& f : failing) {
-        const auto result = QCoro::waitFor(captureRegion(coordinates.fromQt(f.qtRegion)));
-        ASSERT_FALSE(result.ok()) << f.name;
-        EXPECT_EQ(result.error->code, -4) << f.name;
-        EXPECT_EQ(result.error->localizedDescription, QStringLiteral("Region is empty or off-screen")) << f.name;
+        const auto result = test::finish(captureRegion(coordinates.fromQt(f.qtRegion)));
+        ASSERT_FALSE(result.isSuccess()) << f.name;
+        EXPECT_EQ(result.error().code, -4) << f.name;
+        EXPECT_EQ(result.error().description, QStringLiteral("Region is empty or off-screen")) << f.name;
     }
 }
