@@ -12,6 +12,7 @@
 #include "tools/SpotifyNowPlayingManager.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPropertyAnimation>
@@ -136,6 +137,24 @@ void MenuBarPanelManager::makePanel()
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(m_panelView, 0, Qt::AlignHCenter | Qt::AlignTop);
     m_panel->setGeometry(0, 0, int(panelWidth), int(panelHeight));
+    m_panel->installEventFilter(this);
+}
+
+bool MenuBarPanelManager::eventFilter(QObject* watched, QEvent* event)
+{
+    // Whatever changes the content's size (an error line coming or going, a page) reaches the
+    // panel as a layout request: re-fit when the content no longer matches the panel's height.
+    if (watched == m_panel && event->type() == QEvent::LayoutRequest && m_panelView
+        && m_panelView->sizeHint().height() != targetPanelHeight())
+        handleResize();
+    return QObject::eventFilter(watched, event);
+}
+
+int MenuBarPanelManager::targetPanelHeight() const
+{
+    if (m_frameAnimation && m_frameAnimation->state() == QAbstractAnimation::Running)
+        return m_frameAnimation->endValue().toRect().height();
+    return m_panel->height();
 }
 
 void MenuBarPanelManager::positionPanel(QScreen* screen, bool animated)

@@ -61,6 +61,9 @@ public:
     bool userClosedPanelWhileSignedOut() const { return m_userClosedPanelWhileSignedOut; }
     QScreen* statusItemScreen() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool showRuleAllows() const;
     void makePanel();
@@ -68,6 +71,7 @@ private:
     void removeClickOutsideMonitor();
     void restoreVoiceStatusPill();
     void handleResize();
+    int targetPanelHeight() const;
     std::optional<QRectF> statusButtonFrame() const;
 
     CompanionManager& m_companionManager;

@@ -136,6 +136,26 @@ TEST_F(PanelManagerTest, ResizeRefitsOnlyAVisiblePanel)
     EXPECT_EQ(top, manager.panel()->screen()->availableGeometry().top() + 2);
 }
 
+TEST_F(PanelManagerTest, AnErrorLineComingOrGoingRefitsThePanel)
+{
+    manager.showPanel();
+    clock.advance(0ms);
+    const int formHeight = manager.panel()->height();
+    const auto fitted = [&] {
+        clock.advance(0ms);
+        return manager.panel()->height() == manager.panelView()->sizeHint().height();
+    };
+
+    client.failure = AuthError{QStringLiteral("The account service didn't answer in time.")};
+    QCoro::waitFor(auth.signIn(QStringLiteral("a@b.c"), QStringLiteral("password")));
+    ASSERT_TRUE(auth.errorMessage().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fitted() && manager.panel()->height() > formHeight; }, 2000))
+        << manager.panel()->height() << " for " << manager.panelView()->sizeHint().height();
+
+    auth.clearErrorMessage();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fitted() && manager.panel()->height() == formHeight; }, 2000));
+}
+
 TEST_F(PanelManagerTest, AClickOutsideClosesOnlyOnceAllPermissionsAreGranted)
 {
     manager.showPanel();
