@@ -1,9 +1,11 @@
 #include "app/core/YorbAuthLocalStorage.h"
 
+#include "app/core/YorbDebugLog.h"
 #include "platform/AppPaths.h"
 #include "platform/RecordFile.h"
 
 #include <QFile>
+#include <QTextStream>
 
 namespace kolvi {
 
@@ -12,8 +14,8 @@ YorbAuthLocalStorage::YorbAuthLocalStorage(QString service)
 {
 }
 
-YorbAuthLocalStorage::YorbAuthLocalStorage(QString service, Keychain& keychain, QString fallbackFolder)
-    : m_service(std::move(service)), m_keychain(keychain), m_fallbackFolder(std::move(fallbackFolder))
+YorbAuthLocalStorage::YorbAuthLocalStorage(QString service, Keychain& keychain, QString fallbackFolder, YorbDebugLog* log)
+    : m_service(std::move(service)), m_keychain(keychain), m_fallbackFolder(std::move(fallbackFolder)), m_log(log)
 {
 }
 
@@ -52,6 +54,11 @@ QCoro::Task<std::optional<AuthError>> YorbAuthLocalStorage::store(QString key, Q
     const QString path = fallbackFilePath(key);
     if (!RecordFile::writePrivate(path, value))
         co_return AuthError{QStringLiteral("Couldn't write the file %1.").arg(path)};
+    const QString line = QStringLiteral("The keyring couldn't store \"%1\"; it is kept in the file %2 instead, "
+                                        "readable only by you.")
+                             .arg(key, path);
+    QTextStream(stdout) << QStringLiteral("⚠️ Kolvi: ") << line << Qt::endl;
+    (m_log ? *m_log : YorbDebugLog::shared()).log(YorbDebugLog::Category::error, line);
     co_return std::nullopt;
 }
 

@@ -3,18 +3,24 @@
 #include "app/core/AuthLocalStorage.h"
 #include "app/core/Keychain.h"
 
+class QString;
+
 namespace kolvi {
+
+class YorbDebugLog;
 
 // The backend session in the keychain under `service`, one item a key. Only when the keychain
 // refuses an item does the value go to a private file (0600 in a 0700 folder) of its own, so a
-// value lives in exactly one place after a successful store.
+// value lives in exactly one place after a successful store. Falling back is said on the console
+// and in the diagnostic log, naming the file and never the value.
 class YorbAuthLocalStorage final : public AuthLocalStorage {
 public:
     static inline const QString sharedService = QStringLiteral("com.kolvi.yorb.auth");
 
     // Keys the program's keychain, falling back to "Auth" in the data folder.
     explicit YorbAuthLocalStorage(QString service);
-    YorbAuthLocalStorage(QString service, Keychain& keychain, QString fallbackFolder);
+    // log: where a fallback is reported; the program's log (opened only then) when null.
+    YorbAuthLocalStorage(QString service, Keychain& keychain, QString fallbackFolder, YorbDebugLog* log = nullptr);
 
     const QString& service() const { return m_service; }
 
@@ -31,6 +37,7 @@ private:
     QString m_service;
     Keychain& m_keychain;
     QString m_fallbackFolder;
+    YorbDebugLog* m_log;
 };
 
 } // namespace kolvi

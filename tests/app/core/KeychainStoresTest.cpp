@@ -1,6 +1,7 @@
 #include "app/core/SecretServiceKeychain.h"
 #include "app/core/UserAPIKeys.h"
 #include "app/core/YorbAuthLocalStorage.h"
+#include "app/core/YorbDebugLog.h"
 #include "platform/RecordFile.h"
 #include "support/FileMode.h"
 #include "support/MemoryKeychain.h"
@@ -30,7 +31,8 @@ struct SessionStorageFixture : ::testing::Test {
     QTemporaryDir root;
     QString folder = root.path() + QStringLiteral("/Yorb/Auth");
     test::MemoryKeychain keychain;
-    YorbAuthLocalStorage storage{service, keychain, folder};
+    YorbDebugLog log{root.path() + QStringLiteral("/logs"), Clock::system()};
+    YorbAuthLocalStorage storage{service, keychain, folder, &log};
 };
 
 TEST_F(SessionStorageFixture, AcceptedValueLivesInTheKeychainOnly)
@@ -51,14 +53,25 @@ TEST_F(SessionStorageFixture, RefusedValueGoesToAPrivateFileNamedAfterTheKey)
     keychain.items.insert({service, key}, "stale");
     keychain.refusesWrites = true;
 
-    EXPECT_FALSE(finish(storage.store(key, "fresh")).has_value());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(finish(storage.store(key, "fresh-secret")).has_value());
+    const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
     const QString path = folder + QStringLiteral("/yorb%2Dauth%2Dsession");
+    // Said on the console and in the log, with the file and never the value.
+    log.flush();
+    const QString logged = QString::fromUtf8(fileBytes(log.filePath()));
+    for (const QString& text : {console, logged}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("The keyring couldn't store \"yorb-auth-session\"; it is kept in the file ")
+                                  + path)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("fresh-secret")));
+    }
+    EXPECT_TRUE(console.startsWith(QStringLiteral("⚠️ Kolvi: ")));
     EXPECT_EQ(storage.fallbackFilePath(key), path);
-    EXPECT_EQ(fileBytes(path), "fresh");
+    EXPECT_EQ(fileBytes(path), "fresh-secret");
     EXPECT_EQ(test::fileMode(path), 0600);
     EXPECT_EQ(test::fileMode(folder), 0700);
     EXPECT_FALSE(keychain.items.contains({service, key})); // the old item stays deleted
-    EXPECT_EQ(finish(storage.retrieve(key)), QByteArray("fresh"));
+    EXPECT_EQ(finish(storage.retrieve(key)), QByteArray("fresh-secret"));
 
     finish([&]() -> QCoro::Task<bool> { co_await storage.remove(key); co_return true; }());
     EXPECT_FALSE(QFile::exists(path));
@@ -78,7 +91,7 @@ TEST_F(SessionStorageFixture, FailsOnlyWhenTheFallbackCannotBeWritten)
     keychain.refusesWrites = true;
     const QString blocked = root.path() + QStringLiteral("/file");
     ASSERT_TRUE(RecordFile::writePrivate(blocked, "not a folder"));
-    YorbAuthLocalStorage unwritable{service, keychain, blocked + QStringLiteral("/Auth")};
+    YorbAuthLocalStorage unwritable{service, keychain, blocked + QStringLiteral("/Auth"), &log};
     const std::optional<AuthError> error = finish(unwritable.store(QStringLiteral("k"), "v"));
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->localizedDescription.contains(blocked));
@@ -148,7 +161,8 @@ TEST(NoSecretService, SessionFallsBackToTheFileAndKeysAreAbsent)
     qputenv("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=%1/no-bus").arg(root.path()).toUtf8());
     SecretServiceKeychain keychain;
     const QString key = QStringLiteral("yorb-auth-session");
-    YorbAuthLocalStorage storage{service, keychain, root.path() + QStringLiteral("/Auth")};
+    YorbDebugLog log{root.path() + QStringLiteral("/logs"), Clock::system()};
+    YorbAuthLocalStorage storage{service, keychain, root.path() + QStringLiteral("/Auth"), &log};
 
     EXPECT_FALSE(finish(storage.store(key, "session bytes")).has_value());
     EXPECT_EQ(fileBytes(storage.fallbackFilePath(key)), "session bytes");
