@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/CompanionAppDelegate.h"
 #include "app/SingleInstance.h"
 #include "app/core/AuthManager.h"
@@ -5,8 +6,19 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    // Answered before the window system is touched, so they work anywhere, even without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const std::optional<QString> answer = kolvi::CommandLine::answer(arguments)) {
+        std::fputs(answer->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Yorb"));
     QApplication::setApplicationName(QStringLiteral("Kolvi"));

@@ -62,6 +62,8 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
 {
     printLine(QStringLiteral("🎯 Kolvi: Starting..."));
     printLine(QStringLiteral("🎯 Kolvi: Version ") + versionString());
+    if (const std::optional<QString> missing = AppConfig::essentialValuesMissing())
+        printLine(QStringLiteral("⚠️ Kolvi: ") + *missing);
 
     // Tool tips of the program's views show without the usual delay.
     QApplication::setStyle(new InstantToolTipStyle);
@@ -80,6 +82,11 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
     m_menuBarPanelManager->setShowsInTaskbar(companion.isDockIconEnabled());
 
     observeAuthState();
+    // The panel shows at every launch; without a tray it is the only way to Kolvi, so say how to
+    // get it back once it is closed.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        printLine(QStringLiteral("⚠️ Kolvi: No system tray on this desktop, so Kolvi has no tray icon. "
+                                 "Its panel opens now; run kolvi again to bring the panel back after closing it."));
     m_menuBarPanelManager->showPanelAfterDelay();
     registerLoginItem();
     startUpdater();

@@ -28,13 +28,34 @@ QString AppConfig::value(const QString& key, const QString& fallback)
 
 QString AppConfig::filePath()
 {
-    return AppPaths::configDir() + QStringLiteral("/kolvi.conf");
+    return AppPaths::configDir() + QStringLiteral("/deployment.conf");
 }
 
 QString AppConfig::missingMessage(const QString& key)
 {
     return QStringLiteral("Kolvi is not configured: set %1 in %2 or the environment variable KOLVI_%1.")
         .arg(key, filePath());
+}
+
+QStringList AppConfig::essentialKeys()
+{
+    return {ProxyBaseURL, BackendProjectURL, BackendAnonKey};
+}
+
+std::optional<QString> AppConfig::essentialValuesMissing()
+{
+    QStringList missing;
+    for (const QString& key : essentialKeys())
+        if (!value(key))
+            missing.append(key);
+    if (missing.isEmpty())
+        return std::nullopt;
+    QStringList variables;
+    for (const QString& key : std::as_const(missing))
+        variables.append(QStringLiteral("KOLVI_") + key);
+    return QStringLiteral("Kolvi can't sign in or answer without %1: set %2 in %3 (or the environment variable%4 %5).")
+        .arg(missing.join(QStringLiteral(", ")), missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
+             filePath(), missing.size() == 1 ? QString() : QStringLiteral("s"), variables.join(QStringLiteral(", ")));
 }
 
 } // namespace kolvi

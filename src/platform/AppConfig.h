@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kolvi {
 
 // Deployment values and the build's application properties.
-// Read from $XDG_CONFIG_HOME/Yorb/kolvi.conf, overridden by KOLVI_<Key> environment variables.
+// Read from $XDG_CONFIG_HOME/Yorb/deployment.conf, overridden by KOLVI_<Key> environment variables.
+// The name keeps it apart from the settings file, which the program writes itself.
 // Nothing secret is compiled in: a value that is absent stays absent, and the caller that needs it
 // reports a clear error where it is used.
 class AppConfig {
@@ -34,6 +36,12 @@ public:
     static QString filePath();
     // Message for a value that a feature needs and the configuration lacks.
     static QString missingMessage(const QString& key);
+
+    // The values the program's main job can't do without: the proxy endpoint and the sign-in service.
+    static QStringList essentialKeys();
+    // One line naming the essential values that are missing and where to set them; absent when
+    // none is missing.
+    static std::optional<QString> essentialValuesMissing();
 };
 
 } // namespace kolvi

@@ -10,7 +10,7 @@ class AppPaths {
 public:
     static QString dataDir();   // $XDG_DATA_HOME/Yorb: record files
     static QString logDir();    // $XDG_STATE_HOME/Yorb: diagnostic log
-    static QString configDir(); // $XDG_CONFIG_HOME/Yorb: kolvi.conf
+    static QString configDir(); // $XDG_CONFIG_HOME/Yorb: deployment.conf, Kolvi.conf
     static QString autostartDir(); // $XDG_CONFIG_HOME/autostart
 
 private:

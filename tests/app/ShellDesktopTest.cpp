@@ -4,18 +4,27 @@
 #include "ui/SubmitButton.h"
 #include "app/core/AuthManager.h"
 #include "app/core/RestAuthClient.h"
+#include "platform/geometry/GlobalCoordinates.h"
+#include "speech/capture/CompanionResponseOverlay.h"
+#include "support/FinishTask.h"
+#include "ui/OwnWindow.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestDesktop.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -39,6 +48,34 @@ bool waitForTrayHost()
 {
     return QTest::qWaitFor([] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(watcherService); },
                            10'000);
+}
+
+// The panel as it is on the screen, also kept as a file for people to look at.
+QImage keepPicture(const QWidget& panel, const QString& name)
+{
+    const QRect frame = panel.frameGeometry();
+    QScreen* screen = panel.screen();
+    const QImage shot = screen->grabWindow(0, frame.x() - screen->geometry().x(), frame.y() - screen->geometry().y(),
+                                           frame.width(), frame.height()).toImage();
+    QDir().mkpath(QStringLiteral(KOLVI_ARTIFACT_DIR));
+    EXPECT_TRUE(shot.save(QStringLiteral(KOLVI_ARTIFACT_DIR "/") + name));
+    return shot;
+}
+
+// Mean difference of the colour channels of two pictures of one size, 0 to 255.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    EXPECT_EQ(a.size(), b.size());
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+        }
+    return sum / (3.0 * a.width() * a.height());
 }
 
 // Keeps the session in memory, so the test never touches the keyring.
@@ -98,6 +135,75 @@ TEST(ShellDesktop, TheProgramStartsInTheTrayAndASecondLaunchDefersToIt)
         program.kill();
 }
 
+TEST(ShellDesktop, HelpAndVersionAnswerAndExitWithoutADisplay)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const auto run = [&](const QString& option) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(KOLVI_PROGRAM), {option});
+        EXPECT_TRUE(program.waitForFinished(10'000)) << option.toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << option.toStdString();
+        return QString::fromLocal8Bit(program.readAllStandardOutput());
+    };
+    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const QString help = run(option);
+        EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: kolvi [--help] [--version]\n"))) << help.toStdString();
+        EXPECT_TRUE(help.contains(QStringLiteral("deployment.conf"))) << help.toStdString();
+    }
+    for (const QString& option : {QStringLiteral("--version"), QStringLiteral("-v")}) {
+        const QString version = run(option);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Kolvi \\d+\\.\\d+(\\.\\d+)?\n$")).match(version).hasMatch())
+            << version.toStdString();
+    }
+}
+
+TEST(ShellDesktop, WithoutATrayHostOrDeploymentValuesTheProgramSaysSoAndShowsItsPanel)
+{
+    KOLVI_REQUIRE(Display);
+    // No session bus: no tray host can be found (and the test desktop has no other kind of tray).
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/no-bus").arg(home.path()));
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+        environment.insert(QString::fromLatin1(name), home.path() + QLatin1Char('/') + QLatin1String(name));
+    QDir().mkpath(home.path() + QStringLiteral("/XDG_RUNTIME_DIR"));
+    QFile::setPermissions(home.path() + QStringLiteral("/XDG_RUNTIME_DIR"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KOLVI_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10'000));
+    QByteArray output;
+    const bool said = QTest::qWaitFor([&] {
+        output += program.readAllStandardOutput();
+        return output.contains("No system tray") && output.contains("deployment.conf");
+    }, 20'000);
+    // Its panel (the window titled "Kolvi") is on the screen.
+    const bool panelShown = QTest::qWaitFor([&] {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^Kolvi$")});
+        return search.waitForFinished(5000) && !search.readAllStandardOutput().trimmed().isEmpty();
+    }, 10'000);
+    program.terminate();
+    if (!program.waitForFinished(5000))
+        program.kill();
+    ASSERT_TRUE(said) << output.toStdString();
+    EXPECT_TRUE(panelShown);
+    const QString text = QString::fromUtf8(output);
+    const QString configFile = home.path() + QStringLiteral("/XDG_CONFIG_HOME/Yorb/deployment.conf");
+    EXPECT_TRUE(text.contains(QStringLiteral("⚠️ Kolvi: Kolvi can't sign in or answer without ProxyBaseURL, "
+                                             "BackendProjectURL, BackendAnonKey: set them in ")
+                              + configFile))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("KOLVI_ProxyBaseURL, KOLVI_BackendProjectURL, KOLVI_BackendAnonKey")));
+    EXPECT_TRUE(text.contains(QStringLiteral("⚠️ Kolvi: No system tray on this desktop, so Kolvi has no tray icon. "
+                                             "Its panel opens now; run kolvi again to bring the panel back after closing it.")));
+}
+
 TEST(ShellDesktop, ClickingTheTrayIconShowsTheSignInFormAndSigningInClosesIt)
 {
     KOLVI_REQUIRE(Display);
@@ -105,10 +211,14 @@ TEST(ShellDesktop, ClickingTheTrayIconShowsTheSignInFormAndSigningInClosesIt)
     ASSERT_TRUE(waitForTrayHost());
 
     test::LoopbackHttpServer server;
-    server.route("POST", QStringLiteral("/auth/v1/token"),
-                 test::LoopbackHttpServer::Response::json(
-                     200, R"({"access_token":"token-1","token_type":"bearer","expires_in":3600,"refresh_token":"refresh-1",)"
-                          R"("user":{"id":"user-1","email":"me@example.com"}})"));
+    server.route("POST", QStringLiteral("/auth/v1/token"), [](const test::LoopbackHttpServer::Request& request) {
+        if (request.body.contains("wrong-pass"))
+            return test::LoopbackHttpServer::Response::json(
+                400, R"({"error":"invalid_grant","error_description":"Invalid login credentials"})");
+        return test::LoopbackHttpServer::Response::json(
+            200, R"({"access_token":"token-1","token_type":"bearer","expires_in":3600,"refresh_token":"refresh-1",)"
+                 R"("user":{"id":"user-1","email":"me@example.com"}})");
+    });
     MemoryAuthStorage storage;
     RestAuthClient client(server.baseUrl().toString(), QStringLiteral("anon-test-key"), storage, Clock::system());
     AuthManager auth(client, std::nullopt);
@@ -124,6 +234,10 @@ TEST(ShellDesktop, ClickingTheTrayIconShowsTheSignInFormAndSigningInClosesIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isPanelVisible(); }, 5000));
     manager.hidePanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isPanelVisible(); }, 5000));
+    QTest::qWait(200);
+    QMap<QScreen*, QImage> backgrounds;
+    for (QScreen* screen : QGuiApplication::screens())
+        backgrounds.insert(screen, screen->grabWindow(0).toImage());
 
     // The tray host's click: Activate on our own tray item (registered from a connection of ours).
     const uint ourPid = uint(QCoreApplication::applicationPid());
@@ -149,23 +263,58 @@ TEST(ShellDesktop, ClickingTheTrayIconShowsTheSignInFormAndSigningInClosesIt)
 
     // Let the appear animation finish, then keep a picture of the panel for people to look at.
     QTest::qWait(600);
-    const QRect frame = manager.panel()->frameGeometry();
-    QScreen* screen = manager.panel()->screen();
-    const QPixmap shot = screen->grabWindow(0, frame.x() - screen->geometry().x(), frame.y() - screen->geometry().y(),
-                                            frame.width(), frame.height());
-    QDir().mkpath(QStringLiteral(KOLVI_ARTIFACT_DIR));
-    EXPECT_TRUE(shot.save(QStringLiteral(KOLVI_ARTIFACT_DIR "/sign-in-panel.png")));
+    const QImage shot = keepPicture(*manager.panel(), QStringLiteral("sign-in-panel.png"));
 
-    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("emailField")), QStringLiteral(" me@example.com "));
-    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("passwordField")), QStringLiteral("secret-pass"));
-    QTest::mouseClick(form->findChild<SubmitButton*>(QStringLiteral("submitButton")), Qt::LeftButton);
+    // The open panel is on the screen, and left out of the screenshots the model gets: where it
+    // stands they show what was there before it opened.
+    QScreen* screen = manager.panel()->screen();
+    const QRect area = manager.panel()->frameGeometry().translated(-screen->geometry().topLeft());
+    QCursor::setPos(screen->geometry().bottomRight() - QPoint(2, 2)); // the drawn pointer stays off the panel
+    const auto capture = test::finish(captureAllScreens(true, 768));
+    ASSERT_TRUE(capture.isSuccess()) << capture.error().description.toStdString();
+    QImage captured;
+    for (const CompanionScreenCapture& record : capture.value())
+        if (record.displayFrame == GlobalCoordinates::current().frameOf(screen))
+            captured = QImage::fromData(record.imageData, "JPEG");
+    ASSERT_EQ(captured.size(), screen->geometry().size());
+    const QImage before = backgrounds.value(screen).copy(area);
+    EXPECT_GT(meanDifference(shot, before), 10.0);
+    EXPECT_LT(meanDifference(captured.copy(area), before), 3.0);
+    EXPECT_TRUE(manager.isPanelVisible());
+    // Every window on the screen is one of the program's own kind, so none escapes the exclusion.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            EXPECT_NE(qobject_cast<OwnWindow*>(window), nullptr) << window->metaObject()->className();
+        }
+    }
+
+    auto* email = form->findChild<QLineEdit*>(QStringLiteral("emailField"));
+    auto* password = form->findChild<QLineEdit*>(QStringLiteral("passwordField"));
+    auto* submit = form->findChild<SubmitButton*>(QStringLiteral("submitButton"));
+    QTest::keyClicks(email, QStringLiteral(" me@example.com "));
+
+    // A refused sign-in shows an error line: the panel grows to hold the whole form.
+    const int formHeight = manager.panel()->height();
+    QTest::keyClicks(password, QStringLiteral("wrong-pass"));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return auth.errorMessage().has_value(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return manager.panel()->height() > formHeight
+            && manager.panel()->height() == manager.panelView()->sizeHint().height();
+    }, 5000)) << manager.panel()->height() << " for " << manager.panelView()->sizeHint().height();
+    QTest::qWait(600);
+    keepPicture(*manager.panel(), QStringLiteral("sign-in-panel-error.png"));
+
+    password->clear();
+    QTest::keyClicks(password, QStringLiteral("secret-pass"));
+    QTest::mouseClick(submit, Qt::LeftButton);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return auth.isSignedIn(); }, 10'000));
     EXPECT_EQ(auth.currentUserEmail(), QStringLiteral("me@example.com"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager.panelView()->authView() == nullptr; }, 5000));
     const auto requests = server.requestsTo(QStringLiteral("/auth/v1/token"));
-    ASSERT_EQ(requests.size(), 1);
-    EXPECT_TRUE(requests[0].body.contains("\"email\":\"me@example.com\"")) << requests[0].body.toStdString();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[1].body.contains("\"email\":\"me@example.com\"")) << requests[1].body.toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.companionManagerIsStarted(); }, 5000));
 }
 

@@ -73,6 +73,32 @@ TEST(AppConfig, EnvironmentOverridesTheFile)
     qunsetenv("XDG_CONFIG_HOME");
 }
 
+TEST(AppConfig, TheDeploymentFileIsNamedApartFromTheSettingsAndGapsInTheMainValuesAreNamed)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    QDir().mkpath(home.path() + QStringLiteral("/Yorb"));
+    EXPECT_EQ(AppConfig::filePath(), home.path() + QStringLiteral("/Yorb/deployment.conf"));
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    // Values in the settings file count for nothing: the line names what is missing and where it goes.
+    write(home.path() + QStringLiteral("/Yorb/Kolvi.conf"), "ProxyBaseURL=https://proxy.example\n");
+    write(AppConfig::filePath(), "BackendProjectURL=https://auth.example\n");
+    const std::optional<QString> line = AppConfig::essentialValuesMissing();
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(*line, QStringLiteral("Kolvi can't sign in or answer without ProxyBaseURL, BackendAnonKey: set them in ")
+                         + AppConfig::filePath()
+                         + QStringLiteral(" (or the environment variables KOLVI_ProxyBaseURL, KOLVI_BackendAnonKey)."));
+
+    write(AppConfig::filePath(),
+          "ProxyBaseURL=https://proxy.example\nBackendProjectURL=https://auth.example\nBackendAnonKey=public\n");
+    EXPECT_FALSE(AppConfig::essentialValuesMissing().has_value());
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
 TEST(FakeClock, RunsDueWorkInTimeOrderAndHonoursCancel)
 {
     test::FakeClock clock;

@@ -8,7 +8,7 @@ namespace kolvi {
 namespace {
 
 const QString notConfiguredMessage =
-    QStringLiteral("OpenAI transcription is not configured. Add OpenAIAPIKey to kolvi.conf.");
+    QStringLiteral("OpenAI transcription is not configured. Add OpenAIAPIKey to deployment.conf.");
 
 } // namespace
 

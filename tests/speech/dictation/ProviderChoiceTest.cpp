@@ -10,7 +10,7 @@ using namespace kolvi;
 
 namespace {
 
-// A private configuration: kolvi.conf in a temporary XDG_CONFIG_HOME, and KOLVI_ variables.
+// A private configuration: deployment.conf in a temporary XDG_CONFIG_HOME, and KOLVI_ variables.
 class ProviderChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -29,7 +29,7 @@ protected:
     }
     void setFileValue(const QString& key, const QString& value)
     {
-        QSettings file(m_folder.path() + QStringLiteral("/Yorb/kolvi.conf"), QSettings::IniFormat);
+        QSettings file(m_folder.path() + QStringLiteral("/Yorb/deployment.conf"), QSettings::IniFormat);
         file.setValue(key, value);
     }
 
@@ -115,5 +115,5 @@ TEST_F(ProviderChoiceTest, UploadedProviderReadsModelAndEndpointOnce)
     EXPECT_EQ(configured.transcriptionEndpointURL(), QUrl(QStringLiteral("http://127.0.0.1:9000/stt/v1/audio/transcriptions")));
     EXPECT_FALSE(configured.isConfigured());
     EXPECT_EQ(configured.unavailableExplanation(),
-              QStringLiteral("OpenAI transcription is not configured. Add OpenAIAPIKey to kolvi.conf."));
+              QStringLiteral("OpenAI transcription is not configured. Add OpenAIAPIKey to deployment.conf."));
 }

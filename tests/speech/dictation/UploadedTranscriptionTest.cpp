@@ -255,7 +255,7 @@ TEST_F(UploadedTranscriptionTest, KeyIsRequiredAndTravelsOnlyOverHttpsOrLoopback
     EXPECT_FALSE(start({}, std::nullopt));
     ASSERT_TRUE(lastStartError);
     EXPECT_EQ(lastStartError->localizedDescription,
-              QStringLiteral("OpenAI transcription is not configured. Add OpenAIAPIKey to kolvi.conf."));
+              QStringLiteral("OpenAI transcription is not configured. Add OpenAIAPIKey to deployment.conf."));
 
     const auto session = start({}, QStringLiteral("sk-loopback"), QUrl(QStringLiteral("http://transcribe.example/v1/audio/transcriptions")));
     session->appendAudioBuffer(speech(640, '\x01'));

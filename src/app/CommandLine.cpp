@@ -1,0 +1,38 @@
+#include "app/CommandLine.h"
+
+#include "platform/AppConfig.h"
+
+namespace kolvi {
+
+namespace {
+
+QString helpText()
+{
+    return QStringLiteral(
+               "Usage: kolvi [--help] [--version]\n"
+               "Kolvi, a desktop AI companion. It lives in the tray: hold Ctrl+Alt and speak.\n"
+               "\n"
+               "  -h, --help     Show this help and exit.\n"
+               "  -v, --version  Show the version and exit.\n"
+               "\n"
+               "Kolvi needs an X11 session, a sign-in service and its proxy endpoint. Their addresses are\n"
+               "read from %1\n"
+               "or from the environment variables KOLVI_<Key>; see the README.\n")
+        .arg(AppConfig::filePath());
+}
+
+} // namespace
+
+std::optional<QString> CommandLine::answer(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            return helpText();
+        if (argument == QLatin1String("--version") || argument == QLatin1String("-v"))
+            return QStringLiteral("Kolvi %1\n")
+                .arg(AppConfig::value(AppConfig::CFBundleShortVersionString, QStringLiteral("unknown")));
+    }
+    return std::nullopt;
+}
+
+} // namespace kolvi
