@@ -25,6 +25,8 @@ void printLine(const QString& line)
     QTextStream(stdout) << line << Qt::endl;
 }
 
+void detach(QCoro::Task<>) {}
+
 QString versionString()
 {
     return AppConfig::value(AppConfig::CFBundleShortVersionString, QStringLiteral("unknown"));
@@ -133,9 +135,19 @@ void CompanionAppDelegate::handleAuthStateChange(const std::optional<AuthUser>& 
         return;
     m_companionManagerIsStarted = true;
     companionManager().start();
+    detach(showSetupUnlessReady());
+}
+
+QCoro::Task<> CompanionAppDelegate::showSetupUnlessReady()
+{
+    const QPointer<CompanionAppDelegate> self(this);
+    // The companion's first permission read decides.
+    co_await companionManager().refreshPermissions();
+    if (!self)
+        co_return;
     const bool onboarded = AppSettings::boolValue(QStringLiteral("hasCompletedOnboarding"), false);
     if (onboarded && companionManager().allPermissionsGranted())
-        return;
+        co_return;
     if (m_menuBarPanelManager)
         m_menuBarPanelManager->showPanelAfterDelay();
 }

@@ -51,6 +51,7 @@ public:
 private:
     void observeAuthState();
     void handleAuthStateChange(const std::optional<AuthUser>& user);
+    QCoro::Task<> showSetupUnlessReady();
     void registerLoginItem();
     void startUpdater();
 

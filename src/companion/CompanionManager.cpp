@@ -9,6 +9,7 @@
 #include "platform/AppSettings.h"
 #include "speech/dictation/PoclaDictationManager.h"
 
+#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -21,6 +22,8 @@ std::unique_ptr<T> orDefault(std::unique_ptr<T> given)
 {
     return given ? std::move(given) : std::make_unique<T>();
 }
+
+void detach(QCoro::Task<>) {}
 
 } // namespace
 
@@ -57,15 +60,23 @@ void CompanionManager::start()
     if (m_isRunning)
         return;
     m_isRunning = true;
-    refreshPermissions();
     startAccessibilityPolling();
     bindDictationState();
     bindAudioPowerLevel();
     bindShortcutTransitions();
     observeScreenParameterChanges();
+    emit isRunningChanged();
+    detach(showOverlayOnceReady());
+}
+
+QCoro::Task<> CompanionManager::showOverlayOnceReady()
+{
+    const QPointer<CompanionManager> self(this);
+    co_await refreshPermissions();
+    if (!self || !m_isRunning)
+        co_return;
     if (AppSettings::boolValue(hasCompletedOnboardingKey, false) && allPermissionsGranted())
         showOverlayOnAllScreens();
-    emit isRunningChanged();
 }
 
 void CompanionManager::stop()
@@ -85,21 +96,39 @@ void CompanionManager::stop()
     emit isRunningChanged();
 }
 
-void CompanionManager::refreshPermissions()
+QCoro::Task<> CompanionManager::refreshPermissions()
+{
+    const QPointer<CompanionManager> self(this);
+    if (m_isReadingPermissions) {
+        co_await qCoro(this, &CompanionManager::permissionsRead);
+        co_return;
+    }
+    m_isReadingPermissions = true;
+    const CompanionPermissions permissions = co_await m_permissionProbe->readPermissions();
+    if (!self)
+        co_return;
+    m_isReadingPermissions = false;
+    applyPermissions(permissions);
+    emit permissionsRead();
+}
+
+void CompanionManager::applyPermissions(const CompanionPermissions& permissions)
 {
     const bool wasAllGranted = allPermissionsGranted();
     const bool before[] = {m_hasAccessibilityPermission, m_hasScreenRecordingPermission, m_hasMicrophonePermission,
                            m_hasScreenContentPermission};
 
-    m_hasAccessibilityPermission = m_permissionProbe->isAccessibilityTrusted();
+    m_hasAccessibilityPermission = permissions.accessibility;
     // At every refresh, so the key chords come alive within one poll of accessibility being granted
-    // and die when it goes away.
-    if (m_hasAccessibilityPermission)
+    // and die when it goes away; nothing listens to the keyboard while the companion is stopped.
+    if (m_hasAccessibilityPermission && m_isRunning)
         m_shortcutMonitor->startMonitoring();
     else
         m_shortcutMonitor->stopMonitoring();
-    m_hasScreenRecordingPermission = m_permissionProbe->hasScreenRecordingAccess();
-    m_hasMicrophonePermission = m_permissionProbe->isMicrophoneAuthorized();
+    if (m_hasAccessibilityPermission)
+        stopAccessibilityPolling();
+    m_hasScreenRecordingPermission = permissions.screenRecording;
+    m_hasMicrophonePermission = permissions.microphone;
     // Granted once the screen-content test has passed; never taken back here.
     if (!m_hasScreenContentPermission)
         m_hasScreenContentPermission = AppSettings::boolValue(hasScreenContentPermissionKey, false);
@@ -112,13 +141,11 @@ void CompanionManager::refreshPermissions()
 
 void CompanionManager::startAccessibilityPolling()
 {
+    // Until a read finds accessibility; a tick while a read is still out leaves it to that one.
     stopAccessibilityPolling();
-    if (m_hasAccessibilityPermission)
-        return;
     m_accessibilityCheckTimer = m_clock.repeat(accessibilityPollInterval, this, [this] {
-        refreshPermissions();
-        if (m_hasAccessibilityPermission)
-            stopAccessibilityPolling();
+        if (!m_isReadingPermissions)
+            detach(refreshPermissions());
     });
 }
 

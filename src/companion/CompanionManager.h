@@ -4,6 +4,7 @@
 #include "companion/CompanionVoiceState.h"
 #include "platform/Clock.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -17,6 +18,7 @@ namespace kolvi {
 class AuthManager;
 class ClaudeAPI;
 class CompanionPermissionProbe;
+struct CompanionPermissions;
 class GlobalPushToTalkShortcutMonitor;
 class OverlayWindowManager;
 class PoclaDictationManager;
@@ -66,9 +68,10 @@ public:
     void stop();
     bool isRunning() const { return m_isRunning; }
 
-    // Reads the four permissions again; the shortcut monitor runs exactly while accessibility is
-    // trusted.
-    void refreshPermissions();
+    // Reads the four permissions again; the shortcut monitor runs exactly while the companion runs
+    // and accessibility is trusted. The desktop answers later: the task ends once the answers are
+    // applied (a refresh asked for while a read is out waits for that read).
+    QCoro::Task<> refreshPermissions();
 
     bool hasAccessibilityPermission() const { return m_hasAccessibilityPermission; }
     bool hasScreenRecordingPermission() const { return m_hasScreenRecordingPermission; }
@@ -101,10 +104,14 @@ signals:
     void voiceStateChanged(kolvi::CompanionVoiceState state);
     void currentAudioPowerLevelChanged();
     void isOverlayVisibleChanged();
+    // A permission read has been applied.
+    void permissionsRead();
 
 private:
     using Transition = PoclaPushToTalkShortcut::ShortcutTransition;
 
+    void applyPermissions(const CompanionPermissions& permissions);
+    QCoro::Task<> showOverlayOnceReady();
     void startAccessibilityPolling();
     void stopAccessibilityPolling();
     void bindDictationState();
@@ -139,6 +146,7 @@ private:
     std::unique_ptr<OverlayWindowManager> m_overlayWindowManager;
     std::unique_ptr<CompanionPermissionProbe> m_permissionProbe;
     ScheduledTaskPtr m_accessibilityCheckTimer;
+    bool m_isReadingPermissions = false;
     // The dictation engine's state and level and the shortcut monitor's three subjects.
     QList<QMetaObject::Connection> m_subscriptions;
     QList<QMetaObject::Connection> m_screenParametersObserver;

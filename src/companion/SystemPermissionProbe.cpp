@@ -3,40 +3,66 @@
 #include "platform/atspi/AccessibilityBus.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XInputKeyListener.h"
+#include "speech/dictation/SystemDictationPermissions.h"
 
-#include <QCoroTask>
+#include <QCoroFuture>
+#include <QtConcurrent>
 
+#include <atomic>
 
 namespace kolvi {
 
-bool SystemPermissionProbe::isAccessibilityTrusted()
-{
-    return AccessibilityBus::isAvailable() && inputExtensionWorks();
-}
+namespace {
 
-bool SystemPermissionProbe::inputExtensionWorks()
+std::function<bool()> inputExtensionCheck()
 {
     // A display keeps its extensions for the whole session: once found, it is not asked again.
-    if (m_inputExtensionWorks)
-        return true;
-    X11Connection connection;
-    m_inputExtensionWorks = XInputKeyListener::supportsRawEvents(connection.display());
-    return m_inputExtensionWorks;
+    return [found = std::make_shared<std::atomic<bool>>(false)] {
+        if (*found)
+            return true;
+        X11Connection connection;
+        *found = XInputKeyListener::supportsRawEvents(connection.display());
+        return found->load();
+    };
 }
 
-bool SystemPermissionProbe::isMicrophoneAuthorized()
+std::function<bool()> microphoneCheck()
 {
-    switch (m_microphone.microphoneAuthorization()) {
-    case AuthorizationStatus::authorized:
-        return true;
-    case AuthorizationStatus::notDetermined:
-        // Opening the default input once is the only way to learn whether it can be used.
-        return QCoro::waitFor(m_microphone.requestMicrophoneAccess());
-    case AuthorizationStatus::denied:
-    case AuthorizationStatus::restricted:
+    return [microphone = std::make_shared<SystemDictationPermissions>()] {
+        switch (microphone->microphoneAuthorization()) {
+        case AuthorizationStatus::authorized:
+            return true;
+        case AuthorizationStatus::notDetermined:
+            // Opening the default input once is the only way to learn whether it can be used.
+            return microphone->tryDefaultInput();
+        case AuthorizationStatus::denied:
+        case AuthorizationStatus::restricted:
+            return false;
+        }
         return false;
-    }
-    return false;
+    };
+}
+
+} // namespace
+
+SystemPermissionProbe::SystemPermissionProbe()
+    : SystemPermissionProbe(Checks{&AccessibilityBus::isAvailable, inputExtensionCheck(), microphoneCheck()})
+{
+}
+
+SystemPermissionProbe::SystemPermissionProbe(Checks checks)
+    : m_checks(std::make_shared<const Checks>(std::move(checks)))
+{
+}
+
+QCoro::Task<CompanionPermissions> SystemPermissionProbe::readPermissions()
+{
+    // Made outside the co_await: GCC 12 destroys temporaries of an awaited expression twice.
+    QFuture<CompanionPermissions> reading = QtConcurrent::run([checks = m_checks] {
+        const bool accessibility = checks->accessibilityBus() && checks->inputExtension();
+        return CompanionPermissions{accessibility, true, checks->microphone()};
+    });
+    co_return co_await reading;
 }
 
 } // namespace kolvi

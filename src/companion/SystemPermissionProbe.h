@@ -1,7 +1,9 @@
 #pragma once
 
 #include "companion/CompanionPermissionProbe.h"
-#include "speech/dictation/SystemDictationPermissions.h"
+
+#include <functional>
+#include <memory>
 
 namespace kolvi {
 
@@ -10,15 +12,22 @@ namespace kolvi {
 // microphone counts once a default input exists and has opened.
 class SystemPermissionProbe : public CompanionPermissionProbe {
 public:
-    bool isAccessibilityTrusted() override;
-    bool hasScreenRecordingAccess() override { return true; }
-    bool isMicrophoneAuthorized() override;
+    // Each check waits for the desktop (the session bus, the display, the sound server): they run
+    // on a worker thread, one read at a time.
+    struct Checks {
+        std::function<bool()> accessibilityBus;
+        std::function<bool()> inputExtension;
+        std::function<bool()> microphone;
+    };
+
+    SystemPermissionProbe();
+    explicit SystemPermissionProbe(Checks checks);
+
+    QCoro::Task<CompanionPermissions> readPermissions() override;
 
 private:
-    bool inputExtensionWorks();
-
-    bool m_inputExtensionWorks = false;
-    SystemDictationPermissions m_microphone;
+    // Shared with a read still running on the worker when the probe goes.
+    std::shared_ptr<const Checks> m_checks;
 };
 
 } // namespace kolvi

@@ -89,6 +89,44 @@ TEST_F(CompanionManagerTest, EveryRefreshSwitchesTheMonitorWithAccessibility)
     EXPECT_TRUE(monitoring());
 }
 
+TEST_F(CompanionManagerTest, ASlowDesktopNeverHoldsUpThePollOrStacksReads)
+{
+    answers->answerTime = 10000ms;
+    answers->accessibility = true;
+    companion->start();
+    EXPECT_TRUE(companion->isRunning()) << "start returns before the desktop answers";
+    EXPECT_FALSE(companion->hasAccessibilityPermission());
+    bool refreshed = false;
+    auto refresh = [&]() -> QCoro::Task<> {
+        co_await companion->refreshPermissions();
+        refreshed = true;
+    };
+    QCoro::Task<> waiting = refresh();
+
+    clock.advance(9999ms); // six poll ticks while the read is out
+    EXPECT_EQ(answers->accessibilityChecks, 1);
+    EXPECT_FALSE(refreshed);
+    EXPECT_FALSE(monitoring());
+
+    clock.advance(1ms);
+    settle();
+    EXPECT_TRUE(refreshed) << "a refresh asked for meanwhile ends with the read under way";
+    EXPECT_TRUE(companion->hasAccessibilityPermission());
+    EXPECT_TRUE(monitoring());
+    EXPECT_FALSE(companion->isPollingPermissions());
+}
+
+TEST_F(CompanionManagerTest, AnAnswerArrivingAfterStopStartsNoListening)
+{
+    answers->answerTime = 1000ms;
+    answers->accessibility = true;
+    companion->start();
+    companion->stop();
+    clock.advance(1000ms);
+    EXPECT_FALSE(monitoring());
+    EXPECT_FALSE(companion->isPollingPermissions());
+}
+
 TEST_F(CompanionManagerTest, ScreenContentComesFromTheSettingAndIsNeverTakenBack)
 {
     answers->accessibility = true;

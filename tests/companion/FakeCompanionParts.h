@@ -4,7 +4,9 @@
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/CompanionManager.h"
 #include "companion/CompanionPermissionProbe.h"
+#include "platform/ClockDelay.h"
 
+#include <chrono>
 #include <memory>
 
 namespace kolvi::test {
@@ -15,22 +17,31 @@ struct PermissionAnswers {
     bool screenRecording = true;
     bool microphone = true;
     int accessibilityChecks = 0;
+    // How long the desktop takes to answer, on the clock; the answers are taken when it answers.
+    std::chrono::milliseconds answerTime{0};
 };
 
 class FakePermissionProbe : public CompanionPermissionProbe {
 public:
-    explicit FakePermissionProbe(std::shared_ptr<PermissionAnswers> answers) : m_answers(std::move(answers)) {}
-
-    bool isAccessibilityTrusted() override
+    FakePermissionProbe(std::shared_ptr<PermissionAnswers> answers, Clock& clock)
+        : m_answers(std::move(answers))
+        , m_clock(clock)
     {
-        ++m_answers->accessibilityChecks;
-        return m_answers->accessibility;
     }
-    bool hasScreenRecordingAccess() override { return m_answers->screenRecording; }
-    bool isMicrophoneAuthorized() override { return m_answers->microphone; }
+
+    QCoro::Task<CompanionPermissions> readPermissions() override
+    {
+        const std::shared_ptr<PermissionAnswers> answers = m_answers;
+        ++answers->accessibilityChecks;
+        if (answers->answerTime.count() > 0)
+            co_await ClockDelay(m_clock, answers->answerTime, &m_context, nullptr);
+        co_return CompanionPermissions{answers->accessibility, answers->screenRecording, answers->microphone};
+    }
 
 private:
     std::shared_ptr<PermissionAnswers> m_answers;
+    Clock& m_clock;
+    QObject m_context;
 };
 
 // A companion that asks answers about its permissions and watches a fake keyboard (keySource, when
@@ -49,7 +60,7 @@ inline CompanionManager::Dependencies fakeCompanionParts(std::shared_ptr<Permiss
 
     CompanionManager::Dependencies parts;
     parts.shortcutMonitor = std::make_unique<GlobalPushToTalkShortcutMonitor>(std::move(monitor));
-    parts.permissionProbe = std::make_unique<FakePermissionProbe>(std::move(answers));
+    parts.permissionProbe = std::make_unique<FakePermissionProbe>(std::move(answers), clock);
     parts.clock = &clock;
     return parts;
 }

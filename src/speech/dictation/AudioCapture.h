@@ -3,20 +3,24 @@
 #include "speech/dictation/AudioBuffer.h"
 #include "speech/dictation/PoclaError.h"
 
+#include <QCoroTask>
+
 #include <functional>
 #include <optional>
 
 namespace kolvi {
 
 // The microphone as the dictation engine uses it: start() delivers captured buffers of about 1024
-// frames to the handler on a capture thread of its own until stop() returns.
+// frames to the handler on a capture thread of its own until stop() returns. Neither call waits for
+// the sound server on the caller's thread.
 class AudioCapture {
 public:
     using BufferHandler = std::function<void(const AudioBuffer&)>;
 
     virtual ~AudioCapture() = default;
-    // Replaces any handler an earlier start left behind. An error when capture can't start.
-    virtual std::optional<PoclaError> start(BufferHandler handler) = 0;
+    // Replaces any handler an earlier start left behind. Ends once the device is open: an error
+    // when capture can't start.
+    virtual QCoro::Task<std::optional<PoclaError>> start(BufferHandler handler) = 0;
     // Stops capture; the handler is not called once this returns.
     virtual void stop() = 0;
 };

@@ -1,9 +1,37 @@
 #include "speech/dictation/MicrophoneCapture.h"
 
 #include <QAudioSource>
+#include <QCoroFuture>
 #include <QMediaDevices>
+#include <QPromise>
+
+#include <mutex>
 
 namespace kolvi {
+
+// One start's handler. A buffer is handed over under the lock, so once retire() has returned the
+// handler is never called again, whatever the capture thread is doing.
+class MicrophoneCapture::Delivery {
+public:
+    explicit Delivery(BufferHandler handler) : m_handler(std::move(handler)) {}
+
+    void deliver(const AudioBuffer& buffer)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_handler)
+            m_handler(buffer);
+    }
+
+    void retire()
+    {
+        std::lock_guard lock(m_mutex);
+        m_handler = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    BufferHandler m_handler;
+};
 
 MicrophoneCapture::MicrophoneCapture() : m_context(new QObject)
 {
@@ -16,7 +44,14 @@ MicrophoneCapture::MicrophoneCapture() : m_context(new QObject)
 MicrophoneCapture::~MicrophoneCapture()
 {
     stop();
-    m_thread.quit();
+    // The thread ends once the requests already made have run.
+    QMetaObject::invokeMethod(
+        m_context,
+        [this] {
+            stopOnCaptureThread();
+            m_thread.quit();
+        },
+        Qt::QueuedConnection);
     m_thread.wait();
 }
 
@@ -29,34 +64,53 @@ QAudioFormat MicrophoneCapture::captureFormat()
     return format;
 }
 
-std::optional<PoclaError> MicrophoneCapture::start(BufferHandler handler)
+QCoro::Task<std::optional<PoclaError>> MicrophoneCapture::start(BufferHandler handler)
 {
-    std::optional<PoclaError> error;
+    stop();
+    m_delivery = std::make_shared<Delivery>(std::move(handler));
+    auto opened = std::make_shared<QPromise<std::optional<PoclaError>>>();
+    QFuture<std::optional<PoclaError>> answer = opened->future();
+    opened->start();
+    // Requests run on the capture thread in the order made, so a stop() made meanwhile closes
+    // what this opens.
     QMetaObject::invokeMethod(
-        m_context, [&] { error = startOnCaptureThread(std::move(handler)); }, Qt::BlockingQueuedConnection);
-    return error;
+        m_context,
+        [this, delivery = m_delivery, opened] {
+            opened->addResult(startOnCaptureThread(delivery));
+            opened->finish();
+        },
+        Qt::QueuedConnection);
+    // Awaited as a named future: GCC 12 destroys temporaries of an awaited expression twice.
+    QFuture<void> opening(answer);
+    co_await opening;
+    if (answer.resultCount() == 0)
+        co_return PoclaError::platform(QStringLiteral("QAudioSource"), QStringLiteral("The microphone was closed."));
+    co_return answer.result();
 }
 
 void MicrophoneCapture::stop()
 {
-    QMetaObject::invokeMethod(m_context, [this] { stopOnCaptureThread(); }, Qt::BlockingQueuedConnection);
+    if (!m_delivery)
+        return;
+    m_delivery->retire();
+    m_delivery.reset();
+    QMetaObject::invokeMethod(m_context, [this] { stopOnCaptureThread(); }, Qt::QueuedConnection);
 }
 
-std::optional<PoclaError> MicrophoneCapture::startOnCaptureThread(BufferHandler handler)
+std::optional<PoclaError> MicrophoneCapture::startOnCaptureThread(std::shared_ptr<Delivery> delivery)
 {
     stopOnCaptureThread();
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull())
         return PoclaError::platform(QStringLiteral("QAudioSource"), QStringLiteral("No microphone is connected."));
     m_source = std::make_unique<QAudioSource>(device, captureFormat());
-    m_handler = std::move(handler);
     m_device = m_source->start();
     if (!m_device || m_source->error() != QAudio::NoError) {
-        m_handler = nullptr;
         m_device = nullptr;
         m_source.reset();
         return PoclaError::platform(QStringLiteral("QAudioSource"), QStringLiteral("The microphone could not be opened."));
     }
+    m_capturing = std::move(delivery);
     QObject::connect(m_device, &QIODevice::readyRead, m_context, [this] { readAvailable(); });
     return std::nullopt;
 }
@@ -74,7 +128,7 @@ void MicrophoneCapture::stopOnCaptureThread()
     m_source.reset();
     m_device = nullptr;
     m_pending.clear();
-    m_handler = nullptr;
+    m_capturing.reset();
 }
 
 void MicrophoneCapture::readAvailable()
@@ -89,12 +143,12 @@ void MicrophoneCapture::deliverWholeBuffers(bool includingRemainder)
     const qsizetype bufferBytes = qsizetype(framesPerBuffer) * format.bytesPerFrame();
     qsizetype offset = 0;
     while (m_pending.size() - offset >= bufferBytes) {
-        m_handler(AudioBuffer(format, m_pending.mid(offset, bufferBytes)));
+        m_capturing->deliver(AudioBuffer(format, m_pending.mid(offset, bufferBytes)));
         offset += bufferBytes;
     }
     const qsizetype wholeFrames = (m_pending.size() - offset) / format.bytesPerFrame() * format.bytesPerFrame();
     if (includingRemainder && wholeFrames > 0) {
-        m_handler(AudioBuffer(format, m_pending.mid(offset, wholeFrames)));
+        m_capturing->deliver(AudioBuffer(format, m_pending.mid(offset, wholeFrames)));
         offset += wholeFrames;
     }
     m_pending.remove(0, offset);

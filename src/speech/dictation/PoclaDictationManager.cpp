@@ -209,7 +209,10 @@ QCoro::Task<PoclaDictationManager::Opening> PoclaDictationManager::beginRecognit
         started.session->requestFinalTranscript();
         co_return Opening{};
     }
-    co_return Opening{startAudioCapture(), false};
+    const std::optional<PoclaError> captureError = co_await startAudioCapture();
+    if (!self || setup != m_sessionSetup)
+        co_return Opening{std::nullopt, true}; // cancelled while the microphone opened: the cancel closed it
+    co_return Opening{captureError, false};
 }
 
 // MARK: permissions
@@ -467,7 +470,7 @@ QStringList PoclaDictationManager::effectiveKeyterms() const
     return terms;
 }
 
-std::optional<PoclaError> PoclaDictationManager::startAudioCapture()
+QCoro::Task<std::optional<PoclaError>> PoclaDictationManager::startAudioCapture()
 {
     // The capture is owned by the engine and stopped before it goes, so the handler never outlives it.
     return m_audioEngine->start([this](const AudioBuffer& buffer) { handleCapturedBuffer(buffer); });

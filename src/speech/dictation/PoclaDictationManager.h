@@ -132,7 +132,7 @@ private:
     std::function<void(const Arg&)> callbackFor(quint64 setup, void (PoclaDictationManager::*handler)(const Arg&));
 
     // Microphone capture and level meter.
-    std::optional<PoclaError> startAudioCapture();
+    QCoro::Task<std::optional<PoclaError>> startAudioCapture();
     void stopAudioCapture();
     void resetAudioPowerMeter();
     void handleCapturedBuffer(const AudioBuffer& buffer); // capture thread

@@ -3,28 +3,47 @@
 #include "speech/dictation/MicrophoneCapture.h"
 
 #include <QAudioSource>
+#include <QCoroFuture>
 #include <QMediaDevices>
+#include <QtConcurrent>
 
 namespace kolvi {
+
+namespace {
+
+bool openAndCloseDefaultInput(std::atomic<bool>& hasOpened)
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull())
+        return false;
+    QAudioSource probe(device, MicrophoneCapture::captureFormat());
+    QIODevice* input = probe.start();
+    const bool opened = input && probe.error() == QAudio::NoError;
+    probe.stop();
+    if (opened)
+        hasOpened = true;
+    return opened;
+}
+
+} // namespace
 
 AuthorizationStatus SystemDictationPermissions::microphoneAuthorization() const
 {
     if (QMediaDevices::defaultAudioInput().isNull())
         return AuthorizationStatus::denied;
-    return m_hasOpenedMicrophone ? AuthorizationStatus::authorized : AuthorizationStatus::notDetermined;
+    return *m_hasOpenedMicrophone ? AuthorizationStatus::authorized : AuthorizationStatus::notDetermined;
+}
+
+bool SystemDictationPermissions::tryDefaultInput()
+{
+    return openAndCloseDefaultInput(*m_hasOpenedMicrophone);
 }
 
 QCoro::Task<bool> SystemDictationPermissions::requestMicrophoneAccess()
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
-        co_return false;
-    QAudioSource probe(device, MicrophoneCapture::captureFormat());
-    QIODevice* input = probe.start();
-    const bool opened = input && probe.error() == QAudio::NoError;
-    probe.stop();
-    m_hasOpenedMicrophone = m_hasOpenedMicrophone || opened;
-    co_return opened;
+    // Made outside the co_await: GCC 12 destroys temporaries of an awaited expression twice.
+    QFuture<bool> opening = QtConcurrent::run([hasOpened = m_hasOpenedMicrophone] { return openAndCloseDefaultInput(*hasOpened); });
+    co_return co_await opening;
 }
 
 QCoro::Task<AuthorizationStatus> SystemDictationPermissions::requestSpeechRecognitionAuthorization()

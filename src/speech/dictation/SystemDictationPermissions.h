@@ -2,6 +2,9 @@
 
 #include "speech/dictation/DictationPermissions.h"
 
+#include <atomic>
+#include <memory>
+
 namespace kolvi {
 
 // The desktop has no permission prompts: the microphone counts as allowed once a default input
@@ -9,12 +12,17 @@ namespace kolvi {
 class SystemDictationPermissions : public DictationPermissions {
 public:
     AuthorizationStatus microphoneAuthorization() const override;
+    // Tries the default input on a worker thread.
     QCoro::Task<bool> requestMicrophoneAccess() override;
     AuthorizationStatus speechRecognitionAuthorization() const override { return AuthorizationStatus::authorized; }
     QCoro::Task<AuthorizationStatus> requestSpeechRecognitionAuthorization() override;
 
+    // Opens and closes the default input; waits for the sound server, so never on the GUI thread.
+    bool tryDefaultInput();
+
 private:
-    bool m_hasOpenedMicrophone = false;
+    // Shared with a try still running on the worker when this object goes.
+    std::shared_ptr<std::atomic<bool>> m_hasOpenedMicrophone = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace kolvi

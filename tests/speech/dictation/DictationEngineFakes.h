@@ -87,13 +87,13 @@ public:
 
 class FakeCapture : public AudioCapture {
 public:
-    std::optional<PoclaError> start(BufferHandler handler) override
+    QCoro::Task<std::optional<PoclaError>> start(BufferHandler handler) override
     {
         ++starts;
         if (startError)
-            return startError;
+            co_return startError;
         this->handler = std::move(handler);
-        return std::nullopt;
+        co_return std::nullopt;
     }
     void stop() override { handler = nullptr; }
     bool isRunning() const { return bool(handler); }

@@ -7,6 +7,7 @@
 #include "support/TestDesktop.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -73,4 +74,37 @@ TEST(DictationWithMicrophone, SpokenRequestThroughTheMicrophoneBecomesTheFinalTe
     EXPECT_TRUE(submits[0].contains(QStringLiteral("open"))) << submits[0].toStdString();
     EXPECT_GT(loudest, 0.2) << "the level meter follows the microphone";
     EXPECT_FALSE(engine.isDictationBusy());
+}
+
+TEST(MicrophoneCapture, OpensOffTheCallersThreadAndDeliversNothingOnceStopped)
+{
+    KOLVI_REQUIRE(Audio);
+    MicrophoneCapture capture;
+    QThread* const callers = QThread::currentThread();
+    std::atomic<int> buffers = 0;
+    std::atomic<bool> deliveredOnCallersThread = false;
+    std::optional<std::optional<PoclaError>> opened;
+    auto open = [&]() -> QCoro::Task<> {
+        opened = co_await capture.start([&](const AudioBuffer&) {
+            ++buffers;
+            deliveredOnCallersThread = deliveredOnCallersThread || QThread::currentThread() == callers;
+        });
+    };
+    QCoro::Task<> opening = open();
+    EXPECT_FALSE(opened) << "start returned before the device was open";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 10'000));
+    ASSERT_FALSE(opened->has_value()) << (*opened)->localizedDescription.toStdString();
+
+    std::atomic<bool> played = false;
+    // 1.5 s of silence: what is left once capture stops still fits the pipe's buffer.
+    std::thread player(playIntoMicrophone, QByteArray(48000, '\0'), std::ref(played));
+    const bool delivering = QTest::qWaitFor([&] { return buffers > 5; }, 10'000);
+    capture.stop();
+    const int atStop = buffers;
+    const bool finishedPlaying = QTest::qWaitFor([&] { return played.load(); }, 30'000);
+    player.join();
+    ASSERT_TRUE(delivering);
+    ASSERT_TRUE(finishedPlaying);
+    EXPECT_EQ(buffers, atStop);
+    EXPECT_FALSE(deliveredOnCallersThread);
 }
