@@ -92,10 +92,26 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
     m_menuBarPanelManager->showPanelAfterDelay();
     registerLoginItem();
     startUpdater();
+    startRegionFocus();
+}
 
-    auto regionFocus = std::make_unique<YorbRegionFocusController>(companion, *m_environment.clock);
-    regionFocus->start();
-    m_regionFocusController = std::move(regionFocus);
+void CompanionAppDelegate::startRegionFocus()
+{
+    CompanionManager& companion = companionManager();
+    m_regionFocusController = std::make_unique<YorbRegionFocusController>(companion, *m_environment.clock,
+                                                                          std::move(m_environment.regionFocusKeySource));
+    // The gesture watches the keyboard only while the companion runs, that is while someone is
+    // signed in.
+    auto follow = [this, &companion] {
+        if (!m_regionFocusController) // the shell is going
+            return;
+        if (companion.isRunning())
+            m_regionFocusController->start();
+        else
+            m_regionFocusController->stop();
+    };
+    connect(&companion, &CompanionManager::isRunningChanged, this, follow);
+    follow();
 }
 
 void CompanionAppDelegate::applicationWillTerminate()

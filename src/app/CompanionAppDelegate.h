@@ -3,6 +3,7 @@
 #include "app/LoginItem.h"
 #include "app/core/AuthTypes.h"
 #include "companion/CompanionManager.h"
+#include "overlay/YorbRegionFocusController.h"
 #include "platform/Clock.h"
 
 #include <QObject>
@@ -17,7 +18,6 @@ class AnalyticsClient;
 class AuthManager;
 class MenuBarPanelManager;
 class SoftwareUpdater;
-class YorbRegionFocusController;
 
 // What the delegate takes from the outside world; the program's own when left at the defaults.
 struct CompanionAppEnvironment {
@@ -25,6 +25,7 @@ struct CompanionAppEnvironment {
     AnalyticsClient* analytics = nullptr; // the shared client when null
     std::optional<LoginItem> loginItem;   // the running program's autostart entry when absent
     CompanionManager::Dependencies companion; // the desktop's own where left empty
+    YorbRegionFocusController::KeySourceFactory regionFocusKeySource; // the display's raw key events when empty
 };
 
 // Runs the launch sequence and, for the rest of the run, starts the companion when a user is signed
@@ -54,6 +55,7 @@ private:
     QCoro::Task<> showSetupUnlessReady();
     void registerLoginItem();
     void startUpdater();
+    void startRegionFocus();
 
     AuthManager& m_authManager;
     CompanionAppEnvironment m_environment;

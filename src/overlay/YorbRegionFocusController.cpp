@@ -23,6 +23,8 @@ YorbRegionFocusController::~YorbRegionFocusController() = default;
 
 void YorbRegionFocusController::start()
 {
+    if (m_optionHoldMonitor)
+        return;
     // The handlers run on a later turn of the event loop, and not at all once the controller is gone.
     QPointer<YorbRegionFocusController> self(this);
     auto later = [self](void (YorbRegionFocusController::*step)()) {
@@ -34,6 +36,11 @@ void YorbRegionFocusController::start()
     m_optionHoldMonitor = std::make_unique<YorbOptionHoldMonitor>(m_makeKeySource(YorbOptionHoldMonitor::interruptingKeysyms()),
                                                                   m_clock, later(&YorbRegionFocusController::beginLasso),
                                                                   later(&YorbRegionFocusController::finishLasso));
+}
+
+void YorbRegionFocusController::stop()
+{
+    m_optionHoldMonitor.reset();
 }
 
 void YorbRegionFocusController::beginLasso()

@@ -16,7 +16,8 @@ class KeyEventSource;
 class YorbOptionHoldMonitor;
 
 // The region-focus gesture: hold Alt alone and circle part of the screen, so the next question
-// concerns only that region. Created at the end of launch and kept for the whole run.
+// concerns only that region. Created at the end of launch and kept for the whole run; it watches
+// the keyboard only between start() and stop() (while the companion runs).
 class YorbRegionFocusController : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +28,9 @@ public:
                                        KeySourceFactory makeKeySource = {}, QObject* parent = nullptr);
     ~YorbRegionFocusController() override;
 
-    // Creates the Alt-hold monitor that drives the gesture.
+    // Creates the Alt-hold monitor that drives the gesture; stop() lets go of it.
     void start();
+    void stop();
 
     YorbOptionHoldMonitor* optionHoldMonitor() const { return m_optionHoldMonitor.get(); }
 

@@ -28,6 +28,9 @@ protected:
     std::unique_ptr<CompanionAppDelegate> delegate;
     std::unique_ptr<QSignalSpy> runningChanges;
     std::shared_ptr<test::PermissionAnswers> permissions = std::make_shared<test::PermissionAnswers>();
+    test::FakeKeySource* shortcutKeys = nullptr;
+    // The key sources the region-focus gesture made, gone once it let go of them.
+    QList<QPointer<test::FakeKeySource>> regionFocusKeys;
 
     void launch()
     {
@@ -36,10 +39,19 @@ protected:
         env.clock = &clock;
         env.analytics = &analytics;
         env.loginItem = LoginItem(environment.path() + QStringLiteral("/autostart"), QStringLiteral("/opt/kolvi/kolvi"));
-        env.companion = test::fakeCompanionParts(permissions, clock);
+        env.companion = test::fakeCompanionParts(permissions, clock, &shortcutKeys);
+        env.regionFocusKeySource = [this](const QSet<quint32>&) {
+            auto keys = std::make_unique<test::FakeKeySource>();
+            regionFocusKeys.append(keys.get());
+            return keys;
+        };
         delegate = std::make_unique<CompanionAppDelegate>(*auth, std::move(env));
         runningChanges = std::make_unique<QSignalSpy>(&delegate->companionManager(), &CompanionManager::isRunningChanged);
         delegate->applicationDidFinishLaunching();
+    }
+    bool regionFocusListens() const
+    {
+        return std::any_of(regionFocusKeys.begin(), regionFocusKeys.end(), [](const auto& keys) { return keys && keys->running; });
     }
     // Lets queued sign-in values arrive.
     void settle() { QTest::qWait(20); }
@@ -112,6 +124,24 @@ TEST_F(DelegateTest, SignInShowsTheSetupAndSignOutOnlyStops)
 
     report(AuthChangeEvent::signedIn); // the same companion starts again
     EXPECT_TRUE(delegate->companionManager().isRunning());
+}
+
+TEST_F(DelegateTest, NothingWatchesTheKeyboardWhileNobodyIsSignedIn)
+{
+    permissions->accessibility = true;
+    launch();
+    settle();
+    clock.advance(300ms);
+    EXPECT_FALSE(shortcutKeys->running);
+    EXPECT_FALSE(regionFocusListens());
+
+    report(AuthChangeEvent::signedIn);
+    EXPECT_TRUE(shortcutKeys->running);
+    EXPECT_TRUE(regionFocusListens());
+
+    report(AuthChangeEvent::signedOut);
+    EXPECT_FALSE(shortcutKeys->running);
+    EXPECT_FALSE(regionFocusListens());
 }
 
 TEST_F(DelegateTest, QuittingStopsTheCompanionEvenIfNobodySignedIn)

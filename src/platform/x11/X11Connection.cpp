@@ -63,7 +63,7 @@ void X11Connection::dispatchPending()
 {
     if (!m_display || !m_onEvent)
         return;
-    while (XPending(m_display) > 0) {
+    while (m_isDelivering && XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
         m_onEvent(event);

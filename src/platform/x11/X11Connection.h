@@ -33,10 +33,14 @@ public:
 
     // Hands every event already read from the server to the handler.
     void dispatchPending();
+    // No event reaches the handler from now on, not even the rest of a dispatch under way (so the
+    // handler's owner may let go of the connection from inside it); the display stays open.
+    void stopDelivering() { m_isDelivering = false; }
 
 private:
     _XDisplay* m_display = nullptr;
     EventHandler m_onEvent;
+    bool m_isDelivering = true;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 

@@ -58,6 +58,8 @@ X11ModifierMap::X11ModifierMap(Display* display)
             if (codes[i] == 0)
                 continue;
             m_modifierKeyCodes.insert(codes[i], true);
+            if (row == LockMapIndex)
+                m_lockKeyCodes.insert(codes[i], true);
             if (!flag)
                 continue;
             m_flagByKeyCode.insert(codes[i], flag);

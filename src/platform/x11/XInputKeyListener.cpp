@@ -55,11 +55,8 @@ bool XInputKeyListener::start()
 {
     if (m_connection)
         return true;
-    // Events still queued on a connection that stop() let go of are ignored.
-    auto connection = std::make_unique<X11Connection>([this, generation = ++m_generation](XEvent& event) {
-        if (generation == m_generation && m_connection)
-            handleEvent(event);
-    });
+    // The connection is ours (a child): its handler can never outlive the listener.
+    auto connection = std::make_unique<X11Connection>([this](XEvent& event) { handleEvent(event); }, this);
     Display* display = connection->display();
     if (!supportsRawEvents(display, &m_inputOpcode))
         return false;
@@ -73,12 +70,12 @@ bool XInputKeyListener::start()
         return false;
     m_modifiers = X11ModifierMap(display);
     m_heldKeys.clear();
-    seedHeldModifiers(display);
+    seedKeyboardState(display);
     m_connection = std::move(connection);
     return true;
 }
 
-void XInputKeyListener::seedHeldModifiers(Display* display)
+void XInputKeyListener::seedKeyboardState(Display* display)
 {
     // Modifiers already down when listening starts: which device holds them is unknown until
     // their release arrives.
@@ -88,32 +85,27 @@ void XInputKeyListener::seedHeldModifiers(Display* display)
         if ((keys[code / 8] & (1 << (code % 8))) && m_modifiers.isModifierKey(code))
             m_heldKeys.insert(heldKey(unknownDevice, code));
     }
+    XkbStateRec state{};
+    m_isCapsLockOn = XkbGetState(display, XkbUseCoreKbd, &state) == Success && (state.locked_mods & LockMask);
 }
 
 void XInputKeyListener::stop()
 {
-    // stop() may run inside a slot of one of our signals, that is inside this connection's event
-    // dispatch: the connection goes away once that has returned.
-    ++m_generation;
-    if (m_connection)
+    if (m_connection) {
+        // stop() may run inside a slot of one of our signals, that is inside this connection's
+        // event dispatch: the dispatch ends there, and the connection goes once it has returned.
+        m_connection->stopDelivering();
         m_connection.release()->deleteLater();
+    }
     m_heldKeys.clear();
 }
 
 quint64 XInputKeyListener::currentFlags() const
 {
-    quint64 flags = isCapsLockOn() ? KeyModifierFlags::capsLock : 0;
+    quint64 flags = m_isCapsLockOn ? KeyModifierFlags::capsLock : 0;
     for (quint64 held : m_heldKeys)
         flags |= m_modifiers.flagForKeyCode(keyCodeOf(held));
     return flags;
-}
-
-bool XInputKeyListener::isCapsLockOn() const
-{
-    XkbStateRec state{};
-    if (!m_connection || XkbGetState(m_connection->display(), XkbUseCoreKbd, &state) != Success)
-        return false;
-    return state.locked_mods & LockMask;
 }
 
 void XInputKeyListener::handleEvent(XEvent& event)
@@ -147,6 +139,8 @@ void XInputKeyListener::handleRawKey(int sourceDevice, quint32 keyCode, bool isP
             m_heldKeys.insert(key);
         else
             m_heldKeys.remove(key);
+        if (isPress && m_modifiers.isLockKey(keyCode))
+            m_isCapsLockOn = !m_isCapsLockOn;
         emit flagsChanged(currentFlags());
         return;
     }

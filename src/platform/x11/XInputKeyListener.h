@@ -16,8 +16,9 @@ class X11Connection;
 
 // Listens to XInput2 raw key events on the root window: it sees every key of the session without
 // taking it from the focused window. It keeps only which modifier keys are held (per input device,
-// so a synthetic press and release of a key the user holds leaves it held) and reports presses of
-// the watched keys; no other key is ever reported or kept.
+// so a synthetic press and release of a key the user holds leaves it held) and whether Caps Lock is
+// on, and reports presses of the watched keys; no other key is ever reported or kept. The server is
+// asked for the keyboard state once, at start; after that the keys seen tell it.
 class XInputKeyListener : public KeyEventSource {
     Q_OBJECT
 public:
@@ -37,14 +38,13 @@ public:
 private:
     void handleEvent(_XEvent& event);
     void handleRawKey(int sourceDevice, quint32 keyCode, bool isPress);
-    bool isCapsLockOn() const;
-    void seedHeldModifiers(_XDisplay* display);
+    void seedKeyboardState(_XDisplay* display);
 
     QSet<quint32> m_watchedKeysyms;
     std::unique_ptr<X11Connection> m_connection;
     int m_inputOpcode = 0;
-    quint64 m_generation = 0;
     X11ModifierMap m_modifiers;
+    bool m_isCapsLockOn = false;
     // (device << 8 | key code) of every modifier key held, and of watched keys held (to tell
     // auto-repeat from a new press).
     QSet<quint64> m_heldKeys;

@@ -143,6 +143,53 @@ TEST(XInputKeyListenerOnDisplay, ReportsModifiersAndWatchedKeysOnly)
     EXPECT_EQ(flags.size(), expected.size());
 }
 
+TEST(XInputKeyListenerOnDisplay, StoppedFromItsOwnSlotItDeliversNothingMoreAndCanGoAtOnce)
+{
+    KOLVI_REQUIRE(Display);
+    auto listener = std::make_unique<XInputKeyListener>(QSet<quint32>{XK_t});
+    ASSERT_TRUE(listener->start());
+    int delivered = 0;
+    QObject::connect(listener.get(), &KeyEventSource::flagsChanged, [&] {
+        ++delivered;
+        listener->stop();
+    });
+    test::XTestKeyboard keyboard;
+    // Three changes reach the connection together; the first slot stops the listener.
+    keyboard.press(XK_Control_L);
+    keyboard.press(XK_Alt_L);
+    keyboard.press(XK_Shift_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered > 0; }, 5000));
+    listener.reset(); // before the connection it let go of has been deleted
+    keyboard.release(XK_Shift_L);
+    keyboard.release(XK_Alt_L);
+    keyboard.release(XK_Control_L);
+    QTest::qWait(200);
+    EXPECT_EQ(delivered, 1);
+}
+
+TEST(XInputKeyListenerOnDisplay, CapsLockStateFollowsTheLockKey)
+{
+    KOLVI_REQUIRE(Display);
+    test::XTestKeyboard keyboard;
+    keyboard.tap({XK_Caps_Lock}); // on before listening starts
+    XInputKeyListener listener({XK_t});
+    ASSERT_TRUE(listener.start());
+    std::vector<quint64> pressFlags;
+    QObject::connect(&listener, &KeyEventSource::keyDown,
+                     [&](quint32, quint32, quint64 flags, bool) { pressFlags.push_back(flags); });
+
+    keyboard.tap({XK_t});
+    keyboard.tap({XK_Caps_Lock});
+    keyboard.tap({XK_t});
+    keyboard.tap({XK_Caps_Lock});
+    keyboard.tap({XK_Control_L, XK_t});
+    keyboard.tap({XK_Caps_Lock});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressFlags.size() == 3; }, 5000));
+    const quint64 caps = KeyModifierFlags::capsLock;
+    EXPECT_EQ(pressFlags, (std::vector<quint64>{caps, 0, caps | KeyModifierFlags::control}));
+    EXPECT_EQ(listener.currentFlags(), 0u);
+}
+
 TEST(XTestKeystrokePosterOnDisplay, PastesWithControlOnlyOnceHeldModifiersAreUp)
 {
     KOLVI_REQUIRE(Display);
