@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 #include "app/CompanionAppDelegate.h"
 #include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
 #include "app/core/AuthManager.h"
+#include "platform/x11/ConsoleLine.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -29,6 +31,13 @@ int main(int argc, char** argv)
     kolvi::SingleInstance instance;
     if (!instance.claim())
         return 0; // the running instance shows its panel
+
+    // A terminate, interrupt or hang-up quits as the menu does: the companion is stopped on the way out.
+    kolvi::TerminationSignals termination;
+    QObject::connect(&termination, &kolvi::TerminationSignals::received, &app, [](int signal) {
+        kolvi::printConsoleLine(QStringLiteral("🎯 Kolvi: %1 received, quitting").arg(kolvi::TerminationSignals::nameOf(signal)));
+        QCoreApplication::quit();
+    });
 
     kolvi::AuthManager authManager;
     kolvi::CompanionAppDelegate delegate(authManager);

@@ -117,6 +117,7 @@ void CompanionAppDelegate::startRegionFocus()
 void CompanionAppDelegate::applicationWillTerminate()
 {
     companionManager().stop();
+    printLine(QStringLiteral("🎯 Kolvi: Companion stopped"));
 }
 
 bool CompanionAppDelegate::applicationShouldHandleReopen()

@@ -31,6 +31,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace kolvi;
 
 namespace {
@@ -202,6 +204,31 @@ TEST(ShellDesktop, WithoutATrayHostOrDeploymentValuesTheProgramSaysSoAndShowsIts
     EXPECT_TRUE(text.contains(QStringLiteral("KOLVI_ProxyBaseURL, KOLVI_BackendProjectURL, KOLVI_BackendAnonKey")));
     EXPECT_TRUE(text.contains(QStringLiteral("⚠️ Kolvi: No system tray on this desktop, so Kolvi has no tray icon. "
                                              "Its panel opens now; run kolvi again to bring the panel back after closing it.")));
+}
+
+TEST(ShellDesktop, TerminateInterruptAndHangUpQuitCleanlyStoppingTheCompanion)
+{
+    KOLVI_REQUIRE(Display);
+    KOLVI_REQUIRE(SessionBus);
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}, std::pair{SIGHUP, "SIGHUP"}}) {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.start(QStringLiteral(KOLVI_PROGRAM), {});
+        ASSERT_TRUE(program.waitForStarted(10'000));
+        QByteArray output;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            output += program.readAllStandardOutput();
+            return output.contains("Kolvi: Version");
+        }, 20'000)) << output.toStdString();
+
+        ::kill(pid_t(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(10'000)) << name;
+        output += program.readAllStandardOutput();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << name;
+        EXPECT_EQ(program.exitCode(), 0) << name;
+        EXPECT_TRUE(output.contains(QByteArray("🎯 Kolvi: ") + name + " received, quitting")) << output.toStdString();
+        EXPECT_TRUE(output.contains("🎯 Kolvi: Companion stopped\n")) << output.toStdString();
+    }
 }
 
 TEST(ShellDesktop, ClickingTheTrayIconShowsTheSignInFormAndSigningInClosesIt)
