@@ -26,6 +26,9 @@ public:
     virtual std::optional<QString> descriptionText() const = 0;
     // Whether the element offers its text (and so its selection) at all.
     virtual bool exposesText() const = 0;
+    // Whether the element offers its text for editing (rich-text editors of web pages and documents
+    // do, whatever their role).
+    virtual bool exposesEditableText() const = 0;
     // The selected text; none when nothing is selected. A password field never gives its text.
     virtual std::optional<QString> selectedText() const = 0;
 };

@@ -102,6 +102,15 @@ bool AtspiElement::exposesText() const
     return true;
 }
 
+bool AtspiElement::exposesEditableText() const
+{
+    AtspiEditableText* text = atspi_accessible_get_editable_text_iface(m_accessible);
+    if (!text)
+        return false;
+    g_object_unref(text);
+    return true;
+}
+
 std::optional<QString> AtspiElement::selectedText() const
 {
     if (isPasswordField())

@@ -6,7 +6,8 @@ struct _AtspiAccessible;
 
 namespace kolvi {
 
-// An AT-SPI accessible object of another process. Holds a reference for its lifetime; main thread only.
+// An AT-SPI accessible object of another process. Holds a reference for its lifetime; used on the
+// accessibility thread (AccessibilityThread) only.
 class AtspiElement : public AccessibleElement {
 public:
     // Takes over one reference to accessible.
@@ -20,6 +21,7 @@ public:
     std::optional<QString> placeholderText() const override;
     std::optional<QString> descriptionText() const override;
     bool exposesText() const override;
+    bool exposesEditableText() const override;
     std::optional<QString> selectedText() const override;
 
     // Whether accessible's state set holds state (an AtspiStateType).

@@ -8,7 +8,7 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace kolvi {
@@ -22,7 +22,14 @@ bool ensureInitialised()
     // libatspi aborts the program when it cannot reach a bus: look before it connects.
     if (!AccessibilityBus::isAvailable())
         return false;
-    return atspi_init() >= 0;
+    // AT-SPI's messages are dispatched by a context of this thread's own, never by the GUI thread's
+    // event loop (which runs GLib's default context).
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    if (atspi_init() < 0)
+        return false;
+    atspi_set_main_context(context);
+    return true;
 }
 
 std::vector<AtspiAccessible*> children(AtspiAccessible* parent)
@@ -36,17 +43,57 @@ std::vector<AtspiAccessible*> children(AtspiAccessible* parent)
     return result;
 }
 
-void release(std::vector<AtspiAccessible*>& accessibles)
+// Holds one reference to its accessible.
+class AtspiNode : public FocusSearchNode {
+public:
+    explicit AtspiNode(AtspiAccessible* accessible) : m_accessible(accessible) {}
+    ~AtspiNode() override
+    {
+        if (m_accessible)
+            g_object_unref(m_accessible);
+    }
+    AtspiNode(const AtspiNode&) = delete;
+    AtspiNode& operator=(const AtspiNode&) = delete;
+
+    bool isFocused() const override { return AtspiElement::hasState(m_accessible, ATSPI_STATE_FOCUSED); }
+    bool isShowing() const override { return AtspiElement::hasState(m_accessible, ATSPI_STATE_SHOWING); }
+    std::vector<std::unique_ptr<FocusSearchNode>> children() const override { return nodes(kolvi::children(m_accessible)); }
+
+    AtspiAccessible* take() { return std::exchange(m_accessible, nullptr); }
+
+    static std::vector<std::unique_ptr<FocusSearchNode>> nodes(const std::vector<AtspiAccessible*>& accessibles)
+    {
+        std::vector<std::unique_ptr<FocusSearchNode>> result;
+        for (AtspiAccessible* accessible : accessibles)
+            result.push_back(std::make_unique<AtspiNode>(accessible));
+        return result;
+    }
+
+private:
+    AtspiAccessible* m_accessible;
+};
+
+// The application's top-level windows; without a known front process only the active one.
+std::vector<std::unique_ptr<FocusSearchNode>> windowsOf(AtspiAccessible* application, bool mustBeActive)
 {
-    for (AtspiAccessible* accessible : accessibles)
-        g_object_unref(accessible);
-    accessibles.clear();
+    std::vector<AtspiAccessible*> windows = children(application);
+    if (mustBeActive) {
+        std::erase_if(windows, [](AtspiAccessible* window) {
+            const bool active = AtspiElement::hasState(window, ATSPI_STATE_ACTIVE);
+            if (!active)
+                g_object_unref(window);
+            return !active;
+        });
+    }
+    return AtspiNode::nodes(windows);
 }
 
 } // namespace
 
-AtspiFocusedElementFinder::AtspiFocusedElementFinder(FrontProcess frontProcess)
+AtspiFocusedElementFinder::AtspiFocusedElementFinder(FrontProcess frontProcess, FocusSearch::Limits limits, const Clock& clock)
     : m_frontProcess(std::move(frontProcess))
+    , m_limits(limits)
+    , m_clock(clock)
 {
 }
 
@@ -66,54 +113,24 @@ FocusedElementFinder::Lookup AtspiFocusedElementFinder::focusedElement()
     std::vector<AtspiAccessible*> applications = children(desktop);
     g_object_unref(desktop);
 
+    FocusSearch search(m_limits, m_clock);
     bool frontApplicationSeen = false;
     AtspiAccessible* focused = nullptr;
-    int visitsLeft = maxVisits;
     for (AtspiAccessible* application : applications) {
+        if (focused)
+            break;
         const long long pid = atspi_accessible_get_process_id(application, nullptr);
         if (pid == ownPid || (frontPid != 0 && pid != frontPid))
             continue;
         frontApplicationSeen = true;
-        focused = findFocused(application, frontPid == 0, visitsLeft);
-        if (focused)
-            break;
+        if (std::unique_ptr<FocusSearchNode> found = search.findFocused(windowsOf(application, frontPid == 0)))
+            focused = static_cast<AtspiNode&>(*found).take();
     }
-    release(applications);
+    for (AtspiAccessible* application : applications)
+        g_object_unref(application);
     if (focused)
         return {success, std::make_unique<AtspiElement>(focused)};
     return {frontPid != 0 && !frontApplicationSeen ? noFrontApplication : noFocusedElement, nullptr};
-}
-
-AtspiAccessible* AtspiFocusedElementFinder::findFocused(AtspiAccessible* root, bool windowsMustBeActive, int& visitsLeft) const
-{
-    // The application's top-level windows; without a known front process only the active one.
-    std::vector<AtspiAccessible*> pending = children(root);
-    if (windowsMustBeActive) {
-        std::erase_if(pending, [](AtspiAccessible* window) {
-            const bool active = AtspiElement::hasState(window, ATSPI_STATE_ACTIVE);
-            if (!active)
-                g_object_unref(window);
-            return !active;
-        });
-    }
-    // Depth-first in tree order: pending is a stack with the next element at the back.
-    std::reverse(pending.begin(), pending.end());
-    AtspiAccessible* found = nullptr;
-    while (!pending.empty() && !found && visitsLeft-- > 0) {
-        AtspiAccessible* element = pending.back();
-        pending.pop_back();
-        if (AtspiElement::hasState(element, ATSPI_STATE_FOCUSED)) {
-            found = element;
-            break;
-        }
-        if (AtspiElement::hasState(element, ATSPI_STATE_SHOWING)) {
-            std::vector<AtspiAccessible*> below = children(element);
-            pending.insert(pending.end(), below.rbegin(), below.rend());
-        }
-        g_object_unref(element);
-    }
-    release(pending);
-    return found;
 }
 
 } // namespace kolvi

@@ -1,12 +1,15 @@
 #include "speech/focus/FocusedTextFieldProbe.h"
 
+#include "platform/atspi/AccessibilityThread.h"
 #include "platform/atspi/AtspiFocusedElementFinder.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "platform/x11/X11FrontWindow.h"
 #include "platform/x11/XTestKeystrokePoster.h"
 
 #include <QClipboard>
+#include <QCoroFuture>
 #include <QGuiApplication>
+#include <QPromise>
 
 namespace kolvi {
 
@@ -42,58 +45,96 @@ std::optional<QString> unlessBlank(std::optional<QString> text)
 
 } // namespace
 
+// The part of a read that runs on the accessibility thread.
+struct FocusedTextFieldProbe::Reader {
+    struct Reading {
+        FocusedTextInputInfo info;
+        std::optional<QString> selectedText;
+        // The element doesn't answer for its selection: PRIMARY does.
+        bool selectionIsPrimary = false;
+    };
+
+    std::unique_ptr<FocusedElementFinder> finder;
+    ConsoleSink console;
+
+    Reading read() const
+    {
+        const FocusedElementFinder::Lookup lookup = finder->focusedElement();
+        console(QStringLiteral("⌨️ Dictation AX: focusedElement lookup axResult=%1 gotRef=%2")
+                    .arg(lookup.status)
+                    .arg(boolText(lookup.element != nullptr)));
+        if (lookup.status != FocusedElementFinder::success || !lookup.element)
+            return {{}, std::nullopt, true};
+        const AccessibleElement& element = *lookup.element;
+        const QString role = element.role().value_or(QStringLiteral("unknown"));
+        Reading reading{textInputInfo(element, role), std::nullopt, false};
+        // A field that offers its text answers for itself: no selection there means none, and a
+        // password field is never read, not even through PRIMARY.
+        if (role == AccessibleElement::passwordFieldRole)
+            return reading;
+        if (element.exposesText())
+            reading.selectedText = unlessBlank(element.selectedText());
+        else
+            reading.selectionIsPrimary = true;
+        return reading;
+    }
+
+    FocusedTextInputInfo textInputInfo(const AccessibleElement& element, const QString& role) const
+    {
+        console(QStringLiteral("⌨️ Dictation AX: focused element role=") + role);
+        const std::optional<bool> editable = element.isEditable();
+        const bool isExplicitlyReadOnly = editable == false;
+        const bool isTextRole = role == AccessibleElement::textFieldRole || role == AccessibleElement::textAreaRole
+            || role == AccessibleElement::comboBoxRole;
+        // Rich-text editors (web pages, documents) have roles of their own but say they are
+        // editable and offer editable text: the desktop the system was first written for reports
+        // them as text areas.
+        const bool isEditableText = editable == true && role != AccessibleElement::passwordFieldRole
+            && element.exposesEditableText();
+        const bool isTextInput = (isTextRole && !isExplicitlyReadOnly) || isEditableText;
+        console(QStringLiteral("⌨️ Dictation AX: isExplicitlyReadOnly=%1 → isTextInput=%2")
+                    .arg(boolText(isExplicitlyReadOnly), boolText(isTextInput)));
+        if (!isTextInput)
+            return {};
+        FocusedTextInputInfo info{true, element.placeholderText(), std::nullopt};
+        info.fieldLabel = element.descriptionText();
+        return info;
+    }
+};
+
 FocusedTextFieldProbe::FocusedTextFieldProbe()
     : FocusedTextFieldProbe(systemDependencies())
 {
 }
 
 FocusedTextFieldProbe::FocusedTextFieldProbe(Dependencies dependencies)
-    : m_dependencies(std::move(dependencies))
+    : m_reader(std::make_shared<Reader>(Reader{std::move(dependencies.finder), std::move(dependencies.console)}))
+    , m_primarySelection(std::move(dependencies.primarySelection))
+    , m_poster(std::move(dependencies.poster))
 {
 }
 
 FocusedTextFieldProbe::~FocusedTextFieldProbe() = default;
 
-FocusedTextInputInfo FocusedTextFieldProbe::focusedTextInputInfo()
+QCoro::Task<FocusedElementSnapshot> FocusedTextFieldProbe::readFocusedElement()
 {
-    const ConsoleSink& console = m_dependencies.console;
-    const FocusedElementFinder::Lookup lookup = m_dependencies.finder->focusedElement();
-    console(QStringLiteral("⌨️ Dictation AX: focusedElement lookup axResult=%1 gotRef=%2")
-                .arg(lookup.status)
-                .arg(boolText(lookup.element != nullptr)));
-    if (lookup.status != FocusedElementFinder::success || !lookup.element)
-        return {};
-    const AccessibleElement& element = *lookup.element;
-    const QString role = element.role().value_or(QStringLiteral("unknown"));
-    console(QStringLiteral("⌨️ Dictation AX: focused element role=") + role);
-    const bool isExplicitlyReadOnly = element.isEditable() == false;
-    const bool isTextRole = role == AccessibleElement::textFieldRole || role == AccessibleElement::textAreaRole
-        || role == AccessibleElement::comboBoxRole;
-    const bool isTextInput = isTextRole && !isExplicitlyReadOnly;
-    console(QStringLiteral("⌨️ Dictation AX: isExplicitlyReadOnly=%1 → isTextInput=%2")
-                .arg(boolText(isExplicitlyReadOnly), boolText(isTextInput)));
-    if (!isTextInput)
-        return {};
-    FocusedTextInputInfo info{true, element.placeholderText(), std::nullopt};
-    info.fieldLabel = element.descriptionText();
-    return info;
-}
-
-std::optional<QString> FocusedTextFieldProbe::selectedTextOfFocusedElement()
-{
-    const FocusedElementFinder::Lookup lookup = m_dependencies.finder->focusedElement();
-    if (lookup.status == FocusedElementFinder::success && lookup.element) {
-        const AccessibleElement& element = *lookup.element;
-        // A field that offers its text answers for itself: no selection there means none, and a
-        // password field is never read, not even through PRIMARY.
-        if (element.role() == AccessibleElement::passwordFieldRole)
-            return std::nullopt;
-        if (element.exposesText())
-            return unlessBlank(element.selectedText());
-    }
-    if (!m_dependencies.primarySelection)
-        return std::nullopt;
-    return unlessBlank(m_dependencies.primarySelection());
+    auto promise = std::make_shared<QPromise<Reader::Reading>>();
+    QFuture<Reader::Reading> reading = promise->future();
+    promise->start();
+    AccessibilityThread::post([reader = m_reader, promise] {
+        promise->addResult(reader->read());
+        promise->finish();
+    });
+    // Only what was taken before the wait is used after it: the probe may be gone by then.
+    const std::function<QString()> primarySelection = m_primarySelection;
+    // Awaited as a named future: GCC 12 destroys temporaries of an awaited expression twice.
+    QFuture<void> done(reading);
+    co_await done;
+    const Reader::Reading result = reading.result();
+    FocusedElementSnapshot snapshot{result.info, result.selectedText};
+    if (result.selectionIsPrimary && primarySelection)
+        snapshot.selectedTextOfFocusedElement = unlessBlank(primarySelection());
+    co_return snapshot;
 }
 
 void FocusedTextFieldProbe::postPasteKeystroke()
@@ -103,7 +144,7 @@ void FocusedTextFieldProbe::postPasteKeystroke()
 
 void FocusedTextFieldProbe::postCommandKeystroke(quint32 keysym)
 {
-    m_dependencies.poster->postKeystroke(keysym, KeyModifierFlags::control);
+    m_poster->postKeystroke(keysym, KeyModifierFlags::control);
 }
 
 } // namespace kolvi

@@ -1,9 +1,10 @@
 // A small window for the focus-probe tests, run as its own process so its accessibility tree is
 // served by another process than the test's. Commands arrive one a line on standard input:
-//   focus <search|notes|password>   gives the field keyboard focus, answers "focused <name>"
+//   focus <search|notes|password|rich>  gives the field keyboard focus, answers "focused <name>"
 //   text <name>                     answers "text <name> <contents, line feeds as \n>"
 //   clear <name>                    empties the field, answers "cleared <name>"
 // It prints "ready <pid>" once its window is shown.
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSocketNotifier>
@@ -27,19 +28,73 @@ void reply(const QString& line)
     std::fflush(stdout);
 }
 
+// A rich-text editor as web pages and document editors export theirs: a section, not a text role,
+// that says it is editable and offers editable text.
+const QString richEditorName = QStringLiteral("rich");
+
+class RichEditorAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
+public:
+    explicit RichEditorAccessible(QWidget* editor) : QAccessibleWidget(editor, QAccessible::Section) {}
+
+    static QString& text(QWidget* editor) { return *static_cast<QString*>(editor->property("richText").value<void*>()); }
+    QString& text() const { return text(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.multiLine = true;
+        return state;
+    }
+
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return int(text().size()); }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return text().mid(start, end - start); }
+    int characterCount() const override { return int(text().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+    void deleteText(int start, int end) override { text().remove(start, end - start); }
+    void insertText(int offset, const QString& inserted) override { text().insert(offset, inserted); }
+    void replaceText(int start, int end, const QString& replacement) override { text().replace(start, end - start, replacement); }
+};
+
 QString contents(QWidget* field)
 {
     if (auto* line = qobject_cast<QLineEdit*>(field))
         return line->text();
-    return qobject_cast<QTextEdit*>(field)->toPlainText();
+    if (auto* area = qobject_cast<QTextEdit*>(field))
+        return area->toPlainText();
+    return RichEditorAccessible::text(field);
 }
 
 void clear(QWidget* field)
 {
     if (auto* line = qobject_cast<QLineEdit*>(field))
         line->clear();
+    else if (auto* area = qobject_cast<QTextEdit*>(field))
+        area->clear();
     else
-        qobject_cast<QTextEdit*>(field)->clear();
+        RichEditorAccessible::text(field).clear();
 }
 
 } // namespace
@@ -47,6 +102,11 @@ void clear(QWidget* field)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+        if (object->objectName() != richEditorName)
+            return nullptr;
+        return new RichEditorAccessible(static_cast<QWidget*>(object));
+    });
     QWidget window;
     window.setWindowTitle(QStringLiteral("Focus fixture"));
     auto* layout = new QVBoxLayout(&window);
@@ -68,12 +128,21 @@ int main(int argc, char** argv)
     password->setText(QStringLiteral("hunter2-secret"));
     password->selectAll();
 
+    QString richText = QStringLiteral("Draft of a letter");
+    auto* rich = new QWidget;
+    rich->setProperty("richText", QVariant::fromValue(static_cast<void*>(&richText)));
+    rich->setObjectName(richEditorName);
+    rich->setFocusPolicy(Qt::StrongFocus);
+    rich->setMinimumHeight(40);
+
     layout->addWidget(search);
     layout->addWidget(notes);
     layout->addWidget(password);
+    layout->addWidget(rich);
     const std::map<QString, QWidget*> fields{{QStringLiteral("search"), search},
                                              {QStringLiteral("notes"), notes},
-                                             {QStringLiteral("password"), password}};
+                                             {QStringLiteral("password"), password},
+                                             {richEditorName, rich}};
 
     window.resize(400, 300);
     window.move(100, 100);

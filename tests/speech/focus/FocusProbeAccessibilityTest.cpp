@@ -1,5 +1,6 @@
 #include "platform/atspi/AccessibilityBus.h"
 #include "speech/focus/FocusedTextFieldProbe.h"
+#include "support/FinishTask.h"
 #include "support/TestDesktop.h"
 
 #include <QClipboard>
@@ -53,6 +54,8 @@ struct FixtureApp : ::testing::Test {
     {
         ASSERT_EQ(answer(QStringLiteral("focus ") + field), QStringLiteral("focused ") + field);
     }
+
+    FocusedElementSnapshot read(FocusedTextFieldProbe& probe) { return test::finish(probe.readFocusedElement()); }
 };
 
 } // namespace
@@ -62,12 +65,18 @@ TEST_F(FixtureApp, ReportsTheFocusedFieldItsLabelAndSelection)
     FocusedTextFieldProbe probe;
     focus(QStringLiteral("search"));
     // Qt exports a line edit's placeholder as its description when it has none of its own.
-    EXPECT_EQ(probe.focusedTextInputInfo(), (FocusedTextInputInfo{true, std::nullopt, QStringLiteral("Search your notes")}));
-    EXPECT_EQ(probe.selectedTextOfFocusedElement(), std::nullopt);
+    EXPECT_EQ(read(probe), (FocusedElementSnapshot{{true, std::nullopt, QStringLiteral("Search your notes")}, std::nullopt}));
 
     focus(QStringLiteral("notes"));
-    EXPECT_EQ(probe.focusedTextInputInfo(), (FocusedTextInputInfo{true, std::nullopt, QStringLiteral("Meeting notes")}));
-    EXPECT_EQ(probe.selectedTextOfFocusedElement(), QStringLiteral("buy  milk"));
+    EXPECT_EQ(read(probe),
+              (FocusedElementSnapshot{{true, std::nullopt, QStringLiteral("Meeting notes")}, QStringLiteral("buy  milk")}));
+}
+
+TEST_F(FixtureApp, AnEditableElementOfferingEditableTextIsATextInput)
+{
+    FocusedTextFieldProbe probe;
+    focus(QStringLiteral("rich"));
+    EXPECT_TRUE(read(probe).focusedTextInputInfo.isTextInput);
 }
 
 TEST_F(FixtureApp, ReadsNothingFromAPasswordField)
@@ -75,8 +84,7 @@ TEST_F(FixtureApp, ReadsNothingFromAPasswordField)
     FocusedTextFieldProbe probe;
     focus(QStringLiteral("password"));
     QGuiApplication::clipboard()->setText(QStringLiteral("hunter2-secret"), QClipboard::Selection);
-    EXPECT_EQ(probe.focusedTextInputInfo(), FocusedTextInputInfo{});
-    EXPECT_EQ(probe.selectedTextOfFocusedElement(), std::nullopt);
+    EXPECT_EQ(read(probe), FocusedElementSnapshot{});
 }
 
 TEST_F(FixtureApp, PastesIntoTheFocusedField)
