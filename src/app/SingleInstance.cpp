@@ -10,7 +10,6 @@ namespace kolvi {
 
 namespace {
 const QByteArray reopenMessage = "reopen\n";
-constexpr int connectTimeoutMs = 1000;
 } // namespace
 
 QString SingleInstance::defaultSocketPath()
@@ -38,12 +37,14 @@ bool SingleInstance::claim()
 
 bool SingleInstance::askRunningInstance()
 {
+    // A local connection is made or refused at once, and the short message fits the socket's
+    // buffer: nothing here waits for the other instance.
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(connectTimeoutMs))
+    if (socket.state() == QLocalSocket::UnconnectedState)
         return false;
     socket.write(reopenMessage);
-    socket.waitForBytesWritten(connectTimeoutMs);
+    socket.flush();
     socket.disconnectFromServer();
     return true;
 }
