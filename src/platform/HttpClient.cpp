@@ -1,0 +1,340 @@
+#include "platform/HttpClient.h"
+
+#include "platform/OneShotBody.h"
+#include "platform/UrlPolicy.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+#include <coroutine>
+#include <optional>
+
+namespace kolvi {
+
+namespace {
+
+// host, or host:port when the address names a port.
+QString placeOf(const QUrl& url)
+{
+    return url.port() < 0 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
+}
+
+int defaultPort(const QUrl& url)
+{
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+QString sizeText(qsizetype bytes)
+{
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024)
+        return QStringLiteral("%1 KB").arg(bytes / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+// Failures of the connection itself (network, proxy, protocol), as opposed to the errors Qt
+// derives from an HTTP status.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return code != 0 && (code < 200 || (code >= 300 && code < 400));
+}
+
+// Resumes the awaiting coroutine at the reply's next readyRead or finished signal, at once when
+// data is waiting or the reply has already finished.
+class NextReplyEvent {
+public:
+    explicit NextReplyEvent(QNetworkReply* reply) : m_reply(reply) {}
+
+    bool await_ready() const { return m_reply->bytesAvailable() > 0 || m_reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        auto resume = [this, awaiting] {
+            QObject::disconnect(m_readyRead);
+            QObject::disconnect(m_finished);
+            awaiting.resume();
+        };
+        m_readyRead = QObject::connect(m_reply, &QIODevice::readyRead, m_reply, resume);
+        m_finished = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, resume);
+    }
+    void await_resume() const {}
+
+private:
+    QNetworkReply* m_reply;
+    QMetaObject::Connection m_readyRead;
+    QMetaObject::Connection m_finished;
+};
+
+Error failure(HttpClient::Code code, const QString& text)
+{
+    return Error::described(HttpClient::domain, code, text);
+}
+
+QNetworkRequest wireRequest(const HttpRequest& request)
+{
+    QNetworkRequest wire(request.url);
+    for (const auto& [name, value] : request.headers)
+        wire.setRawHeader(name, value);
+    for (const auto& [name, value] : request.credentials)
+        wire.setRawHeader(name, value);
+    // Every redirect is judged by the exchange before it is followed.
+    wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    wire.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    wire.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    wire.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    wire.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    return wire;
+}
+
+bool hasBody(const HttpRequest& request)
+{
+    return !request.body.isEmpty() || (request.method != "GET" && request.method != "HEAD");
+}
+
+} // namespace
+
+// One request on the wire. Dropping it aborts a reply that is still running.
+struct HttpClient::Exchange {
+    struct Outcome {
+        bool timedOut = false;
+        std::optional<QUrl> refusedRedirect;
+    };
+
+    QNetworkReply* reply = nullptr;
+    QPointer<OneShotBody> body;
+    ScheduledTaskPtr deadline;
+    std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
+
+    Exchange() = default;
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+    ~Exchange()
+    {
+        if (deadline)
+            deadline->cancel();
+        reply->disconnect();
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    }
+
+    std::optional<int> status() const
+    {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        return status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt;
+    }
+
+    // The connection's failure, if it had one. An abort the caller didn't ask for is the deadline's.
+    std::optional<Error> transportFailure(const QUrl& url, bool answered) const
+    {
+        if (outcome->timedOut)
+            return timedOut();
+        if (outcome->refusedRedirect) {
+            return failure(redirectRefused,
+                           QStringLiteral("%1 redirected the request to another address (%2). It was not followed, so "
+                                          "nothing was sent there.")
+                               .arg(placeOf(url), placeOf(*outcome->refusedRedirect)));
+        }
+        if (body && body->refusedResend())
+            return transportError(QNetworkReply::RemoteHostClosedError, url, answered);
+        if (!isTransportError(reply->error()))
+            return std::nullopt;
+        return transportError(reply->error(), url, answered);
+    }
+};
+
+HttpClient::HttpClient(Clock& clock) : m_clock(clock), m_network(std::make_shared<QNetworkAccessManager>()) {}
+
+HttpClient::~HttpClient() = default;
+
+QCoro::Task<Result<HttpResponse>> HttpClient::send(HttpRequest request, CancelTokenPtr cancel)
+{
+    return run(m_network, m_clock, std::move(request), {}, std::move(cancel));
+}
+
+QCoro::Task<Result<HttpResponse>> HttpClient::stream(HttpRequest request, DataHandler onData, CancelTokenPtr cancel)
+{
+    return run(m_network, m_clock, std::move(request), std::move(onData), std::move(cancel));
+}
+
+Error HttpClient::timedOut()
+{
+    return Error::described(transportDomain, QNetworkReply::TimeoutError, QStringLiteral("The service didn't answer in time."));
+}
+
+Error HttpClient::transportError(QNetworkReply::NetworkError code, const QUrl& url, bool answered)
+{
+    const QString place = placeOf(url);
+    QString text;
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+        text = QStringLiteral("%1 refused the connection. The service may not be running, or the address may be wrong.").arg(place);
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        text = answered ? QStringLiteral("%1 closed the connection before its answer was complete.").arg(place)
+                        : QStringLiteral("%1 closed the connection without answering.").arg(place);
+        break;
+    case QNetworkReply::HostNotFoundError:
+        text = QStringLiteral("The address %1 couldn't be found. Check the network connection and the address.").arg(url.host());
+        break;
+    case QNetworkReply::TimeoutError:
+        return timedOut();
+    case QNetworkReply::OperationCanceledError:
+        text = QStringLiteral("The request to %1 was stopped before the service answered.").arg(place);
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        text = QStringLiteral("A secure connection to %1 couldn't be set up.").arg(place);
+        break;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        text = QStringLiteral("The network is unavailable.");
+        break;
+    case QNetworkReply::TooManyRedirectsError:
+        text = QStringLiteral("%1 redirected the request too many times.").arg(place);
+        break;
+    case QNetworkReply::InsecureRedirectError:
+        text = QStringLiteral("%1 redirected the request to an address without encryption.").arg(place);
+        break;
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        text = QStringLiteral("The network proxy couldn't be used to reach %1.").arg(place);
+        break;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        text = QStringLiteral("%1 sent an answer that isn't valid HTTP.").arg(place);
+        break;
+    default:
+        text = QStringLiteral("The connection to %1 failed.").arg(place);
+        break;
+    }
+    return Error::described(transportDomain, int(code), text);
+}
+
+QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccessManager> network, Clock& clock,
+                                                  HttpRequest request, DataHandler onData, CancelTokenPtr cancel)
+{
+    using Outcome = Result<HttpResponse>;
+    const auto cancelled = [&cancel] { return cancel && cancel->isCancelled(); };
+    if (cancelled())
+        co_return Outcome::cancelled();
+    const QUrl& url = request.url;
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
+        co_return Outcome::failure(failure(unusableAddress, QStringLiteral("\"%1\" is not a usable web address.").arg(url.toDisplayString())));
+    if (request.carriesCredentials() && !UrlPolicy::mayCarrySecrets(url)) {
+        co_return Outcome::failure(failure(insecureAddress, QStringLiteral("Credentials are sent only over https (or http to "
+                                                                           "this computer), not to ")
+                                                                + url.toDisplayString()));
+    }
+
+    Exchange exchange;
+    if (hasBody(request)) {
+        auto* body = new OneShotBody(request.body);
+        exchange.reply = network->sendCustomRequest(wireRequest(request), request.method, body);
+        body->setParent(exchange.reply);
+        exchange.body = body;
+        QObject::connect(exchange.reply, &QNetworkReply::requestSent, body, &OneShotBody::markSent);
+        // A 307 or 308 asks for the body again: Qt rewinds it before the redirect is judged, and
+        // sends it only once the redirect is allowed.
+        QObject::connect(exchange.reply, &QNetworkReply::metaDataChanged, body, [reply = exchange.reply, body] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status == 307 || status == 308)
+                body->allowOneMoreSend();
+        });
+    } else {
+        exchange.reply = network->sendCustomRequest(wireRequest(request), request.method);
+    }
+    QNetworkReply* reply = exchange.reply;
+    const auto outcome = exchange.outcome;
+    // Aborts are queued so that they never resume the request's coroutine from inside a callback.
+    const auto abortLater = [reply] { QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection); };
+    if (cancel)
+        QObject::connect(cancel.get(), &CancelToken::cancelled, reply, abortLater);
+    exchange.deadline = clock.schedule(request.deadline, reply, [outcome, abortLater] {
+        outcome->timedOut = true;
+        abortLater();
+    });
+    const bool mayLeaveOrigin =
+        request.redirects == HttpRequest::Redirects::anywhereWithoutCredentials && !request.carriesCredentials();
+    QObject::connect(reply, &QNetworkReply::redirected, reply,
+                     [reply, outcome, abortLater, origin = url, mayLeaveOrigin](const QUrl& target) {
+                         if (sameOrigin(origin, target) || (mayLeaveOrigin && UrlPolicy::mayCarrySecrets(target))) {
+                             emit reply->redirectAllowed();
+                             return;
+                         }
+                         outcome->refusedRedirect = target;
+                         abortLater();
+                     });
+
+    HttpResponse response;
+    std::optional<int> status;
+    qsizetype bodySize = 0;
+    bool tooLarge = false;
+    bool complete = false;
+    while (true) {
+        co_await NextReplyEvent(reply);
+        if (cancelled())
+            co_return Outcome::cancelled();
+        if (!status)
+            status = exchange.status();
+        const QByteArray piece = reply->readAll();
+        if (status && !piece.isEmpty()) {
+            response.status = *status;
+            if (response.isSuccess()) {
+                bodySize += piece.size();
+                tooLarge = bodySize > request.bodyLimit;
+                if (tooLarge)
+                    break;
+                if (onData)
+                    complete = onData(piece);
+                else
+                    response.body += piece;
+                if (complete || cancelled())
+                    break;
+            } else {
+                response.body += piece.left(request.errorBodyLimit - response.body.size());
+                response.bodyCut = response.body.size() >= request.errorBodyLimit;
+                if (response.bodyCut)
+                    break;
+            }
+        }
+        if (reply->isFinished())
+            break;
+    }
+    if (cancelled())
+        co_return Outcome::cancelled();
+    if (tooLarge) {
+        co_return Outcome::failure(failure(bodyTooLarge, QStringLiteral("%1 sent an answer larger than the %2 it may "
+                                                                        "have; it was not read.")
+                                                             .arg(placeOf(url), sizeText(request.bodyLimit))));
+    }
+    if (complete)
+        co_return Outcome::success(std::move(response));
+    if (!status) {
+        co_return Outcome::failure(exchange.transportFailure(url, false).value_or(
+            failure(unusableAddress, QStringLiteral("%1 sent no HTTP answer.").arg(placeOf(url)))));
+    }
+    response.status = *status;
+    // A cut error body ended the read on purpose; any other failure after the status line is the
+    // connection's.
+    if (!response.bodyCut) {
+        if (const std::optional<Error> broken = exchange.transportFailure(url, true))
+            co_return Outcome::failure(*broken);
+    }
+    co_return Outcome::success(std::move(response));
+}
+
+} // namespace kolvi

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/CancelToken.h"
+#include "platform/Clock.h"
+#include "platform/HttpRequest.h"
+#include "platform/HttpResponse.h"
+#include "platform/Result.h"
+
+#include <QCoroTask>
+#include <QNetworkReply>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace kolvi {
+
+// The one way the program talks HTTP. Every request is sent exactly once (never re-sent behind the
+// caller's back), ends within its overall deadline on the injected clock, ends as cancelled when
+// its token is cancelled, reads no body past its limit, carries credentials only over https or to
+// this computer and never to another origin. Any HTTP status is an answer (the caller words it);
+// a request that got no answer fails with a transport error in transportDomain whose text a person
+// can read. Main thread only. Requests in flight keep the connection alive when the client goes.
+class HttpClient {
+public:
+    // The client's own failures; transport failures keep Qt's network error codes.
+    static inline const QString domain = QStringLiteral("HttpClient");
+    static inline const QString transportDomain = QStringLiteral("QNetworkReply");
+    enum Code {
+        unusableAddress = 1,
+        insecureAddress = 2,
+        bodyTooLarge = 3,
+        redirectRefused = 4,
+    };
+
+    // Receives the pieces of a successful streamed body; returns true once the body is complete,
+    // which ends the request at once (the peer may keep the connection open).
+    using DataHandler = std::function<bool(QByteArrayView piece)>;
+
+    explicit HttpClient(Clock& clock = Clock::system());
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Sends request and reads the whole reply.
+    QCoro::Task<Result<HttpResponse>> send(HttpRequest request, CancelTokenPtr cancel = {});
+    // Sends request and hands a successful reply's body to onData as it arrives; any other reply
+    // is read whole, as by send().
+    QCoro::Task<Result<HttpResponse>> stream(HttpRequest request, DataHandler onData, CancelTokenPtr cancel = {});
+
+    static Error timedOut();
+    // A failure of the connection as a person would describe it.
+    static Error transportError(QNetworkReply::NetworkError code, const QUrl& url, bool answered = false);
+
+private:
+    struct Exchange;
+    static QCoro::Task<Result<HttpResponse>> run(std::shared_ptr<QNetworkAccessManager> network, Clock& clock,
+                                                 HttpRequest request, DataHandler onData, CancelTokenPtr cancel);
+
+    Clock& m_clock;
+    std::shared_ptr<QNetworkAccessManager> m_network;
+};
+
+} // namespace kolvi

@@ -1,0 +1,258 @@
+#include "platform/HttpClient.h"
+
+#include "support/FakeClock.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+using kolvi::test::LoopbackHttpServer;
+
+namespace {
+
+using Response = LoopbackHttpServer::Response;
+
+// A request whose result arrives while the test goes on.
+struct Pending {
+    std::shared_ptr<std::optional<Result<HttpResponse>>> result = std::make_shared<std::optional<Result<HttpResponse>>>();
+
+    explicit Pending(QCoro::Task<Result<HttpResponse>> task)
+    {
+        [](QCoro::Task<Result<HttpResponse>> task, auto out) -> QCoro::Task<void> {
+            *out = co_await std::move(task);
+        }(std::move(task), result);
+    }
+    // Waits (on the event loop) for the result.
+    const Result<HttpResponse>& get()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return result->has_value(); }, 15'000));
+        return **result;
+    }
+};
+
+struct HttpClientTest : ::testing::Test {
+    LoopbackHttpServer server;
+    test::FakeClock clock;
+    HttpClient client{clock};
+
+    HttpRequest post(const QString& path, QByteArray body = "{}")
+    {
+        HttpRequest request("POST", server.url(path));
+        request.setHeader("Content-Type", "application/json");
+        request.setCredential("Authorization", "Bearer secret-token");
+        request.body = std::move(body);
+        return request;
+    }
+
+    void waitForRequest(const QString& path)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsTo(path).isEmpty(); }, 10'000));
+    }
+};
+
+Response redirectTo(const QUrl& target, int status = 307)
+{
+    Response response = Response::text(status, {});
+    response.headers.append({"Location", target.toEncoded()});
+    return response;
+}
+
+} // namespace
+
+TEST_F(HttpClientTest, SendsTheRequestAsBuiltAndReadsAnyStatusAsAnAnswer)
+{
+    server.route("POST", "/ok", Response::json(200, R"({"ok":true})"));
+    server.route("POST", "/bad", Response::json(422, R"({"msg":"no"})"));
+    const auto ok = Pending(client.send(post("/ok", R"({"a":1})"))).get();
+    ASSERT_TRUE(ok.isSuccess());
+    EXPECT_EQ(ok.value().status, 200);
+    EXPECT_EQ(ok.value().body, QByteArray(R"({"ok":true})"));
+    const auto request = server.requestsTo("/ok").value(0);
+    EXPECT_EQ(request.method, QByteArray("POST"));
+    EXPECT_EQ(request.header("authorization"), QByteArray("Bearer secret-token"));
+    EXPECT_EQ(request.header("content-type"), QByteArray("application/json"));
+    EXPECT_EQ(request.body, QByteArray(R"({"a":1})"));
+
+    const auto bad = Pending(client.send(post("/bad"))).get();
+    ASSERT_TRUE(bad.isSuccess());
+    EXPECT_FALSE(bad.value().isSuccess());
+    EXPECT_EQ(bad.value().status, 422);
+    EXPECT_EQ(bad.value().body, QByteArray(R"({"msg":"no"})"));
+}
+
+TEST_F(HttpClientTest, EveryRequestGoesOutOnceEvenWhenThePeerDropsTheConnection)
+{
+    Response dropped;
+    dropped.dropConnection = true;
+    server.route("POST", "/drop", dropped);
+    server.route("GET", "/drop", dropped);
+    struct Case {
+        const char* name;
+        QByteArray method;
+        QByteArray body;
+    };
+    const Case cases[] = {{"post with a body", "POST", "{\"turn\":1}"}, {"post without a body", "POST", {}}, {"get", "GET", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        HttpRequest request(c.method, server.url("/drop"));
+        request.body = c.body;
+        const auto result = Pending(client.send(request)).get();
+        ASSERT_TRUE(result.isFailure());
+        EXPECT_EQ(result.error().domain, HttpClient::transportDomain);
+        EXPECT_EQ(result.error().code, int(QNetworkReply::RemoteHostClosedError));
+        EXPECT_EQ(result.error().description, server.baseUrl().authority() + " closed the connection without answering.");
+        QTest::qWait(300); // a second send would arrive now
+        EXPECT_EQ(server.requestsTo("/drop").size(), 1);
+    }
+}
+
+TEST_F(HttpClientTest, TheOverallDeadlineRunsOnTheClock)
+{
+    // A service that trickles its answer: each piece comes in time, the whole doesn't.
+    Response trickle = Response::text(200, "a");
+    trickle.chunks = {{50, "b"}, {60'000, "c"}};
+    server.route("POST", "/slow", trickle);
+    HttpRequest request = post("/slow");
+    request.deadline = std::chrono::seconds(20);
+    Pending pending(client.send(request));
+    waitForRequest("/slow");
+    QTest::qWait(200);
+    clock.advance(std::chrono::seconds(19));
+    QTest::qWait(50);
+    EXPECT_FALSE(pending.result->has_value());
+    clock.advance(std::chrono::seconds(1));
+    const auto& result = pending.get();
+    ASSERT_TRUE(result.isFailure());
+    EXPECT_EQ(result.error(), HttpClient::timedOut());
+    EXPECT_EQ(result.error().description, QStringLiteral("The service didn't answer in time."));
+}
+
+TEST_F(HttpClientTest, BodiesAreReadOnlyUpToTheirLimit)
+{
+    server.route("POST", "/big", Response::text(200, QByteArray(300'000, 'x')));
+    server.route("POST", "/bigerror", Response::text(500, QByteArray(300'000, 'e')));
+    Response streamedBig = Response::text(200, {});
+    streamedBig.chunks = {{0, QByteArray(60'000, 'y')}, {10, QByteArray(60'000, 'y')}};
+    server.route("POST", "/bigstream", streamedBig);
+
+    HttpRequest big = post("/big");
+    big.bodyLimit = 100'000;
+    const auto tooLarge = Pending(client.send(big)).get();
+    ASSERT_TRUE(tooLarge.isFailure());
+    EXPECT_EQ(tooLarge.error().domain, HttpClient::domain);
+    EXPECT_EQ(tooLarge.error().code, HttpClient::bodyTooLarge);
+    EXPECT_EQ(tooLarge.error().description,
+              server.baseUrl().authority() + " sent an answer larger than the 97 KB it may have; it was not read.");
+
+    // An unsuccessful answer's body is cut: its status still tells what happened.
+    HttpRequest bigError = post("/bigerror");
+    bigError.errorBodyLimit = 1000;
+    const auto cut = Pending(client.send(bigError)).get();
+    ASSERT_TRUE(cut.isSuccess());
+    EXPECT_EQ(cut.value().status, 500);
+    EXPECT_TRUE(cut.value().bodyCut);
+    EXPECT_EQ(cut.value().body, QByteArray(1000, 'e'));
+
+    HttpRequest bigStream = post("/bigstream");
+    bigStream.bodyLimit = 100'000;
+    qsizetype streamed = 0;
+    const auto streamTooLarge = Pending(client.stream(bigStream, [&streamed](QByteArrayView piece) {
+        streamed += piece.size();
+        return false;
+    })).get();
+    ASSERT_TRUE(streamTooLarge.isFailure());
+    EXPECT_EQ(streamTooLarge.error().code, HttpClient::bodyTooLarge);
+    EXPECT_LE(streamed, 100'000);
+}
+
+TEST_F(HttpClientTest, ACancelledRequestEndsAsCancelled)
+{
+    Response slow = Response::text(200, "late");
+    slow.delayMs = 5000;
+    server.route("POST", "/slow", slow);
+
+    const CancelTokenPtr early = CancelToken::create();
+    early->cancel();
+    EXPECT_TRUE(Pending(client.send(post("/slow"), early)).get().isCancelled());
+    EXPECT_TRUE(server.requestsTo("/slow").isEmpty());
+
+    const CancelTokenPtr cancel = CancelToken::create();
+    Pending pending(client.send(post("/slow"), cancel));
+    waitForRequest("/slow");
+    cancel->cancel();
+    EXPECT_TRUE(pending.get().isCancelled());
+}
+
+TEST_F(HttpClientTest, ACompleteStreamEndsWhileThePeerKeepsTheConnectionOpen)
+{
+    Response open = Response::text(200, {}, "text/event-stream");
+    open.chunks = {{0, "data: one\n\n"}, {20, "data: message_stop\n\n"}, {600'000, "data: never\n\n"}};
+    server.route("POST", "/stream", open);
+    QByteArray received;
+    const auto result = Pending(client.stream(post("/stream"), [&received](QByteArrayView piece) {
+        received += piece.toByteArray();
+        return received.contains("message_stop");
+    })).get();
+    ASSERT_TRUE(result.isSuccess());
+    EXPECT_EQ(result.value().status, 200);
+    EXPECT_EQ(received, QByteArray("data: one\n\ndata: message_stop\n\n"));
+}
+
+TEST_F(HttpClientTest, CredentialsNeverLeaveTheirOrigin)
+{
+    LoopbackHttpServer elsewhere; // another port: another origin
+    elsewhere.route("POST", "/landing", Response::json(200, "{}"));
+    elsewhere.route("GET", "/feed", Response::json(200, R"({"version":"2"})"));
+    server.route("POST", "/moved", redirectTo(elsewhere.url("/landing")));
+    server.route("POST", "/here", Response::json(200, R"({"here":true})"));
+    server.route("POST", "/moved-here", redirectTo(server.url("/here")));
+    server.route("GET", "/feed", redirectTo(elsewhere.url("/feed"), 302));
+
+    const auto refused = Pending(client.send(post("/moved"))).get();
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(refused.error().code, HttpClient::redirectRefused);
+    QTest::qWait(100);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+    // Even a request that may follow redirects elsewhere doesn't when it carries a credential.
+    HttpRequest credentialed = post("/moved");
+    credentialed.redirects = HttpRequest::Redirects::anywhereWithoutCredentials;
+    EXPECT_TRUE(Pending(client.send(credentialed)).get().isFailure());
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+    // Within the origin a redirect is followed, the credential with it.
+    const auto followed = Pending(client.send(post("/moved-here"))).get();
+    ASSERT_TRUE(followed.isSuccess());
+    EXPECT_EQ(followed.value().body, QByteArray(R"({"here":true})"));
+    EXPECT_EQ(server.requestsTo("/here").value(0).header("authorization"), QByteArray("Bearer secret-token"));
+
+    HttpRequest feed("GET", server.url("/feed"));
+    feed.redirects = HttpRequest::Redirects::anywhereWithoutCredentials;
+    const auto fetched = Pending(client.send(feed)).get();
+    ASSERT_TRUE(fetched.isSuccess());
+    EXPECT_EQ(fetched.value().body, QByteArray(R"({"version":"2"})"));
+}
+
+TEST_F(HttpClientTest, FailuresReadAsAPersonWouldWriteThem)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const QString place = QStringLiteral("127.0.0.1:%1").arg(port);
+    HttpRequest refused("GET", QUrl(QStringLiteral("http://%1/x").arg(place)));
+    const auto result = Pending(client.send(refused)).get();
+    ASSERT_TRUE(result.isFailure());
+    EXPECT_EQ(result.error(),
+              Error::described(HttpClient::transportDomain, int(QNetworkReply::ConnectionRefusedError),
+                               place + " refused the connection. The service may not be running, or the address may be wrong."));
+
+    HttpRequest insecure("POST", QUrl("http://10.255.255.1/x"));
+    insecure.setCredential("Authorization", "Bearer t");
+    const auto notSent = Pending(client.send(insecure)).get();
+    ASSERT_TRUE(notSent.isFailure());
+    EXPECT_EQ(notSent.error().code, HttpClient::insecureAddress);
+}
