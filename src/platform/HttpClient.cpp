@@ -40,11 +40,12 @@ QString sizeText(qsizetype bytes)
 }
 
 // Failures of the connection itself (network, proxy, protocol), as opposed to the errors Qt
-// derives from an HTTP status.
+// derives from an HTTP status (a 400 becomes ProtocolInvalidOperationError).
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    return code != 0 && (code < 200 || (code >= 300 && code < 400));
+    return code != 0 && error != QNetworkReply::ProtocolInvalidOperationError
+        && (code < 200 || (code >= 300 && code < 400));
 }
 
 // Resumes the awaiting coroutine at the reply's next readyRead or finished signal, at once when
@@ -254,8 +255,11 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
             if (status == 307 || status == 308)
                 body->allowOneMoreSend();
         });
+    } else if (request.method == "HEAD") {
+        // Qt reads HEAD's answer as bodiless only when it is asked through head().
+        exchange.reply = network->head(wireRequest(request));
     } else {
-        exchange.reply = network->sendCustomRequest(wireRequest(request), request.method);
+        exchange.reply = network->get(wireRequest(request));
     }
     QNetworkReply* reply = exchange.reply;
     const auto outcome = exchange.outcome;
@@ -290,7 +294,8 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
             co_return Outcome::cancelled();
         if (!status)
             status = exchange.status();
-        const QByteArray piece = reply->readAll();
+        // An aborted reply is closed: nothing more to read.
+        const QByteArray piece = reply->isOpen() ? reply->readAll() : QByteArray();
         if (status && !piece.isEmpty()) {
             response.status = *status;
             if (response.isSuccess()) {
@@ -325,7 +330,7 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
         co_return Outcome::success(std::move(response));
     if (!status) {
         co_return Outcome::failure(exchange.transportFailure(url, false).value_or(
-            failure(unusableAddress, QStringLiteral("%1 sent no HTTP answer.").arg(placeOf(url)))));
+            failure(noAnswer, QStringLiteral("%1 sent no HTTP answer.").arg(placeOf(url)))));
     }
     response.status = *status;
     // A cut error body ended the read on purpose; any other failure after the status line is the

@@ -32,6 +32,7 @@ public:
         insecureAddress = 2,
         bodyTooLarge = 3,
         redirectRefused = 4,
+        noAnswer = 5,
     };
 
     // Receives the pieces of a successful streamed body; returns true once the body is complete,

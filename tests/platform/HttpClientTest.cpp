@@ -65,6 +65,7 @@ TEST_F(HttpClientTest, SendsTheRequestAsBuiltAndReadsAnyStatusAsAnAnswer)
 {
     server.route("POST", "/ok", Response::json(200, R"({"ok":true})"));
     server.route("POST", "/bad", Response::json(422, R"({"msg":"no"})"));
+    server.route("POST", "/invalid", Response::json(400, R"({"msg":"bad request"})"));
     const auto ok = Pending(client.send(post("/ok", R"({"a":1})"))).get();
     ASSERT_TRUE(ok.isSuccess());
     EXPECT_EQ(ok.value().status, 200);
@@ -80,6 +81,11 @@ TEST_F(HttpClientTest, SendsTheRequestAsBuiltAndReadsAnyStatusAsAnAnswer)
     EXPECT_FALSE(bad.value().isSuccess());
     EXPECT_EQ(bad.value().status, 422);
     EXPECT_EQ(bad.value().body, QByteArray(R"({"msg":"no"})"));
+
+    // Qt reports a 400 as an error of its own; it is still the service's answer.
+    const auto invalid = Pending(client.send(post("/invalid"))).get();
+    ASSERT_TRUE(invalid.isSuccess());
+    EXPECT_EQ(invalid.value().status, 400);
 }
 
 TEST_F(HttpClientTest, EveryRequestGoesOutOnceEvenWhenThePeerDropsTheConnection)
