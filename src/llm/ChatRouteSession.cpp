@@ -4,61 +4,13 @@
 #include "platform/UrlPolicy.h"
 
 #include <QCoroSignal>
-#include <QNetworkReply>
 
 #include <algorithm>
-#include <coroutine>
 #include <mutex>
 
 namespace kolvi {
 
 namespace {
-
-bool isSuccessStatus(int status)
-{
-    return status >= 200 && status <= 299;
-}
-
-// Failures of the connection itself (network, proxy, protocol), as opposed to the errors Qt
-// derives from an HTTP status.
-bool isTransportError(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return code != 0 && (code < 200 || (code >= 300 && code < 400));
-}
-
-void configureCaching(QNetworkRequest& request)
-{
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-}
-
-// Resumes the awaiting coroutine at the reply's next readyRead or finished signal, at once when
-// data is waiting or the reply has already finished.
-class NextReplyEvent {
-public:
-    explicit NextReplyEvent(QNetworkReply* reply) : m_reply(reply) {}
-
-    bool await_ready() const { return m_reply->bytesAvailable() > 0 || m_reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> awaiting)
-    {
-        auto resume = [this, awaiting] {
-            QObject::disconnect(m_readyRead);
-            QObject::disconnect(m_finished);
-            awaiting.resume();
-        };
-        m_readyRead = QObject::connect(m_reply, &QIODevice::readyRead, m_reply, resume);
-        m_finished = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, resume);
-    }
-    void await_resume() const {}
-
-private:
-    QNetworkReply* m_reply;
-    QMetaObject::Connection m_readyRead;
-    QMetaObject::Connection m_finished;
-};
 
 // Ends the wait of a request made while offline: the network came back, the request was
 // cancelled or its overall time ran out. The end is queued, so the request never resumes from
@@ -87,11 +39,6 @@ private:
     ScheduledTaskPtr m_deadline;
 };
 
-ClaudeAPIError timedOutError()
-{
-    return {ClaudeAPIError::transportDomain, int(QNetworkReply::TimeoutError), QStringLiteral("The request timed out.")};
-}
-
 QString endpointProblem(const QUrl& url)
 {
     if (url.isEmpty())
@@ -99,84 +46,59 @@ QString endpointProblem(const QUrl& url)
     return QStringLiteral("The chat endpoint is not a usable web address: ") + url.toDisplayString();
 }
 
+// The lines of an error body joined with "\n", the way the description quotes it.
+QString errorText(const QByteArray& body)
+{
+    QStringList lines;
+    LineSplitter splitter;
+    const auto collect = [&lines](QByteArrayView line) {
+        lines.append(QString::fromUtf8(line));
+        return true;
+    };
+    splitter.feed(body, collect);
+    splitter.finish(collect);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
-
-// One request on the wire: its reply, the overall time limit and the cancel token. Dropping the
-// flight aborts a reply that is still running.
-struct ChatRouteSession::Flight {
-    QNetworkReply* reply = nullptr;
-    CancelTokenPtr cancel;
-    ScheduledTaskPtr deadline;
-    std::shared_ptr<bool> timedOut = std::make_shared<bool>(false);
-
-    ~Flight()
-    {
-        if (deadline)
-            deadline->cancel();
-        reply->disconnect();
-        if (!reply->isFinished())
-            reply->abort();
-        reply->deleteLater();
-    }
-
-    bool isCancelled() const { return cancel && cancel->isCancelled(); }
-
-    std::optional<int> status() const
-    {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return std::nullopt;
-        return status.toInt();
-    }
-
-    // The connection's failure, if it had one; an abort nobody asked for is a time-out.
-    std::optional<ClaudeAPIError> transportFailure() const
-    {
-        const QNetworkReply::NetworkError error = reply->error();
-        if (!isTransportError(error))
-            return std::nullopt;
-        if (error == QNetworkReply::OperationCanceledError || *timedOut)
-            return timedOutError();
-        return ClaudeAPIError{ClaudeAPIError::transportDomain, int(error), reply->errorString()};
-    }
-};
 
 ChatRouteSession::ChatRouteSession(QUrl apiURL, ClaudeAPIEnvironment environment)
     : m_apiURL(std::move(apiURL))
     , m_environment(std::move(environment))
+    , m_http(*m_environment.clock)
 {
 }
 
-QCoro::Task<ClaudeAPIResult<QNetworkRequest>> ChatRouteSession::makeRequest(std::optional<QString> authorizationToken)
+QCoro::Task<Result<HttpRequest>> ChatRouteSession::makeRequest(std::optional<QString> authorizationToken)
 {
-    using Result = ClaudeAPIResult<QNetworkRequest>;
+    using Outcome = Result<HttpRequest>;
     const QString scheme = m_apiURL.scheme();
     if (!m_apiURL.isValid() || m_apiURL.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
-        co_return Result::failure(ClaudeAPIError::client(ClaudeAPIError::unusableEndpoint, endpointProblem(m_apiURL)));
+        co_return Outcome::failure(ClaudeAPIError::client(ClaudeAPIError::unusableEndpoint, endpointProblem(m_apiURL)));
     const auto insecure = [this] {
-        return Result::failure(ClaudeAPIError::client(
+        return Outcome::failure(ClaudeAPIError::client(
             ClaudeAPIError::unusableEndpoint,
             QStringLiteral("Credentials are sent only over https (or http to this computer), not to ")
                 + m_apiURL.toDisplayString()));
     };
     const bool secure = UrlPolicy::mayCarrySecrets(m_apiURL);
 
-    QNetworkRequest request(m_apiURL);
-    request.setTransferTimeout(int(std::chrono::milliseconds(requestTimeout).count()));
-    configureCaching(request);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    HttpRequest request("POST", m_apiURL);
+    request.setHeader("Content-Type", "application/json");
+    request.deadline = requestTimeout;
+    request.errorBodyLimit = errorBodyLimit;
     if (authorizationToken) {
         if (!secure)
             co_return insecure();
-        request.setRawHeader("Authorization", "Bearer " + authorizationToken->toUtf8());
+        request.setCredential("Authorization", "Bearer " + authorizationToken->toUtf8());
     }
     const std::optional<QString> userKey = co_await m_environment.userKey();
     if (userKey && !userKey->isEmpty()) {
         if (!secure)
             co_return insecure();
-        request.setRawHeader("X-User-Anthropic-Key", userKey->toUtf8());
+        request.setCredential("X-User-Anthropic-Key", userKey->toUtf8());
     }
-    co_return Result::success(request);
+    co_return Outcome::success(request);
 }
 
 void ChatRouteSession::warmUpConnection()
@@ -195,159 +117,102 @@ void ChatRouteSession::warmUpConnection()
     root.setPath(QStringLiteral("/"));
     root.setQuery(QString());
     root.setFragment(QString());
-    QNetworkRequest request(root);
-    request.setTransferTimeout(int(std::chrono::milliseconds(warmUpTimeout).count()));
-    configureCaching(request);
-    QNetworkReply* reply = m_manager.head(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    HttpRequest request("HEAD", root);
+    request.deadline = warmUpTimeout;
+    // Nobody waits for the answer: the open connection is what counts.
+    m_http.send(request);
 }
 
-QCoro::Task<ClaudeAPIResult<std::shared_ptr<ChatRouteSession::Flight>>>
-ChatRouteSession::post(QByteArray body, std::optional<QString> token, std::chrono::seconds timeout, CancelTokenPtr cancel)
+QCoro::Task<Result<HttpRequest>> ChatRouteSession::prepare(QByteArray body, std::optional<QString> token,
+                                                           std::chrono::seconds timeout, CancelTokenPtr cancel)
 {
-    using Result = ClaudeAPIResult<std::shared_ptr<Flight>>;
+    using Outcome = Result<HttpRequest>;
     Clock& clock = *m_environment.clock;
     const auto started = clock.monotonic();
-    ClaudeAPIResult<QNetworkRequest> request = co_await makeRequest(std::move(token));
+    const auto remaining = [&] {
+        const auto limit = std::min<std::chrono::milliseconds>(timeout, resourceTimeout);
+        return std::max(std::chrono::milliseconds(0), limit - (clock.monotonic() - started));
+    };
+    Result<HttpRequest> request = co_await makeRequest(std::move(token));
     if (cancel && cancel->isCancelled())
-        co_return Result::cancelled();
+        co_return Outcome::cancelled();
     if (!request.isSuccess())
-        co_return Result::unsuccessful(request);
+        co_return request;
 
     // Offline, the request waits for the network instead of failing at once; the wait counts
     // against its overall time limit.
     const std::shared_ptr<NetworkReachability> reachability = m_environment.reachability;
     if (reachability && !reachability->isOnline()) {
-        ConnectivityWait wait(*reachability, cancel, clock, resourceTimeout - (clock.monotonic() - started));
+        ConnectivityWait wait(*reachability, cancel, clock, remaining());
         co_await qCoro(&wait, &ConnectivityWait::over);
         if (cancel && cancel->isCancelled())
-            co_return Result::cancelled();
+            co_return Outcome::cancelled();
         if (!reachability->isOnline())
-            co_return Result::failure(timedOutError());
+            co_return Outcome::failure(HttpClient::timedOut());
     }
-
-    QNetworkRequest ready = request.value();
-    ready.setTransferTimeout(int(std::chrono::milliseconds(timeout).count()));
-    auto flight = std::make_shared<Flight>();
-    flight->cancel = cancel;
-    flight->reply = m_manager.post(ready, body);
-    QNetworkReply* reply = flight->reply;
-    // Aborts are queued so that they never resume the request's coroutine from inside a callback.
-    if (cancel)
-        QObject::connect(cancel.get(), &CancelToken::cancelled, reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    const auto remaining = std::max(std::chrono::milliseconds(0), resourceTimeout - (clock.monotonic() - started));
-    flight->deadline = clock.schedule(remaining, reply, [reply, timedOut = flight->timedOut] {
-        *timedOut = true;
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    });
-    co_return Result::success(flight);
+    HttpRequest ready = std::move(request).value();
+    ready.body = std::move(body);
+    ready.deadline = remaining();
+    co_return Outcome::success(std::move(ready));
 }
 
-QCoro::Task<ClaudeAPIResult<ChatRouteSession::Done>>
-ChatRouteSession::stream(QByteArray body, std::optional<QString> authorizationToken, std::chrono::seconds timeout,
-                         CancelTokenPtr cancel, EventStreamReader::EventHandler onEvent)
+QCoro::Task<Result<>> ChatRouteSession::stream(QByteArray body, std::optional<QString> authorizationToken,
+                                               std::chrono::seconds timeout, CancelTokenPtr cancel,
+                                               EventStreamReader::EventHandler onEvent)
 {
-    using Result = ClaudeAPIResult<Done>;
-    auto posted = co_await post(std::move(body), std::move(authorizationToken), timeout, cancel);
-    if (!posted.isSuccess())
-        co_return Result::unsuccessful(posted);
-    const std::shared_ptr<Flight> flight = posted.value();
+    using Outcome = Result<>;
+    Result<HttpRequest> request = co_await prepare(std::move(body), std::move(authorizationToken), timeout, cancel);
+    if (!request.isSuccess())
+        co_return Outcome::unsuccessful(request);
+    HttpRequest ready = std::move(request).value();
+    ready.bodyLimit = streamLimit;
 
     EventStreamReader reader([&](const QJsonObject& event) {
         onEvent(event);
-        if (flight->isCancelled())
+        if (cancel && cancel->isCancelled())
             reader.stop();
     });
-    QByteArray errorBody;
-    bool errorBodyCut = false;
-    std::optional<int> status;
-    while (true) {
-        co_await NextReplyEvent(flight->reply);
-        if (flight->isCancelled())
-            co_return Result::cancelled();
-        status = status ? status : flight->status();
-        const QByteArray data = flight->reply->readAll();
-        if (status && isSuccessStatus(*status)) {
-            reader.feed(data);
-            if (reader.hasStopped())
-                break;
-        } else if (status) {
-            errorBody += data.left(errorBodyLimit - errorBody.size());
-            errorBodyCut = errorBody.size() >= errorBodyLimit;
-            if (errorBodyCut)
-                break;
-        }
-        if (flight->reply->isFinished())
-            break;
+    const Result<HttpResponse> reply = co_await m_http.stream(ready, [&reader](QByteArrayView piece) {
+        reader.feed(piece);
+        return reader.hasStopped();
+    }, cancel);
+    if (!reply.isSuccess())
+        co_return Outcome::unsuccessful(reply);
+    const HttpResponse& response = reply.value();
+    if (!response.isSuccess()) {
+        co_return Outcome::failure(ClaudeAPIError::withServerText(
+            response.status, QStringLiteral("API Error (%1): ").arg(response.status), errorText(response.body)));
     }
-    if (flight->isCancelled())
-        co_return Result::cancelled();
-    if (!status) {
-        co_return Result::failure(flight->transportFailure().value_or(
-            ClaudeAPIError::client(ClaudeAPIError::invalidResponse, QStringLiteral("Invalid HTTP response"))));
-    }
-    if (!isSuccessStatus(*status)) {
-        if (const auto failure = flight->transportFailure(); failure && !errorBodyCut)
-            co_return Result::failure(*failure);
-        QStringList lines;
-        LineSplitter splitter;
-        const auto collect = [&lines](QByteArrayView line) {
-            lines.append(QString::fromUtf8(line));
-            return true;
-        };
-        splitter.feed(errorBody, collect);
-        splitter.finish(collect);
-        co_return Result::failure(ClaudeAPIError::withServerText(
-            *status, QStringLiteral("API Error (%1): ").arg(*status), lines.join(QLatin1Char('\n'))));
-    }
-    if (!reader.hasStopped()) {
-        if (const auto failure = flight->transportFailure())
-            co_return Result::failure(*failure);
-        reader.finish();
-    }
+    reader.finish();
     if (const auto failure = reader.failure())
-        co_return Result::failure(*failure);
-    co_return Result::success(Done{});
+        co_return Outcome::failure(*failure);
+    co_return Outcome::success();
 }
 
-QCoro::Task<ClaudeAPIResult<QJsonDocument>> ChatRouteSession::send(QByteArray body,
-                                                                   std::optional<QString> authorizationToken,
-                                                                   std::chrono::seconds timeout, CancelTokenPtr cancel,
-                                                                   QString failurePrefix)
+QCoro::Task<Result<QJsonDocument>> ChatRouteSession::send(QByteArray body, std::optional<QString> authorizationToken,
+                                                          std::chrono::seconds timeout, CancelTokenPtr cancel,
+                                                          QString failurePrefix)
 {
-    using Result = ClaudeAPIResult<QJsonDocument>;
-    auto posted = co_await post(std::move(body), std::move(authorizationToken), timeout, cancel);
-    if (!posted.isSuccess())
-        co_return Result::unsuccessful(posted);
-    const std::shared_ptr<Flight> flight = posted.value();
+    using Outcome = Result<QJsonDocument>;
+    Result<HttpRequest> request = co_await prepare(std::move(body), std::move(authorizationToken), timeout, cancel);
+    if (!request.isSuccess())
+        co_return Outcome::unsuccessful(request);
+    HttpRequest ready = std::move(request).value();
+    ready.bodyLimit = replyLimit;
 
-    QByteArray replyBody;
-    do {
-        co_await NextReplyEvent(flight->reply);
-        replyBody += flight->reply->readAll();
-    } while (!flight->reply->isFinished() && !flight->isCancelled());
-    if (flight->isCancelled())
-        co_return Result::cancelled();
-
-    const std::optional<int> status = flight->status();
-    const auto httpFailure = [&failurePrefix](int code) {
-        return Result::failure(ClaudeAPIError::client(code, failurePrefix + QStringLiteral(" (HTTP %1)").arg(code)));
-    };
-    if (!status) {
-        if (const auto failure = flight->transportFailure())
-            co_return Result::failure(*failure);
-        co_return httpFailure(ClaudeAPIError::invalidResponse);
-    }
-    if (!isSuccessStatus(*status))
-        co_return httpFailure(*status);
-    if (const auto failure = flight->transportFailure())
-        co_return Result::failure(*failure);
+    const Result<HttpResponse> reply = co_await m_http.send(ready, cancel);
+    if (!reply.isSuccess())
+        co_return Outcome::unsuccessful(reply);
+    const HttpResponse& response = reply.value();
+    if (!response.isSuccess())
+        co_return Outcome::failure(ClaudeAPIError::client(
+            response.status, failurePrefix + QStringLiteral(" (HTTP %1)").arg(response.status)));
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(replyBody, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        co_return Result::failure({ClaudeAPIError::jsonDomain, int(parseError.error), parseError.errorString()});
-    co_return Result::success(document);
+        co_return Outcome::failure(Error::plain(ClaudeAPIError::jsonDomain, int(parseError.error), parseError.errorString()));
+    co_return Outcome::success(document);
 }
 
 } // namespace kolvi

@@ -45,7 +45,7 @@ void ClaudeAPI::setModel(const QString& model)
     emit modelChanged();
 }
 
-QCoro::Task<ClaudeAPIResult<QNetworkRequest>> ClaudeAPI::makeRequest(std::optional<QString> authorizationToken) const
+QCoro::Task<Result<HttpRequest>> ClaudeAPI::makeRequest(std::optional<QString> authorizationToken) const
 {
     const std::shared_ptr<ChatRouteSession> session = m_session;
     co_return co_await session->makeRequest(std::move(authorizationToken));
@@ -59,12 +59,12 @@ QString ClaudeAPI::megabytes(const QByteArray& body)
 // Each request reads the client's fields before its first suspension and afterwards uses only its
 // own copy of the session, so the client may go away while the request is in flight.
 
-QCoro::Task<ClaudeAPIResult<StreamedTextReply>>
+QCoro::Task<Result<StreamedTextReply>>
 ClaudeAPI::streamResponse(QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> conversationHistory,
                           QString userPrompt, std::optional<QString> authorizationToken, TextChunkHandler onTextChunk,
                           CancelTokenPtr cancel)
 {
-    using Result = ClaudeAPIResult<StreamedTextReply>;
+    using Outcome = Result<StreamedTextReply>;
     const std::shared_ptr<ChatRouteSession> session = m_session;
     const Clock& clock = *session->environment().clock;
     const auto started = clock.monotonic();
@@ -78,17 +78,17 @@ ClaudeAPI::streamResponse(QList<LabeledImage> images, QString systemPrompt, QLis
     const auto streamed = co_await session->stream(body, std::move(authorizationToken), ChatRouteSession::requestTimeout,
                                                    cancel, [&parser](const QJsonObject& event) { parser.handle(event); });
     if (!streamed.isSuccess())
-        co_return Result::unsuccessful(streamed);
+        co_return Outcome::unsuccessful(streamed);
     const std::chrono::duration<double> elapsed = clock.monotonic() - started;
-    co_return Result::success({parser.text(), elapsed.count()});
+    co_return Outcome::success({parser.text(), elapsed.count()});
 }
 
-QCoro::Task<ClaudeAPIResult<AgentTurnResult>> ClaudeAPI::sendAgentTurn(QString systemPrompt, QJsonArray messages,
+QCoro::Task<Result<AgentTurnResult>> ClaudeAPI::sendAgentTurn(QString systemPrompt, QJsonArray messages,
                                                                        QJsonArray tools,
                                                                        std::optional<QString> authorizationToken,
                                                                        TextChunkHandler onTextChunk, CancelTokenPtr cancel)
 {
-    using Result = ClaudeAPIResult<AgentTurnResult>;
+    using Outcome = Result<AgentTurnResult>;
     const std::shared_ptr<ChatRouteSession> session = m_session;
     const QByteArray body = QJsonDocument(ClaudeRequestBodies::agentTurn(m_model, systemPrompt, messages, tools))
                                 .toJson(QJsonDocument::Compact);
@@ -101,39 +101,39 @@ QCoro::Task<ClaudeAPIResult<AgentTurnResult>> ClaudeAPI::sendAgentTurn(QString s
     const auto streamed = co_await session->stream(body, std::move(authorizationToken), agentTurnTimeout, cancel,
                                                    [&parser](const QJsonObject& event) { parser.handle(event); });
     if (!streamed.isSuccess())
-        co_return Result::unsuccessful(streamed);
-    co_return Result::success(parser.result());
+        co_return Outcome::unsuccessful(streamed);
+    co_return Outcome::success(parser.result());
 }
 
-QCoro::Task<ClaudeAPIResult<QString>> ClaudeAPI::generateAcknowledgment(QString transcript,
+QCoro::Task<Result<QString>> ClaudeAPI::generateAcknowledgment(QString transcript,
                                                                         QList<ConversationTurn> recentHistory,
                                                                         std::optional<QString> authorizationToken,
                                                                         CancelTokenPtr cancel)
 {
-    using Result = ClaudeAPIResult<QString>;
+    using Outcome = Result<QString>;
     const std::shared_ptr<ChatRouteSession> session = m_session;
     const QByteArray body = QJsonDocument(ClaudeRequestBodies::acknowledgment(m_model, transcript, recentHistory))
                                 .toJson(QJsonDocument::Compact);
     const auto reply = co_await session->send(body, std::move(authorizationToken), acknowledgmentTimeout, cancel,
                                               QStringLiteral("Acknowledgment failed"));
     if (!reply.isSuccess())
-        co_return Result::unsuccessful(reply);
-    co_return Result::success(ClaudeReplyParser::acknowledgment(reply.value()));
+        co_return Outcome::unsuccessful(reply);
+    co_return Outcome::success(ClaudeReplyParser::acknowledgment(reply.value()));
 }
 
-QCoro::Task<ClaudeAPIResult<MeetingSummaryReply>> ClaudeAPI::summarizeMeeting(QString transcript,
+QCoro::Task<Result<MeetingSummaryReply>> ClaudeAPI::summarizeMeeting(QString transcript,
                                                                               std::optional<QString> authorizationToken,
                                                                               CancelTokenPtr cancel)
 {
-    using Result = ClaudeAPIResult<MeetingSummaryReply>;
+    using Outcome = Result<MeetingSummaryReply>;
     const std::shared_ptr<ChatRouteSession> session = m_session;
     const QByteArray body =
         QJsonDocument(ClaudeRequestBodies::meetingSummary(m_model, transcript)).toJson(QJsonDocument::Compact);
     const auto reply = co_await session->send(body, std::move(authorizationToken), meetingSummaryTimeout, cancel,
                                               QStringLiteral("Meeting summary failed"));
     if (!reply.isSuccess())
-        co_return Result::unsuccessful(reply);
-    co_return Result::success(ClaudeReplyParser::meetingSummary(reply.value()));
+        co_return Outcome::unsuccessful(reply);
+    co_return Outcome::success(ClaudeReplyParser::meetingSummary(reply.value()));
 }
 
 } // namespace kolvi

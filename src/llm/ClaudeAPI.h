@@ -2,7 +2,8 @@
 
 #include "llm/AgentTurnResult.h"
 #include "llm/ClaudeAPIEnvironment.h"
-#include "llm/ClaudeAPIResult.h"
+#include "platform/HttpRequest.h"
+#include "platform/Result.h"
 #include "llm/ConversationTurn.h"
 #include "llm/LabeledImage.h"
 #include "llm/MeetingSummaryReply.h"
@@ -11,7 +12,6 @@
 
 #include <QCoroTask>
 #include <QJsonArray>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QUrl>
 
@@ -53,31 +53,31 @@ public:
 
     // A request for the route without a body: JSON content type, the bearer token when one is
     // given (even an empty one), the user's own key when a non-empty one is stored.
-    QCoro::Task<ClaudeAPIResult<QNetworkRequest>> makeRequest(std::optional<QString> authorizationToken) const;
+    QCoro::Task<Result<HttpRequest>> makeRequest(std::optional<QString> authorizationToken) const;
 
     // One plain conversational turn; onTextChunk receives the whole answer so far after every
     // fragment.
-    QCoro::Task<ClaudeAPIResult<StreamedTextReply>>
+    QCoro::Task<Result<StreamedTextReply>>
     streamResponse(QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> conversationHistory,
                    QString userPrompt, std::optional<QString> authorizationToken, TextChunkHandler onTextChunk,
                    CancelTokenPtr cancel = {});
 
     // One model turn of the agent loop with the tool catalogue. messages are sent as given, except
     // that the last one carries the prompt-cache mark.
-    QCoro::Task<ClaudeAPIResult<AgentTurnResult>> sendAgentTurn(QString systemPrompt, QJsonArray messages,
+    QCoro::Task<Result<AgentTurnResult>> sendAgentTurn(QString systemPrompt, QJsonArray messages,
                                                                 QJsonArray tools,
                                                                 std::optional<QString> authorizationToken,
                                                                 TextChunkHandler onTextChunk,
                                                                 CancelTokenPtr cancel = {});
 
     // One short spoken line acknowledging the request; empty when the reply has no text.
-    QCoro::Task<ClaudeAPIResult<QString>> generateAcknowledgment(QString transcript,
+    QCoro::Task<Result<QString>> generateAcknowledgment(QString transcript,
                                                                  QList<ConversationTurn> recentHistory,
                                                                  std::optional<QString> authorizationToken,
                                                                  CancelTokenPtr cancel = {});
 
     // Title, summary, action items and facts of a transcribed meeting.
-    QCoro::Task<ClaudeAPIResult<MeetingSummaryReply>> summarizeMeeting(QString transcript,
+    QCoro::Task<Result<MeetingSummaryReply>> summarizeMeeting(QString transcript,
                                                                        std::optional<QString> authorizationToken,
                                                                        CancelTokenPtr cancel = {});
 

@@ -2,16 +2,16 @@
 
 #include "platform/GraphemeText.h"
 
-namespace kolvi {
+namespace kolvi::ClaudeAPIError {
 
-ClaudeAPIError ClaudeAPIError::client(int code, const QString& description)
+Error client(int code, const QString& description)
 {
-    return {clientDomain, code, description};
+    return Error::plain(clientDomain, code, description);
 }
 
-ClaudeAPIError ClaudeAPIError::withServerText(int code, const QString& description, const QString& serverText)
+Error withServerText(int code, const QString& description, const QString& serverText)
 {
     return client(code, description + GraphemeText::truncated(serverText, serverTextLimit));
 }
 
-} // namespace kolvi
+} // namespace kolvi::ClaudeAPIError

@@ -29,7 +29,7 @@ void EventStreamReader::finish()
     m_stopped = true;
 }
 
-std::optional<ClaudeAPIError> EventStreamReader::failure() const
+std::optional<Error> EventStreamReader::failure() const
 {
     if (m_error)
         return m_error;
@@ -60,9 +60,11 @@ bool EventStreamReader::readLine(QByteArrayView line)
         fail(document.object());
         return false;
     }
-    if (typeName == QLatin1String("message_stop"))
-        m_sawMessageStop = true;
     m_onEvent(document.object());
+    if (typeName == QLatin1String("message_stop")) {
+        m_sawMessageStop = true;
+        m_stopped = true;
+    }
     return !m_stopped;
 }
 

@@ -13,7 +13,8 @@ namespace kolvi {
 // Reads the server-sent events of a streamed reply. Only lines that begin with "data: " count;
 // "[DONE]" ends the stream; a payload that is not a JSON object with a string "type" is skipped.
 // Every other event goes to the handler, except "error", which ends the stream as a failure.
-// A body that ends without "[DONE]" and without a "message_stop" event was cut off.
+// "message_stop" completes the reply: reading stops after handing it over, whether or not the
+// peer closes the body. A body that ends without "[DONE]" and without "message_stop" was cut off.
 class EventStreamReader {
 public:
     using EventHandler = std::function<void(const QJsonObject& event)>;
@@ -27,10 +28,10 @@ public:
     // Stops reading at once, e.g. when the request was cancelled from inside the handler.
     void stop() { m_stopped = true; }
 
-    // True after "[DONE]", an "error" event or stop(): no further bytes are read.
+    // True after "[DONE]", "message_stop", an "error" event or stop(): no further bytes are read.
     bool hasStopped() const { return m_stopped; }
     // After finish() or a stop: the stream's failure, if any.
-    std::optional<ClaudeAPIError> failure() const;
+    std::optional<Error> failure() const;
 
 private:
     bool readLine(QByteArrayView line);
@@ -41,7 +42,7 @@ private:
     bool m_stopped = false;
     bool m_sawDone = false;
     bool m_sawMessageStop = false;
-    std::optional<ClaudeAPIError> m_error;
+    std::optional<Error> m_error;
 };
 
 } // namespace kolvi

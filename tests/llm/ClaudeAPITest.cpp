@@ -282,7 +282,7 @@ TEST_F(ClaudeAPITest, ARequestThatOutlivesItsTimeLimitFailsAsATimeOut)
     auto api = client();
     bool started = false;
     auto task = api->streamResponse({}, "s", {}, "u", kToken, [&started](const QString&) { started = true; });
-    auto out = std::make_shared<std::optional<ClaudeAPIResult<StreamedTextReply>>>();
+    auto out = std::make_shared<std::optional<Result<StreamedTextReply>>>();
     storeResult(std::move(task), out);
     ASSERT_TRUE(QTest::qWaitFor([&started] { return started; }, 10'000));
     clock.advance(ChatRouteSession::resourceTimeout);
@@ -290,6 +290,36 @@ TEST_F(ClaudeAPITest, ARequestThatOutlivesItsTimeLimitFailsAsATimeOut)
     ASSERT_TRUE((*out)->isFailure());
     EXPECT_EQ((*out)->error().domain, ClaudeAPIError::transportDomain);
     EXPECT_EQ((*out)->error().code, int(QNetworkReply::TimeoutError));
+}
+
+TEST_F(ClaudeAPITest, RequestsGoOutOnceStayWithTheirOriginAndEndAtMessageStop)
+{
+    // A peer that closes the connection before answering gets the request once; the turn fails.
+    LoopbackHttpServer::Response dropped;
+    dropped.dropConnection = true;
+    server.route("POST", "/chat", dropped);
+    auto api = client("claude-sonnet-5", QStringLiteral("sk-own"));
+    const auto agent = finish(api->sendAgentTurn("s", {}, {}, kToken, [](const QString&) {}));
+    ASSERT_TRUE(agent && agent->isFailure());
+    QTest::qWait(300);
+    EXPECT_EQ(server.requestsTo("/chat").size(), 1);
+
+    // A redirect to another origin is refused: neither the token nor the user's key goes there.
+    LoopbackHttpServer elsewhere;
+    elsewhere.route("POST", "/chat", LoopbackHttpServer::Response::json(200, R"({"content":[]})"));
+    LoopbackHttpServer::Response moved = LoopbackHttpServer::Response::text(307, {});
+    moved.headers.append({"Location", elsewhere.url("/chat").toEncoded()});
+    server.route("POST", "/chat", moved);
+    const auto acknowledgment = finish(api->generateAcknowledgment("hi", {}, kToken));
+    ASSERT_TRUE(acknowledgment && acknowledgment->isFailure());
+    EXPECT_EQ(acknowledgment->error().code, HttpClient::redirectRefused);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+    // A proxy that keeps the connection open after message_stop: the reply is complete then.
+    server.route("POST", "/chat", eventStream({{0, textDelta(0, "Done.")}, {10, messageStop}, {600'000, textDelta(0, "late")}}));
+    const auto text = finish(api->streamResponse({}, "s", {}, "u", kToken, [](const QString&) {}), 5000);
+    ASSERT_TRUE(text && text->isSuccess());
+    EXPECT_EQ(text->value().text, QStringLiteral("Done."));
 }
 
 TEST_F(ClaudeAPITest, OfflineRequestsWaitForTheNetworkWithinTheirTimeLimit)
@@ -302,7 +332,7 @@ TEST_F(ClaudeAPITest, OfflineRequestsWaitForTheNetworkWithinTheirTimeLimit)
 
     // The network comes back: the request goes out then.
     reachability->setOnline(false);
-    auto back = std::make_shared<std::optional<ClaudeAPIResult<QString>>>();
+    auto back = std::make_shared<std::optional<Result<QString>>>();
     storeResult(api.generateAcknowledgment("hi", {}, kToken), back);
     QTest::qWait(200);
     EXPECT_FALSE(back->has_value());
@@ -315,7 +345,7 @@ TEST_F(ClaudeAPITest, OfflineRequestsWaitForTheNetworkWithinTheirTimeLimit)
     // It stays away: the request times out without being sent.
     server.clearRequests();
     reachability->setOnline(false);
-    auto away = std::make_shared<std::optional<ClaudeAPIResult<QString>>>();
+    auto away = std::make_shared<std::optional<Result<QString>>>();
     storeResult(api.generateAcknowledgment("hi", {}, kToken), away);
     QTest::qWait(50);
     clock.advance(ChatRouteSession::resourceTimeout);
@@ -325,7 +355,7 @@ TEST_F(ClaudeAPITest, OfflineRequestsWaitForTheNetworkWithinTheirTimeLimit)
 
     // Cancelled while waiting.
     auto cancel = CancelToken::create();
-    auto cancelled = std::make_shared<std::optional<ClaudeAPIResult<QString>>>();
+    auto cancelled = std::make_shared<std::optional<Result<QString>>>();
     storeResult(api.generateAcknowledgment("hi", {}, kToken, cancel), cancelled);
     QTest::qWait(50);
     cancel->cancel();

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-using kolvi::ClaudeAPIError;
+namespace ClaudeAPIError = kolvi::ClaudeAPIError;
 using kolvi::EventStreamReader;
 using kolvi::LineSplitter;
 
@@ -11,7 +11,7 @@ namespace {
 
 struct Reading {
     QStringList types;
-    std::optional<ClaudeAPIError> failure;
+    std::optional<kolvi::Error> failure;
 };
 
 // Feeds the pieces in order, then ends the body.
@@ -54,6 +54,9 @@ TEST(EventStreamReader, FollowsTheLineRules)
         {"lines and CRLF pairs split across pieces",
          {"da", "ta: {\"type\":", "\"a\"}\r", "\ndata: {\"type\":\"b\"}\r", "data: [DO", "NE]"},
          {"a", "b"}},
+        {"message_stop completes the reply: what follows is not read",
+         {"data: {\"type\":\"message_stop\"}\ndata: {\"type\":\"b\"}\n"},
+         {"message_stop"}},
         {"a last line without a terminator still counts",
          {"data: {\"type\":\"message_stop\"}"},
          {"message_stop"}},
