@@ -13,7 +13,7 @@ class FakeBackendAuthClient : public BackendAuthClient {
     Q_OBJECT
 public:
     std::optional<AuthSession> stored;
-    std::optional<AuthError> failure;
+    std::optional<Error> failure;
     QList<QPair<QString, QString>> signIns;
     QList<QPair<QString, QString>> signUps;
 
@@ -23,33 +23,33 @@ public:
                            AuthUser{QStringLiteral("user-1"), email}};
     }
 
-    QCoro::Task<AuthResult<AuthSession>> session() override
+    QCoro::Task<Result<AuthSession>> session() override
     {
         if (stored)
-            co_return *stored;
-        co_return AuthError{QStringLiteral("no session")};
+            co_return Result<AuthSession>::success(*stored);
+        co_return Result<AuthSession>::failure(authError(QStringLiteral("no session")));
     }
 
-    QCoro::Task<AuthResult<AuthSession>> signInWithPassword(QString email, QString password) override
+    QCoro::Task<Result<AuthSession>> signInWithPassword(QString email, QString password) override
     {
         signIns.append({email, password});
         if (failure)
-            co_return *failure;
-        co_return sessionFor(email);
+            co_return Result<AuthSession>::failure(*failure);
+        co_return Result<AuthSession>::success(sessionFor(email));
     }
 
-    QCoro::Task<AuthResult<AuthSignUpResponse>> signUp(QString email, QString password) override
+    QCoro::Task<Result<AuthSignUpResponse>> signUp(QString email, QString password) override
     {
         signUps.append({email, password});
         if (failure)
-            co_return *failure;
+            co_return Result<AuthSignUpResponse>::failure(*failure);
         const AuthSession session = sessionFor(email);
-        co_return AuthSignUpResponse{session, session.user};
+        co_return Result<AuthSignUpResponse>::success(AuthSignUpResponse{session, session.user});
     }
 
-    QCoro::Task<AuthResult<AuthDone>> signOut(SignOutScope) override
+    QCoro::Task<Result<>> signOut(SignOutScope) override
     {
-        co_return AuthDone{};
+        co_return Result<>::success();
     }
 
     // What the service reports when its state changes (a sign-in elsewhere, a token refresh ...).

@@ -146,7 +146,7 @@ TEST_F(PanelManagerTest, AnErrorLineComingOrGoingRefitsThePanel)
         return manager.panel()->height() == manager.panelView()->sizeHint().height();
     };
 
-    client.failure = AuthError{QStringLiteral("The account service didn't answer in time.")};
+    client.failure = authError(QStringLiteral("The account service didn't answer in time."));
     QCoro::waitFor(auth.signIn(QStringLiteral("a@b.c"), QStringLiteral("password")));
     ASSERT_TRUE(auth.errorMessage().has_value());
     ASSERT_TRUE(QTest::qWaitFor([&] { return fitted() && manager.panel()->height() > formHeight; }, 2000))

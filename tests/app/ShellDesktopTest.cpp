@@ -83,7 +83,7 @@ double meanDifference(const QImage& a, const QImage& b)
 // Keeps the session in memory, so the test never touches the keyring.
 class MemoryAuthStorage : public AuthLocalStorage {
 public:
-    QCoro::Task<std::optional<AuthError>> store(QString key, QByteArray value) override
+    QCoro::Task<std::optional<Error>> store(QString key, QByteArray value) override
     {
         m_values.insert(key, value);
         co_return std::nullopt;

@@ -34,7 +34,7 @@ protected:
     }
     void failNextRequest(const QString& message)
     {
-        client.failure = AuthError{message};
+        client.failure = authError(message);
         QTest::mouseClick(submit(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return auth.errorMessage().has_value(); }));
         client.failure.reset();

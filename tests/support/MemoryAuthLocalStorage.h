@@ -13,7 +13,7 @@ class MemoryAuthLocalStorage final : public AuthLocalStorage {
 public:
     QMap<QString, QByteArray> values;
 
-    QCoro::Task<std::optional<AuthError>> store(QString key, QByteArray value) override
+    QCoro::Task<std::optional<Error>> store(QString key, QByteArray value) override
     {
         values.insert(key, value);
         co_return std::nullopt;

@@ -17,7 +17,7 @@ public:
     virtual ~AuthLocalStorage() = default;
 
     // None when the value is kept, else why it couldn't be.
-    virtual QCoro::Task<std::optional<AuthError>> store(QString key, QByteArray value) = 0;
+    virtual QCoro::Task<std::optional<Error>> store(QString key, QByteArray value) = 0;
     // Never fails: unreadable or missing values are absent.
     virtual QCoro::Task<std::optional<QByteArray>> retrieve(QString key) = 0;
     // Never fails.

@@ -4,8 +4,6 @@
 #include "platform/AppConfig.h"
 #include "platform/UrlPolicy.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -18,7 +16,6 @@ namespace {
 const QString notSignedInMessage = QStringLiteral("You're not signed in.");
 const QString unreachableMessage = QStringLiteral("Couldn't reach the server.");
 const QString deleteFailedMessage = QStringLiteral("Couldn't delete your account. Please try again.");
-constexpr int deleteAccountTimeoutMs = 60'000;
 
 // The proxy endpoint's "/delete-account" address, or none (with the reason on the console) when the
 // configuration gives no address that may carry the access token.
@@ -42,12 +39,12 @@ std::optional<QUrl> deleteAccountURL(const std::optional<QString>& proxyBaseURL)
 } // namespace
 
 AuthManager::AuthManager(QObject* parent)
-    : AuthManager(sharedBackendClient(), AppConfig::value(AppConfig::ProxyBaseURL), parent)
+    : AuthManager(sharedBackendClient(), AppConfig::value(AppConfig::ProxyBaseURL), Clock::system(), parent)
 {
 }
 
-AuthManager::AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, QObject* parent)
-    : QObject(parent), m_client(client), m_proxyBaseURL(std::move(proxyBaseURL))
+AuthManager::AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, Clock& clock, QObject* parent)
+    : QObject(parent), m_client(client), m_proxyBaseURL(std::move(proxyBaseURL)), m_http(clock)
 {
     // Observers first see the signed-out state; the restore then reports a stored session.
     QTimer::singleShot(0, this, [this] { restoreSession(); });
@@ -87,10 +84,10 @@ void AuthManager::applyAuthStateChange(AuthChangeEvent event, const std::optiona
 QCoro::Task<void> AuthManager::restoreSession()
 {
     QPointer<AuthManager> self(this);
-    const AuthResult<AuthSession> result = co_await m_client.session();
+    const Result<AuthSession> result = co_await m_client.session();
     if (!self)
         co_return;
-    setCurrentUser(result.ok() ? std::optional<AuthUser>(result.value().user) : std::nullopt);
+    setCurrentUser(result.isSuccess() ? std::optional<AuthUser>(result.value().user) : std::nullopt);
     m_restoreFinished = true;
     emit restoreFinished();
 }
@@ -100,10 +97,10 @@ QCoro::Task<void> AuthManager::signIn(QString email, QString password)
     QPointer<AuthManager> self(this);
     setLoading(true);
     setErrorMessage(std::nullopt);
-    const AuthResult<AuthSession> result = co_await m_client.signInWithPassword(email, password);
+    const Result<AuthSession> result = co_await m_client.signInWithPassword(email, password);
     if (!self)
         co_return;
-    if (result.ok())
+    if (result.isSuccess())
         setCurrentUser(result.value().user);
     else
         setErrorMessage(friendlyAuthErrorMessage(result.error()));
@@ -115,10 +112,10 @@ QCoro::Task<void> AuthManager::signUp(QString email, QString password)
     QPointer<AuthManager> self(this);
     setLoading(true);
     setErrorMessage(std::nullopt);
-    const AuthResult<AuthSignUpResponse> result = co_await m_client.signUp(email, password);
+    const Result<AuthSignUpResponse> result = co_await m_client.signUp(email, password);
     if (!self)
         co_return;
-    if (result.ok()) {
+    if (result.isSuccess()) {
         const AuthSignUpResponse& response = result.value();
         setCurrentUser(response.session ? response.session->user : response.user);
     } else {
@@ -131,10 +128,10 @@ QCoro::Task<void> AuthManager::signOut()
 {
     QPointer<AuthManager> self(this);
     setErrorMessage(std::nullopt);
-    const AuthResult<AuthDone> result = co_await m_client.signOut(SignOutScope::global);
+    const Result<> result = co_await m_client.signOut(SignOutScope::global);
     if (!self)
         co_return;
-    if (result.ok())
+    if (result.isSuccess())
         setCurrentUser(std::nullopt);
     else
         setErrorMessage(friendlyAuthErrorMessage(result.error()));
@@ -157,30 +154,27 @@ QCoro::Task<bool> AuthManager::deleteAccount()
         co_return false;
     }
 
-    QNetworkRequest request(*url);
-    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    request.setTransferTimeout(deleteAccountTimeoutMs);
-    // The reply belongs to m_network, which goes away with this instance.
-    QPointer<QNetworkReply> reply = m_network.sendCustomRequest(request, "POST");
-    co_await qCoro(reply.data()).waitForFinished();
-    if (!self || !reply)
+    HttpRequest request("POST", *url);
+    request.setCredential("Authorization", "Bearer " + token->toUtf8());
+    request.deadline = deleteAccountTimeout;
+    request.bodyLimit = 64 * 1024;
+    request.errorBodyLimit = 16 * 1024;
+    const Result<HttpResponse> reply = co_await m_http.send(request);
+    if (!self)
         co_return false;
-    reply->deleteLater();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        setErrorMessage(friendlyAuthErrorMessage(AuthError{reply->errorString()}));
+    if (!reply.isSuccess()) {
+        setErrorMessage(friendlyAuthErrorMessage(reply.error()));
         co_return false;
     }
-    if (status.toInt() < 200 || status.toInt() > 299) {
+    if (!reply.value().isSuccess()) {
         setErrorMessage(deleteFailedMessage);
         co_return false;
     }
 
     // The account is gone: whatever the service says to the sign-out, nothing of the session may
     // stay behind here.
-    const AuthResult<AuthDone> signedOut = co_await m_client.signOut(SignOutScope::global);
-    if (!signedOut.ok())
+    const Result<> signedOut = co_await m_client.signOut(SignOutScope::global);
+    if (!signedOut.isSuccess())
         co_await m_client.signOut(SignOutScope::local);
     if (!self)
         co_return true;
@@ -190,15 +184,15 @@ QCoro::Task<bool> AuthManager::deleteAccount()
 
 QCoro::Task<std::optional<QString>> AuthManager::accessToken()
 {
-    const AuthResult<AuthSession> result = co_await m_client.session();
-    if (!result.ok())
+    const Result<AuthSession> result = co_await m_client.session();
+    if (!result.isSuccess())
         co_return std::nullopt;
     co_return result.value().accessToken;
 }
 
-QString AuthManager::friendlyAuthErrorMessage(const AuthError& error)
+QString AuthManager::friendlyAuthErrorMessage(const Error& error)
 {
-    const QString description = error.localizedDescription.toLower();
+    const QString description = error.description.toLower();
     const auto has = [&description](const char* phrase) { return description.contains(QLatin1String(phrase)); };
     if (has("invalid login credentials") || has("invalid email or password"))
         return QStringLiteral("Invalid email or password.");
@@ -208,7 +202,7 @@ QString AuthManager::friendlyAuthErrorMessage(const AuthError& error)
         return QStringLiteral("An account with this email already exists.");
     if (has("password") && has("characters"))
         return QStringLiteral("Password must be at least 6 characters.");
-    return error.localizedDescription;
+    return error.description;
 }
 
 void AuthManager::setCurrentUser(std::optional<AuthUser> user)

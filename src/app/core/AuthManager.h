@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/core/AuthTypes.h"
+#include "platform/HttpClient.h"
 
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 #include <QObject>
 
 #include <optional>
@@ -24,9 +24,13 @@ class AuthManager final : public QObject {
     // Empty when there is no message.
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
 public:
+    // Account deletion ends within this time, answered or not.
+    static constexpr std::chrono::seconds deleteAccountTimeout{30};
+
     // The program's instance: sharedBackendClient() and the configured proxy endpoint (ProxyBaseURL).
     explicit AuthManager(QObject* parent = nullptr);
-    AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, QObject* parent = nullptr);
+    AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, Clock& clock = Clock::system(),
+                QObject* parent = nullptr);
     ~AuthManager() override;
 
     const std::optional<AuthUser>& currentUser() const { return m_currentUser; }
@@ -49,7 +53,7 @@ public:
     // The sign-in form clears the message when the user switches between signing in and up.
     void clearErrorMessage() { setErrorMessage(std::nullopt); }
 
-    static QString friendlyAuthErrorMessage(const AuthError& error);
+    static QString friendlyAuthErrorMessage(const Error& error);
 
 signals:
     // Emitted whenever currentUser is assigned (a token refresh for the same user included).
@@ -69,7 +73,7 @@ private:
 
     BackendAuthClient& m_client;
     std::optional<QString> m_proxyBaseURL;
-    QNetworkAccessManager m_network;
+    HttpClient m_http;
 
     std::optional<AuthUser> m_currentUser;
     bool m_isLoading = false;

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "platform/Error.h"
+#include "platform/Result.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
 
 #include <optional>
-#include <utility>
-#include <variant>
 
 namespace kolvi {
 
@@ -33,28 +34,14 @@ struct AuthSignUpResponse {
     AuthUser user;
 };
 
-// A failure of the authentication client, with the description shown (after rewording) to people.
-struct AuthError {
-    QString localizedDescription;
-};
+// Failures of the authentication client carry this domain and a description shown (after
+// rewording) to people.
+inline const QString authErrorDomain = QStringLiteral("Auth");
 
-// The value of an operation of the authentication client, or its failure.
-template <typename T>
-class AuthResult {
-public:
-    AuthResult(T value) : m_state(std::move(value)) {}
-    AuthResult(AuthError error) : m_state(std::move(error)) {}
-
-    bool ok() const { return std::holds_alternative<T>(m_state); }
-    const T& value() const { return std::get<T>(m_state); }
-    const AuthError& error() const { return std::get<AuthError>(m_state); }
-
-private:
-    std::variant<T, AuthError> m_state;
-};
-
-// Success without a value.
-struct AuthDone {};
+inline Error authError(const QString& description)
+{
+    return Error::plain(authErrorDomain, 0, description);
+}
 
 enum class AuthChangeEvent {
     initialSession,

@@ -16,10 +16,10 @@ public:
     using QObject::QObject;
 
     // The stored session, renewed first when needed. Fails when none is stored or renewal fails.
-    virtual QCoro::Task<AuthResult<AuthSession>> session() = 0;
-    virtual QCoro::Task<AuthResult<AuthSession>> signInWithPassword(QString email, QString password) = 0;
-    virtual QCoro::Task<AuthResult<AuthSignUpResponse>> signUp(QString email, QString password) = 0;
-    virtual QCoro::Task<AuthResult<AuthDone>> signOut(SignOutScope scope) = 0;
+    virtual QCoro::Task<Result<AuthSession>> session() = 0;
+    virtual QCoro::Task<Result<AuthSession>> signInWithPassword(QString email, QString password) = 0;
+    virtual QCoro::Task<Result<AuthSignUpResponse>> signUp(QString email, QString password) = 0;
+    virtual QCoro::Task<Result<>> signOut(SignOutScope scope) = 0;
 
 signals:
     void authStateChanged(kolvi::AuthChangeEvent event, std::optional<kolvi::AuthSession> session);

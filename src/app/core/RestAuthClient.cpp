@@ -5,17 +5,16 @@
 #include "platform/UrlPolicy.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QJsonDocument>
-#include <QNetworkReply>
-#include <QPointer>
 
 namespace kolvi {
 
 namespace {
 
-constexpr int requestTimeoutMs = 60'000;
+// Sessions and error answers are small; anything larger is not the service speaking.
+constexpr qsizetype replyLimit = 256 * 1024;
+constexpr qsizetype errorReplyLimit = 16 * 1024;
 const QString tokenPath = QStringLiteral("/auth/v1/token");
 
 QUrlQuery grant(const QString& type)
@@ -63,9 +62,9 @@ std::optional<AuthSession> sessionFrom(const QJsonObject& object)
                        QDateTime::fromSecsSinceEpoch(*expiresAt, Qt::UTC), *user};
 }
 
-AuthError unexpectedAnswer()
+Error unexpectedAnswer()
 {
-    return AuthError{QStringLiteral("The account service sent an answer Kolvi doesn't understand.")};
+    return authError(QStringLiteral("The account service sent an answer Kolvi doesn't understand."));
 }
 
 } // namespace
@@ -83,22 +82,22 @@ BackendAuthClient& sharedBackendClient()
 RestAuthClient::RestAuthClient(std::optional<QString> projectURL, std::optional<QString> anonKey,
                                AuthLocalStorage& storage, Clock& clock, QObject* parent)
     : BackendAuthClient(parent), m_projectURL(std::move(projectURL)), m_anonKey(std::move(anonKey)),
-      m_storage(storage), m_clock(clock)
+      m_storage(storage), m_clock(clock), m_http(clock)
 {
 }
 
-std::optional<AuthError> RestAuthClient::configurationError() const
+std::optional<Error> RestAuthClient::configurationError() const
 {
     if (!m_projectURL)
-        return AuthError{AppConfig::missingMessage(AppConfig::BackendProjectURL)};
+        return authError(AppConfig::missingMessage(AppConfig::BackendProjectURL));
     if (!m_anonKey)
-        return AuthError{AppConfig::missingMessage(AppConfig::BackendAnonKey)};
+        return authError(AppConfig::missingMessage(AppConfig::BackendAnonKey));
     const QUrl url(*m_projectURL, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
-        return AuthError{QStringLiteral("BackendProjectURL \"%1\" is not a valid address.").arg(*m_projectURL)};
+        return authError(QStringLiteral("BackendProjectURL \"%1\" is not a valid address.").arg(*m_projectURL));
     if (!UrlPolicy::mayCarrySecrets(url))
-        return AuthError{QStringLiteral("BackendProjectURL must use https (or http to a loopback address): "
-                                        "passwords and tokens are never sent in the clear.")};
+        return authError(QStringLiteral("BackendProjectURL must use https (or http to a loopback address): "
+                                        "passwords and tokens are never sent in the clear."));
     return std::nullopt;
 }
 
@@ -109,41 +108,38 @@ QCoro::Task<RestAuthClient::Reply> RestAuthClient::post(QString path, QUrlQuery 
         base.chop(1);
     QUrl url(base + path);
     url.setQuery(query);
-    QNetworkRequest request(url);
-    request.setRawHeader("apikey", m_anonKey->toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    HttpRequest request("POST", url);
+    request.setCredential("apikey", m_anonKey->toUtf8());
+    request.setHeader("Content-Type", "application/json");
     if (!bearer.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-    request.setTransferTimeout(requestTimeoutMs);
+        request.setCredential("Authorization", "Bearer " + bearer.toUtf8());
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.deadline = requestTimeout;
+    request.bodyLimit = replyLimit;
+    request.errorBodyLimit = errorReplyLimit;
 
-    QPointer<QNetworkReply> reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    co_await qCoro(reply.data()).waitForFinished();
+    const Result<HttpResponse> answer = co_await m_http.send(request);
     Reply result;
-    if (!reply) {
-        result.transportError = QStringLiteral("The request was cancelled.");
+    if (!answer.isSuccess()) {
+        result.transportError = answer.error();
         co_return result;
     }
-    reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid())
-        result.status = status.toInt();
-    else
-        result.transportError = reply->errorString();
-    result.body = reply->readAll();
+    result.status = answer.value().status;
+    result.body = answer.value().body;
     co_return result;
 }
 
-AuthError RestAuthClient::failureOf(const Reply& reply) const
+Error RestAuthClient::failureOf(const Reply& reply) const
 {
     if (reply.status == 0)
-        return AuthError{reply.transportError};
+        return reply.transportError;
     const QJsonObject object = QJsonDocument::fromJson(reply.body).object();
     for (const char* field : {"msg", "message", "error_description", "error"}) {
         const QString text = object.value(QLatin1String(field)).toString();
         if (!text.isEmpty())
-            return AuthError{text};
+            return authError(text);
     }
-    return AuthError{QStringLiteral("The account service answered with status %1.").arg(reply.status)};
+    return authError(QStringLiteral("The account service answered with status %1.").arg(reply.status));
 }
 
 QJsonObject RestAuthClient::sessionObject(const QByteArray& body) const
@@ -163,20 +159,21 @@ QCoro::Task<std::optional<AuthSession>> RestAuthClient::storedSession()
     co_return sessionFrom(QJsonDocument::fromJson(*bytes).object());
 }
 
-QCoro::Task<std::optional<AuthError>> RestAuthClient::keep(const QJsonObject& session)
+QCoro::Task<std::optional<Error>> RestAuthClient::keep(const QJsonObject& session)
 {
     co_return co_await m_storage.store(storageKey, QJsonDocument(session).toJson(QJsonDocument::Compact));
 }
 
 // Stores the session a successful reply carries.
-QCoro::Task<AuthResult<AuthSession>> RestAuthClient::startSession(Reply reply)
+QCoro::Task<Result<AuthSession>> RestAuthClient::startSession(Reply reply)
 {
+    using Outcome = Result<AuthSession>;
     const QJsonObject object = sessionObject(reply.body);
     if (object.isEmpty())
-        co_return unexpectedAnswer();
-    if (const std::optional<AuthError> error = co_await keep(object))
-        co_return *error;
-    co_return *sessionFrom(object);
+        co_return Outcome::failure(unexpectedAnswer());
+    if (const std::optional<Error> error = co_await keep(object))
+        co_return Outcome::failure(*error);
+    co_return Outcome::success(*sessionFrom(object));
 }
 
 void RestAuthClient::signedOutLocally()
@@ -184,47 +181,48 @@ void RestAuthClient::signedOutLocally()
     emit authStateChanged(AuthChangeEvent::signedOut, std::nullopt);
 }
 
-QCoro::Task<AuthResult<AuthSession>> RestAuthClient::session()
+QCoro::Task<Result<AuthSession>> RestAuthClient::session()
 {
-    if (const std::optional<AuthError> error = configurationError())
-        co_return *error;
+    using Outcome = Result<AuthSession>;
+    if (const std::optional<Error> error = configurationError())
+        co_return Outcome::failure(*error);
     if (m_refreshing)
         co_return co_await awaitRunningRefresh();
     const std::optional<AuthSession> stored = co_await storedSession();
     if (!stored)
-        co_return AuthError{QStringLiteral("Auth session missing.")};
+        co_return Outcome::failure(authError(QStringLiteral("Auth session missing.")));
     if (stored->expiresAt > m_clock.now().addSecs(refreshMargin.count()))
-        co_return *stored;
+        co_return Outcome::success(*stored);
     // Refresh tokens are single-use: every caller waits for the one renewal already under way.
     if (m_refreshing)
         co_return co_await awaitRunningRefresh();
     co_return co_await refresh(*stored);
 }
 
-QCoro::Task<AuthResult<AuthSession>> RestAuthClient::awaitRunningRefresh()
+QCoro::Task<Result<AuthSession>> RestAuthClient::awaitRunningRefresh()
 {
     co_await qCoro(this, &RestAuthClient::refreshFinished);
     co_return *m_lastRefresh;
 }
 
-QCoro::Task<AuthResult<AuthSession>> RestAuthClient::refresh(AuthSession stale)
+QCoro::Task<Result<AuthSession>> RestAuthClient::refresh(AuthSession stale)
 {
     m_refreshing = true;
     QJsonObject body;
     body.insert(QStringLiteral("refresh_token"), stale.refreshToken);
     const Reply reply = co_await post(tokenPath, grant(QStringLiteral("refresh_token")), body);
-    std::optional<AuthResult<AuthSession>> result;
+    std::optional<Result<AuthSession>> result;
     if (reply.succeeded()) {
         result = co_await startSession(reply);
     } else {
-        result = failureOf(reply);
+        result = Result<AuthSession>::failure(failureOf(reply));
         // The service turned the refresh token down for good; a network or server failure may pass.
         if (reply.status >= 400 && reply.status <= 499) {
             co_await m_storage.remove(storageKey);
             signedOutLocally();
         }
     }
-    if (result->ok())
+    if (result->isSuccess())
         emit authStateChanged(AuthChangeEvent::tokenRefreshed, result->value());
     m_refreshing = false;
     m_lastRefresh = result;
@@ -232,60 +230,63 @@ QCoro::Task<AuthResult<AuthSession>> RestAuthClient::refresh(AuthSession stale)
     co_return *result;
 }
 
-QCoro::Task<AuthResult<AuthSession>> RestAuthClient::signInWithPassword(QString email, QString password)
+QCoro::Task<Result<AuthSession>> RestAuthClient::signInWithPassword(QString email, QString password)
 {
-    if (const std::optional<AuthError> error = configurationError())
-        co_return *error;
+    using Outcome = Result<AuthSession>;
+    if (const std::optional<Error> error = configurationError())
+        co_return Outcome::failure(*error);
     const Reply reply = co_await post(tokenPath, grant(QStringLiteral("password")), credentials(email, password));
     if (!reply.succeeded())
-        co_return failureOf(reply);
-    const AuthResult<AuthSession> result = co_await startSession(reply);
-    if (result.ok())
+        co_return Outcome::failure(failureOf(reply));
+    const Outcome result = co_await startSession(reply);
+    if (result.isSuccess())
         emit authStateChanged(AuthChangeEvent::signedIn, result.value());
     co_return result;
 }
 
-QCoro::Task<AuthResult<AuthSignUpResponse>> RestAuthClient::signUp(QString email, QString password)
+QCoro::Task<Result<AuthSignUpResponse>> RestAuthClient::signUp(QString email, QString password)
 {
-    if (const std::optional<AuthError> error = configurationError())
-        co_return *error;
+    using Outcome = Result<AuthSignUpResponse>;
+    if (const std::optional<Error> error = configurationError())
+        co_return Outcome::failure(*error);
     const Reply reply = co_await post(QStringLiteral("/auth/v1/signup"), {}, credentials(email, password));
     if (!reply.succeeded())
-        co_return failureOf(reply);
+        co_return Outcome::failure(failureOf(reply));
     const QJsonObject object = QJsonDocument::fromJson(reply.body).object();
     if (!object.contains(QStringLiteral("access_token"))) {
         // The address has to be confirmed first: the answer is the new user alone.
         const std::optional<AuthUser> user = userFrom(object);
         if (!user)
-            co_return unexpectedAnswer();
-        co_return AuthSignUpResponse{std::nullopt, *user};
+            co_return Outcome::failure(unexpectedAnswer());
+        co_return Outcome::success(AuthSignUpResponse{std::nullopt, *user});
     }
-    const AuthResult<AuthSession> session = co_await startSession(reply);
-    if (!session.ok())
-        co_return session.error();
+    const Result<AuthSession> session = co_await startSession(reply);
+    if (!session.isSuccess())
+        co_return Outcome::unsuccessful(session);
     emit authStateChanged(AuthChangeEvent::signedIn, session.value());
-    co_return AuthSignUpResponse{session.value(), session.value().user};
+    co_return Outcome::success(AuthSignUpResponse{session.value(), session.value().user});
 }
 
-QCoro::Task<AuthResult<AuthDone>> RestAuthClient::signOut(SignOutScope scope)
+QCoro::Task<Result<>> RestAuthClient::signOut(SignOutScope scope)
 {
+    using Outcome = Result<>;
     if (scope == SignOutScope::global) {
-        const AuthResult<AuthSession> current = co_await session();
-        if (current.ok()) {
+        const Result<AuthSession> current = co_await session();
+        if (current.isSuccess()) {
             QUrlQuery query;
             query.addQueryItem(QStringLiteral("scope"), QStringLiteral("global"));
             const Reply reply = co_await post(QStringLiteral("/auth/v1/logout"), query, {}, current.value().accessToken);
             // 401, 403 and 404: the session is already over on the service.
             const bool over = reply.succeeded() || reply.status == 401 || reply.status == 403 || reply.status == 404;
             if (!over)
-                co_return failureOf(reply);
+                co_return Outcome::failure(failureOf(reply));
         } else if (co_await storedSession()) {
-            co_return current.error(); // stored but can't be renewed now: keep it for a later try
+            co_return Outcome::unsuccessful(current); // stored but can't be renewed now: keep it for a later try
         }
     }
     co_await m_storage.remove(storageKey);
     signedOutLocally();
-    co_return AuthDone{};
+    co_return Outcome::success();
 }
 
 } // namespace kolvi

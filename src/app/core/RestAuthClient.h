@@ -3,9 +3,9 @@
 #include "app/core/AuthLocalStorage.h"
 #include "app/core/BackendAuthClient.h"
 #include "platform/Clock.h"
+#include "platform/HttpClient.h"
 
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -20,14 +20,16 @@ public:
     static inline const QString storageKey = QStringLiteral("yorb-auth-session");
     // A session is renewed when it expires within this margin.
     static constexpr std::chrono::seconds refreshMargin{30};
+    // Every request of the service ends within this time, answered or not.
+    static constexpr std::chrono::seconds requestTimeout{30};
 
     RestAuthClient(std::optional<QString> projectURL, std::optional<QString> anonKey, AuthLocalStorage& storage,
                    Clock& clock, QObject* parent = nullptr);
 
-    QCoro::Task<AuthResult<AuthSession>> session() override;
-    QCoro::Task<AuthResult<AuthSession>> signInWithPassword(QString email, QString password) override;
-    QCoro::Task<AuthResult<AuthSignUpResponse>> signUp(QString email, QString password) override;
-    QCoro::Task<AuthResult<AuthDone>> signOut(SignOutScope scope) override;
+    QCoro::Task<Result<AuthSession>> session() override;
+    QCoro::Task<Result<AuthSession>> signInWithPassword(QString email, QString password) override;
+    QCoro::Task<Result<AuthSignUpResponse>> signUp(QString email, QString password) override;
+    QCoro::Task<Result<>> signOut(SignOutScope scope) override;
 
 signals:
     void refreshFinished();
@@ -36,19 +38,19 @@ private:
     struct Reply {
         int status = 0; // 0 when no HTTP answer came
         QByteArray body;
-        QString transportError;
+        Error transportError;
         bool succeeded() const { return status >= 200 && status <= 299; }
     };
 
-    std::optional<AuthError> configurationError() const;
+    std::optional<Error> configurationError() const;
     QCoro::Task<Reply> post(QString path, QUrlQuery query, QJsonObject body, QString bearer = {});
     QCoro::Task<std::optional<AuthSession>> storedSession();
-    QCoro::Task<std::optional<AuthError>> keep(const QJsonObject& session);
-    QCoro::Task<AuthResult<AuthSession>> refresh(AuthSession stale);
-    QCoro::Task<AuthResult<AuthSession>> awaitRunningRefresh();
-    QCoro::Task<AuthResult<AuthSession>> startSession(Reply reply);
+    QCoro::Task<std::optional<Error>> keep(const QJsonObject& session);
+    QCoro::Task<Result<AuthSession>> refresh(AuthSession stale);
+    QCoro::Task<Result<AuthSession>> awaitRunningRefresh();
+    QCoro::Task<Result<AuthSession>> startSession(Reply reply);
     void signedOutLocally();
-    AuthError failureOf(const Reply& reply) const;
+    Error failureOf(const Reply& reply) const;
     // The session object to store, with its expiry made absolute; empty when reply isn't a session.
     QJsonObject sessionObject(const QByteArray& body) const;
 
@@ -56,9 +58,9 @@ private:
     std::optional<QString> m_anonKey;
     AuthLocalStorage& m_storage;
     Clock& m_clock;
-    QNetworkAccessManager m_network;
+    HttpClient m_http;
     bool m_refreshing = false;
-    std::optional<AuthResult<AuthSession>> m_lastRefresh;
+    std::optional<Result<AuthSession>> m_lastRefresh;
 };
 
 } // namespace kolvi

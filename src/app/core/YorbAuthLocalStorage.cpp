@@ -42,7 +42,7 @@ QString YorbAuthLocalStorage::fallbackFilePath(const QString& key) const
     return m_fallbackFolder + QLatin1Char('/') + encodedFileName(key);
 }
 
-QCoro::Task<std::optional<AuthError>> YorbAuthLocalStorage::store(QString key, QByteArray value)
+QCoro::Task<std::optional<Error>> YorbAuthLocalStorage::store(QString key, QByteArray value)
 {
     co_await m_keychain.remove(m_service, key);
     if (co_await m_keychain.write(m_service, key, value) == Keychain::Status::ok) {
@@ -50,10 +50,10 @@ QCoro::Task<std::optional<AuthError>> YorbAuthLocalStorage::store(QString key, Q
         co_return std::nullopt;
     }
     if (!RecordFile::ensurePrivateFolder(m_fallbackFolder))
-        co_return AuthError{QStringLiteral("Couldn't create the folder %1.").arg(m_fallbackFolder)};
+        co_return authError(QStringLiteral("Couldn't create the folder %1.").arg(m_fallbackFolder));
     const QString path = fallbackFilePath(key);
     if (!RecordFile::writePrivate(path, value))
-        co_return AuthError{QStringLiteral("Couldn't write the file %1.").arg(path)};
+        co_return authError(QStringLiteral("Couldn't write the file %1.").arg(path));
     const QString line = QStringLiteral("The keyring couldn't store \"%1\"; it is kept in the file %2 instead, "
                                         "readable only by you.")
                              .arg(key, path);

@@ -24,7 +24,7 @@ public:
 
     const QString& service() const { return m_service; }
 
-    QCoro::Task<std::optional<AuthError>> store(QString key, QByteArray value) override;
+    QCoro::Task<std::optional<Error>> store(QString key, QByteArray value) override;
     QCoro::Task<std::optional<QByteArray>> retrieve(QString key) override;
     QCoro::Task<void> remove(QString key) override;
 

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -15,6 +16,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using test::finish;
+using test::LoopbackHttpServer;
 
 const QString alice = QStringLiteral("alice@example.com");
 const QString secret = QStringLiteral("correct horse");
@@ -61,7 +63,7 @@ struct AccountFixture : ::testing::Test {
     {
         server.setExpiresIn(expiresIn);
         auto earlier = makeClient(server.baseUrl().toString());
-        ASSERT_TRUE(finish(earlier->signInWithPassword(alice, secret)).ok());
+        ASSERT_TRUE(finish(earlier->signInWithPassword(alice, secret)).isSuccess());
     }
 };
 
@@ -299,10 +301,10 @@ TEST_F(AccountFixture, BackendThatCannotCarrySecretsIsRefusedWithAClearError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         RestAuthClient insecure(c.projectURL, QString::fromLatin1(test::FakeAuthServer::anonKey), storage, clock);
-        const AuthResult<AuthSession> result = finish(insecure.signInWithPassword(alice, secret));
-        ASSERT_FALSE(result.ok());
-        EXPECT_TRUE(result.error().localizedDescription.contains(QLatin1String(c.expected)))
-            << result.error().localizedDescription.toStdString();
+        const Result<AuthSession> result = finish(insecure.signInWithPassword(alice, secret));
+        ASSERT_FALSE(result.isSuccess());
+        EXPECT_TRUE(result.error().description.contains(QLatin1String(c.expected)))
+            << result.error().description.toStdString();
     }
 }
 
@@ -333,7 +335,7 @@ TEST_F(AccountFixture, ExpiryNumbersOutOfRangeMakeNoSession)
         SCOPED_TRACE(c.expiresAt);
         storage.values[RestAuthClient::storageKey] = R"({"access_token":"a","refresh_token":"r","expires_at":)"
             + QByteArray(c.expiresAt) + "," + user + "}";
-        EXPECT_EQ(finish(client->session()).ok(), c.valid);
+        EXPECT_EQ(finish(client->session()).isSuccess(), c.valid);
     }
 
     // A sign-in reply whose lifetime can't be added to the present is not a session.
@@ -344,21 +346,86 @@ TEST_F(AccountFixture, ExpiryNumbersOutOfRangeMakeNoSession)
                             test::LoopbackHttpServer::Response::json(
                                 200, R"({"access_token":"a","refresh_token":"r","expires_in":)" + QByteArray(expiresIn)
                                          + "," + user + "}"));
-        const AuthResult<AuthSession> result = finish(client->signInWithPassword(alice, secret));
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().localizedDescription,
+        const Result<AuthSession> result = finish(client->signInWithPassword(alice, secret));
+        ASSERT_FALSE(result.isSuccess());
+        EXPECT_EQ(result.error().description,
                   QStringLiteral("The account service sent an answer Kolvi doesn't understand."));
         EXPECT_FALSE(storage.values.contains(RestAuthClient::storageKey));
     }
 }
 
+TEST_F(AccountFixture, AccountRequestsEndInTimeAndNeverFollowTheirCredentialsElsewhere)
+{
+    // A service that takes the connection and never answers.
+    LoopbackHttpServer::Response silent = LoopbackHttpServer::Response::json(200, "{}");
+    silent.delayMs = 600'000;
+    server.http().route("POST", "/auth/v1/token", silent);
+    manager = std::make_unique<AuthManager>(*client, server.baseUrl().toString(), clock);
+    AuthManager& account = *manager;
+    account.signIn(alice, secret);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.http().requestsTo("/auth/v1/token").isEmpty(); }, 10'000));
+    clock.advance(RestAuthClient::requestTimeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !account.isLoading(); }, 10'000));
+    EXPECT_EQ(account.errorMessage(), QStringLiteral("The service didn't answer in time."));
+    EXPECT_EQ(server.http().requestsTo("/auth/v1/token").size(), 1);
+
+    // A redirect to another origin would carry the password and the keys there: refused.
+    LoopbackHttpServer elsewhere;
+    LoopbackHttpServer::Response moved = LoopbackHttpServer::Response::text(307, {});
+    moved.headers.append({"Location", elsewhere.url("/auth/v1/token?grant_type=password").toEncoded()});
+    server.http().route("POST", "/auth/v1/token", moved);
+    QCoro::waitFor(account.signIn(alice, secret));
+    EXPECT_FALSE(account.isSignedIn());
+    EXPECT_TRUE(account.errorMessage()->contains(QStringLiteral("redirected")));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST_F(AccountFixture, AccountDeletionEndsInTimeAndStaysWithItsOrigin)
+{
+    AuthManager& signedIn = signedInManager();
+    Q_UNUSED(signedIn);
+    manager = std::make_unique<AuthManager>(*client, server.baseUrl().toString(), clock);
+    QSignalSpy restored(manager.get(), &AuthManager::restoreFinished);
+    ASSERT_TRUE(restored.wait(5000));
+    LoopbackHttpServer::Response silent = LoopbackHttpServer::Response::text(204, {});
+    silent.delayMs = 600'000;
+    server.http().route("POST", "/delete-account", silent);
+    std::optional<bool> deleted;
+    [](AuthManager& account, std::optional<bool>& out) -> QCoro::Task<void> {
+        out = co_await account.deleteAccount();
+    }(*manager, deleted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.http().requestsTo("/delete-account").isEmpty(); }, 10'000));
+    clock.advance(AuthManager::deleteAccountTimeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deleted.has_value(); }, 10'000));
+    EXPECT_FALSE(*deleted);
+    EXPECT_EQ(manager->errorMessage(), QStringLiteral("The service didn't answer in time."));
+    EXPECT_TRUE(manager->isSignedIn());
+
+    LoopbackHttpServer elsewhere;
+    LoopbackHttpServer::Response moved = LoopbackHttpServer::Response::text(308, {});
+    moved.headers.append({"Location", elsewhere.url("/delete-account").toEncoded()});
+    server.http().route("POST", "/delete-account", moved);
+    EXPECT_FALSE(QCoro::waitFor(manager->deleteAccount()));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_TRUE(manager->isSignedIn());
+}
+
 // A client whose sign-in state changes the test sends itself.
 class ScriptedAuthClient final : public BackendAuthClient {
 public:
-    QCoro::Task<AuthResult<AuthSession>> session() override { co_return AuthError{QStringLiteral("none")}; }
-    QCoro::Task<AuthResult<AuthSession>> signInWithPassword(QString, QString) override { co_return AuthError{}; }
-    QCoro::Task<AuthResult<AuthSignUpResponse>> signUp(QString, QString) override { co_return AuthError{}; }
-    QCoro::Task<AuthResult<AuthDone>> signOut(SignOutScope) override { co_return AuthError{}; }
+    QCoro::Task<Result<AuthSession>> session() override
+    {
+        co_return Result<AuthSession>::failure(authError(QStringLiteral("none")));
+    }
+    QCoro::Task<Result<AuthSession>> signInWithPassword(QString, QString) override
+    {
+        co_return Result<AuthSession>::failure(authError({}));
+    }
+    QCoro::Task<Result<AuthSignUpResponse>> signUp(QString, QString) override
+    {
+        co_return Result<AuthSignUpResponse>::failure(authError({}));
+    }
+    QCoro::Task<Result<>> signOut(SignOutScope) override { co_return Result<>::failure(authError({})); }
     void send(AuthChangeEvent event, std::optional<AuthSession> session) { emit authStateChanged(event, session); }
 };
 
@@ -412,7 +479,7 @@ TEST(FriendlyAuthErrorMessage, RewordsKnownFailuresAndKeepsOthers)
         {"The Network Connection Was Lost.", "The Network Connection Was Lost."},
     };
     for (const auto& [description, message] : cases)
-        EXPECT_EQ(AuthManager::friendlyAuthErrorMessage(AuthError{QString::fromUtf8(description)}),
+        EXPECT_EQ(AuthManager::friendlyAuthErrorMessage(authError(QString::fromUtf8(description))),
                   QString::fromUtf8(message))
             << description;
 }

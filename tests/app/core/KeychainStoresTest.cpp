@@ -92,9 +92,9 @@ TEST_F(SessionStorageFixture, FailsOnlyWhenTheFallbackCannotBeWritten)
     const QString blocked = root.path() + QStringLiteral("/file");
     ASSERT_TRUE(RecordFile::writePrivate(blocked, "not a folder"));
     YorbAuthLocalStorage unwritable{service, keychain, blocked + QStringLiteral("/Auth"), &log};
-    const std::optional<AuthError> error = finish(unwritable.store(QStringLiteral("k"), "v"));
+    const std::optional<Error> error = finish(unwritable.store(QStringLiteral("k"), "v"));
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->localizedDescription.contains(blocked));
+    EXPECT_TRUE(error->description.contains(blocked));
 }
 
 TEST(SessionStorageFileName, EncodesEverythingButLettersAndDigits)
