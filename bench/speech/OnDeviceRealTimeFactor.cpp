@@ -28,8 +28,8 @@ std::optional<double> decode(AppleSpeechTranscriptionProvider& provider, const A
             *text = final;
             ended = true;
         },
-        [&](const PoclaError& error) {
-            *text = error.localizedDescription;
+        [&](const Error& error) {
+            *text = error.description;
             ended = true;
         }));
     if (!started.session)

@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <memory>
-
-class QNetworkReply;
 
 namespace kolvi {
 
@@ -19,9 +16,6 @@ public:
 
     bool isCancelled() const { return m_cancelled; }
     void cancel();
-
-    // Aborts reply when the token is cancelled (at once when it already is).
-    void bind(QNetworkReply* reply);
 
 signals:
     void cancelledChanged();

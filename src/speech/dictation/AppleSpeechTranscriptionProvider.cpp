@@ -12,10 +12,9 @@ AppleSpeechTranscriptionProvider::AppleSpeechTranscriptionProvider(RecognizerFac
 {
 }
 
-PoclaError AppleSpeechTranscriptionProvider::notAvailableError()
+Error AppleSpeechTranscriptionProvider::notAvailableError()
 {
-    return PoclaError::described(QStringLiteral("AppleSpeechTranscriptionProviderError"),
-                                 QStringLiteral("dictation is not available on this computer."));
+    return Error::described(QStringLiteral("AppleSpeechTranscriptionProviderError"), 0, QStringLiteral("dictation is not available on this computer."));
 }
 
 QStringList AppleSpeechTranscriptionProvider::recognizerLanguages(const QLocale& locale)

@@ -28,7 +28,7 @@ public:
                                                     ErrorCallback onError) override;
 
     // What a session start fails with when there is no recognizer for any language.
-    static PoclaError notAvailableError();
+    static Error notAvailableError();
     // The model for the user's language, else US English; absent when neither is installed.
     static std::unique_ptr<SpeechRecognizer> defaultSpeechRecognizer();
     // The model languages tried, in order: the user's locale, then US English.

@@ -20,7 +20,7 @@ AppleSpeechTranscriptionSession::start(SpeechRecognizer& recognizer,
         std::move(onTranscriptUpdate), std::move(onFinalTranscriptReady), std::move(onError)));
     std::weak_ptr<AppleSpeechTranscriptionSession> weak = session;
     session->m_recognitionTask = recognizer.recognitionTask(
-        [weak](const std::optional<RecognitionResult>& result, const std::optional<PoclaError>& error) {
+        [weak](const std::optional<RecognitionResult>& result, const std::optional<Error>& error) {
             if (const auto alive = weak.lock())
                 alive->handleRecognition(result, error);
         });
@@ -63,7 +63,7 @@ void AppleSpeechTranscriptionSession::deliverFinal(const QString& text)
 }
 
 void AppleSpeechTranscriptionSession::handleRecognition(const std::optional<RecognitionResult>& result,
-                                                        const std::optional<PoclaError>& error)
+                                                        const std::optional<Error>& error)
 {
     if (result) {
         m_latestRecognizedText = result->formattedString;

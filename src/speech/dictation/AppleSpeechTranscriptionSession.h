@@ -26,7 +26,7 @@ public:
     void cancel() override;
 
     // The body of the recognizer's result handler (main thread).
-    void handleRecognition(const std::optional<RecognitionResult>& result, const std::optional<PoclaError>& error);
+    void handleRecognition(const std::optional<RecognitionResult>& result, const std::optional<Error>& error);
 
 private:
     AppleSpeechTranscriptionSession(PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,

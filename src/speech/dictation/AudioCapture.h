@@ -1,7 +1,7 @@
 #pragma once
 
 #include "speech/dictation/AudioBuffer.h"
-#include "speech/dictation/PoclaError.h"
+#include "platform/Error.h"
 
 #include <QCoroTask>
 
@@ -20,7 +20,7 @@ public:
     virtual ~AudioCapture() = default;
     // Replaces any handler an earlier start left behind. Ends once the device is open: an error
     // when capture can't start.
-    virtual QCoro::Task<std::optional<PoclaError>> start(BufferHandler handler) = 0;
+    virtual QCoro::Task<std::optional<Error>> start(BufferHandler handler) = 0;
     // Stops capture; the handler is not called once this returns.
     virtual void stop() = 0;
 };

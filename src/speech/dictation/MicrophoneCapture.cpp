@@ -64,12 +64,12 @@ QAudioFormat MicrophoneCapture::captureFormat()
     return format;
 }
 
-QCoro::Task<std::optional<PoclaError>> MicrophoneCapture::start(BufferHandler handler)
+QCoro::Task<std::optional<Error>> MicrophoneCapture::start(BufferHandler handler)
 {
     stop();
     m_delivery = std::make_shared<Delivery>(std::move(handler));
-    auto opened = std::make_shared<QPromise<std::optional<PoclaError>>>();
-    QFuture<std::optional<PoclaError>> answer = opened->future();
+    auto opened = std::make_shared<QPromise<std::optional<Error>>>();
+    QFuture<std::optional<Error>> answer = opened->future();
     opened->start();
     // Requests run on the capture thread in the order made, so a stop() made meanwhile closes
     // what this opens.
@@ -84,7 +84,7 @@ QCoro::Task<std::optional<PoclaError>> MicrophoneCapture::start(BufferHandler ha
     QFuture<void> opening(answer);
     co_await opening;
     if (answer.resultCount() == 0)
-        co_return PoclaError::platform(QStringLiteral("QAudioSource"), QStringLiteral("The microphone was closed."));
+        co_return Error::plain(QStringLiteral("QAudioSource"), 0, QStringLiteral("The microphone was closed."));
     co_return answer.result();
 }
 
@@ -97,18 +97,18 @@ void MicrophoneCapture::stop()
     QMetaObject::invokeMethod(m_context, [this] { stopOnCaptureThread(); }, Qt::QueuedConnection);
 }
 
-std::optional<PoclaError> MicrophoneCapture::startOnCaptureThread(std::shared_ptr<Delivery> delivery)
+std::optional<Error> MicrophoneCapture::startOnCaptureThread(std::shared_ptr<Delivery> delivery)
 {
     stopOnCaptureThread();
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull())
-        return PoclaError::platform(QStringLiteral("QAudioSource"), QStringLiteral("No microphone is connected."));
+        return Error::plain(QStringLiteral("QAudioSource"), 0, QStringLiteral("No microphone is connected."));
     m_source = std::make_unique<QAudioSource>(device, captureFormat());
     m_device = m_source->start();
     if (!m_device || m_source->error() != QAudio::NoError) {
         m_device = nullptr;
         m_source.reset();
-        return PoclaError::platform(QStringLiteral("QAudioSource"), QStringLiteral("The microphone could not be opened."));
+        return Error::plain(QStringLiteral("QAudioSource"), 0, QStringLiteral("The microphone could not be opened."));
     }
     m_capturing = std::move(delivery);
     QObject::connect(m_device, &QIODevice::readyRead, m_context, [this] { readAvailable(); });

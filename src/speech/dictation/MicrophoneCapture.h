@@ -22,7 +22,7 @@ public:
     MicrophoneCapture();
     ~MicrophoneCapture() override;
 
-    QCoro::Task<std::optional<PoclaError>> start(BufferHandler handler) override;
+    QCoro::Task<std::optional<Error>> start(BufferHandler handler) override;
     void stop() override;
 
     static QAudioFormat captureFormat();
@@ -31,7 +31,7 @@ private:
     class Delivery;
 
     // Run on the capture thread.
-    std::optional<PoclaError> startOnCaptureThread(std::shared_ptr<Delivery> delivery);
+    std::optional<Error> startOnCaptureThread(std::shared_ptr<Delivery> delivery);
     void stopOnCaptureThread();
     void readAvailable();
     void deliverWholeBuffers(bool includingRemainder);

@@ -49,7 +49,7 @@ OpenAIAudioTranscriptionProvider::startStreamingSession(QStringList keyterms, Te
 {
     if (!m_configuration.apiKey) {
         co_return SessionStart{
-            nullptr, PoclaError::described(QStringLiteral("OpenAIAudioTranscriptionProviderError"), notConfiguredMessage)};
+            nullptr, Error::described(QStringLiteral("OpenAIAudioTranscriptionProviderError"), 0, notConfiguredMessage)};
     }
     OpenAIAudioTranscriptionSession::Settings settings{*m_configuration.apiKey, m_configuration.modelName,
                                                        m_configuration.transcriptionEndpointURL, &m_clock};

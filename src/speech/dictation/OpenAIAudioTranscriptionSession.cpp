@@ -6,11 +6,8 @@
 #include "speech/dictation/WAVData.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStringDecoder>
 #include <QUuid>
 
@@ -18,9 +15,9 @@ namespace kolvi {
 
 namespace {
 
-PoclaError providerError(const QString& message)
+Error providerError(const QString& message)
 {
-    return PoclaError::described(QStringLiteral("OpenAIAudioTranscriptionProviderError"), message);
+    return Error::described(QStringLiteral("OpenAIAudioTranscriptionProviderError"), 0, message);
 }
 
 // The body as UTF-8 text; absent when it is not valid UTF-8.
@@ -42,20 +39,21 @@ std::optional<QString> transcriptFromJson(const QByteArray& body)
     return text.toString().trimmed();
 }
 
-OpenAIAudioTranscriptionSession::Outcome outcomeOf(int status, const QByteArray& body)
+Result<QString> transcriptOf(const HttpResponse& response)
 {
-    if (status < 200 || status > 299) {
+    using Outcome = Result<QString>;
+    if (!response.isSuccess()) {
         // A server may answer with a whole error page; the message keeps only its beginning.
-        const QString text = GraphemeText::truncated(utf8Text(body).value_or(QStringLiteral("Unknown error")),
+        const QString text = GraphemeText::truncated(utf8Text(response.body).value_or(QStringLiteral("Unknown error")),
                                                      OpenAIAudioTranscriptionSession::errorBodyLimit);
-        return {{}, providerError(QStringLiteral("OpenAI transcription failed: ") + text)};
+        return Outcome::failure(providerError(QStringLiteral("OpenAI transcription failed: ") + text));
     }
-    if (auto text = transcriptFromJson(body))
-        return {*text, std::nullopt};
-    const QString plain = utf8Text(body).value_or(QString()).trimmed();
+    if (auto text = transcriptFromJson(response.body))
+        return Outcome::success(*text);
+    const QString plain = utf8Text(response.body).value_or(QString()).trimmed();
     if (plain.isEmpty())
-        return {{}, providerError(QStringLiteral("OpenAI transcription returned an empty transcript."))};
-    return {plain, std::nullopt};
+        return Outcome::failure(providerError(QStringLiteral("OpenAI transcription returned an empty transcript.")));
+    return Outcome::success(plain);
 }
 
 } // namespace
@@ -64,12 +62,11 @@ OpenAIAudioTranscriptionSession::OpenAIAudioTranscriptionSession(
     Settings settings, QStringList keyterms, PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
     PoclaTranscriptionProvider::TextCallback onFinalTranscriptReady, PoclaTranscriptionProvider::ErrorCallback onError)
     : m_settings(std::move(settings)), m_keyterms(std::move(keyterms)), m_onTranscriptUpdate(std::move(onTranscriptUpdate)),
-      m_onFinalTranscriptReady(std::move(onFinalTranscriptReady)), m_onError(std::move(onError)),
-      m_urlSession(std::make_unique<QNetworkAccessManager>())
+      m_onFinalTranscriptReady(std::move(onFinalTranscriptReady)), m_onError(std::move(onError))
 {
     if (!m_settings.clock)
         m_settings.clock = &Clock::system();
-    m_urlSession->setTransferTimeout(45'000);
+    m_urlSession = std::make_unique<HttpClient>(*m_settings.clock);
 }
 
 OpenAIAudioTranscriptionSession::~OpenAIAudioTranscriptionSession()
@@ -148,58 +145,43 @@ QCoro::Task<> OpenAIAudioTranscriptionSession::deliverTranscription(QByteArray a
         co_return;
     }
     const QByteArray wavData = makeWAVData(audioData, 16000, 1, 16);
-    const Outcome outcome = co_await transcribe(wavData, uploadTask);
-    if (isCancelled())
+    const Result<QString> transcript = co_await transcribe(wavData, uploadTask);
+    if (isCancelled() || transcript.isCancelled())
         co_return;
-    if (outcome.error) {
+    if (transcript.isFailure()) {
         PoclaConsole::print(QStringLiteral("[OpenAI Transcription] ❌ Upload failed (audio size: %1 bytes): %2")
                                 .arg(wavData.size())
-                                .arg(outcome.error->localizedDescription));
-        m_onError(*outcome.error);
+                                .arg(transcript.error().description));
+        m_onError(transcript.error());
         co_return;
     }
-    if (!outcome.text.isEmpty())
-        m_onTranscriptUpdate(outcome.text);
-    deliverFinal(outcome.text);
+    if (!transcript.value().isEmpty())
+        m_onTranscriptUpdate(transcript.value());
+    deliverFinal(transcript.value());
 }
 
-QCoro::Task<OpenAIAudioTranscriptionSession::Outcome> OpenAIAudioTranscriptionSession::transcribe(QByteArray wavData,
-                                                                                                   CancelTokenPtr uploadTask)
+QCoro::Task<Result<QString>> OpenAIAudioTranscriptionSession::transcribe(QByteArray wavData, CancelTokenPtr uploadTask)
 {
+    using Outcome = Result<QString>;
     if (m_isUrlSessionInvalidated)
-        co_return Outcome{{}, PoclaError::platform(QStringLiteral("QNetworkReply"), QStringLiteral("cancelled"))};
+        co_return Outcome::cancelled();
     // The key travels only where it can't be read on the way.
     if (!UrlPolicy::mayCarrySecrets(m_settings.endpoint))
-        co_return Outcome{{}, providerError(QStringLiteral("OpenAI transcription needs an https address."))};
+        co_return Outcome::failure(providerError(QStringLiteral("OpenAI transcription needs an https address.")));
 
     const QString boundary = QStringLiteral("Boundary-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    QNetworkRequest request(m_settings.endpoint);
-    request.setTransferTimeout(requestTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setRawHeader("Authorization", "Bearer " + m_settings.apiKey.toUtf8());
-    request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8());
+    HttpRequest request("POST", m_settings.endpoint);
+    request.setCredential("Authorization", "Bearer " + m_settings.apiKey.toUtf8());
+    request.setHeader("Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8());
+    request.body = multipartTranscriptionBody(boundary, wavData);
+    request.deadline = resourceTimeout;
+    request.bodyLimit = replyLimit;
+    request.errorBodyLimit = 16 * 1024;
 
-    QNetworkReply* reply = m_urlSession->post(request, multipartTranscriptionBody(boundary, wavData));
-    uploadTask->bind(reply);
-    auto timedOut = std::make_shared<bool>(false);
-    const ScheduledTaskPtr resourceTimeout =
-        m_settings.clock->schedule(std::chrono::milliseconds(resourceTimeoutMs), reply, [reply, timedOut] {
-            *timedOut = true;
-            reply->abort();
-        });
-    co_await qCoro(reply).waitForFinished();
-    resourceTimeout->cancel();
-    reply->deleteLater();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (*timedOut)
-        co_return Outcome{{}, PoclaError::platform(QStringLiteral("QNetworkReply"), QStringLiteral("The request timed out."))};
-    if (!status.isValid()) {
-        if (reply->error() != QNetworkReply::NoError)
-            co_return Outcome{{}, PoclaError::platform(QStringLiteral("QNetworkReply"), reply->errorString())};
-        co_return Outcome{{}, providerError(QStringLiteral("OpenAI transcription returned an invalid response."))};
-    }
-    co_return outcomeOf(status.toInt(), reply->readAll());
+    const Result<HttpResponse> reply = co_await m_urlSession->send(std::move(request), uploadTask);
+    if (!reply.isSuccess())
+        co_return Outcome::unsuccessful(reply);
+    co_return transcriptOf(reply.value());
 }
 
 QByteArray OpenAIAudioTranscriptionSession::multipartTranscriptionBody(const QString& boundary,

@@ -2,6 +2,8 @@
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
+#include "platform/HttpClient.h"
+#include "platform/Result.h"
 #include "speech/dictation/PoclaPCM16AudioConverter.h"
 #include "speech/dictation/PoclaTranscriptionProvider.h"
 
@@ -10,8 +12,6 @@
 
 #include <memory>
 #include <mutex>
-
-class QNetworkAccessManager;
 
 namespace kolvi {
 
@@ -27,16 +27,12 @@ public:
         Clock* clock = nullptr;
     };
 
-    // What one upload gave: the text, or the error.
-    struct Outcome {
-        QString text;
-        std::optional<PoclaError> error;
-    };
-
-    static constexpr int requestTimeoutMs = 60'000;
-    static constexpr int resourceTimeoutMs = 90'000;
+    // The whole upload, from sending to the last byte of the answer.
+    static constexpr std::chrono::seconds resourceTimeout{90};
     // How much of a failed reply's body an error message carries.
     static constexpr qsizetype errorBodyLimit = 300;
+    // The largest answer read: a transcript of minutes of speech is a few kilobytes.
+    static constexpr qsizetype replyLimit = 256 * 1024;
 
     OpenAIAudioTranscriptionSession(Settings settings, QStringList keyterms,
                                     PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
@@ -55,7 +51,7 @@ public:
 
 private:
     QCoro::Task<> deliverTranscription(QByteArray audioData, CancelTokenPtr uploadTask);
-    QCoro::Task<Outcome> transcribe(QByteArray wavData, CancelTokenPtr uploadTask);
+    QCoro::Task<Result<QString>> transcribe(QByteArray wavData, CancelTokenPtr uploadTask);
     bool isCancelled();
     void deliverFinal(const QString& text);
 
@@ -65,7 +61,7 @@ private:
     PoclaTranscriptionProvider::TextCallback m_onFinalTranscriptReady;
     PoclaTranscriptionProvider::ErrorCallback m_onError;
     PoclaPCM16AudioConverter m_audioPCM16Converter{16000}; // capture thread only
-    std::unique_ptr<QNetworkAccessManager> m_urlSession;   // main thread
+    std::unique_ptr<HttpClient> m_urlSession;              // main thread
     bool m_isUrlSessionInvalidated = false;                // main thread
     bool m_hasDeliveredFinalTranscript = false;            // main thread
 

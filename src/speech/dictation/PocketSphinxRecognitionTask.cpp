@@ -20,9 +20,9 @@ struct PocketSphinxRecognitionTask::State {
 
 namespace {
 
-PoclaError decodingError()
+Error decodingError()
 {
-    return PoclaError::platform(QStringLiteral("PocketSphinx"), QStringLiteral("The speech decoder failed."));
+    return Error::plain(QStringLiteral("PocketSphinx"), 0, QStringLiteral("The speech decoder failed."));
 }
 
 } // namespace
@@ -52,7 +52,7 @@ PocketSphinxRecognitionTask::~PocketSphinxRecognitionTask()
 }
 
 void PocketSphinxRecognitionTask::deliver(const std::shared_ptr<State>& state, std::optional<RecognitionResult> result,
-                                          std::optional<PoclaError> error)
+                                          std::optional<Error> error)
 {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

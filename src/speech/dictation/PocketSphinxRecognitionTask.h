@@ -23,7 +23,7 @@ public:
 private:
     struct State;
     static void deliver(const std::shared_ptr<State>& state, std::optional<RecognitionResult> result,
-                        std::optional<PoclaError> error);
+                        std::optional<Error> error);
 
     std::shared_ptr<PocketSphinxBackend> m_backend;
     std::shared_ptr<State> m_state;

@@ -146,7 +146,7 @@ QCoro::Task<> PoclaDictationManager::startDictation(PoclaDictationStartSource so
         setFlag(&PoclaDictationManager::m_isPreparingToRecord, false, &PoclaDictationManager::isPreparingToRecordChanged);
         setLastErrorMessage(userFacingErrorMessage(*opening.error, QStringLiteral("couldn't start voice input. try again.")));
         PoclaConsole::print(QStringLiteral("❌ PoclaDictationManager: failed to start recognition session (%1): %2")
-                                .arg(m_transcriptionProviderDisplayName, opening.error->localizedDescription));
+                                .arg(m_transcriptionProviderDisplayName, opening.error->description));
         co_return resetDictationState();
     }
     if (callerCancelled()) {
@@ -190,7 +190,7 @@ QCoro::Task<PoclaDictationManager::Opening> PoclaDictationManager::beginRecognit
     auto started = co_await m_transcriptionProvider->startStreamingSession(
         effectiveKeyterms(), callbackFor<QString>(setup, &PoclaDictationManager::handleTranscriptUpdate),
         callbackFor<QString>(setup, &PoclaDictationManager::handleFinalTranscript),
-        callbackFor<PoclaError>(setup, &PoclaDictationManager::handleTranscriptionError));
+        callbackFor<Error>(setup, &PoclaDictationManager::handleTranscriptionError));
     if (!self || setup != m_sessionSetup) {
         // The session this was opened for has ended; a late session must not record anything.
         if (started.session)
@@ -209,7 +209,7 @@ QCoro::Task<PoclaDictationManager::Opening> PoclaDictationManager::beginRecognit
         started.session->requestFinalTranscript();
         co_return Opening{};
     }
-    const std::optional<PoclaError> captureError = co_await startAudioCapture();
+    const std::optional<Error> captureError = co_await startAudioCapture();
     if (!self || setup != m_sessionSetup)
         co_return Opening{std::nullopt, true}; // cancelled while the microphone opened: the cancel closed it
     co_return Opening{captureError, false};
@@ -414,14 +414,14 @@ QString PoclaDictationManager::composeFinalDraftText(const QString& recognized) 
     return draft + QLatin1Char(' ') + text;
 }
 
-QString PoclaDictationManager::userFacingErrorMessage(const PoclaError& error, const QString& fallback)
+QString PoclaDictationManager::userFacingErrorMessage(const Error& error, const QString& fallback)
 {
-    if (error.errorDescription) {
-        const QString described = error.errorDescription->trimmed();
+    if (error.userMessage) {
+        const QString described = error.userMessage->trimmed();
         if (!described.isEmpty())
             return described;
     }
-    const QString description = error.localizedDescription.trimmed();
+    const QString description = error.description.trimmed();
     if (description.isEmpty() || description == QStringLiteral("The operation couldn’t be completed."))
         return fallback;
     return description;
@@ -441,14 +441,14 @@ void PoclaDictationManager::handleFinalTranscript(const QString& text)
         finishDictation(m_shouldAutomaticallySubmitFinalDraft);
 }
 
-void PoclaDictationManager::handleTranscriptionError(const PoclaError& error)
+void PoclaDictationManager::handleTranscriptionError(const Error& error)
 {
     if (m_hasFinishedCurrentDictationSession)
         return;
     if (m_isFinalizingTranscript && !m_latestRecognizedText.trimmed().isEmpty())
         return finishDictation(m_shouldAutomaticallySubmitFinalDraft);
     PoclaConsole::print(QStringLiteral("❌ Pocla dictation error (%1): %2")
-                            .arg(m_transcriptionProviderDisplayName, error.localizedDescription));
+                            .arg(m_transcriptionProviderDisplayName, error.description));
     setLastErrorMessage(userFacingErrorMessage(error, QStringLiteral("couldn't transcribe that. try again.")));
     cancelDictation(false);
 }
@@ -470,7 +470,7 @@ QStringList PoclaDictationManager::effectiveKeyterms() const
     return terms;
 }
 
-QCoro::Task<std::optional<PoclaError>> PoclaDictationManager::startAudioCapture()
+QCoro::Task<std::optional<Error>> PoclaDictationManager::startAudioCapture()
 {
     // The capture is owned by the engine and stopped before it goes, so the handler never outlives it.
     return m_audioEngine->start([this](const AudioBuffer& buffer) { handleCapturedBuffer(buffer); });

@@ -74,7 +74,7 @@ public:
     bool isDictationBusy() const;
 
     QStringList effectiveKeyterms() const;
-    static QString userFacingErrorMessage(const PoclaError& error, const QString& fallback);
+    static QString userFacingErrorMessage(const Error& error, const QString& fallback);
     // The draft the session started with, joined with the recognized text.
     QString composeFinalDraftText(const QString& recognized) const;
 
@@ -108,7 +108,7 @@ private:
     // How opening the provider session ended: an error, or stale when the session it was opened
     // for ended (a stop's fallback, a cancel) while it opened.
     struct Opening {
-        std::optional<PoclaError> error;
+        std::optional<Error> error;
         bool isStale = false;
     };
 
@@ -125,14 +125,14 @@ private:
     void cancelFinalizeFallback();
     void handleTranscriptUpdate(const QString& text);
     void handleFinalTranscript(const QString& text);
-    void handleTranscriptionError(const PoclaError& error);
+    void handleTranscriptionError(const Error& error);
     // A provider callback that calls handler later on the main thread, unless the engine is gone
     // or the session it was made for is no longer the one set up.
     template <typename Arg>
     std::function<void(const Arg&)> callbackFor(quint64 setup, void (PoclaDictationManager::*handler)(const Arg&));
 
     // Microphone capture and level meter.
-    QCoro::Task<std::optional<PoclaError>> startAudioCapture();
+    QCoro::Task<std::optional<Error>> startAudioCapture();
     void stopAudioCapture();
     void resetAudioPowerMeter();
     void handleCapturedBuffer(const AudioBuffer& buffer); // capture thread

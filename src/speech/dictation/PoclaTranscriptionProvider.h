@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/dictation/PoclaError.h"
+#include "platform/Error.h"
 #include "speech/dictation/PoclaStreamingTranscriptionSession.h"
 
 #include <QCoroTask>
@@ -16,13 +16,13 @@ namespace kolvi {
 class PoclaTranscriptionProvider {
 public:
     using TextCallback = std::function<void(const QString&)>;
-    using ErrorCallback = std::function<void(const PoclaError&)>;
+    using ErrorCallback = std::function<void(const Error&)>;
 
     // The outcome of opening a session: a session, or the error that kept it from opening
     // (no callback ever fires then).
     struct SessionStart {
         PoclaStreamingTranscriptionSessionPtr session;
-        std::optional<PoclaError> error;
+        std::optional<Error> error;
     };
 
     virtual ~PoclaTranscriptionProvider() = default;

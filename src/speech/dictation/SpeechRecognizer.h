@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/dictation/PoclaError.h"
+#include "platform/Error.h"
 #include "speech/dictation/SpeechRecognitionTask.h"
 
 #include <functional>
@@ -15,7 +15,7 @@ class SpeechRecognizer {
 public:
     // Called on the main thread with a result, an error, or (rarely) both.
     using ResultHandler = std::function<void(const std::optional<RecognitionResult>&,
-                                             const std::optional<PoclaError>&)>;
+                                             const std::optional<Error>&)>;
 
     virtual ~SpeechRecognizer() = default;
     virtual std::shared_ptr<SpeechRecognitionTask> recognitionTask(ResultHandler handler) = 0;

@@ -2,17 +2,41 @@
 
 #include "platform/UrlPolicy.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
 
 #include <cstdio>
 
 namespace kolvi {
+
+namespace {
+
+// Ends the wait for the audio to load: it loaded (or failed to), the call was cancelled or the
+// time ran out. Queued, so the call never resumes inside the player's signal.
+class LoadWait : public QObject {
+    Q_OBJECT
+public:
+    LoadWait(SpeechAudioPlayer& player, const CancelTokenPtr& cancel, Clock& clock, std::chrono::milliseconds limit)
+    {
+        connect(&player, &SpeechAudioPlayer::loadFinished, this, &LoadWait::end);
+        if (cancel)
+            connect(cancel.get(), &CancelToken::cancelled, this, &LoadWait::end);
+        m_deadline = clock.schedule(limit, this, [this] { end(); });
+    }
+
+signals:
+    void over();
+
+private:
+    void end() { QMetaObject::invokeMethod(this, &LoadWait::over, Qt::QueuedConnection); }
+
+    ScheduledTaskPtr m_deadline;
+};
+
+} // namespace
 
 ElevenLabsTTSClient::ElevenLabsTTSClient(const QString& proxyURL, UserKeySource keySource, YorbDebugLog& log,
                                          Clock& clock, QObject* parent)
@@ -21,6 +45,7 @@ ElevenLabsTTSClient::ElevenLabsTTSClient(const QString& proxyURL, UserKeySource 
     , m_keySource(std::move(keySource))
     , m_log(log)
     , m_clock(clock)
+    , m_http(clock)
 {
 }
 
@@ -45,14 +70,16 @@ QString ElevenLabsTTSClient::cleanTextForSpeech(const QString& text)
     return cleaned.isEmpty() ? text.trimmed() : cleaned;
 }
 
-QNetworkRequest ElevenLabsTTSClient::makeRequest(const std::optional<QString>& userKey) const
+HttpRequest ElevenLabsTTSClient::makeRequest(const std::optional<QString>& userKey) const
 {
-    QNetworkRequest request(m_proxyURL);
-    request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("Accept", "audio/mpeg");
+    HttpRequest request("POST", m_proxyURL);
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("Accept", "audio/mpeg");
+    request.deadline = requestTimeout;
+    request.bodyLimit = audioLimit;
     if (userKey && !userKey->isEmpty()) {
         if (UrlPolicy::mayCarrySecrets(m_proxyURL)) {
-            request.setRawHeader(userKeyHeader, userKey->toUtf8());
+            request.setCredential(userKeyHeader, userKey->toUtf8());
         } else {
             std::printf("🔊 ElevenLabs TTS: not sending your key over an unencrypted connection\n");
             std::fflush(stdout);
@@ -72,30 +99,33 @@ QByteArray ElevenLabsTTSClient::makeBody(const QString& cleanedText)
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
-QCoro::Task<std::optional<ElevenLabsTTSError>> ElevenLabsTTSClient::speak(QString text, CancelTokenPtr cancel)
+QCoro::Task<Result<>> ElevenLabsTTSClient::speak(QString text, CancelTokenPtr cancel)
 {
+    using Outcome = Result<>;
     const auto cancelled = [&cancel] { return cancel && cancel->isCancelled(); };
     if (!m_proxyURL.isValid() || m_proxyURL.host().isEmpty())
-        co_return ElevenLabsTTSError::invalidAddress(m_proxyURL.toString());
+        co_return Outcome::failure(ElevenLabsTTSError::invalidAddress(m_proxyURL.toString()));
     QPointer<ElevenLabsTTSClient> self(this);
 
     const std::optional<QString> userKey = co_await m_keySource();
     if (!self || cancelled())
-        co_return ElevenLabsTTSError::cancelled();
+        co_return Outcome::cancelled();
 
-    QByteArray audio;
-    if (auto failure = co_await fetch(makeRequest(userKey), makeBody(cleanTextForSpeech(text)), cancel, audio))
-        co_return failure;
+    HttpRequest request = makeRequest(userKey);
+    request.body = makeBody(cleanTextForSpeech(text));
+    const Result<QByteArray> fetched = co_await fetch(std::move(request), cancel);
     if (!self || cancelled())
-        co_return ElevenLabsTTSError::cancelled();
+        co_return Outcome::cancelled();
+    if (!fetched.isSuccess())
+        co_return Outcome::unsuccessful(fetched);
+    const QByteArray& audio = fetched.value();
 
     auto player = std::make_unique<SpeechAudioPlayer>(audio);
-    if (player->loadState() == SpeechAudioPlayer::LoadState::loading)
-        co_await qCoro(player.get(), &SpeechAudioPlayer::loadFinished);
+    const Result<> loaded = co_await awaitLoad(*player, cancel);
     if (!self || cancelled())
-        co_return ElevenLabsTTSError::cancelled();
-    if (player->loadState() != SpeechAudioPlayer::LoadState::loaded)
-        co_return ElevenLabsTTSError::playback(player->loadError());
+        co_return Outcome::cancelled();
+    if (!loaded.isSuccess())
+        co_return loaded;
 
     install(std::move(player));
     m_audioPlayer->play();
@@ -105,42 +135,39 @@ QCoro::Task<std::optional<ElevenLabsTTSError>> ElevenLabsTTSClient::speak(QStrin
     m_log.log(YorbDebugLog::Category::speak, QStringLiteral("TTS playback started: %1s (%2KB)")
                                                  .arg(QString::number(duration(), 'f', 1))
                                                  .arg(kilobytes));
-    co_return std::nullopt;
+    co_return Outcome::success();
 }
 
-QCoro::Task<std::optional<ElevenLabsTTSError>> ElevenLabsTTSClient::fetch(const QNetworkRequest& request,
-                                                                          const QByteArray& body, CancelTokenPtr cancel,
-                                                                          QByteArray& audio)
+QCoro::Task<Result<QByteArray>> ElevenLabsTTSClient::fetch(HttpRequest request, CancelTokenPtr cancel)
 {
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_session.post(request, body),
-                                                                  [](QNetworkReply* r) { r->deleteLater(); });
-    if (cancel)
-        cancel->bind(reply.get());
-    bool timedOut = false;
-    const ScheduledTaskPtr deadline = m_clock.schedule(requestTimeout, reply.get(), [&timedOut, r = reply.get()] {
-        timedOut = true;
-        r->abort();
-    });
-    co_await qCoro(reply.get()).waitForFinished();
-    deadline->cancel();
+    using Outcome = Result<QByteArray>;
+    const Result<HttpResponse> reply = co_await m_http.send(std::move(request), std::move(cancel));
+    if (!reply.isSuccess())
+        co_return Outcome::unsuccessful(reply);
+    const HttpResponse& response = reply.value();
+    if (!response.isSuccess())
+        co_return Outcome::failure(ElevenLabsTTSError::httpStatus(response.status, response.body));
+    co_return Outcome::success(response.body);
+}
 
-    if (cancel && cancel->isCancelled())
-        co_return ElevenLabsTTSError::cancelled();
-    if (timedOut)
-        co_return ElevenLabsTTSError::timedOut();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (reply->error() != QNetworkReply::NoError)
-            co_return ElevenLabsTTSError::network(reply->error(), reply->errorString());
-        co_return ElevenLabsTTSError::invalidResponse();
+QCoro::Task<Result<>> ElevenLabsTTSClient::awaitLoad(SpeechAudioPlayer& player, CancelTokenPtr cancel)
+{
+    using Outcome = Result<>;
+    if (player.loadState() == SpeechAudioPlayer::LoadState::loading) {
+        LoadWait wait(player, cancel, m_clock, loadTimeout);
+        co_await qCoro(&wait, &LoadWait::over);
     }
-    audio = reply->readAll();
-    if (status.toInt() < 200 || status.toInt() > 299)
-        co_return ElevenLabsTTSError::httpStatus(status.toInt(), audio);
-    // A transfer cut short after the status line is a failure of the transport.
-    if (reply->error() != QNetworkReply::NoError)
-        co_return ElevenLabsTTSError::network(reply->error(), reply->errorString());
-    co_return std::nullopt;
+    if (cancel && cancel->isCancelled())
+        co_return Outcome::cancelled();
+    switch (player.loadState()) {
+    case SpeechAudioPlayer::LoadState::loaded:
+        co_return Outcome::success();
+    case SpeechAudioPlayer::LoadState::failed:
+        co_return Outcome::failure(ElevenLabsTTSError::playback(player.loadError()));
+    case SpeechAudioPlayer::LoadState::loading:
+        break;
+    }
+    co_return Outcome::failure(ElevenLabsTTSError::playback(QStringLiteral("The speech audio didn't load in time.")));
 }
 
 void ElevenLabsTTSClient::install(std::unique_ptr<SpeechAudioPlayer> player)
@@ -182,3 +209,5 @@ QCoro::Task<void> ElevenLabsTTSClient::waitForPlaybackEnd()
 }
 
 } // namespace kolvi
+
+#include "ElevenLabsTTSClient.moc"

@@ -3,12 +3,12 @@
 #include "app/core/YorbDebugLog.h"
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
+#include "platform/HttpClient.h"
+#include "platform/Result.h"
 #include "speech/output/ElevenLabsTTSError.h"
 #include "speech/output/SpeechAudioPlayer.h"
 
 #include <QCoroTask>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QUrl>
 
@@ -33,6 +33,10 @@ public:
     using UserKeySource = std::function<QCoro::Task<std::optional<QString>>()>;
 
     static constexpr std::chrono::seconds requestTimeout{60};
+    // The longest the fetched audio may take to load before playing.
+    static constexpr std::chrono::seconds loadTimeout{10};
+    // The largest reply read: far more than minutes of speech at the requested bit rate.
+    static constexpr qsizetype audioLimit = 16 * 1024 * 1024;
     static inline const QByteArray userKeyHeader = QByteArrayLiteral("X-User-ElevenLabs-Key");
 
     // proxyURL: the full address of the speech route (the proxy's base address + "/tts").
@@ -45,13 +49,13 @@ public:
 
     QUrl proxyURL() const { return m_proxyURL; }
 
-    // Fetches the speech for text and starts playing it; returns once playback has started, or with
-    // the error that stopped it. The reply of a later call replaces a reply still playing.
-    QCoro::Task<std::optional<ElevenLabsTTSError>> speak(QString text, CancelTokenPtr cancel = {});
+    // Fetches the speech for text and starts playing it; succeeds once playback has started. The
+    // reply of a later call replaces a reply still playing.
+    QCoro::Task<Result<>> speak(QString text, CancelTokenPtr cancel = {});
 
     static QString cleanTextForSpeech(const QString& text);
     // The request for the speech route. The key goes only to https or loopback addresses.
-    QNetworkRequest makeRequest(const std::optional<QString>& userKey) const;
+    HttpRequest makeRequest(const std::optional<QString>& userKey) const;
     static QByteArray makeBody(const QString& cleanedText);
 
     bool hasAudioPlayer() const { return m_audioPlayer != nullptr; }
@@ -68,15 +72,16 @@ signals:
     void durationChanged();
 
 private:
-    QCoro::Task<std::optional<ElevenLabsTTSError>> fetch(const QNetworkRequest& request, const QByteArray& body,
-                                                         CancelTokenPtr cancel, QByteArray& audio);
+    QCoro::Task<Result<QByteArray>> fetch(HttpRequest request, CancelTokenPtr cancel);
+    // Waits, within loadTimeout, for player to load its audio.
+    QCoro::Task<Result<>> awaitLoad(SpeechAudioPlayer& player, CancelTokenPtr cancel);
     void install(std::unique_ptr<SpeechAudioPlayer> player);
 
     QUrl m_proxyURL;
     UserKeySource m_keySource;
     YorbDebugLog& m_log;
     Clock& m_clock;
-    QNetworkAccessManager m_session;
+    HttpClient m_http;
     std::unique_ptr<SpeechAudioPlayer> m_audioPlayer;
 };
 

@@ -1,47 +1,35 @@
 #include "speech/output/ElevenLabsTTSError.h"
 
-#include <QNetworkReply>
+#include "platform/GraphemeText.h"
+
 #include <QStringDecoder>
 
-namespace kolvi {
+namespace kolvi::ElevenLabsTTSError {
 
-ElevenLabsTTSError ElevenLabsTTSError::invalidResponse()
-{
-    return {ttsDomain, -1, QStringLiteral("Invalid response")};
-}
+namespace {
+// How much of a server's error text a description carries.
+constexpr qsizetype serverTextLimit = 300;
+} // namespace
 
-ElevenLabsTTSError ElevenLabsTTSError::httpStatus(int status, const QByteArray& body)
+Error httpStatus(int status, const QByteArray& body)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Stateful: a body cut at its read limit may end inside a character without being wrong.
+    QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(body);
     if (utf8.hasError())
         text = QStringLiteral("Unknown error");
-    return {ttsDomain, status, QStringLiteral("TTS API error (%1): ").arg(status) + text};
+    return Error::plain(ttsDomain, status,
+                        QStringLiteral("TTS API error (%1): ").arg(status) + GraphemeText::truncated(text, serverTextLimit));
 }
 
-ElevenLabsTTSError ElevenLabsTTSError::invalidAddress(const QString& address)
+Error invalidAddress(const QString& address)
 {
-    return {ttsDomain, -2, QStringLiteral("Invalid TTS address: ") + address};
+    return Error::plain(ttsDomain, -2, QStringLiteral("Invalid TTS address: ") + address);
 }
 
-ElevenLabsTTSError ElevenLabsTTSError::network(int code, const QString& description)
+Error playback(const QString& description)
 {
-    return {networkDomain, code, description};
+    return Error::plain(playerDomain, 1, description);
 }
 
-ElevenLabsTTSError ElevenLabsTTSError::timedOut()
-{
-    return {networkDomain, QNetworkReply::TimeoutError, QStringLiteral("The request timed out.")};
-}
-
-ElevenLabsTTSError ElevenLabsTTSError::playback(const QString& description)
-{
-    return {playerDomain, 1, description};
-}
-
-ElevenLabsTTSError ElevenLabsTTSError::cancelled()
-{
-    return {cancellationDomain, 0, QStringLiteral("cancelled")};
-}
-
-} // namespace kolvi
+} // namespace kolvi::ElevenLabsTTSError

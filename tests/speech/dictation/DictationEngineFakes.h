@@ -75,7 +75,7 @@ public:
 
     bool requiresSpeech = true;
     double delay = 0.8;
-    std::optional<PoclaError> startError;
+    std::optional<Error> startError;
     Gate opening;
     int opened = 0;
     QStringList keyterms;
@@ -87,7 +87,7 @@ public:
 
 class FakeCapture : public AudioCapture {
 public:
-    QCoro::Task<std::optional<PoclaError>> start(BufferHandler handler) override
+    QCoro::Task<std::optional<Error>> start(BufferHandler handler) override
     {
         ++starts;
         if (startError)
@@ -99,7 +99,7 @@ public:
     bool isRunning() const { return bool(handler); }
     void feed(const AudioBuffer& buffer) { if (handler) handler(buffer); }
 
-    std::optional<PoclaError> startError;
+    std::optional<Error> startError;
     BufferHandler handler;
     int starts = 0;
 };

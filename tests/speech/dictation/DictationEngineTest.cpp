@@ -85,7 +85,7 @@ protected:
         provider->final(text);
         settle();
     }
-    void providerError(const PoclaError& error)
+    void providerError(const Error& error)
     {
         provider->error(error);
         settle();
@@ -257,13 +257,13 @@ TEST_F(DictationEngineTest, StopFromTheOtherSourceLeavesTheSessionRunning)
 
 TEST_F(DictationEngineTest, ProviderErrorsCancelWhileRecordingAndAreSalvagedWhileFinalizing)
 {
-    const auto described = PoclaError::described(QStringLiteral("test"), QStringLiteral("Network unavailable"));
-    const auto vague = PoclaError::platform(QStringLiteral("test"), QStringLiteral("The operation couldn’t be completed."));
+    const auto described = Error::described(QStringLiteral("test"), 0, QStringLiteral("Network unavailable"));
+    const auto vague = Error::plain(QStringLiteral("test"), 0, QStringLiteral("The operation couldn’t be completed."));
     struct Case {
         const char* name;
         bool stopFirst;
         QString partial;
-        PoclaError error;
+        Error error;
         QStringList submits;
         QString message;
     };
@@ -289,7 +289,7 @@ TEST_F(DictationEngineTest, ProviderErrorsCancelWhileRecordingAndAreSalvagedWhil
         expectIdle();
         EXPECT_EQ(engine->lastErrorMessageText(), c.message);
         if (!c.message.isEmpty()) {
-            EXPECT_TRUE(console.contains(QStringLiteral("❌ Pocla dictation error (Fake): ") + c.error.localizedDescription));
+            EXPECT_TRUE(console.contains(QStringLiteral("❌ Pocla dictation error (Fake): ") + c.error.description));
         }
         advance(10s);
         EXPECT_EQ(submits, c.submits);
@@ -456,17 +456,17 @@ TEST_F(DictationEngineTest, FailedStartsReportAUsableMessage)
 {
     struct Case {
         const char* name;
-        std::optional<PoclaError> providerError;
-        std::optional<PoclaError> captureError;
+        std::optional<Error> providerError;
+        std::optional<Error> captureError;
         QString message;
     };
     const Case cases[] = {
-        {"provider", PoclaError::described(QStringLiteral("p"), QStringLiteral("dictation is not available on this computer.")),
+        {"provider", Error::described(QStringLiteral("p"), 0, QStringLiteral("dictation is not available on this computer.")),
          std::nullopt, "dictation is not available on this computer."},
-        {"microphone, no description", std::nullopt, PoclaError::platform(QStringLiteral("c"), QStringLiteral(" ")),
+        {"microphone, no description", std::nullopt, Error::plain(QStringLiteral("c"), 0, QStringLiteral(" ")),
          "couldn't start voice input. try again."},
         {"microphone, described", std::nullopt,
-         PoclaError::platform(QStringLiteral("c"), QStringLiteral("No microphone is connected.")), "No microphone is connected."},
+         Error::plain(QStringLiteral("c"), 0, QStringLiteral("No microphone is connected.")), "No microphone is connected."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,7 +36,7 @@ public:
 
     void partial(const QString& text) { handler(RecognitionResult{text, false}, std::nullopt); }
     void final(const QString& text) { handler(RecognitionResult{text, true}, std::nullopt); }
-    void error() { handler(std::nullopt, PoclaError::platform(QStringLiteral("test"), QStringLiteral("No speech detected"))); }
+    void error() { handler(std::nullopt, Error::plain(QStringLiteral("test"), 0, QStringLiteral("No speech detected"))); }
 
     ResultHandler handler;
     std::shared_ptr<Task> task;
@@ -55,7 +55,7 @@ protected:
         return AppleSpeechTranscriptionSession::start(
             recognizer, [this](const QString& text) { delivered.updates << text; },
             [this](const QString& text) { delivered.finals << text; },
-            [this](const PoclaError& error) { delivered.errors << error.localizedDescription; });
+            [this](const Error& error) { delivered.errors << error.description; });
     }
 
     FakeRecognizer recognizer;
@@ -139,10 +139,10 @@ TEST(OnDeviceProvider, NoRecognizerMeansTheStartFails)
     bool called = false;
     const auto started = QCoro::waitFor(provider.startStreamingSession(
         {QStringLiteral("Codex")}, [&](const QString&) { called = true; }, [&](const QString&) { called = true; },
-        [&](const PoclaError&) { called = true; }));
+        [&](const Error&) { called = true; }));
     EXPECT_FALSE(started.session);
     ASSERT_TRUE(started.error);
-    EXPECT_EQ(started.error->localizedDescription, QStringLiteral("dictation is not available on this computer."));
+    EXPECT_EQ(started.error->description, QStringLiteral("dictation is not available on this computer."));
     EXPECT_FALSE(called);
 }
 
@@ -182,8 +182,8 @@ TEST(OnDeviceProvider, RecognizesSpokenWordsWithGrowingPartialsAndOneFinal)
     QStringList errors;
     const auto started = QCoro::waitFor(provider.startStreamingSession(
         {}, [&](const QString& text) { updates << text; }, [&](const QString& text) { finals << text; },
-        [&](const PoclaError& e) { errors << e.localizedDescription; }));
-    ASSERT_TRUE(started.session) << started.error->localizedDescription.toStdString();
+        [&](const Error& e) { errors << e.description; }));
+    ASSERT_TRUE(started.session) << started.error->description.toStdString();
 
     const QByteArray& samples = speech->data();
     for (qsizetype at = 0; at < samples.size(); at += 2048)

@@ -63,7 +63,7 @@ protected:
         auto started = QCoro::waitFor(provider->startStreamingSession(
             keyterms, [this](const QString& text) { outcome.updates << text; },
             [this](const QString& text) { outcome.finals << text; },
-            [this](const PoclaError& error) { outcome.errors << error.localizedDescription; }));
+            [this](const Error& error) { outcome.errors << error.description; }));
         lastStartError = started.error;
         return started.session;
     }
@@ -83,7 +83,7 @@ protected:
     LoopbackHttpServer server;
     test::FakeClock clock;
     std::unique_ptr<OpenAIAudioTranscriptionProvider> provider;
-    std::optional<PoclaError> lastStartError;
+    std::optional<Error> lastStartError;
     Outcome outcome;
 };
 
@@ -254,7 +254,7 @@ TEST_F(UploadedTranscriptionTest, KeyIsRequiredAndTravelsOnlyOverHttpsOrLoopback
 {
     EXPECT_FALSE(start({}, std::nullopt));
     ASSERT_TRUE(lastStartError);
-    EXPECT_EQ(lastStartError->localizedDescription,
+    EXPECT_EQ(lastStartError->description,
               QStringLiteral("OpenAI transcription is not configured. Add OpenAIAPIKey to deployment.conf."));
 
     const auto session = start({}, QStringLiteral("sk-loopback"), QUrl(QStringLiteral("http://transcribe.example/v1/audio/transcriptions")));
@@ -263,4 +263,39 @@ TEST_F(UploadedTranscriptionTest, KeyIsRequiredAndTravelsOnlyOverHttpsOrLoopback
     finish(session);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(outcome.errors, QStringList({"OpenAI transcription needs an https address."}));
+}
+
+TEST_F(UploadedTranscriptionTest, TheUploadGoesOutOnceStaysWithItsOriginAndReadsNoHugeReply)
+{
+    LoopbackHttpServer::Response drop;
+    drop.dropConnection = true;
+    server.route("POST", route, drop);
+    auto session = start();
+    session->appendAudioBuffer(speech(640, '\x01'));
+    testing::internal::CaptureStdout();
+    finish(session);
+    QTest::qWait(300);
+    EXPECT_EQ(server.requestsTo(route).size(), 1);
+
+    LoopbackHttpServer elsewhere;
+    LoopbackHttpServer::Response moved = LoopbackHttpServer::Response::text(307, {});
+    moved.headers.append({"Location", elsewhere.url(route).toEncoded()});
+    server.route("POST", route, moved);
+    outcome = {};
+    session = start();
+    session->appendAudioBuffer(speech(640, '\x01'));
+    finish(session);
+    EXPECT_EQ(outcome.errors.size(), 1);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+    // A plain-text reply far larger than any transcript never becomes the dictated text.
+    server.route("POST", route, LoopbackHttpServer::Response::text(200, QByteArray(2 * 1024 * 1024, 'a')));
+    outcome = {};
+    session = start();
+    session->appendAudioBuffer(speech(640, '\x01'));
+    finish(session);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(outcome.finals.isEmpty());
+    ASSERT_EQ(outcome.errors.size(), 1);
+    EXPECT_TRUE(outcome.errors[0].contains(QStringLiteral("larger than")));
 }

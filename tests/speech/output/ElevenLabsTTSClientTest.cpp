@@ -1,6 +1,7 @@
 #include "speech/output/ElevenLabsTTSClient.h"
 
 #include "support/FakeClock.h"
+#include "support/FinishTask.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QCoroTask>
@@ -85,9 +86,9 @@ TEST(ElevenLabsTTSClient, SendsTheCleanedTextWithItsHeadersAndReportsServerError
         Fixture f(c.key);
         f.server.route("POST", QStringLiteral("/tts"), LoopbackHttpServer::Response::text(c.status, c.body));
 
-        const auto error = QCoro::waitFor(f.client.speak(QStringLiteral("**Hi** there \U0001F44B")));
-        ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(*error, (ElevenLabsTTSError{QStringLiteral("ElevenLabsTTS"), c.status, c.description}));
+        const auto result = test::finish(f.client.speak(QStringLiteral("**Hi** there \U0001F44B")));
+        ASSERT_TRUE(result.isFailure());
+        EXPECT_EQ(result.error(), Error::plain(QStringLiteral("ElevenLabsTTS"), c.status, c.description));
         EXPECT_FALSE(f.client.hasAudioPlayer());
 
         const auto requests = f.server.requestsTo(QStringLiteral("/tts"));
@@ -123,9 +124,9 @@ TEST(ElevenLabsTTSClient, TheUserKeyTravelsOnlyOverHttpsOrToLoopback)
     };
     for (const Case& c : cases) {
         const ElevenLabsTTSClient client(QString::fromUtf8(c.url), fixedKey(QStringLiteral("k")), log, clock);
-        const QNetworkRequest request = client.makeRequest(QStringLiteral("k"));
+        const HttpRequest request = client.makeRequest(QStringLiteral("k"));
         EXPECT_EQ(request.hasRawHeader(ElevenLabsTTSClient::userKeyHeader), c.carriesKey) << c.url;
-        EXPECT_EQ(request.url(), QUrl(QString::fromUtf8(c.url)));
+        EXPECT_EQ(request.url, QUrl(QString::fromUtf8(c.url)));
     }
 }
 
@@ -143,9 +144,8 @@ TEST(ElevenLabsTTSClient, CancellationTimeoutAndBadAddressesEndTheCallWithoutPla
             cancel->cancel();
         };
         auto canceller = cancelOnArrival();
-        const auto error = QCoro::waitFor(f.client.speak(QStringLiteral("hello"), cancel));
-        ASSERT_TRUE(error.has_value());
-        EXPECT_TRUE(error->isCancellation());
+        const auto result = test::finish(f.client.speak(QStringLiteral("hello"), cancel));
+        EXPECT_TRUE(result.isCancelled());
         EXPECT_FALSE(f.client.hasAudioPlayer());
     }
     {
@@ -159,17 +159,48 @@ TEST(ElevenLabsTTSClient, CancellationTimeoutAndBadAddressesEndTheCallWithoutPla
             f.clock.advance(ElevenLabsTTSClient::requestTimeout);
         };
         auto expiry = expire();
-        const auto error = QCoro::waitFor(f.client.speak(QStringLiteral("hello")));
-        ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(*error, ElevenLabsTTSError::timedOut());
+        const auto result = test::finish(f.client.speak(QStringLiteral("hello")));
+        ASSERT_TRUE(result.isFailure());
+        EXPECT_EQ(result.error(), HttpClient::timedOut());
     }
     {
         test::FakeClock clock;
         QTemporaryDir folder;
         YorbDebugLog log(folder.path(), clock);
         ElevenLabsTTSClient client(QStringLiteral("not a url"), fixedKey(std::nullopt), log, clock);
-        const auto error = QCoro::waitFor(client.speak(QStringLiteral("hello")));
-        ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->domain, QStringLiteral("ElevenLabsTTS"));
+        const auto result = test::finish(client.speak(QStringLiteral("hello")));
+        ASSERT_TRUE(result.isFailure());
+        EXPECT_EQ(result.error().domain, QStringLiteral("ElevenLabsTTS"));
     }
+}
+
+TEST(ElevenLabsTTSClient, TheKeyStaysWithItsOriginAndEachCallIsSentOnce)
+{
+    Fixture f(QStringLiteral("k-123"));
+    LoopbackHttpServer elsewhere;
+    elsewhere.route("POST", QStringLiteral("/tts"), LoopbackHttpServer::Response::text(200, "audio", "audio/mpeg"));
+    LoopbackHttpServer::Response moved = LoopbackHttpServer::Response::text(307, {});
+    moved.headers.append({"Location", elsewhere.url(QStringLiteral("/tts")).toEncoded()});
+    f.server.route("POST", QStringLiteral("/tts"), moved);
+    const auto redirected = test::finish(f.client.speak(QStringLiteral("hello")));
+    ASSERT_TRUE(redirected.isFailure());
+    EXPECT_EQ(redirected.error().code, HttpClient::redirectRefused);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+    LoopbackHttpServer::Response dropped;
+    dropped.dropConnection = true;
+    f.server.route("POST", QStringLiteral("/tts"), dropped);
+    f.server.clearRequests();
+    const auto failed = test::finish(f.client.speak(QStringLiteral("hello")));
+    ASSERT_TRUE(failed.isFailure());
+    EXPECT_EQ(failed.error().domain, ElevenLabsTTSError::networkDomain);
+    QTest::qWait(300);
+    EXPECT_EQ(f.server.requestsTo(QStringLiteral("/tts")).size(), 1);
+
+    // An error page is read only in part, and its description quotes a short excerpt.
+    f.server.route("POST", QStringLiteral("/tts"), LoopbackHttpServer::Response::text(502, QByteArray(500'000, 'x')));
+    const auto page = test::finish(f.client.speak(QStringLiteral("hello")));
+    ASSERT_TRUE(page.isFailure());
+    EXPECT_EQ(page.error().code, 502);
+    EXPECT_LT(page.error().description.size(), 400);
 }

@@ -1,5 +1,6 @@
 // Playback of real MP3 replies on the test desktop's null sink "speaker".
 #include "speech/output/ElevenLabsTTSClient.h"
+#include "support/FinishTask.h"
 
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
@@ -107,8 +108,8 @@ TEST(SpeechPlayback, PlaysTheReplyToTheEndAndLogsItsStart)
     SinkRecorder recorder;
     QSignalSpy playingChanged(&f.client, &ElevenLabsTTSClient::playingChanged);
 
-    const auto error = QCoro::waitFor(f.client.speak(QStringLiteral("Hello there")));
-    ASSERT_FALSE(error.has_value()) << error->localizedDescription.toStdString();
+    const auto result = test::finish(f.client.speak(QStringLiteral("Hello there")));
+    ASSERT_TRUE(result.isSuccess()) << (result.isFailure() ? result.error().description.toStdString() : "cancelled");
     EXPECT_TRUE(f.client.hasAudioPlayer());
     EXPECT_TRUE(f.client.isPlaying());
     // Known as soon as playback starts, so the owner can bound its wait.
@@ -137,19 +138,19 @@ TEST(SpeechPlayback, AFailedCallLeavesThePlayingReplyAndStopSilencesIt)
     ASSERT_FALSE(mp3.isEmpty());
     Fixture f;
     f.server.route("POST", QStringLiteral("/tts"), LoopbackHttpServer::Response::text(200, mp3, "audio/mpeg"));
-    ASSERT_FALSE(QCoro::waitFor(f.client.speak(QStringLiteral("first"))).has_value());
+    ASSERT_TRUE(test::finish(f.client.speak(QStringLiteral("first"))).isSuccess());
     ASSERT_TRUE(f.client.isPlaying());
 
     f.server.route("POST", QStringLiteral("/tts"), LoopbackHttpServer::Response::text(401, "bad key"));
-    const auto refused = QCoro::waitFor(f.client.speak(QStringLiteral("second")));
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(refused->localizedDescription, QStringLiteral("TTS API error (401): bad key"));
+    const auto refused = test::finish(f.client.speak(QStringLiteral("second")));
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(refused.error().description, QStringLiteral("TTS API error (401): bad key"));
     EXPECT_TRUE(f.client.isPlaying());
 
     f.server.route("POST", QStringLiteral("/tts"), LoopbackHttpServer::Response::text(200, "this is not audio", "audio/mpeg"));
-    const auto garbage = QCoro::waitFor(f.client.speak(QStringLiteral("third")));
-    ASSERT_TRUE(garbage.has_value());
-    EXPECT_EQ(garbage->domain, ElevenLabsTTSError::playerDomain);
+    const auto garbage = test::finish(f.client.speak(QStringLiteral("third")));
+    ASSERT_TRUE(garbage.isFailure());
+    EXPECT_EQ(garbage.error().domain, ElevenLabsTTSError::playerDomain);
     EXPECT_TRUE(f.client.isPlaying());
 
     QSignalSpy playingChanged(&f.client, &ElevenLabsTTSClient::playingChanged);
