@@ -4,7 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
+#include <QPointer>
 
 namespace kolvi {
 
@@ -14,6 +14,7 @@ SoftwareUpdater::SoftwareUpdater(std::optional<QString> feedURL, QVersionNumber 
     , m_feedURL(std::move(feedURL))
     , m_currentVersion(std::move(currentVersion))
     , m_clock(clock)
+    , m_http(clock)
 {
 }
 
@@ -33,16 +34,17 @@ bool SoftwareUpdater::start(QString* error)
     return true;
 }
 
-void SoftwareUpdater::check()
+QCoro::Task<void> SoftwareUpdater::check()
 {
-    QNetworkRequest request(m_feed);
-    request.setTransferTimeout(30'000);
-    QNetworkReply* reply = m_network.get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (reply->error() == QNetworkReply::NoError)
-            handleFeed(reply->readAll());
-    });
+    QPointer<SoftwareUpdater> self(this);
+    HttpRequest request("GET", m_feed);
+    request.deadline = checkTimeout;
+    request.bodyLimit = 64 * 1024;
+    // The feed carries no credential and may move to a download host.
+    request.redirects = HttpRequest::Redirects::anywhereWithoutCredentials;
+    const Result<HttpResponse> reply = co_await m_http.send(request);
+    if (self && reply.isSuccess() && reply.value().isSuccess())
+        handleFeed(reply.value().body);
 }
 
 void SoftwareUpdater::handleFeed(const QByteArray& body)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/HttpClient.h"
 
-#include <QNetworkAccessManager>
+#include <QCoroTask>
 #include <QObject>
 #include <QUrl>
 #include <QVersionNumber>
@@ -17,6 +18,8 @@ class SoftwareUpdater : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::hours checkInterval{24};
+    // A check that isn't answered within this time waits for the next one.
+    static constexpr std::chrono::seconds checkTimeout{30};
 
     SoftwareUpdater(std::optional<QString> feedURL, QVersionNumber currentVersion, Clock& clock = Clock::system(),
                     QObject* parent = nullptr);
@@ -30,14 +33,14 @@ signals:
     void updateAvailable(const QString& version, const QUrl& page);
 
 private:
-    void check();
+    QCoro::Task<void> check();
     void handleFeed(const QByteArray& body);
 
     std::optional<QString> m_feedURL;
     QUrl m_feed;
     QVersionNumber m_currentVersion;
     Clock& m_clock;
-    QNetworkAccessManager m_network;
+    HttpClient m_http;
     ScheduledTaskPtr m_task;
     QString m_announcedVersion;
 };

@@ -92,6 +92,24 @@ TEST(SoftwareUpdater, AnnouncesOnlyANewerVersionOnce)
     }
 }
 
+TEST(SoftwareUpdater, FollowsAFeedThatMovedElsewhere)
+{
+    test::LoopbackHttpServer server;
+    test::LoopbackHttpServer download;
+    download.route("GET", QStringLiteral("/feed.json"),
+                   test::LoopbackHttpServer::Response::json(200, R"({"version": "2.0", "url": "https://example.com/2"})"));
+    test::LoopbackHttpServer::Response moved = test::LoopbackHttpServer::Response::text(302, {});
+    moved.headers.append({"Location", download.url(QStringLiteral("/feed.json")).toEncoded()});
+    server.route("GET", QStringLiteral("/feed.json"), moved);
+    test::FakeClock clock;
+    SoftwareUpdater updater(server.url(QStringLiteral("/feed.json")).toString(), QVersionNumber(1), clock);
+    QSignalSpy announced(&updater, &SoftwareUpdater::updateAvailable);
+    QString error;
+    ASSERT_TRUE(updater.start(&error));
+    ASSERT_TRUE(announced.wait(5000));
+    EXPECT_EQ(announced[0][0].toString(), QStringLiteral("2.0"));
+}
+
 TEST(SingleInstance, ASecondLaunchAsksTheFirstToReopen)
 {
     QTemporaryDir folder;

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QUuid>
 
 namespace kolvi {
@@ -22,7 +21,7 @@ AnalyticsClient& AnalyticsClient::shared()
 }
 
 AnalyticsClient::AnalyticsClient(Clock& clock, QObject* parent)
-    : QObject(parent), m_clock(clock), m_distinctId(storedDistinctId())
+    : QObject(parent), m_clock(clock), m_distinctId(storedDistinctId()), m_http(clock)
 {
 }
 
@@ -77,12 +76,14 @@ void AnalyticsClient::flush()
         return;
     const QJsonObject body{{QStringLiteral("api_key"), m_projectKey}, {QStringLiteral("batch"), m_queue}};
     m_queue = QJsonArray();
-    QNetworkRequest request(m_batchURL);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setTransferTimeout(30'000);
-    QNetworkReply* reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    HttpRequest request("POST", m_batchURL);
+    request.setHeader("Content-Type", "application/json");
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.deadline = sendTimeout;
+    request.bodyLimit = 64 * 1024;
+    request.errorBodyLimit = 4 * 1024;
     // Delivery is best effort: whatever the outcome, the batch is done with.
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    m_http.send(request);
 }
 
 } // namespace kolvi

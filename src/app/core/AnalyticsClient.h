@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/HttpClient.h"
 
 #include <QJsonArray>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 #include <QVariantMap>
@@ -19,6 +19,8 @@ class AnalyticsClient : public QObject {
 public:
     static constexpr std::chrono::milliseconds flushDelay{10'000};
     static constexpr qsizetype maxBatchSize = 50;
+    // A batch that isn't delivered within this time is dropped.
+    static constexpr std::chrono::seconds sendTimeout{30};
     static inline const QString distinctIdSettingsKey = QStringLiteral("analyticsDistinctID");
 
     // The program's client, on the system clock; flushes what is queued when the application quits.
@@ -44,7 +46,7 @@ private:
     QString m_distinctId;
     QJsonArray m_queue;
     ScheduledTaskPtr m_scheduledFlush;
-    QNetworkAccessManager m_network;
+    HttpClient m_http;
 };
 
 } // namespace kolvi

@@ -147,3 +147,27 @@ TEST_F(AnalyticsFixture, OffWithoutAKeyOrWithAHostThatMayNotCarryIt)
 }
 
 } // namespace
+
+TEST_F(AnalyticsFixture, ABatchGoesOutOnceAndNeverToAnotherOrigin)
+{
+    test::LoopbackHttpServer elsewhere;
+    elsewhere.route("POST", QStringLiteral("/batch/"), test::LoopbackHttpServer::Response::json(200, "{}"));
+    test::LoopbackHttpServer::Response moved = test::LoopbackHttpServer::Response::text(307, {});
+    moved.headers.append({"Location", elsewhere.url(QStringLiteral("/batch/")).toEncoded()});
+    server.route("POST", QStringLiteral("/batch/"), moved);
+    client->capture(QStringLiteral("redirected"));
+    client->flush();
+    batches(1);
+    QTest::qWait(300);
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the project key would travel with the batch";
+
+    test::LoopbackHttpServer::Response dropped;
+    dropped.dropConnection = true;
+    server.route("POST", QStringLiteral("/batch/"), dropped);
+    server.clearRequests();
+    client->capture(QStringLiteral("dropped"));
+    client->flush();
+    batches(1);
+    QTest::qWait(300);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/batch/")).size(), 1);
+}
