@@ -101,10 +101,7 @@ void MenuBarPanelManager::showPanel(QScreen* screen)
         target = ScreenLocator::screenUnderMouse();
     if (isPanelVisible() && m_currentPanelScreen == target)
         return;
-    if (m_pendingHideWorkItem) {
-        m_pendingHideWorkItem->cancel();
-        m_pendingHideWorkItem.reset();
-    }
+    m_pendingHideWorkItem.cancel();
     if (!m_panel)
         makePanel();
     m_currentPanelScreen = target;
@@ -240,7 +237,6 @@ void MenuBarPanelManager::hidePanel()
             if (m_panel)
                 m_panel->hide();
             restoreVoiceStatusPill();
-            m_pendingHideWorkItem.reset();
         });
         return;
     }

@@ -81,11 +81,11 @@ private:
     QPointer<KeyablePanel> m_panel;
     QPointer<CompanionPanelView> m_panelView;
     QMetaObject::Connection m_clickOutsideMonitor;
-    ScheduledTaskPtr m_pendingHideWorkItem;
-    ScheduledTaskPtr m_pendingShow;
-    ScheduledTaskPtr m_pendingPlacement;
-    ScheduledTaskPtr m_pendingResize;
-    std::vector<ScheduledTaskPtr> m_clickOutsideChecks;
+    TimerHandle m_pendingHideWorkItem;
+    TimerHandle m_pendingShow;
+    TimerHandle m_pendingPlacement;
+    TimerHandle m_pendingResize;
+    std::vector<TimerHandle> m_clickOutsideChecks;
     QMetaObject::Connection m_notificationObserver;
     QPointer<QScreen> m_currentPanelScreen;
     std::unique_ptr<SpotifyNowPlayingManager> m_spotifyNowPlaying;

@@ -26,7 +26,7 @@ public:
 
     // Checks now and then once a day. False, with why, when the feed address can't be used.
     bool start(QString* error);
-    bool isRunning() const { return m_task != nullptr; }
+    bool isRunning() const { return m_task.isActive(); }
 
 signals:
     // A newer version is listed; page is its https download page (empty when the feed gave none).
@@ -41,7 +41,7 @@ private:
     QVersionNumber m_currentVersion;
     Clock& m_clock;
     HttpClient m_http;
-    ScheduledTaskPtr m_task;
+    TimerHandle m_task;
     QString m_announcedVersion;
 };
 

@@ -151,9 +151,7 @@ void CompanionManager::startAccessibilityPolling()
 
 void CompanionManager::stopAccessibilityPolling()
 {
-    if (m_accessibilityCheckTimer)
-        m_accessibilityCheckTimer->cancel();
-    m_accessibilityCheckTimer.reset();
+    m_accessibilityCheckTimer.cancel();
 }
 
 void CompanionManager::bindDictationState()

@@ -79,7 +79,7 @@ public:
     bool hasScreenContentPermission() const { return m_hasScreenContentPermission; }
     bool allPermissionsGranted() const;
     // The permission poll is waiting for accessibility.
-    bool isPollingPermissions() const { return m_accessibilityCheckTimer != nullptr; }
+    bool isPollingPermissions() const { return m_accessibilityCheckTimer.isActive(); }
 
     CompanionVoiceState voiceState() const { return m_voiceState; }
     qreal currentAudioPowerLevel() const { return m_currentAudioPowerLevel; }
@@ -145,7 +145,7 @@ private:
     std::unique_ptr<PoclaDictationManager> m_dictationManager;
     std::unique_ptr<OverlayWindowManager> m_overlayWindowManager;
     std::unique_ptr<CompanionPermissionProbe> m_permissionProbe;
-    ScheduledTaskPtr m_accessibilityCheckTimer;
+    TimerHandle m_accessibilityCheckTimer;
     bool m_isReadingPermissions = false;
     // The dictation engine's state and level and the shortcut monitor's three subjects.
     QList<QMetaObject::Connection> m_subscriptions;

@@ -36,7 +36,7 @@ signals:
 private:
     void end() { QMetaObject::invokeMethod(this, &ConnectivityWait::over, Qt::QueuedConnection); }
 
-    ScheduledTaskPtr m_deadline;
+    TimerHandle m_deadline;
 };
 
 QString endpointProblem(const QUrl& url)

@@ -111,9 +111,7 @@ void YorbOptionHoldMonitor::scheduleActivation()
 
 void YorbOptionHoldMonitor::cancelActivation()
 {
-    if (m_activationWorkItem)
-        m_activationWorkItem->cancel();
-    m_activationWorkItem.reset();
+    m_activationWorkItem.cancel();
 }
 
 } // namespace kolvi

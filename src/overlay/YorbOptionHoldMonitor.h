@@ -49,7 +49,7 @@ private:
     bool m_optionIsDown = false;
     bool m_holdActivated = false;
     bool m_pressInvalidated = false;
-    ScheduledTaskPtr m_activationWorkItem;
+    TimerHandle m_activationWorkItem;
 };
 
 } // namespace kolvi

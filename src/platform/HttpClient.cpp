@@ -110,7 +110,7 @@ struct HttpClient::Exchange {
 
     QNetworkReply* reply = nullptr;
     QPointer<OneShotBody> body;
-    ScheduledTaskPtr deadline;
+    TimerHandle deadline;
     std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
 
     Exchange() = default;
@@ -118,8 +118,7 @@ struct HttpClient::Exchange {
     Exchange& operator=(const Exchange&) = delete;
     ~Exchange()
     {
-        if (deadline)
-            deadline->cancel();
+        deadline.cancel();
         reply->disconnect();
         if (!reply->isFinished())
             reply->abort();

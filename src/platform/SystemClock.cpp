@@ -43,17 +43,17 @@ std::chrono::milliseconds SystemClock::monotonic() const
     return std::chrono::milliseconds(m_elapsed.elapsed());
 }
 
-ScheduledTaskPtr SystemClock::schedule(std::chrono::milliseconds delay, QObject* context, std::function<void()> fn)
+TimerHandle SystemClock::schedule(std::chrono::milliseconds delay, QObject* context, std::function<void()> fn)
 {
     return start(delay, true, context, std::move(fn));
 }
 
-ScheduledTaskPtr SystemClock::repeat(std::chrono::milliseconds interval, QObject* context, std::function<void()> fn)
+TimerHandle SystemClock::repeat(std::chrono::milliseconds interval, QObject* context, std::function<void()> fn)
 {
     return start(interval, false, context, std::move(fn));
 }
 
-ScheduledTaskPtr SystemClock::start(std::chrono::milliseconds interval, bool singleShot, QObject* context,
+TimerHandle SystemClock::start(std::chrono::milliseconds interval, bool singleShot, QObject* context,
                                     std::function<void()> fn)
 {
     // The timer is a child of the context: it dies with it, and fires on its thread.
@@ -67,7 +67,7 @@ ScheduledTaskPtr SystemClock::start(std::chrono::milliseconds interval, bool sin
         fn();
     });
     timer->start();
-    return std::make_shared<TimerTask>(timer);
+    return TimerHandle(std::make_shared<TimerTask>(timer));
 }
 
 } // namespace kolvi

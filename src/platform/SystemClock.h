@@ -13,11 +13,11 @@ public:
 
     QDateTime now() const override;
     std::chrono::milliseconds monotonic() const override;
-    ScheduledTaskPtr schedule(std::chrono::milliseconds delay, QObject* context, std::function<void()> fn) override;
-    ScheduledTaskPtr repeat(std::chrono::milliseconds interval, QObject* context, std::function<void()> fn) override;
+    TimerHandle schedule(std::chrono::milliseconds delay, QObject* context, std::function<void()> fn) override;
+    TimerHandle repeat(std::chrono::milliseconds interval, QObject* context, std::function<void()> fn) override;
 
 private:
-    ScheduledTaskPtr start(std::chrono::milliseconds interval, bool singleShot, QObject* context, std::function<void()> fn);
+    TimerHandle start(std::chrono::milliseconds interval, bool singleShot, QObject* context, std::function<void()> fn);
     QElapsedTimer m_elapsed;
 };
 

@@ -30,7 +30,7 @@ private:
     QAudioOutput* m_output;
     QMediaPlayer* m_player;
     bool m_usable = true;
-    ScheduledTaskPtr m_pendingStart;
+    TimerHandle m_pendingStart;
 };
 
 } // namespace kolvi

@@ -55,10 +55,7 @@ void YorbActionToastPresenter::show(const QString& iconSystemName, const QString
     }
     m_state.setCurrent(YorbActionToast{QUuid::createUuid(), iconSystemName, title, subtitle});
     // A fade already under way must not order the new toast out with it.
-    if (m_orderOutWorkItem) {
-        m_orderOutWorkItem->cancel();
-        m_orderOutWorkItem.reset();
-    }
+    m_orderOutWorkItem.cancel();
     m_panel->show();
     m_panel->raise();
     if (m_chime)
@@ -72,8 +69,6 @@ void YorbActionToastPresenter::show(const QString& iconSystemName, const QString
 
 void YorbActionToastPresenter::scheduleDismiss()
 {
-    if (m_dismissWorkItem)
-        m_dismissWorkItem->cancel();
     m_dismissWorkItem = m_clock.schedule(visibleDuration, this, [this] { dismiss(); });
 }
 
@@ -81,7 +76,7 @@ void YorbActionToastPresenter::dismiss()
 {
     m_state.setPresented(false);
     m_orderOutWorkItem = m_clock.schedule(orderOutDelay, this, [this] {
-        m_orderOutWorkItem.reset();
+        m_orderOutWorkItem.cancel();
         if (m_panel)
             m_panel->hide();
     });

@@ -53,9 +53,9 @@ private:
     std::function<void()> m_chime;
     YorbActionToastState m_state;
     QPointer<QWidget> m_panel;
-    ScheduledTaskPtr m_dismissWorkItem;
-    ScheduledTaskPtr m_orderOutWorkItem;
-    ScheduledTaskPtr m_entranceWorkItem;
+    TimerHandle m_dismissWorkItem;
+    TimerHandle m_orderOutWorkItem;
+    TimerHandle m_entranceWorkItem;
 };
 
 } // namespace kolvi

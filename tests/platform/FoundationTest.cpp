@@ -104,13 +104,13 @@ TEST(FakeClock, RunsDueWorkInTimeOrderAndHonoursCancel)
     test::FakeClock clock;
     QObject context;
     QStringList order;
-    clock.schedule(300ms, &context, [&] { order << QStringLiteral("late"); });
+    const auto late = clock.schedule(300ms, &context, [&] { order << QStringLiteral("late"); });
     auto cancelled = clock.schedule(100ms, &context, [&] { order << QStringLiteral("cancelled"); });
     auto poll = clock.repeat(150ms, &context, [&] { order << QStringLiteral("poll"); });
-    cancelled->cancel();
+    cancelled.cancel();
     clock.advance(310ms);
     // At 300 ms the earlier-scheduled task runs before the poll that was re-armed at 150 ms.
     EXPECT_EQ(order, (QStringList{QStringLiteral("poll"), QStringLiteral("late"), QStringLiteral("poll")}));
-    poll->cancel();
+    poll.cancel();
     EXPECT_EQ(clock.pendingCount(), 0);
 }

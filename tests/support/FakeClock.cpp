@@ -11,10 +11,10 @@ struct FakeClock::Entry : ScheduledTask {
     QPointer<QObject> context;
     bool hadContext = false;
     std::function<void()> fn;
-    bool active = true;
 
-    void cancel() override { active = false; }
-    bool isActive() const override { return active && (!hadContext || context); }
+    // What the work holds (a coroutine's state, say) is let go at once, not when the clock goes.
+    void cancel() override { fn = nullptr; }
+    bool isActive() const override { return fn && (!hadContext || context); }
 };
 
 FakeClock::FakeClock(QDateTime start) : m_start(std::move(start)) {}
@@ -24,17 +24,17 @@ QDateTime FakeClock::now() const
     return m_start.addMSecs(m_elapsed.count());
 }
 
-ScheduledTaskPtr FakeClock::schedule(std::chrono::milliseconds delay, QObject* context, std::function<void()> fn)
+TimerHandle FakeClock::schedule(std::chrono::milliseconds delay, QObject* context, std::function<void()> fn)
 {
     return add(delay, std::chrono::milliseconds(0), context, std::move(fn));
 }
 
-ScheduledTaskPtr FakeClock::repeat(std::chrono::milliseconds interval, QObject* context, std::function<void()> fn)
+TimerHandle FakeClock::repeat(std::chrono::milliseconds interval, QObject* context, std::function<void()> fn)
 {
     return add(interval, interval, context, std::move(fn));
 }
 
-ScheduledTaskPtr FakeClock::add(std::chrono::milliseconds delay, std::chrono::milliseconds interval, QObject* context,
+TimerHandle FakeClock::add(std::chrono::milliseconds delay, std::chrono::milliseconds interval, QObject* context,
                                 std::function<void()> fn)
 {
     auto entry = std::make_shared<Entry>();
@@ -45,14 +45,14 @@ ScheduledTaskPtr FakeClock::add(std::chrono::milliseconds delay, std::chrono::mi
     entry->hadContext = context != nullptr;
     entry->fn = std::move(fn);
     m_entries.push_back(entry);
-    return entry;
+    return TimerHandle(entry);
 }
 
 void FakeClock::advance(std::chrono::milliseconds by)
 {
     const auto target = m_elapsed + by;
     for (;;) {
-        std::erase_if(m_entries, [](const auto& e) { return !e->isActive(); });
+        dropInactive();
         auto next = std::min_element(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) {
             return a->due != b->due ? a->due < b->due : a->sequence < b->sequence;
         });
@@ -60,15 +60,30 @@ void FakeClock::advance(std::chrono::milliseconds by)
             break;
         auto entry = *next;
         m_elapsed = entry->due;
+        // The running work may cancel itself or drop its handle: it runs from a copy of its own.
+        std::function<void()> fn;
         if (entry->interval.count() > 0) {
             entry->due += entry->interval;
             entry->sequence = m_sequence++;
+            fn = entry->fn;
         } else {
-            entry->active = false;
+            fn = std::move(entry->fn);
+            entry->fn = nullptr;
         }
-        entry->fn();
+        fn();
     }
     m_elapsed = target;
+    dropInactive();
+}
+
+void FakeClock::dropInactive()
+{
+    std::erase_if(m_entries, [](const auto& e) {
+        if (e->isActive())
+            return false;
+        e->fn = nullptr; // its context is gone
+        return true;
+    });
 }
 
 int FakeClock::pendingCount() const

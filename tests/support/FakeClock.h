@@ -14,8 +14,8 @@ public:
 
     QDateTime now() const override;
     std::chrono::milliseconds monotonic() const override { return m_elapsed; }
-    ScheduledTaskPtr schedule(std::chrono::milliseconds delay, QObject* context, std::function<void()> fn) override;
-    ScheduledTaskPtr repeat(std::chrono::milliseconds interval, QObject* context, std::function<void()> fn) override;
+    TimerHandle schedule(std::chrono::milliseconds delay, QObject* context, std::function<void()> fn) override;
+    TimerHandle repeat(std::chrono::milliseconds interval, QObject* context, std::function<void()> fn) override;
 
     void advance(std::chrono::milliseconds by);
     // Number of scheduled tasks still waiting.
@@ -23,7 +23,8 @@ public:
 
 private:
     struct Entry;
-    ScheduledTaskPtr add(std::chrono::milliseconds delay, std::chrono::milliseconds interval, QObject* context,
+    void dropInactive();
+    TimerHandle add(std::chrono::milliseconds delay, std::chrono::milliseconds interval, QObject* context,
                          std::function<void()> fn);
 
     QDateTime m_start;

@@ -64,14 +64,13 @@ void AnalyticsClient::capture(const QString& event, const QVariantMap& propertie
     });
     if (m_queue.size() >= maxBatchSize)
         flush();
-    else if (!m_scheduledFlush || !m_scheduledFlush->isActive())
+    else if (!m_scheduledFlush.isActive())
         m_scheduledFlush = m_clock.schedule(flushDelay, this, [this] { flush(); });
 }
 
 void AnalyticsClient::flush()
 {
-    if (m_scheduledFlush)
-        m_scheduledFlush->cancel();
+    m_scheduledFlush.cancel();
     if (m_queue.isEmpty() || !isEnabled())
         return;
     const QJsonObject body{{QStringLiteral("api_key"), m_projectKey}, {QStringLiteral("batch"), m_queue}};

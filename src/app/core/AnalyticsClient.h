@@ -45,7 +45,7 @@ private:
     QUrl m_batchURL;
     QString m_distinctId;
     QJsonArray m_queue;
-    ScheduledTaskPtr m_scheduledFlush;
+    TimerHandle m_scheduledFlush;
     HttpClient m_http;
 };
 

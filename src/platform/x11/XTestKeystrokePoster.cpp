@@ -55,9 +55,7 @@ void XTestKeystrokePoster::postKeystroke(unsigned long keysym, unsigned long lon
         return; // no display or no XTest: lost, as an undelivered synthetic event is
     // A newer keystroke replaces one still waiting.
     m_pending = std::make_unique<Pending>(Pending{keysym, modifiers, m_clock.monotonic()});
-    if (m_poll)
-        m_poll->cancel();
-    m_poll.reset();
+    m_poll.cancel();
     tryPending();
     if (m_pending)
         m_poll = m_clock.repeat(pollInterval, this, [this] { tryPending(); });
@@ -88,9 +86,7 @@ void XTestKeystrokePoster::tryPending()
     else
         send(*m_pending);
     m_pending.reset();
-    if (m_poll)
-        m_poll->cancel();
-    m_poll.reset();
+    m_poll.cancel();
 }
 
 void XTestKeystrokePoster::send(const Pending& keystroke)

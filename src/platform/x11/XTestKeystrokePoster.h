@@ -44,7 +44,7 @@ private:
     ConsoleSink m_console;
     std::unique_ptr<X11Connection> m_connection;
     std::unique_ptr<Pending> m_pending;
-    ScheduledTaskPtr m_poll;
+    TimerHandle m_poll;
 };
 
 } // namespace kolvi

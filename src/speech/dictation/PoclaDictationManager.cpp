@@ -372,9 +372,7 @@ void PoclaDictationManager::cancelDictation(bool restoreDraft)
 
 void PoclaDictationManager::cancelFinalizeFallback()
 {
-    if (m_finalizeFallbackWorkItem)
-        m_finalizeFallbackWorkItem->cancel();
-    m_finalizeFallbackWorkItem.reset();
+    m_finalizeFallbackWorkItem.cancel();
 }
 
 void PoclaDictationManager::resetDictationState()

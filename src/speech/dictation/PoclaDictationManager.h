@@ -173,7 +173,7 @@ private:
     QString m_latestRecognizedText;
     bool m_shouldAutomaticallySubmitFinalDraft = false;
     bool m_hasFinishedCurrentDictationSession = false;
-    ScheduledTaskPtr m_finalizeFallbackWorkItem;
+    TimerHandle m_finalizeFallbackWorkItem;
     QUuid m_pendingStartRequestIdentifier = QUuid::createUuid();
     // Identity of the session that is set up; provider callbacks and openings of an older one are
     // stale and must not touch the current one.

@@ -33,7 +33,7 @@ signals:
 private:
     void end() { QMetaObject::invokeMethod(this, &LoadWait::over, Qt::QueuedConnection); }
 
-    ScheduledTaskPtr m_deadline;
+    TimerHandle m_deadline;
 };
 
 } // namespace
