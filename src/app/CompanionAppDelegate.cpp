@@ -98,7 +98,7 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
 void CompanionAppDelegate::startRegionFocus()
 {
     CompanionManager& companion = companionManager();
-    m_regionFocusController = std::make_unique<YorbRegionFocusController>(companion, *m_environment.clock,
+    m_regionFocusController = std::make_unique<YorbRegionFocusController>(companion.overlayState(), *m_environment.clock,
                                                                           std::move(m_environment.regionFocusKeySource));
     // The gesture watches the keyboard only while the companion runs, that is while someone is
     // signed in.

@@ -38,7 +38,7 @@ MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, Aut
     });
     m_statusItem->show();
 
-    m_voiceStatusPill = std::make_unique<YorbVoiceStatusPillController>(companionManager,
+    m_voiceStatusPill = std::make_unique<YorbVoiceStatusPillController>(companionManager.overlayState(),
                                                                         companionManager.yorbAgentManager());
 
     m_notificationObserver = connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {

@@ -188,6 +188,7 @@ void CompanionManager::setVoiceState(CompanionVoiceState state)
     YorbDebugLog::shared().log(YorbDebugLog::Category::voiceState,
                                voiceStateName(m_voiceState) + QStringLiteral(" → ") + voiceStateName(state));
     m_voiceState = state;
+    m_overlayState.setVoiceState(state);
     emit voiceStateChanged(state);
 }
 
@@ -195,6 +196,7 @@ void CompanionManager::bindAudioPowerLevel()
 {
     auto copyLevel = [this] {
         m_currentAudioPowerLevel = m_dictationManager->currentAudioPowerLevel();
+        m_overlayState.setCurrentAudioPowerLevel(m_currentAudioPowerLevel);
         emit currentAudioPowerLevelChanged();
     };
     m_subscriptions.append(

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shortcuts/PoclaPushToTalkShortcut.h"
-#include "companion/CompanionVoiceState.h"
+#include "overlay/CompanionOverlayState.h"
 #include "platform/Clock.h"
 
 #include <QCoroTask>
@@ -96,6 +96,8 @@ public:
     GlobalPushToTalkShortcutMonitor& shortcutMonitor() const { return *m_shortcutMonitor; }
     PoclaDictationManager& poclaDictationManager() const { return *m_dictationManager; }
     OverlayWindowManager& overlayWindowManager() const { return *m_overlayWindowManager; }
+    // The part of the published state the overlay reads.
+    CompanionOverlayState& overlayState() { return m_overlayState; }
 
 signals:
     void isRunningChanged();
@@ -139,6 +141,7 @@ private:
     bool m_isOverlayVisible = false;
     CompanionVoiceState m_voiceState = CompanionVoiceState::idle;
     qreal m_currentAudioPowerLevel = 0;
+    CompanionOverlayState m_overlayState;
     std::unique_ptr<ClaudeAPI> m_claudeAPI;
     std::unique_ptr<YorbAgentManager> m_agentManager;
     std::unique_ptr<GlobalPushToTalkShortcutMonitor> m_shortcutMonitor;

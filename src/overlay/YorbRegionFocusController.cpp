@@ -7,10 +7,10 @@
 
 namespace kolvi {
 
-YorbRegionFocusController::YorbRegionFocusController(CompanionManager& companionManager, Clock& clock,
+YorbRegionFocusController::YorbRegionFocusController(CompanionOverlayState& companionState, Clock& clock,
                                                      KeySourceFactory makeKeySource, QObject* parent)
     : QObject(parent)
-    , m_companionManager(companionManager)
+    , m_companionState(companionState)
     , m_clock(clock)
     , m_makeKeySource(std::move(makeKeySource))
 {

@@ -11,7 +11,7 @@
 
 namespace kolvi {
 
-class CompanionManager;
+class CompanionOverlayState;
 class KeyEventSource;
 class YorbOptionHoldMonitor;
 
@@ -24,7 +24,7 @@ public:
     using KeySourceFactory = std::function<std::unique_ptr<KeyEventSource>(const QSet<quint32>& watchedKeysyms)>;
 
     // Without a factory the keyboard is watched through the display's raw key events.
-    explicit YorbRegionFocusController(CompanionManager& companionManager, Clock& clock = Clock::system(),
+    explicit YorbRegionFocusController(CompanionOverlayState& companionState, Clock& clock = Clock::system(),
                                        KeySourceFactory makeKeySource = {}, QObject* parent = nullptr);
     ~YorbRegionFocusController() override;
 
@@ -38,7 +38,7 @@ private:
     void beginLasso();
     void finishLasso();
 
-    CompanionManager& m_companionManager;
+    CompanionOverlayState& m_companionState;
     Clock& m_clock;
     KeySourceFactory m_makeKeySource;
     std::unique_ptr<YorbOptionHoldMonitor> m_optionHoldMonitor;

@@ -9,10 +9,10 @@
 
 namespace kolvi {
 
-YorbVoiceStatusPillController::YorbVoiceStatusPillController(CompanionManager& companionManager,
+YorbVoiceStatusPillController::YorbVoiceStatusPillController(CompanionOverlayState& companionState,
                                                              YorbAgentManager& agentManager, QObject* parent)
     : QObject(parent)
-    , m_companionManager(companionManager)
+    , m_companionState(companionState)
     , m_agentManager(agentManager)
 {
     OwnWindow* panel = OwnWindow::clickThroughPanel(QStringLiteral("VoiceStatusPill"));

@@ -7,7 +7,7 @@
 
 namespace kolvi {
 
-class CompanionManager;
+class CompanionOverlayState;
 class YorbAgentManager;
 
 // The voice status pill: a click-through, never-focused strip (340 by 60) at the top centre of the
@@ -19,7 +19,7 @@ public:
     static constexpr int pillWidth = 340;
     static constexpr int pillHeight = 60;
 
-    YorbVoiceStatusPillController(CompanionManager& companionManager, YorbAgentManager& agentManager,
+    YorbVoiceStatusPillController(CompanionOverlayState& companionState, YorbAgentManager& agentManager,
                                   QObject* parent = nullptr);
     ~YorbVoiceStatusPillController() override;
 
@@ -36,7 +36,7 @@ public:
 private:
     void updateVisibility();
 
-    CompanionManager& m_companionManager;
+    CompanionOverlayState& m_companionState;
     YorbAgentManager& m_agentManager;
     QPointer<QWidget> m_panel;
     bool m_isOrderedFront = false;
