@@ -179,12 +179,15 @@ TEST_F(CompanionManagerTest, VoiceStateFollowsTheDictationEngineWhileStarted)
     settle();
     ASSERT_TRUE(engine.isRecordingFromKeyboardShortcut());
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::listening);
+    // The overlay sees the same state through its own narrow view of the companion.
+    EXPECT_EQ(companion->overlayState().voiceState(), CompanionVoiceState::listening);
 
     engine.stopDictation(PoclaDictationStartSource::keyboardShortcut);
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::processing);
     provider->final(QStringLiteral("hello"));
     settle();
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
+    EXPECT_EQ(companion->overlayState().voiceState(), CompanionVoiceState::idle);
 
     // Stopping cancels a dictation under way and lets go of the engine's state.
     detach(engine.startShortcutDictation({}, {}));
