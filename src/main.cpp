@@ -3,7 +3,7 @@
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "app/core/AuthManager.h"
-#include "platform/x11/ConsoleLine.h"
+#include "platform/Console.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     // A terminate, interrupt or hang-up quits as the menu does: the companion is stopped on the way out.
     kolvi::TerminationSignals termination;
     QObject::connect(&termination, &kolvi::TerminationSignals::received, &app, [](int signal) {
-        kolvi::printConsoleLine(QStringLiteral("🎯 Kolvi: %1 received, quitting").arg(kolvi::TerminationSignals::nameOf(signal)));
+        kolvi::Console::print(QStringLiteral("🎯 Kolvi: %1 received, quitting").arg(kolvi::TerminationSignals::nameOf(signal)));
         QCoreApplication::quit();
     });
 

@@ -29,7 +29,7 @@ void detach(QCoro::Task<>) {}
 
 QString versionString()
 {
-    return AppConfig::value(AppConfig::CFBundleShortVersionString, QStringLiteral("unknown"));
+    return AppConfig::value(AppConfig::Version, QStringLiteral("unknown"));
 }
 
 } // namespace

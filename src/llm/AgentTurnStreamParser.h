@@ -1,6 +1,7 @@
 #pragma once
 
 #include "llm/AgentTurnResult.h"
+#include "platform/Console.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -20,7 +21,7 @@ public:
         // The token usage line for the diagnostic log.
         std::function<void(const QString&)> usage;
         // Console warnings (a tool input that is not a JSON object).
-        std::function<void(const QString&)> console;
+        Console::Sink console;
     };
 
     AgentTurnStreamParser(QString model, Sinks sinks);

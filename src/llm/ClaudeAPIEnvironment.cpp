@@ -2,8 +2,7 @@
 
 #include "app/core/UserAPIKeys.h"
 #include "app/core/YorbDebugLog.h"
-
-#include <cstdio>
+#include "platform/Console.h"
 
 namespace kolvi {
 
@@ -13,10 +12,7 @@ ClaudeAPIEnvironment ClaudeAPIEnvironment::standard()
         [] { return readUserAPIKey(kAnthropicAccount); },
         &Clock::system(),
         [](const QString& line) { YorbDebugLog::shared().log(YorbDebugLog::Category::turn, line); },
-        [](const QString& line) {
-            std::printf("%s\n", line.toUtf8().constData());
-            std::fflush(stdout);
-        },
+        Console::print,
         NetworkReachability::system(),
     };
 }

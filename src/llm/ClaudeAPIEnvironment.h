@@ -2,6 +2,7 @@
 
 #include "llm/NetworkReachability.h"
 #include "platform/Clock.h"
+#include "platform/Console.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -21,7 +22,7 @@ struct ClaudeAPIEnvironment {
     // Lines for the diagnostic log's "turn" category.
     std::function<void(const QString&)> turnLog;
     // Request lines and warnings for standard output.
-    std::function<void(const QString&)> console;
+    Console::Sink console;
     // Requests made while this says offline wait for the network, within their overall time
     // limit; none counts as always online.
     std::shared_ptr<NetworkReachability> reachability;

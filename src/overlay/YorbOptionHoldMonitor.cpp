@@ -11,7 +11,7 @@ namespace {
 
 // The modifiers that decide whether Alt is alone; Caps Lock does not count.
 constexpr quint64 consideredModifiers = KeyModifierFlags::shift | KeyModifierFlags::control | KeyModifierFlags::option
-    | KeyModifierFlags::command | KeyModifierFlags::function;
+    | KeyModifierFlags::super | KeyModifierFlags::function;
 
 } // namespace
 

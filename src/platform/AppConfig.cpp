@@ -16,7 +16,7 @@ std::optional<QString> AppConfig::value(const QString& key)
     const QString stored = file.value(key).toString().trimmed();
     if (!stored.isEmpty())
         return stored;
-    if (key == CFBundleShortVersionString)
+    if (key == Version)
         return QStringLiteral(KOLVI_VERSION);
     return std::nullopt;
 }

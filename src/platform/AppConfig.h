@@ -26,7 +26,7 @@ public:
     static inline const QString OpenAIAPIKey = QStringLiteral("OpenAIAPIKey");
     static inline const QString OpenAITranscriptionModel = QStringLiteral("OpenAITranscriptionModel");
     static inline const QString OpenAITranscriptionBaseURL = QStringLiteral("OpenAITranscriptionBaseURL");
-    static inline const QString CFBundleShortVersionString = QStringLiteral("CFBundleShortVersionString");
+    static inline const QString Version = QStringLiteral("Version");
 
     // The value for key, trimmed; absent when neither the environment nor the file has a non-empty value.
     static std::optional<QString> value(const QString& key);

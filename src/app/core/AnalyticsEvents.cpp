@@ -7,7 +7,7 @@ namespace kolvi {
 
 void trackAppOpened(AnalyticsClient& client)
 {
-    const QString version = AppConfig::value(AppConfig::CFBundleShortVersionString).value_or(QStringLiteral("unknown"));
+    const QString version = AppConfig::value(AppConfig::Version).value_or(QStringLiteral("unknown"));
     client.capture(QStringLiteral("app_opened"), {{QStringLiteral("app_version"), version}});
 }
 

@@ -1,6 +1,7 @@
 #include "app/core/YorbDebugLog.h"
 
 #include "platform/AppPaths.h"
+#include "platform/Console.h"
 #include "platform/GraphemeText.h"
 #include "platform/RecordFile.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include <cstdio>
 
 namespace kolvi {
 
@@ -25,8 +25,7 @@ YorbDebugLog::YorbDebugLog(const QString& folder, Clock& clock)
     , m_writeQueue(std::make_unique<SerialQueue>(QStringLiteral("com.yorb.debuglog")))
 {
     RecordFile::ensurePrivateFolder(folder);
-    std::printf("📒 Kolvi debug log → %s\n", qPrintable(m_filePath));
-    std::fflush(stdout);
+    Console::print(QStringLiteral("📒 Kolvi debug log → ") + m_filePath);
 }
 
 QString YorbDebugLog::categoryName(Category category)

@@ -14,9 +14,9 @@ namespace kolvi {
 
 namespace {
 
-const QString tapSource = QStringLiteral("CGEvent tap");
-const QString localSource = QStringLiteral("NSEvent local");
-const QString hotKeySource = QStringLiteral("system hotkey");
+const QString tapSource = QStringLiteral("XInput raw keys");
+const QString localSource = QStringLiteral("application key event");
+const QString hotKeySource = QStringLiteral("X key grab");
 // X's Lock modifier bit in a key event's native state.
 constexpr quint32 xLockMask = 0x2;
 
@@ -36,7 +36,7 @@ quint64 flagsOf(const QKeyEvent& event)
     if (modifiers & Qt::AltModifier)
         flags |= KeyModifierFlags::option;
     if (modifiers & Qt::MetaModifier)
-        flags |= KeyModifierFlags::command;
+        flags |= KeyModifierFlags::super;
     if (event.nativeModifiers() & xLockMask)
         flags |= KeyModifierFlags::capsLock;
     return flags;
@@ -63,7 +63,7 @@ GlobalPushToTalkShortcutMonitor::GlobalPushToTalkShortcutMonitor(Dependencies de
     , m_hotKey(std::move(dependencies.hotKey))
     , m_clock(dependencies.clock ? *dependencies.clock : Clock::system())
     , m_log(dependencies.log ? *dependencies.log : YorbDebugLog::shared())
-    , m_console(dependencies.console ? std::move(dependencies.console) : ConsoleSink(printConsoleLine))
+    , m_console(dependencies.console ? std::move(dependencies.console) : Console::Sink(Console::print))
 {
     connect(m_keySource.get(), &KeyEventSource::flagsChanged, this, &GlobalPushToTalkShortcutMonitor::handleFlagsChangedEvent);
     connect(m_keySource.get(), &KeyEventSource::keyDown, this,
@@ -84,14 +84,14 @@ void GlobalPushToTalkShortcutMonitor::startMonitoring()
     installTextInputKeyMonitors();
     if (m_keySource->isRunning())
         return;
-    m_console(QStringLiteral("🎹 Attempting to create CGEvent tap..."));
+    m_console(QStringLiteral("🎹 Starting the XInput raw key listener..."));
     if (!m_keySource->start()) {
-        m_console(QStringLiteral("⚠️ Global push-to-talk: couldn't create CGEvent tap — accessibility permission missing?"));
+        m_console(QStringLiteral("⚠️ Global push-to-talk: couldn't start the XInput raw key listener — no X display, or no XInput 2 on it?"));
         return;
     }
-    m_console(QStringLiteral("🎹 CGEvent tap created successfully"));
+    m_console(QStringLiteral("🎹 XInput raw key listener started"));
     // The raw key listener is also what watches other applications' modifier changes.
-    m_console(QStringLiteral("🎹 NSEvent global monitor installed"));
+    m_console(QStringLiteral("🎹 Watching the modifier keys of other applications (XInput raw keys)"));
 }
 
 void GlobalPushToTalkShortcutMonitor::stopMonitoring()
@@ -110,11 +110,11 @@ void GlobalPushToTalkShortcutMonitor::installTextInputHotKey()
     if (m_hotKey->isRegistered())
         return;
     const HotKeySource::Registration status = m_hotKey->registerHotKey(
-        PoclaPushToTalkShortcut::textInputKeysym, KeyModifierFlags::command | KeyModifierFlags::control);
-    m_log.log(YorbDebugLog::Category::info, QStringLiteral("text input system hotkey cmd+ctrl+T register=%1 handler=%2 (0 = ok)")
+        PoclaPushToTalkShortcut::textInputKeysym, KeyModifierFlags::super | KeyModifierFlags::control);
+    m_log.log(YorbDebugLog::Category::info, QStringLiteral("text input key grab Super+Ctrl+T register=%1 handler=%2 (0 = ok)")
                                                 .arg(status.registerStatus)
                                                 .arg(status.handlerStatus));
-    m_console(QStringLiteral("🎹 Text input system hotkey: register=%1 handler=%2").arg(status.registerStatus).arg(status.handlerStatus));
+    m_console(QStringLiteral("🎹 Text input key grab: register=%1 handler=%2").arg(status.registerStatus).arg(status.handlerStatus));
 }
 
 void GlobalPushToTalkShortcutMonitor::installTextInputKeyMonitors()
@@ -123,23 +123,23 @@ void GlobalPushToTalkShortcutMonitor::installTextInputKeyMonitors()
         return;
     QCoreApplication::instance()->installEventFilter(this);
     m_textInputLocalKeyMonitor = true;
-    m_log.log(YorbDebugLog::Category::info, QStringLiteral("text input chord armed: cmd+ctrl+T (tap + global + local)"));
-    m_console(QStringLiteral("🎹 Text input keyDown monitors installed"));
+    m_log.log(YorbDebugLog::Category::info, QStringLiteral("text input chord armed: Super+Ctrl+T (raw keys + key grab + application key events)"));
+    m_console(QStringLiteral("🎹 Text input key watchers installed"));
 }
 
 void GlobalPushToTalkShortcutMonitor::handleFlagsChangedEvent(quint64 flags)
 {
     const bool wasPressed = m_isShortcutCurrentlyPressed;
-    m_console(QStringLiteral("🎹 flagsChanged — flags: ") + KeyModifierFlags::describe(flags & KeyModifierFlags::deviceIndependentMask)
+    m_console(QStringLiteral("🎹 Modifiers changed — flags: ") + KeyModifierFlags::describe(flags & KeyModifierFlags::deviceIndependentMask)
               + QStringLiteral(", wasPressed: ") + boolText(wasPressed));
     const Transition transition = PoclaPushToTalkShortcut::pushToTalkTransition(flags, wasPressed);
     if (transition == Transition::pressed) {
         setShortcutCurrentlyPressed(true);
-        m_console(QStringLiteral("🎹 Shortcut: PRESSED (CGEvent tap)"));
+        m_console(QStringLiteral("🎹 Shortcut: PRESSED (%1)").arg(tapSource));
         emit shortcutTransitionPublisher(Transition::pressed);
     } else if (transition == Transition::released) {
         setShortcutCurrentlyPressed(false);
-        m_console(QStringLiteral("🎹 Shortcut: RELEASED (CGEvent tap)"));
+        m_console(QStringLiteral("🎹 Shortcut: RELEASED (%1)").arg(tapSource));
         emit shortcutTransitionPublisher(Transition::released);
     }
     applyDictationTransition(PoclaPushToTalkShortcut::dictationTransition(flags, m_isDictationShortcutCurrentlyPressed),
@@ -167,14 +167,14 @@ void GlobalPushToTalkShortcutMonitor::handleTextInputKeyDown(const QKeyEvent& ev
     const quint64 flags = flagsOf(event);
     const quint32 keysym = event.key() == Qt::Key_T ? PoclaPushToTalkShortcut::textInputKeysym : 0;
     // Only the chord's own key is ever named in the log, never other typed keys.
-    if ((flags & (KeyModifierFlags::command | KeyModifierFlags::control)) && keysym != 0) {
+    if ((flags & (KeyModifierFlags::super | KeyModifierFlags::control)) && keysym != 0) {
         m_log.log(YorbDebugLog::Category::info,
-                  QStringLiteral("keyDown seen (%1) key=%2 cmd=%3 ctrl=%4 shift=%5 opt=%6 caps=%7 fn=%8")
+                  QStringLiteral("key press seen (%1) key=%2 super=%3 ctrl=%4 shift=%5 alt=%6 caps=%7")
                       .arg(source)
                       .arg(event.nativeScanCode())
-                      .arg(boolText(flags & KeyModifierFlags::command), boolText(flags & KeyModifierFlags::control),
+                      .arg(boolText(flags & KeyModifierFlags::super), boolText(flags & KeyModifierFlags::control),
                            boolText(flags & KeyModifierFlags::shift), boolText(flags & KeyModifierFlags::option),
-                           boolText(flags & KeyModifierFlags::capsLock), boolText(flags & KeyModifierFlags::function)));
+                           boolText(flags & KeyModifierFlags::capsLock)));
     }
     if (PoclaPushToTalkShortcut::isTextInputChord(keysym, flags))
         fireTextInputChord(source);

@@ -2,7 +2,7 @@
 
 #include "app/shortcuts/PoclaPushToTalkShortcut.h"
 #include "platform/Clock.h"
-#include "platform/x11/ConsoleLine.h"
+#include "platform/Console.h"
 
 #include <QObject>
 
@@ -35,7 +35,7 @@ public:
         std::unique_ptr<HotKeySource> hotKey;
         Clock* clock = nullptr;
         YorbDebugLog* log = nullptr;
-        ConsoleSink console;
+        Console::Sink console;
     };
 
     // The X11 sources, the system clock, the shared diagnostic log and standard output.
@@ -80,7 +80,7 @@ private:
     std::unique_ptr<HotKeySource> m_hotKey;
     Clock& m_clock;
     YorbDebugLog& m_log;
-    ConsoleSink m_console;
+    Console::Sink m_console;
 
     // Monotonic time of the last accepted text-input chord; none = the distant past.
     std::optional<std::chrono::milliseconds> m_lastTextInputChordFireTime;

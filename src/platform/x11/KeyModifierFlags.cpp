@@ -13,7 +13,7 @@ QString describe(quint64 flags)
                                                                           {shift, "Shift"},
                                                                           {control, "Ctrl"},
                                                                           {option, "Alt"},
-                                                                          {command, "Super"},
+                                                                          {super, "Super"},
                                                                           {function, "Fn"}}};
     QStringList parts;
     for (const auto& [bit, name] : names) {

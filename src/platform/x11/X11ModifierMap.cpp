@@ -21,7 +21,7 @@ quint64 flagForModKeysym(KeySym keysym)
         return KeyModifierFlags::option;
     case XK_Super_L:
     case XK_Super_R:
-        return KeyModifierFlags::command;
+        return KeyModifierFlags::super;
     default:
         return 0;
     }

@@ -15,7 +15,7 @@ namespace kolvi {
 namespace {
 
 constexpr std::array<quint64, 4> postableModifiers{KeyModifierFlags::control, KeyModifierFlags::shift,
-                                                   KeyModifierFlags::option, KeyModifierFlags::command};
+                                                   KeyModifierFlags::option, KeyModifierFlags::super};
 
 } // namespace
 
@@ -25,7 +25,7 @@ struct XTestKeystrokePoster::Pending {
     std::chrono::milliseconds since{0};
 };
 
-XTestKeystrokePoster::XTestKeystrokePoster(Clock& clock, ConsoleSink console, QObject* parent)
+XTestKeystrokePoster::XTestKeystrokePoster(Clock& clock, Console::Sink console, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
     , m_console(std::move(console))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "platform/x11/ConsoleLine.h"
+#include "platform/Console.h"
 #include "platform/x11/KeystrokePoster.h"
 
 #include <QObject>
@@ -24,7 +24,7 @@ public:
     static constexpr std::chrono::milliseconds pollInterval{25};
     static constexpr std::chrono::milliseconds maxWait{3000};
 
-    explicit XTestKeystrokePoster(Clock& clock = Clock::system(), ConsoleSink console = printConsoleLine,
+    explicit XTestKeystrokePoster(Clock& clock = Clock::system(), Console::Sink console = Console::print,
                                   QObject* parent = nullptr);
     ~XTestKeystrokePoster() override;
 
@@ -41,7 +41,7 @@ private:
     void send(const Pending& keystroke);
 
     Clock& m_clock;
-    ConsoleSink m_console;
+    Console::Sink m_console;
     std::unique_ptr<X11Connection> m_connection;
     std::unique_ptr<Pending> m_pending;
     TimerHandle m_poll;

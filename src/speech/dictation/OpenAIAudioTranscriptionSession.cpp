@@ -2,7 +2,7 @@
 
 #include "platform/GraphemeText.h"
 #include "platform/UrlPolicy.h"
-#include "speech/dictation/PoclaConsole.h"
+#include "platform/Console.h"
 #include "speech/dictation/WAVData.h"
 
 #include <QCoreApplication>
@@ -149,7 +149,7 @@ QCoro::Task<> OpenAIAudioTranscriptionSession::deliverTranscription(QByteArray a
     if (isCancelled() || transcript.isCancelled())
         co_return;
     if (transcript.isFailure()) {
-        PoclaConsole::print(QStringLiteral("[OpenAI Transcription] ❌ Upload failed (audio size: %1 bytes): %2")
+        Console::print(QStringLiteral("[OpenAI Transcription] ❌ Upload failed (audio size: %1 bytes): %2")
                                 .arg(wavData.size())
                                 .arg(transcript.error().description));
         m_onError(transcript.error());

@@ -1,7 +1,7 @@
 #include "speech/dictation/PoclaDictationManager.h"
 
 #include "platform/ClockDelay.h"
-#include "speech/dictation/PoclaConsole.h"
+#include "platform/Console.h"
 #include "speech/dictation/MicrophoneCapture.h"
 #include "speech/dictation/PermissionRequest.h"
 #include "speech/dictation/SystemDictationPermissions.h"
@@ -19,7 +19,7 @@ const QString logPrefix = QStringLiteral("🎙️ PoclaDictationManager: ");
 
 void log(const QString& message)
 {
-    PoclaConsole::print(logPrefix + message);
+    Console::print(logPrefix + message);
 }
 
 PoclaDictationManager::Dependencies systemDependencies()
@@ -145,7 +145,7 @@ QCoro::Task<> PoclaDictationManager::startDictation(PoclaDictationStartSource so
     if (opening.error) {
         setFlag(&PoclaDictationManager::m_isPreparingToRecord, false, &PoclaDictationManager::isPreparingToRecordChanged);
         setLastErrorMessage(userFacingErrorMessage(*opening.error, QStringLiteral("couldn't start voice input. try again.")));
-        PoclaConsole::print(QStringLiteral("❌ PoclaDictationManager: failed to start recognition session (%1): %2")
+        Console::print(QStringLiteral("❌ PoclaDictationManager: failed to start recognition session (%1): %2")
                                 .arg(m_transcriptionProviderDisplayName, opening.error->description));
         co_return resetDictationState();
     }
@@ -445,7 +445,7 @@ void PoclaDictationManager::handleTranscriptionError(const Error& error)
         return;
     if (m_isFinalizingTranscript && !m_latestRecognizedText.trimmed().isEmpty())
         return finishDictation(m_shouldAutomaticallySubmitFinalDraft);
-    PoclaConsole::print(QStringLiteral("❌ Pocla dictation error (%1): %2")
+    Console::print(QStringLiteral("❌ Pocla dictation error (%1): %2")
                             .arg(m_transcriptionProviderDisplayName, error.description));
     setLastErrorMessage(userFacingErrorMessage(error, QStringLiteral("couldn't transcribe that. try again.")));
     cancelDictation(false);

@@ -3,7 +3,7 @@
 #include "platform/AppConfig.h"
 #include "speech/dictation/AppleSpeechTranscriptionProvider.h"
 #include "speech/dictation/OpenAIAudioTranscriptionProvider.h"
-#include "speech/dictation/PoclaConsole.h"
+#include "platform/Console.h"
 
 namespace kolvi {
 
@@ -20,7 +20,7 @@ std::unique_ptr<PoclaTranscriptionProvider> resolveTranscriptionProvider()
         auto provider = std::make_unique<OpenAIAudioTranscriptionProvider>();
         if (provider->apiKey())
             return provider;
-        PoclaConsole::print(QStringLiteral("⚠️ Transcription: OpenAI preferred but not configured, using ")
+        Console::print(QStringLiteral("⚠️ Transcription: OpenAI preferred but not configured, using ")
                             + AppleSpeechTranscriptionProvider::name);
     }
     return std::make_unique<AppleSpeechTranscriptionProvider>();
@@ -29,7 +29,7 @@ std::unique_ptr<PoclaTranscriptionProvider> resolveTranscriptionProvider()
 std::unique_ptr<PoclaTranscriptionProvider> makeTranscriptionProvider()
 {
     auto provider = resolveTranscriptionProvider();
-    PoclaConsole::print(QStringLiteral("🎙️ Transcription: using ") + provider->displayName());
+    Console::print(QStringLiteral("🎙️ Transcription: using ") + provider->displayName());
     return provider;
 }
 

@@ -32,7 +32,7 @@ FocusedTextFieldProbe::Dependencies systemDependencies()
         return clipboard && clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
     };
     dependencies.poster = std::make_unique<XTestKeystrokePoster>();
-    dependencies.console = printConsoleLine;
+    dependencies.console = Console::print;
     return dependencies;
 }
 
@@ -55,7 +55,7 @@ struct FocusedTextFieldProbe::Reader {
     };
 
     std::unique_ptr<FocusedElementFinder> finder;
-    ConsoleSink console;
+    Console::Sink console;
 
     Reading read() const
     {

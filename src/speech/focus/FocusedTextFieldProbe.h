@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/atspi/FocusedElementFinder.h"
-#include "platform/x11/ConsoleLine.h"
+#include "platform/Console.h"
 #include "platform/x11/KeystrokePoster.h"
 #include "speech/focus/FocusedTextInputInfo.h"
 
@@ -34,7 +34,7 @@ public:
         std::unique_ptr<FocusedElementFinder> finder; // used on the accessibility thread only
         std::function<QString()> primarySelection;    // read on the GUI thread
         std::unique_ptr<KeystrokePoster> poster;
-        ConsoleSink console;
+        Console::Sink console;
     };
 
     // AT-SPI, the X front window, the X PRIMARY selection, XTest and standard output.

@@ -56,9 +56,9 @@ struct AnalyticsFixture : ::testing::Test {
 
 TEST_F(AnalyticsFixture, EventsAreBatchedWithTheirProperties)
 {
-    qputenv("KOLVI_CFBundleShortVersionString", "9.8.7");
+    qputenv("KOLVI_Version", "9.8.7");
     trackAppOpened(*client);
-    qunsetenv("KOLVI_CFBundleShortVersionString");
+    qunsetenv("KOLVI_Version");
     trackElementPointed(QStringLiteral("Save button"), *client);
     trackElementPointed(std::nullopt, *client);
     trackElementPointed(QString(), *client);

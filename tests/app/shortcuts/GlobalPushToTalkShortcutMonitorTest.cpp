@@ -27,7 +27,7 @@ constexpr quint64 caps = KeyModifierFlags::capsLock;
 constexpr quint64 shift = KeyModifierFlags::shift;
 constexpr quint64 ctrl = KeyModifierFlags::control;
 constexpr quint64 alt = KeyModifierFlags::option;
-constexpr quint64 super = KeyModifierFlags::command;
+constexpr quint64 super = KeyModifierFlags::super;
 constexpr quint64 fn = KeyModifierFlags::function;
 constexpr quint32 keyT = PoclaPushToTalkShortcut::textInputKeysym;
 
@@ -122,9 +122,9 @@ TEST_F(MonitorFixture, PublishesChordChangesFromTheKeySource)
         keys->flags(flags);
     EXPECT_EQ(published, (QStringList{"talk+", "talk-", "dict+", "dict-"}));
     EXPECT_EQ(pressedChanges.count(), 2);
-    EXPECT_TRUE(console.contains(QStringLiteral("🎹 Shortcut: PRESSED (CGEvent tap)")));
-    EXPECT_TRUE(console.contains(QStringLiteral("🎹 Dictation shortcut: RELEASED (CGEvent tap)")));
-    EXPECT_TRUE(console.contains(QStringLiteral("🎹 flagsChanged — flags: [Ctrl, Alt], wasPressed: false")));
+    EXPECT_TRUE(console.contains(QStringLiteral("🎹 Shortcut: PRESSED (XInput raw keys)")));
+    EXPECT_TRUE(console.contains(QStringLiteral("🎹 Dictation shortcut: RELEASED (XInput raw keys)")));
+    EXPECT_TRUE(console.contains(QStringLiteral("🎹 Modifiers changed — flags: [Ctrl, Alt], wasPressed: false")));
 }
 
 TEST_F(MonitorFixture, TextInputChordFiresOncePerPressWithDebounce)
@@ -157,8 +157,8 @@ TEST_F(MonitorFixture, TextInputChordFiresOncePerPressWithDebounce)
     QCoreApplication::processEvents();
     EXPECT_EQ(published, (QStringList{"text", "text"}));
     const QString text = logText();
-    EXPECT_TRUE(text.contains(QStringLiteral("[info] text input chord TRIGGERED (CGEvent tap)")));
-    EXPECT_TRUE(text.contains(QStringLiteral("[info] text input chord TRIGGERED (system hotkey)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[info] text input chord TRIGGERED (XInput raw keys)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[info] text input chord TRIGGERED (X key grab)")));
 }
 
 TEST_F(MonitorFixture, StoppingWhileHeldPublishesNoReleaseAndStartsAfresh)
@@ -186,20 +186,20 @@ TEST_F(MonitorFixture, StartWithoutKeySourceKeepsHotKeyAndRetriesLater)
     keys->available = false;
     hotKey->status = 10;
     monitor->startMonitoring();
-    EXPECT_EQ(console, (QStringList{"🎹 Text input system hotkey: register=10 handler=0", "🎹 Text input keyDown monitors installed",
-                                    "🎹 Attempting to create CGEvent tap...",
-                                    "⚠️ Global push-to-talk: couldn't create CGEvent tap — accessibility permission missing?"}));
+    EXPECT_EQ(console, (QStringList{"🎹 Text input key grab: register=10 handler=0", "🎹 Text input key watchers installed",
+                                    "🎹 Starting the XInput raw key listener...",
+                                    "⚠️ Global push-to-talk: couldn't start the XInput raw key listener — no X display, or no XInput 2 on it?"}));
     console.clear();
     keys->available = true;
     hotKey->status = 0;
     monitor->startMonitoring();
     monitor->startMonitoring(); // installed already: nothing more
-    EXPECT_EQ(console, (QStringList{"🎹 Text input system hotkey: register=0 handler=0", "🎹 Attempting to create CGEvent tap...",
-                                    "🎹 CGEvent tap created successfully", "🎹 NSEvent global monitor installed"}));
+    EXPECT_EQ(console, (QStringList{"🎹 Text input key grab: register=0 handler=0", "🎹 Starting the XInput raw key listener...",
+                                    "🎹 XInput raw key listener started", "🎹 Watching the modifier keys of other applications (XInput raw keys)"}));
     EXPECT_EQ(hotKey->registrations, 2);
     const QString text = logText();
-    EXPECT_TRUE(text.contains(QStringLiteral("[info] text input system hotkey cmd+ctrl+T register=10 handler=0 (0 = ok)")));
-    EXPECT_EQ(text.count(QStringLiteral("text input chord armed: cmd+ctrl+T (tap + global + local)")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("[info] text input key grab Super+Ctrl+T register=10 handler=0 (0 = ok)")));
+    EXPECT_EQ(text.count(QStringLiteral("text input chord armed: Super+Ctrl+T (raw keys + key grab + application key events)")), 1);
 }
 
 TEST_F(MonitorFixture, OwnKeyPressesFireAndLogOnlyTheChordKey)
@@ -223,7 +223,7 @@ TEST_F(MonitorFixture, OwnKeyPressesFireAndLogOnlyTheChordKey)
 
     const QString text = logText();
     EXPECT_TRUE(text.contains(
-        QStringLiteral("[info] keyDown seen (NSEvent local) key=28 cmd=true ctrl=true shift=false opt=false caps=false fn=false")));
-    EXPECT_TRUE(text.contains(QStringLiteral("text input chord TRIGGERED (NSEvent local)")));
-    EXPECT_EQ(text.count(QStringLiteral("keyDown seen")), 1); // neither Ctrl+A nor the repeat is named
+        QStringLiteral("[info] key press seen (application key event) key=28 super=true ctrl=true shift=false alt=false caps=false")));
+    EXPECT_TRUE(text.contains(QStringLiteral("text input chord TRIGGERED (application key event)")));
+    EXPECT_EQ(text.count(QStringLiteral("key press seen")), 1); // neither Ctrl+A nor the repeat is named
 }

@@ -65,8 +65,8 @@ struct MonitorOnDisplay : ::testing::Test {
 
 TEST_F(MonitorOnDisplay, EveryChordChangeIsPublishedOnce)
 {
-    EXPECT_TRUE(console.contains(QStringLiteral("🎹 CGEvent tap created successfully")));
-    EXPECT_TRUE(console.contains(QStringLiteral("🎹 Text input system hotkey: register=0 handler=0")));
+    EXPECT_TRUE(console.contains(QStringLiteral("🎹 XInput raw key listener started")));
+    EXPECT_TRUE(console.contains(QStringLiteral("🎹 Text input key grab: register=0 handler=0")));
 
     keyboard.press(XK_Control_L);
     keyboard.press(XK_Alt_L);

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr quint64 superCtrl = KeyModifierFlags::command | KeyModifierFlags::control;
+constexpr quint64 superCtrl = KeyModifierFlags::super | KeyModifierFlags::control;
 
 // A line edit of this process with keyboard focus, counting the Ctrl+V presses it receives.
 struct FocusedLineEdit : QObject {
@@ -128,7 +128,7 @@ TEST(XInputKeyListenerOnDisplay, ReportsModifiersAndWatchedKeysOnly)
     using F = std::vector<quint64>;
     const quint64 ctrl = KeyModifierFlags::control;
     const quint64 alt = KeyModifierFlags::option;
-    const quint64 super = KeyModifierFlags::command;
+    const quint64 super = KeyModifierFlags::super;
     const quint64 shift = KeyModifierFlags::shift;
     const F expected{ctrl, ctrl | alt, ctrl | alt, ctrl | alt, ctrl, ctrl | super, ctrl | super | shift, ctrl | super, ctrl, 0};
     EXPECT_TRUE(QTest::qWaitFor([&] { return flags.size() >= expected.size(); }, 5000));

@@ -1,14 +1,13 @@
-#include "platform/x11/ConsoleLine.h"
+#include "platform/Console.h"
 
 #include <cstdio>
 
 namespace kolvi {
 
-void printConsoleLine(const QString& line)
+void Console::print(const QString& line)
 {
-    const QByteArray bytes = line.toUtf8();
+    const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
