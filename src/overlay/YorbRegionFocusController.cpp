@@ -3,8 +3,6 @@
 #include "overlay/YorbOptionHoldMonitor.h"
 #include "platform/x11/XInputKeyListener.h"
 
-#include <QPointer>
-
 namespace kolvi {
 
 YorbRegionFocusController::YorbRegionFocusController(CompanionOverlayState& companionState, Clock& clock,

@@ -2,6 +2,7 @@
 
 #include "app/core/BackendAuthClient.h"
 #include "platform/AppConfig.h"
+#include "platform/OwnerLives.h"
 #include "platform/UrlPolicy.h"
 
 #include <QPointer>
@@ -94,7 +95,6 @@ QCoro::Task<void> AuthManager::restoreSession()
 
 QCoro::Task<void> AuthManager::signIn(QString email, QString password)
 {
-    QPointer<AuthManager> self(this);
     setLoading(true);
     setErrorMessage(std::nullopt);
     const Result<AuthSession> result = co_await m_client.signInWithPassword(email, password);
@@ -103,13 +103,12 @@ QCoro::Task<void> AuthManager::signIn(QString email, QString password)
     if (result.isSuccess())
         setCurrentUser(result.value().user);
     else
-        setErrorMessage(friendlyAuthErrorMessage(result.error()));
+        setErrorMessage(friendlyAuthErrorMessage(result->error()));
     setLoading(false);
 }
 
 QCoro::Task<void> AuthManager::signUp(QString email, QString password)
 {
-    QPointer<AuthManager> self(this);
     setLoading(true);
     setErrorMessage(std::nullopt);
     const Result<AuthSignUpResponse> result = co_await m_client.signUp(email, password);
@@ -119,14 +118,13 @@ QCoro::Task<void> AuthManager::signUp(QString email, QString password)
         const AuthSignUpResponse& response = result.value();
         setCurrentUser(response.session ? response.session->user : response.user);
     } else {
-        setErrorMessage(friendlyAuthErrorMessage(result.error()));
+        setErrorMessage(friendlyAuthErrorMessage(result->error()));
     }
     setLoading(false);
 }
 
 QCoro::Task<void> AuthManager::signOut()
 {
-    QPointer<AuthManager> self(this);
     setErrorMessage(std::nullopt);
     const Result<> result = co_await m_client.signOut(SignOutScope::global);
     if (!self)
@@ -134,16 +132,16 @@ QCoro::Task<void> AuthManager::signOut()
     if (result.isSuccess())
         setCurrentUser(std::nullopt);
     else
-        setErrorMessage(friendlyAuthErrorMessage(result.error()));
+        setErrorMessage(friendlyAuthErrorMessage(result->error()));
 }
 
 QCoro::Task<bool> AuthManager::deleteAccount()
 {
-    QPointer<AuthManager> self(this);
     setErrorMessage(std::nullopt);
-    const std::optional<QString> token = co_await accessToken();
-    if (!self)
+    const auto lookup = co_await ifOwnerLives(this, accessToken());
+    if (!lookup)
         co_return false;
+    const std::optional<QString>& token = *lookup;
     if (!token) {
         setErrorMessage(notSignedInMessage);
         co_return false;
@@ -174,10 +172,13 @@ QCoro::Task<bool> AuthManager::deleteAccount()
     // The account is gone: whatever the service says to the sign-out, nothing of the session may
     // stay behind here.
     const Result<> signedOut = co_await m_client.signOut(SignOutScope::global);
-    if (!signedOut.isSuccess())
-        co_await m_client.signOut(SignOutScope::local);
     if (!self)
         co_return true;
+    if (!signedOut.isSuccess()) {
+        co_await m_client.signOut(SignOutScope::local);
+        if (!self)
+            co_return true;
+    }
     setCurrentUser(std::nullopt);
     co_return true;
 }

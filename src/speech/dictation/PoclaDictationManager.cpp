@@ -2,6 +2,7 @@
 
 #include "platform/ClockDelay.h"
 #include "platform/Console.h"
+#include "platform/OwnerLives.h"
 #include "speech/dictation/MicrophoneCapture.h"
 #include "speech/dictation/PermissionRequest.h"
 #include "speech/dictation/SystemDictationPermissions.h"
@@ -86,13 +87,11 @@ QCoro::Task<> PoclaDictationManager::startDictation(PoclaDictationStartSource so
     if (isDictationBusy())
         co_return;
     log(QStringLiteral("start requested (%1)").arg(caseName(source)));
-    const QPointer<PoclaDictationManager> self(this);
     const auto callerCancelled = [&callerTask] { return callerTask && callerTask->isCancelled(); };
 
     if (needsInitialPermissionRequest()) {
         log(QStringLiteral("requesting initial permissions"));
-        co_await ClockDelay(m_clock, initialPermissionPause, this, callerTask);
-        if (!self)
+        if (!co_await ifOwnerLives(this, ClockDelay(m_clock, initialPermissionPause, this, callerTask)))
             co_return;
     }
 
@@ -102,9 +101,10 @@ QCoro::Task<> PoclaDictationManager::startDictation(PoclaDictationStartSource so
     setCurrentPermissionProblem(std::nullopt);
     setFlag(&PoclaDictationManager::m_isPreparingToRecord, true, &PoclaDictationManager::isPreparingToRecordChanged);
 
-    const bool granted = co_await requestPermissionsIfNeeded();
-    if (!self)
+    const auto permissions = co_await ifOwnerLives(this, requestPermissionsIfNeeded());
+    if (!permissions)
         co_return;
+    const bool granted = *permissions;
     const auto endStart = [this](const QString& message) {
         log(message);
         setFlag(&PoclaDictationManager::m_isPreparingToRecord, false, &PoclaDictationManager::isPreparingToRecordChanged);
@@ -139,9 +139,10 @@ QCoro::Task<> PoclaDictationManager::startDictation(PoclaDictationStartSource so
         co_return resetDictationState();
     }
 
-    const Opening opening = co_await beginRecognitionSession(setup);
-    if (!self || opening.isStale)
+    const auto began = co_await ifOwnerLives(this, beginRecognitionSession(setup));
+    if (!began || began->isStale)
         co_return;
+    const Opening& opening = *began;
     if (opening.error) {
         setFlag(&PoclaDictationManager::m_isPreparingToRecord, false, &PoclaDictationManager::isPreparingToRecordChanged);
         setLastErrorMessage(userFacingErrorMessage(*opening.error, QStringLiteral("couldn't start voice input. try again.")));
@@ -186,6 +187,7 @@ QCoro::Task<PoclaDictationManager::Opening> PoclaDictationManager::beginRecognit
         setActiveTranscriptionSession(nullptr);
     }
     log(QStringLiteral("opening transcription provider ") + m_transcriptionProviderDisplayName);
+    // Kept apart from the owner check: a session that opens late must still be cancelled.
     const QPointer<PoclaDictationManager> self(this);
     auto started = co_await m_transcriptionProvider->startStreamingSession(
         effectiveKeyterms(), callbackFor<QString>(setup, &PoclaDictationManager::handleTranscriptUpdate),
@@ -237,49 +239,50 @@ QCoro::Task<bool> PoclaDictationManager::requestPermissionsIfNeeded()
     }
     const auto request = std::make_shared<PermissionRequest>();
     m_activePermissionRequestTask = request;
-    const QPointer<PoclaDictationManager> self(this);
-    const bool granted = co_await performPermissionRequests();
-    if (self) {
+    const auto answer = co_await ifOwnerLives(this, performPermissionRequests());
+    if (answer) {
         m_activePermissionRequestTask.reset();
         m_lastPermissionRequestCompletedAt = m_clock.monotonic();
     }
+    // Other starts may be waiting on this request, whether or not the manager still lives.
+    const bool granted = answer.value_or(false);
     request->finish(granted);
     co_return granted;
 }
 
 QCoro::Task<bool> PoclaDictationManager::performPermissionRequests()
 {
-    const QPointer<PoclaDictationManager> self(this);
-    const bool microphone = co_await requestMicrophonePermissionIfNeeded();
-    if (!self)
+    const auto microphone = co_await ifOwnerLives(this, requestMicrophonePermissionIfNeeded());
+    if (!microphone)
         co_return false;
-    if (!microphone) {
+    if (!*microphone) {
         setLastErrorMessage(QStringLiteral("microphone permission is required for push to talk."));
         co_return false;
     }
     if (!m_transcriptionProvider->requiresSpeechRecognitionPermission())
         co_return true;
-    const bool speech = co_await requestSpeechRecognitionPermissionIfNeeded();
-    if (!self)
-        co_return false;
+    const auto speech = co_await ifOwnerLives(this, requestSpeechRecognitionPermissionIfNeeded());
     if (!speech)
+        co_return false;
+    if (!*speech)
         setLastErrorMessage(QStringLiteral("speech recognition permission is required for push to talk."));
-    co_return speech;
+    co_return *speech;
 }
 
 QCoro::Task<bool> PoclaDictationManager::requestMicrophonePermissionIfNeeded()
 {
-    const QPointer<PoclaDictationManager> self(this);
     bool granted = false;
     switch (m_permissions->microphoneAuthorization()) {
     case AuthorizationStatus::authorized:
         granted = true;
         break;
-    case AuthorizationStatus::notDetermined:
-        granted = co_await m_permissions->requestMicrophoneAccess();
-        if (!self)
+    case AuthorizationStatus::notDetermined: {
+        const auto answer = co_await ifOwnerLives(this, m_permissions->requestMicrophoneAccess());
+        if (!answer)
             co_return false;
+        granted = *answer;
         break;
+    }
     default:
         break;
     }
@@ -290,17 +293,18 @@ QCoro::Task<bool> PoclaDictationManager::requestMicrophonePermissionIfNeeded()
 
 QCoro::Task<bool> PoclaDictationManager::requestSpeechRecognitionPermissionIfNeeded()
 {
-    const QPointer<PoclaDictationManager> self(this);
     bool granted = false;
     switch (m_permissions->speechRecognitionAuthorization()) {
     case AuthorizationStatus::authorized:
         granted = true;
         break;
-    case AuthorizationStatus::notDetermined:
-        granted = co_await m_permissions->requestSpeechRecognitionAuthorization() == AuthorizationStatus::authorized;
-        if (!self)
+    case AuthorizationStatus::notDetermined: {
+        const auto answer = co_await ifOwnerLives(this, m_permissions->requestSpeechRecognitionAuthorization());
+        if (!answer)
             co_return false;
+        granted = *answer == AuthorizationStatus::authorized;
         break;
+    }
     default:
         break;
     }

@@ -1,5 +1,7 @@
 #include "speech/output/ElevenLabsTTSClient.h"
 
+#include "platform/Console.h"
+#include "platform/OwnerLives.h"
 #include "platform/UrlPolicy.h"
 
 #include <QCoroSignal>
@@ -8,7 +10,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 
-#include <cstdio>
 
 namespace kolvi {
 
@@ -81,8 +82,7 @@ HttpRequest ElevenLabsTTSClient::makeRequest(const std::optional<QString>& userK
         if (UrlPolicy::mayCarrySecrets(m_proxyURL)) {
             request.setCredential(userKeyHeader, userKey->toUtf8());
         } else {
-            std::printf("🔊 ElevenLabs TTS: not sending your key over an unencrypted connection\n");
-            std::fflush(stdout);
+            Console::print(QStringLiteral("🔊 ElevenLabs TTS: not sending your key over an unencrypted connection"));
         }
     }
     return request;
@@ -130,8 +130,7 @@ QCoro::Task<Result<>> ElevenLabsTTSClient::speak(QString text, CancelTokenPtr ca
     install(std::move(player));
     m_audioPlayer->play();
     const qsizetype kilobytes = audio.size() / 1024;
-    std::printf("🔊 ElevenLabs TTS: playing %lldKB audio\n", static_cast<long long>(kilobytes));
-    std::fflush(stdout);
+    Console::print(QStringLiteral("🔊 ElevenLabs TTS: playing %1KB audio").arg(kilobytes));
     m_log.log(YorbDebugLog::Category::speak, QStringLiteral("TTS playback started: %1s (%2KB)")
                                                  .arg(QString::number(duration(), 'f', 1))
                                                  .arg(kilobytes));
@@ -203,9 +202,10 @@ void ElevenLabsTTSClient::stop()
 
 QCoro::Task<void> ElevenLabsTTSClient::waitForPlaybackEnd()
 {
-    QPointer<ElevenLabsTTSClient> self(this);
-    while (self && isPlaying())
-        co_await qCoro(this, &ElevenLabsTTSClient::playingChanged);
+    while (isPlaying()) {
+        if (!co_await ifOwnerLives(this, qCoro(this, &ElevenLabsTTSClient::playingChanged)))
+            co_return;
+    }
 }
 
 } // namespace kolvi

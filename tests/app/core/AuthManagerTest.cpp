@@ -6,9 +6,12 @@
 #include "support/FinishTask.h"
 
 #include <QCoroTask>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace kolvi;
 using namespace std::chrono_literals;
@@ -235,6 +238,24 @@ TEST_F(AccountFixture, DeletedAccountLeavesNoSessionWhenTheSignOutFails)
     EXPECT_FALSE(account.errorMessage().has_value());
     EXPECT_TRUE(storage.values.isEmpty());
     EXPECT_FALSE(QCoro::waitFor(account.accessToken()).has_value());
+}
+
+TEST_F(AccountFixture, DeleteAccountTouchesNothingOfAManagerThatWentDuringTheSignOut)
+{
+    signedInManager();
+    // The sign-out fails, which would send the local one, but the manager goes while it is out.
+    std::atomic_bool arrived = false;
+    QSemaphore answer;
+    server.http().route("POST", QStringLiteral("/auth/v1/logout"), [&](const test::LoopbackHttpServer::Request&) {
+        arrived = true;
+        answer.acquire();
+        return test::LoopbackHttpServer::Response::json(500, R"({"msg":"down"})");
+    });
+    auto deletion = manager->deleteAccount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.load(); }, 5000));
+    manager.reset();
+    answer.release();
+    EXPECT_TRUE(finish(std::move(deletion)));
 }
 
 TEST_F(AccountFixture, DeleteAccountNeverSendsTheTokenToAnUnusableAddress)
