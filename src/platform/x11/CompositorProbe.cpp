@@ -1,34 +1,68 @@
 #include "platform/x11/CompositorProbe.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include <QGuiApplication>
-#include <QByteArray>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace kolvi {
 
+CompositorProbe& CompositorProbe::shared()
+{
+    // Goes with the application, whose event loop delivers the selection's changes.
+    static CompositorProbe* probe = new CompositorProbe(qApp);
+    return *probe;
+}
+
 bool CompositorProbe::isCompositing()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return QGuiApplication::platformName() != QLatin1String("offscreen");
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return false;
-    xcb_connection_t* connection = x11->connection();
+    return shared().compositing();
+}
+
+CompositorProbe::CompositorProbe(QObject* parent) : QObject(parent)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb")) {
+        // Other window systems composite by design; the offscreen one shows nothing below a window.
+        m_compositing = platform != QLatin1String("offscreen");
+        return;
+    }
+    m_connection = std::make_unique<X11Connection>([this](XEvent& event) {
+        if (event.type == m_fixesEventBase + XFixesSelectionNotify)
+            readOwner();
+    });
+    if (m_connection->isOpen())
+        watchSelection();
+}
+
+CompositorProbe::~CompositorProbe() = default;
+
+void CompositorProbe::watchSelection()
+{
+    Display* display = m_connection->display();
+    int errorBase = 0;
+    if (!XFixesQueryExtension(display, &m_fixesEventBase, &errorBase))
+        return;
     // A compositing manager owns the selection _NET_WM_CM_S<screen> of the screen it composites.
-    const QByteArray name = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, name.size(), name.constData()), nullptr);
-    if (!atom)
-        return false;
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-    const bool owned = owner && owner->owner != XCB_NONE;
-    std::free(owner);
-    std::free(atom);
-    return owned;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
+    m_selection = XInternAtom(display, name.constData(), False);
+    // Watched before it is read, so no change falls between the two.
+    XFixesSelectSelectionInput(display, DefaultRootWindow(display), m_selection,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
+                                   | XFixesSelectionClientCloseNotifyMask);
+    readOwner();
+    m_connection->dispatchPending();
+}
+
+void CompositorProbe::readOwner()
+{
+    const bool compositing = XGetSelectionOwner(m_connection->display(), m_selection) != None;
+    if (compositing == m_compositing)
+        return;
+    m_compositing = compositing;
+    emit compositingChanged(compositing);
 }
 
 } // namespace kolvi

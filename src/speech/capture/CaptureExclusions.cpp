@@ -1,6 +1,7 @@
 #include "speech/capture/CaptureExclusions.h"
 
 #include "platform/ClockDelay.h"
+#include "platform/x11/CompositorProbe.h"
 #include "speech/capture/X11CaptureSupport.h"
 #include "ui/OwnWindow.h"
 
@@ -39,7 +40,7 @@ void CaptureExclusions::Restorer::restore()
 
 CaptureExclusions::CaptureExclusions(Clock& clock)
     : m_clock(clock)
-    , m_compositorProbe(&X11CaptureSupport::compositorRunning)
+    , m_compositorProbe(&CompositorProbe::isCompositing)
 {
 }
 

@@ -18,17 +18,6 @@ Display* x11Display()
 
 } // namespace
 
-bool X11CaptureSupport::compositorRunning()
-{
-    Display* display = x11Display();
-    if (!display)
-        return false;
-    // A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
-    const Atom selection = XInternAtom(display, name.constData(), False);
-    return XGetSelectionOwner(display, selection) != None;
-}
-
 std::optional<X11CaptureSupport::PointerImage> X11CaptureSupport::pointerImage()
 {
     Display* display = x11Display();

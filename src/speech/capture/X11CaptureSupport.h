@@ -7,8 +7,8 @@
 
 namespace kolvi {
 
-// What the X11 session offers the capture beyond Qt: whether a compositing manager runs, the
-// pointer's current picture (a root-window grab never contains the pointer), and window shapes.
+// What the X11 session offers the capture beyond Qt: the pointer's current picture (a root-window
+// grab never contains the pointer), and window shapes.
 class X11CaptureSupport {
 public:
     struct PointerImage {
@@ -21,9 +21,6 @@ public:
         unsigned long window = 0;
         unsigned long region = 0; // none: the window had no shape of its own
     };
-
-    // False when the session is not X11.
-    static bool compositorRunning();
     static std::optional<PointerImage> pointerImage();
 
     // Gives a mapped window an empty shape: it draws nothing and the screen shows what is behind
