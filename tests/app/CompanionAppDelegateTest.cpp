@@ -10,6 +10,7 @@
 #include "support/FakeClock.h"
 
 #include <QSignalSpy>
+#include <QCoreApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -53,8 +54,8 @@ protected:
     {
         return std::any_of(regionFocusKeys.begin(), regionFocusKeys.end(), [](const auto& keys) { return keys && keys->running; });
     }
-    // Lets queued sign-in values arrive.
-    void settle() { QTest::qWait(20); }
+    // Delivers the sign-in values queued so far.
+    static void settle() { QCoreApplication::sendPostedEvents(); }
     bool panelVisible() const { return delegate->menuBarPanelManager()->isPanelVisible(); }
     void report(AuthChangeEvent event)
     {

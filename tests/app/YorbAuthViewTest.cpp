@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QCoreApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST_F(YorbAuthViewTest, DisabledSubmitIgnoresClicksButKeepsThePointingHand)
 {
     type(QStringLiteral("a@b.c"), QStringLiteral("123"));
     QTest::mouseClick(submit(), Qt::LeftButton);
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(client.signIns.isEmpty());
     EXPECT_EQ(submit()->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(submit()->isEnabled());
@@ -96,7 +97,7 @@ TEST_F(YorbAuthViewTest, ReturnInAFieldSendsNothing)
     type(QStringLiteral("a@b.c"), QStringLiteral("123456"));
     QTest::keyClick(field("passwordField"), Qt::Key_Return);
     QTest::keyClick(field("emailField"), Qt::Key_Enter);
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(client.signIns.isEmpty());
 }
 

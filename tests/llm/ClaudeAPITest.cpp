@@ -334,7 +334,7 @@ TEST_F(ClaudeAPITest, OfflineRequestsWaitForTheNetworkWithinTheirTimeLimit)
     reachability->setOnline(false);
     auto back = std::make_shared<std::optional<Result<QString>>>();
     storeResult(api.generateAcknowledgment("hi", {}, kToken), back);
-    QTest::qWait(200);
+    ASSERT_TRUE(clock.waitForPending()); // its time limit runs
     EXPECT_FALSE(back->has_value());
     EXPECT_TRUE(server.requestsTo("/chat").isEmpty());
     reachability->setOnline(true);
@@ -347,7 +347,7 @@ TEST_F(ClaudeAPITest, OfflineRequestsWaitForTheNetworkWithinTheirTimeLimit)
     reachability->setOnline(false);
     auto away = std::make_shared<std::optional<Result<QString>>>();
     storeResult(api.generateAcknowledgment("hi", {}, kToken), away);
-    QTest::qWait(50);
+    ASSERT_TRUE(clock.waitForPending());
     clock.advance(ChatRouteSession::resourceTimeout);
     ASSERT_TRUE(QTest::qWaitFor([&away] { return away->has_value(); }, 10'000));
     ASSERT_TRUE((*away)->isFailure());
@@ -357,7 +357,7 @@ TEST_F(ClaudeAPITest, OfflineRequestsWaitForTheNetworkWithinTheirTimeLimit)
     auto cancel = CancelToken::create();
     auto cancelled = std::make_shared<std::optional<Result<QString>>>();
     storeResult(api.generateAcknowledgment("hi", {}, kToken, cancel), cancelled);
-    QTest::qWait(50);
+    ASSERT_TRUE(clock.waitForPending());
     cancel->cancel();
     ASSERT_TRUE(QTest::qWaitFor([&cancelled] { return cancelled->has_value(); }, 10'000));
     EXPECT_TRUE((*cancelled)->isCancelled());

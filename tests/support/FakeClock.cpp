@@ -1,5 +1,7 @@
 #include "support/FakeClock.h"
 
+#include <QTest>
+
 #include <algorithm>
 
 namespace kolvi::test {
@@ -84,6 +86,11 @@ void FakeClock::dropInactive()
         e->fn = nullptr; // its context is gone
         return true;
     });
+}
+
+bool FakeClock::waitForPending(int count, std::chrono::milliseconds limit)
+{
+    return QTest::qWaitFor([&] { return pendingCount() >= count; }, int(limit.count()));
 }
 
 int FakeClock::pendingCount() const

@@ -20,6 +20,9 @@ public:
     void advance(std::chrono::milliseconds by);
     // Number of scheduled tasks still waiting.
     int pendingCount() const;
+    // Runs the event loop until at least count tasks wait on the clock: work under way (a reply, a
+    // coroutine) has got as far as scheduling its delay. False when that did not happen in time.
+    bool waitForPending(int count = 1, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 private:
     struct Entry;
