@@ -128,9 +128,7 @@ bool YorbAgentManager::beginLoop()
         return false;
     m_isLoopRunning = true;
     ++m_loopGeneration;
-    if (m_delayedFinish)
-        m_delayedFinish->cancel();
-    m_delayedFinish.reset();
+    m_delayedFinish.cancel();
     return true;
 }
 

@@ -133,7 +133,7 @@ private:
     std::optional<UserStepResumeOutcome> m_pendingStepResumeOutcome;
     bool m_isLoopRunning = false;
     quint64 m_loopGeneration = 0;
-    ScheduledTaskPtr m_delayedFinish;
+    TimerHandle m_delayedFinish;
 };
 
 } // namespace kolvi
