@@ -1,4 +1,4 @@
-#include "ShellTestEnvironment.h"
+#include "app/ShellTestEnvironment.h"
 #include "ui/HexColor.h"
 #include "ui/YorbCursorColor.h"
 #include "ui/YorbPalette.h"
