@@ -30,7 +30,7 @@ std::optional<QString> CommandLine::answer(const QStringList& arguments)
             return helpText();
         if (argument == QLatin1String("--version") || argument == QLatin1String("-v"))
             return QStringLiteral("Kolvi %1\n")
-                .arg(AppConfig::value(AppConfig::CFBundleShortVersionString, QStringLiteral("unknown")));
+                .arg(AppConfig::value(AppConfig::Version, QStringLiteral("unknown")));
     }
     return std::nullopt;
 }

@@ -104,10 +104,8 @@ void ShellProcess::finish()
     if (m_isFinished)
         return;
     m_isFinished = true;
-    if (m_terminate)
-        m_terminate->cancel();
-    if (m_kill)
-        m_kill->cancel();
+    m_terminate.cancel();
+    m_kill.cancel();
     drain();
     // Queued, so whoever waits may delete this object when it hears of the end.
     QTimer::singleShot(0, this, &ShellProcess::finished);

@@ -73,8 +73,8 @@ private:
     ShellSettings m_settings;
     Clock& m_clock;
     QProcess m_process;
-    ScheduledTaskPtr m_terminate;
-    ScheduledTaskPtr m_kill;
+    TimerHandle m_terminate;
+    TimerHandle m_kill;
     ShellOutcome m_outcome;
     bool m_isFinished = false;
 };
