@@ -46,6 +46,11 @@ QRectF GlobalCoordinates::frameOf(const QScreen* screen) const
     return screen ? fromQt(QRectF(screen->geometry())) : QRectF();
 }
 
+QPointF GlobalCoordinates::toScreenLocal(const QRectF& screenFrame, const QPointF& globalPoint)
+{
+    return {globalPoint.x() - screenFrame.x(), screenFrame.y() + screenFrame.height() - globalPoint.y()};
+}
+
 QPointF GlobalCoordinates::pointerLocation()
 {
     return current().fromQt(QPointF(QCursor::pos()));

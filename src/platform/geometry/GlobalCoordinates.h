@@ -27,6 +27,10 @@ public:
     // A screen's frame in global coordinates.
     QRectF frameOf(const QScreen* screen) const;
 
+    // A global point in the space of the screen with the given global frame: origin at that
+    // screen's top-left corner, y growing downward (what a window covering the screen draws in).
+    static QPointF toScreenLocal(const QRectF& screenFrame, const QPointF& globalPoint);
+
     // The pointer location in global coordinates.
     static QPointF pointerLocation();
 
