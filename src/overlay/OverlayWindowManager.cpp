@@ -1,30 +1,119 @@
 #include "overlay/OverlayWindowManager.h"
 
+#include "overlay/CursorOverlayState.h"
+#include "overlay/OverlayWindow.h"
+#include "platform/Clock.h"
+#include "platform/geometry/GlobalCoordinates.h"
+#include "platform/x11/CompositorProbe.h"
+#include "ui/YorbCursorColor.h"
+
+#include <chrono>
+
 namespace kolvi {
 
-void OverlayWindowManager::showOverlay(const QList<QScreen*>& screens)
+namespace {
+
+// What the windows draw before the companion hands them its state: a cursor trailing the mouse.
+class RestingOverlayState : public CursorOverlayState {
+public:
+    VoiceMode voiceMode() const override { return VoiceMode::resting; }
+    qreal currentAudioPowerLevel() const override { return 0; }
+    QColor cursorColor() const override { return YorbCursorColor::current().color(); }
+    std::optional<PointingTarget> pointingTarget() const override { return std::nullopt; }
+    bool hasPendingPointingSteps() const override { return false; }
+    QList<ScreenAnnotation> screenAnnotations() const override { return {}; }
+    void advancePointingTour() override {}
+    void clearDetectedElement() override {}
+};
+
+OverlayWindowManager::Environment withDesktopDefaults(OverlayWindowManager::Environment environment)
 {
-    m_screens.clear();
-    for (QScreen* screen : screens)
-        m_screens.append(screen);
-    hasShownOverlayBefore = true;
+    if (!environment.clock)
+        environment.clock = &Clock::system();
+    if (!environment.pointerLocation)
+        environment.pointerLocation = &GlobalCoordinates::pointerLocation;
+    if (!environment.isCompositing)
+        environment.isCompositing = &CompositorProbe::isCompositing;
+    return environment;
+}
+
+} // namespace
+
+OverlayWindowManager::OverlayWindowManager(QObject* parent) : OverlayWindowManager(Environment{}, parent) {}
+
+OverlayWindowManager::OverlayWindowManager(Environment environment, QObject* parent)
+    : QObject(parent)
+    , m_environment(withDesktopDefaults(std::move(environment)))
+    , m_restingState(std::make_unique<RestingOverlayState>())
+{
+}
+
+OverlayWindowManager::~OverlayWindowManager()
+{
+    for (const QPointer<OverlayWindow>& window : std::as_const(m_windows))
+        delete window;
+}
+
+void OverlayWindowManager::showOverlay(const QList<QScreen*>& screens, CursorOverlayState* companionState)
+{
+    hideOverlay();
+    if (screens.isEmpty())
+        return;
+    CursorOverlayState& state = companionState ? *companionState : *m_restingState;
+    const OverlayWindow::Setup setup{m_environment.clock, m_environment.pointerLocation, m_environment.isCompositing()};
+    const GlobalCoordinates coordinates = GlobalCoordinates::current();
+    for (QScreen* screen : screens) {
+        auto* window = new OverlayWindow(screen, coordinates.frameOf(screen), state, setup);
+        m_windows.append(window);
+        window->showOnScreen();
+    }
     emit overlayChanged();
+}
+
+QList<QPointer<OverlayWindow>> OverlayWindowManager::takeWindows()
+{
+    QList<QPointer<OverlayWindow>> windows;
+    windows.swap(m_windows);
+    if (!windows.isEmpty())
+        emit overlayChanged();
+    return windows;
 }
 
 void OverlayWindowManager::hideOverlay()
 {
-    if (m_screens.isEmpty())
-        return;
-    m_screens.clear();
-    emit overlayChanged();
+    for (const QPointer<OverlayWindow>& window : takeWindows()) {
+        if (!window)
+            continue;
+        window->takeDown();
+        window->deleteLater();
+    }
+}
+
+void OverlayWindowManager::fadeOutOverlay(double duration)
+{
+    const std::chrono::milliseconds fade(qint64(duration * 1000));
+    for (const QPointer<OverlayWindow>& window : takeWindows()) {
+        if (window)
+            window->fadeOut(fade, [window] { window->deleteLater(); });
+    }
+}
+
+QList<OverlayWindow*> OverlayWindowManager::overlayWindows() const
+{
+    QList<OverlayWindow*> windows;
+    for (const QPointer<OverlayWindow>& window : m_windows) {
+        if (window)
+            windows.append(window);
+    }
+    return windows;
 }
 
 QList<QScreen*> OverlayWindowManager::overlayScreens() const
 {
     QList<QScreen*> screens;
-    for (const QPointer<QScreen>& screen : m_screens) {
-        if (screen)
-            screens.append(screen);
+    for (OverlayWindow* window : overlayWindows()) {
+        if (window->screen())
+            screens.append(window->screen());
     }
     return screens;
 }

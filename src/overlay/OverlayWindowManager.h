@@ -1,30 +1,54 @@
 #pragma once
 
+#include "overlay/CompanionCursor.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QScreen>
 
+#include <functional>
+#include <memory>
+
 namespace kolvi {
 
-// Owns the click-through overlay windows, one per screen, that carry the companion's pointer and
-// annotations. The coordinator shows them on every screen and hides them again; what they draw
-// comes with the overlay's views.
+class Clock;
+class CursorOverlayState;
+class OverlayWindow;
+
+// Owns the click-through overlay windows, one per screen, that carry the companion's cursor and
+// marks. The companion alone decides when they are up: it shows them on every screen, rebuilds
+// them when the screens change, fades or hides them.
 class OverlayWindowManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isShowingOverlay READ isShowingOverlay NOTIFY overlayChanged)
 public:
-    using QObject::QObject;
+    // The outside world the windows need; each one left empty is the desktop's own.
+    struct Environment {
+        Clock* clock = nullptr;
+        CompanionCursor::PointerSource pointerLocation; // global coordinates
+        std::function<bool()> isCompositing;            // whether a compositing manager runs
+    };
 
-    // While false, the next show plays the overlay's first-appearance welcome.
+    explicit OverlayWindowManager(QObject* parent = nullptr);
+    explicit OverlayWindowManager(Environment environment, QObject* parent = nullptr);
+    ~OverlayWindowManager() override;
+
+    // Kept with the overlay's other state; the overlay plays no first-appearance welcome.
     bool hasShownOverlayBefore = false;
 
-    // Replaces whatever is shown by one overlay per given screen.
-    void showOverlay(const QList<QScreen*>& screens);
-    // Takes every overlay down; harmless when none is shown.
+    // Replaces whatever is shown by a fresh window on every given screen, in the order given, each
+    // drawing what companionState publishes. Without a state the windows show only the cursor
+    // following the mouse.
+    void showOverlay(const QList<QScreen*>& screens, CursorOverlayState* companionState = nullptr);
+    // Takes every overlay window down at once; harmless when none is shown.
     void hideOverlay();
+    // Fades every overlay window out over the given seconds, then takes it down. The list is empty at
+    // once, so a following showOverlay never touches the fading windows.
+    void fadeOutOverlay(double duration);
 
-    bool isShowingOverlay() const { return !m_screens.isEmpty(); }
+    QList<OverlayWindow*> overlayWindows() const;
+    bool isShowingOverlay() const { return !m_windows.isEmpty(); }
     // The screens that carry an overlay (screens that went away are left out).
     QList<QScreen*> overlayScreens() const;
 
@@ -32,7 +56,11 @@ signals:
     void overlayChanged();
 
 private:
-    QList<QPointer<QScreen>> m_screens;
+    QList<QPointer<OverlayWindow>> takeWindows();
+
+    Environment m_environment;
+    std::unique_ptr<CursorOverlayState> m_restingState;
+    QList<QPointer<OverlayWindow>> m_windows;
 };
 
 } // namespace kolvi

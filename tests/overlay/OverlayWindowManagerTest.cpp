@@ -1,0 +1,153 @@
+#include "overlay/BlueCursorView.h"
+#include "overlay/FakeOverlayState.h"
+#include "overlay/OverlayWindow.h"
+#include "overlay/OverlayWindowManager.h"
+#include "platform/geometry/GlobalCoordinates.h"
+#include "support/FakeClock.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The manager on the offscreen platform, driven by a fake clock, for both kinds of desktop.
+class OverlayWindowManagerTest : public ::testing::TestWithParam<bool> {
+protected:
+    OverlayWindowManagerTest()
+        : manager(OverlayWindowManager::Environment{&clock, [this] { return mouse; }, [] { return GetParam(); }})
+    {
+    }
+
+    QScreen* screen() const { return QGuiApplication::primaryScreen(); }
+    QRectF frame() const { return GlobalCoordinates::current().frameOf(screen()); }
+    BlueCursorView& view() const { return *manager.overlayWindows().first()->view(); }
+
+    ScreenAnnotation annotation(ScreenAnnotation::Kind kind, double delay, QString label = {}) const
+    {
+        ScreenAnnotation mark;
+        mark.kind = std::move(kind);
+        mark.displayFrame = frame();
+        mark.appearDelay = delay;
+        if (!label.isEmpty())
+            mark.label = label;
+        return mark;
+    }
+
+    test::FakeClock clock;
+    test::FakeOverlayState state;
+    QPointF mouse{100, 100};
+    OverlayWindowManager manager;
+};
+
+} // namespace
+
+TEST_P(OverlayWindowManagerTest, OneFreshWindowPerScreenOnEveryShow)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    manager.showOverlay(screens, &state);
+    const QList<OverlayWindow*> first = manager.overlayWindows();
+    ASSERT_EQ(first.size(), screens.size());
+    EXPECT_TRUE(first.first()->isVisible());
+    EXPECT_EQ(first.first()->geometry(), screens.first()->geometry());
+    EXPECT_TRUE(first.first()->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(first.first()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    manager.showOverlay(screens, &state);
+    EXPECT_EQ(manager.overlayWindows().size(), screens.size());
+    EXPECT_NE(manager.overlayWindows().first(), first.first());
+    EXPECT_FALSE(first.first()->isVisible());
+
+    manager.showOverlay({}, &state);
+    EXPECT_TRUE(manager.overlayWindows().isEmpty());
+    manager.hideOverlay();
+    EXPECT_FALSE(manager.isShowingOverlay());
+}
+
+TEST_P(OverlayWindowManagerTest, FadeKeepsTheOldWindowsAwayFromANewShow)
+{
+    manager.showOverlay({screen()}, &state);
+    QPointer<OverlayWindow> fading = manager.overlayWindows().first();
+    manager.fadeOutOverlay(0.4);
+    EXPECT_TRUE(manager.overlayWindows().isEmpty());
+    manager.showOverlay({screen()}, &state);
+    manager.hideOverlay(); // the fading window is no longer the manager's: its fade goes on
+    manager.showOverlay({screen()}, &state);
+    OverlayWindow* fresh = manager.overlayWindows().first();
+
+    clock.advance(200ms);
+    ASSERT_TRUE(fading);
+    EXPECT_TRUE(fading->isVisible());
+    EXPECT_LT(fading->windowOpacity(), 1.0);
+    EXPECT_GT(fading->windowOpacity(), 0.0);
+    EXPECT_EQ(fresh->windowOpacity(), 1.0);
+    clock.advance(250ms);
+    EXPECT_TRUE(!fading || !fading->isVisible());
+    EXPECT_TRUE(fresh->isVisible());
+    EXPECT_EQ(fresh->windowOpacity(), 1.0);
+}
+
+TEST_P(OverlayWindowManagerTest, MarksOfTheScreenAppearAfterTheirDelays)
+{
+    const ScreenAnnotation box = annotation(ScreenAnnotation::Box{{100, 200, 300, 100}}, 0.35, QStringLiteral("Save"));
+    const ScreenAnnotation arrow = annotation(ScreenAnnotation::Arrow{QPointF(600, 500), {500, 300}}, 1.05);
+    ScreenAnnotation elsewhere = annotation(ScreenAnnotation::Box{{10, 10, 50, 50}}, 0);
+    elsewhere.displayFrame.adjust(0, 0, 0.5, 0); // a fraction of a point off: no screen's
+    state.setAnnotations({box, arrow, elsewhere});
+    manager.showOverlay({screen()}, &state);
+    const BlueCursorView& overlay = view();
+    ASSERT_EQ(overlay.annotationsView().annotations().size(), 2);
+
+    const auto progress = [&](const ScreenAnnotation& mark) {
+        return overlay.annotationsView().drawProgress(mark, overlay.now());
+    };
+    const auto caption = [&](const ScreenAnnotation& mark) {
+        return overlay.annotationsView().captionOpacity(mark, overlay.now());
+    };
+    clock.advance(340ms);
+    EXPECT_EQ(progress(box), 0);
+    clock.advance(20ms);
+    EXPECT_GT(progress(box), 0);
+    EXPECT_EQ(caption(box), 0);
+    clock.advance(690ms); // 1.05 s
+    EXPECT_EQ(progress(box), 1);
+    EXPECT_GT(caption(box), 0);
+    EXPECT_EQ(progress(arrow), 0);
+    clock.advance(150ms); // 1.2 s
+    EXPECT_EQ(caption(box), 1);
+    EXPECT_GT(progress(arrow), 0);
+    clock.advance(600ms); // 1.8 s
+    EXPECT_EQ(progress(arrow), 1);
+
+    // A mark kept in a new list keeps its state; a new one starts from nothing.
+    const ScreenAnnotation later = annotation(ScreenAnnotation::Oval{{700, 100, 50, 50}}, 0);
+    state.setAnnotations({box, later});
+    EXPECT_EQ(progress(box), 1);
+    EXPECT_EQ(progress(later), 0);
+    clock.advance(700ms);
+    EXPECT_EQ(progress(later), 1);
+}
+
+// A composited window is translucent instead.
+using ShapedOverlayTest = OverlayWindowManagerTest;
+
+TEST_P(ShapedOverlayTest, WindowCoversOnlyWhatItDraws)
+{
+    state.setAnnotations({annotation(ScreenAnnotation::Box{{100, 200, 300, 100}}, 0)});
+    manager.showOverlay({screen()}, &state);
+    clock.advance(1s);
+    const QRegion drawn = view().drawnRegion();
+    // The dot beside the mouse (local (100, frame height - 100) plus its offset) and the box's outline.
+    const QPointF dot = GlobalCoordinates::toScreenLocal(frame(), mouse) + QPointF(35, 25);
+    EXPECT_TRUE(drawn.contains(dot.toPoint()));
+    EXPECT_TRUE(drawn.intersects(QRect(99, 240, 3, 20)));
+    EXPECT_FALSE(drawn.contains(QPoint(250, 250))); // inside the box
+    EXPECT_FALSE(drawn.contains(QPoint(600, 50)));  // nothing there
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OverlayWindowManagerTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Composited" : "Shaped"; });
+INSTANTIATE_TEST_SUITE_P(WithoutCompositing, ShapedOverlayTest, ::testing::Values(false));
