@@ -88,15 +88,6 @@ void BlueCursorView::showEvent(QShowEvent* event)
     m_cursor.appear();
 }
 
-void BlueCursorView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_cursor.disappear();
-    if (m_frameTimer)
-        m_frameTimer->cancel();
-    m_frameTimer.reset();
-}
-
 void BlueCursorView::takeAnnotations()
 {
     if (!m_hasAppeared)

@@ -58,15 +58,6 @@ void CompanionCursor::appear()
     emit changed();
 }
 
-void CompanionCursor::disappear()
-{
-    for (ScheduledTaskPtr* timer : {&m_timer, &m_navigationAnimationTimer, &m_pulsingRingTimer, &m_stopStep}) {
-        if (*timer)
-            (*timer)->cancel();
-        timer->reset();
-    }
-}
-
 bool CompanionCursor::shouldShowCursor() const
 {
     if (m_mode != Mode::followingCursor)

@@ -45,10 +45,9 @@ public:
     CompanionCursor(const QRectF& screenFrame, CursorOverlayState& state, Clock& clock, PointerSource pointer,
                     QObject* parent = nullptr);
 
-    // The view came on screen: the dot appears beside the mouse and starts following it.
+    // The view came on screen: the dot appears beside the mouse and starts following it. Its timers
+    // stop when it is destroyed with its view.
     void appear();
-    // The view left the screen: every timer stops.
-    void disappear();
 
     QRectF screenFrame() const { return m_screenFrame; }
     PoclaNavigationMode mode() const { return m_mode; }

@@ -67,7 +67,7 @@ void OverlayWindow::takeDown()
         m_fadeTimer->cancel();
     m_fadeTimer.reset();
     hide();
-    delete m_view;
+    delete m_view; // its cursor's timers go with it
 }
 
 void OverlayWindow::fadeOut(std::chrono::milliseconds duration, std::function<void()> done)

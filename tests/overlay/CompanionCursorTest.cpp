@@ -198,11 +198,15 @@ TEST_F(CompanionCursorTest, VoiceLevelSwellsOnlyWhileListening)
     EXPECT_EQ(primary.smoothedVoiceAudioIntensity(), 0);
 }
 
-TEST_F(CompanionCursorTest, DisappearingStopsEveryTimer)
+TEST_F(CompanionCursorTest, TimersEndWithTheCursor)
 {
+    const int before = clock.pendingCount();
+    auto extra = std::make_unique<CompanionCursor>(primaryFrame, state, clock, [this] { return mouse; });
+    extra->appear();
     state.publish({globalOnPrimary(600, 400), primaryFrame, QStringLiteral("x")});
     clock.advance(100ms);
-    primary.disappear();
-    second.disappear();
-    EXPECT_EQ(clock.pendingCount(), 0);
+    EXPECT_GT(clock.pendingCount(), before);
+    extra.reset();
+    // Left: the fixture's cursors following and the primary's own flight to the same target.
+    EXPECT_EQ(clock.pendingCount(), before + 1);
 }
