@@ -98,6 +98,7 @@ void BlueCursorView::takeAnnotations()
             own.append(annotation);
     }
     m_annotations.setAnnotations(own, now());
+    m_annotationsRegionIsStale = true;
     keepAnimating();
 }
 
@@ -195,6 +196,11 @@ void BlueCursorView::paintScene(QPainter& painter, double now) const
     // Soft edges only where the screen shows through; otherwise every drawn pixel is solid.
     painter.setRenderHint(QPainter::Antialiasing, m_composited);
     m_annotations.paint(painter, size(), now, m_composited);
+    paintCursorLayers(painter, now);
+}
+
+void BlueCursorView::paintCursorLayers(QPainter& painter, double now) const
+{
     const QPointF position(m_x.value(now), m_y.value(now));
     if (m_cursor.mode() == Mode::pointingAtTarget) {
         paintBubble(painter, position, now);
@@ -308,14 +314,29 @@ void BlueCursorView::paintSpinner(QPainter& painter, QPointF position, double no
     painter.restore();
 }
 
-QRectF BlueCursorView::sceneBounds(double now) const
+QRectF BlueCursorView::cursorBounds(double now) const
 {
     const QPointF position(m_x.value(now), m_y.value(now));
     const double reach = 70 * std::max(1.0, m_cursor.flightScale());
-    QRectF bounds = m_annotations.bounds(size()) | QRectF(position - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+    QRectF bounds(position - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
     if (!m_cursor.navigationBubbleText().isEmpty())
         bounds |= bubbleRect(position).adjusted(-30, -30, 30, 30);
     return bounds;
+}
+
+QRegion BlueCursorView::regionDrawnBy(const QRectF& bounds, const std::function<void(QPainter&)>& paint) const
+{
+    const QRect box = bounds.toAlignedRect() & rect();
+    if (box.isEmpty())
+        return {};
+    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(-box.topLeft());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    paint(painter);
+    painter.end();
+    return QRegion(QBitmap::fromImage(image.createAlphaMask())).translated(box.topLeft());
 }
 
 void BlueCursorView::updateDrawnRegion()
@@ -323,17 +344,15 @@ void BlueCursorView::updateDrawnRegion()
     if (m_composited)
         return;
     const double time = now();
-    const QRect box = sceneBounds(time).toAlignedRect() & rect();
-    QRegion region;
-    if (!box.isEmpty()) {
-        QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.translate(-box.topLeft());
-        paintScene(painter, time);
-        painter.end();
-        region = QRegion(QBitmap::fromImage(image.createAlphaMask())).translated(box.topLeft());
+    // The marks change only while they are revealed; the cursor moves all the time.
+    if (m_annotationsRegionIsStale) {
+        m_annotationsRegion = regionDrawnBy(m_annotations.bounds(size()), [this, time](QPainter& painter) {
+            m_annotations.paint(painter, size(), time, false);
+        });
+        m_annotationsRegionIsStale = m_annotations.isRevealing(time);
     }
+    const QRegion region = m_annotationsRegion
+        | regionDrawnBy(cursorBounds(time), [this, time](QPainter& painter) { paintCursorLayers(painter, time); });
     if (region == m_drawnRegion)
         return;
     m_drawnRegion = region;

@@ -8,6 +8,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
+
 namespace kolvi {
 
 class CursorOverlayState;
@@ -50,12 +52,15 @@ private:
     void updateDrawnRegion();
 
     void paintScene(QPainter& painter, double now) const;
+    void paintCursorLayers(QPainter& painter, double now) const;
     void paintBubble(QPainter& painter, QPointF position, double now) const;
     void paintRing(QPainter& painter, QPointF position) const;
     void paintDot(QPainter& painter, QPointF position, double now) const;
     void paintSpinner(QPainter& painter, QPointF position, double now) const;
     QRectF bubbleRect(QPointF position) const;
-    QRectF sceneBounds(double now) const;
+    QRectF cursorBounds(double now) const;
+    // The pixels that paint draws inside bounds, drawn solid.
+    QRegion regionDrawnBy(const QRectF& bounds, const std::function<void(QPainter&)>& paint) const;
     // Opacity to draw with: where nothing composites, only fully drawn or not at all.
     double drawnOpacity(double opacity) const;
 
@@ -79,6 +84,8 @@ private:
 
     ScheduledTaskPtr m_frameTimer;
     QRegion m_drawnRegion;
+    QRegion m_annotationsRegion;
+    bool m_annotationsRegionIsStale = true;
 };
 
 } // namespace kolvi
