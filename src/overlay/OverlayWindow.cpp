@@ -2,7 +2,6 @@
 
 #include "overlay/BlueCursorView.h"
 #include "platform/x11/X11WindowShape.h"
-#include "speech/capture/CaptureExclusions.h"
 
 #include <QEasingCurve>
 #include <QScreen>
@@ -12,9 +11,8 @@ namespace kolvi {
 
 OverlayWindow::OverlayWindow(QScreen* screen, const QRectF& screenFrame, CursorOverlayState& state,
                              const Setup& setup)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
-                           | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint
-                           | Qt::NoDropShadowWindowHint)
+    : OwnWindow(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
+                | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
     , m_screen(screen)
     , m_screenFrame(screenFrame)
     , m_clock(*setup.clock)
@@ -31,12 +29,6 @@ OverlayWindow::OverlayWindow(QScreen* screen, const QRectF& screenFrame, CursorO
     m_view->setGeometry(rect());
     if (!setup.composited)
         connect(m_view, &BlueCursorView::drawnRegionChanged, this, &OverlayWindow::applyShape);
-    CaptureExclusions::shared().add(this);
-}
-
-OverlayWindow::~OverlayWindow()
-{
-    CaptureExclusions::shared().remove(this);
 }
 
 BlueCursorView* OverlayWindow::view() const

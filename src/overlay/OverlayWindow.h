@@ -2,9 +2,9 @@
 
 #include "overlay/CompanionCursor.h"
 #include "platform/Clock.h"
+#include "ui/OwnWindow.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <chrono>
 #include <functional>
@@ -19,7 +19,7 @@ class CursorOverlayState;
 // The click-through window that covers one screen and carries that screen's overlay view. It
 // stays above every other window on every desktop, never takes the keyboard or the mouse and is
 // left out of screenshots. Where no compositing manager runs, its shape follows what it draws.
-class OverlayWindow : public QWidget {
+class OverlayWindow : public OwnWindow {
     Q_OBJECT
 public:
     struct Setup {
@@ -29,7 +29,6 @@ public:
     };
 
     OverlayWindow(QScreen* screen, const QRectF& screenFrame, CursorOverlayState& state, const Setup& setup);
-    ~OverlayWindow() override;
 
     QScreen* screen() const { return m_screen; }
     // The screen's frame in global coordinates.
