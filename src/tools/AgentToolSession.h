@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,9 @@ struct AgentToolSession {
     // Display points per screenshot pixel of the last screenshot.
     double lastScreenshotScaleX = 1.0;
     double lastScreenshotScaleY = 1.0;
+    // The display the last screenshot showed, in global coordinates; pointer actions are measured
+    // from its top-left corner (from the primary screen's before the first screenshot).
+    std::optional<QRectF> lastScreenshotDisplayFrame;
 };
 
 } // namespace kolvi
