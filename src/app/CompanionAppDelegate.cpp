@@ -10,6 +10,8 @@
 #include "overlay/YorbRegionFocusController.h"
 #include "platform/AppConfig.h"
 #include "platform/AppSettings.h"
+#include "tools/DesktopScreenInputTools.h"
+#include "tools/YorbAgentToolExecutor.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -58,6 +60,18 @@ CompanionManager& CompanionAppDelegate::companionManager()
         m_companionManager = std::make_unique<CompanionManager>(m_authManager, std::move(dependencies));
     }
     return *m_companionManager;
+}
+
+YorbAgentToolExecutor& CompanionAppDelegate::toolExecutor()
+{
+    if (!m_toolExecutor) {
+        Clock& clock = *m_environment.clock;
+        YorbAgentToolExecutor::Services services;
+        services.screenInput = std::make_shared<DesktopScreenInputTools>(nullptr, DesktopScreenInputTools::Capture(),
+                                                                         DesktopScreenInputTools::ClipboardWriter(), clock);
+        m_toolExecutor = std::make_unique<YorbAgentToolExecutor>(std::move(services), clock);
+    }
+    return *m_toolExecutor;
 }
 
 void CompanionAppDelegate::applicationDidFinishLaunching()
