@@ -1,10 +1,13 @@
 #pragma once
 
 #include "tools/AgentToolExecutionResult.h"
+#include "tools/AgentToolSession.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
+
+#include <memory>
 
 namespace kolvi {
 
@@ -13,7 +16,9 @@ class AccessibilityTools {
 public:
     virtual ~AccessibilityTools() = default;
 
-    virtual QCoro::Task<AgentToolExecutionResult> executeGetUI(QString toolUseID, QJsonObject input) = 0;
+    // The session's screenshot scale puts the printed coordinates in the computer tool's space.
+    virtual QCoro::Task<AgentToolExecutionResult> executeGetUI(QString toolUseID, QJsonObject input,
+                                                               std::shared_ptr<AgentToolSession> session) = 0;
     virtual QCoro::Task<AgentToolExecutionResult> executeAXClick(QString toolUseID, QJsonObject input) = 0;
     virtual QCoro::Task<AgentToolExecutionResult> executeAXType(QString toolUseID, QJsonObject input) = 0;
 };

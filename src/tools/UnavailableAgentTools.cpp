@@ -24,7 +24,8 @@ QCoro::Task<AgentToolExecutionResult> UnavailableAgentTools::executeComputer(QSt
     return unavailable(toolUseID, QStringLiteral("computer"));
 }
 
-QCoro::Task<AgentToolExecutionResult> UnavailableAgentTools::executeGetUI(QString toolUseID, QJsonObject)
+QCoro::Task<AgentToolExecutionResult> UnavailableAgentTools::executeGetUI(QString toolUseID, QJsonObject,
+                                                                          std::shared_ptr<AgentToolSession>)
 {
     return unavailable(toolUseID, QStringLiteral("get_ui"));
 }

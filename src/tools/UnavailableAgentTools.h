@@ -21,7 +21,8 @@ public:
     QCoro::Task<AgentToolExecutionResult> executeComputer(QString toolUseID, QJsonObject input,
                                                           std::shared_ptr<AgentToolSession> session) override;
 
-    QCoro::Task<AgentToolExecutionResult> executeGetUI(QString toolUseID, QJsonObject input) override;
+    QCoro::Task<AgentToolExecutionResult> executeGetUI(QString toolUseID, QJsonObject input,
+                                                       std::shared_ptr<AgentToolSession> session) override;
     QCoro::Task<AgentToolExecutionResult> executeAXClick(QString toolUseID, QJsonObject input) override;
     QCoro::Task<AgentToolExecutionResult> executeAXType(QString toolUseID, QJsonObject input) override;
 

@@ -103,7 +103,7 @@ QCoro::Task<AgentToolExecutionResult> YorbAgentToolExecutor::execute(AgentParsed
     if (name == QLatin1StringView("computer"))
         co_return co_await m_services.screenInput->executeComputer(id, input, m_session);
     if (name == QLatin1StringView("get_ui"))
-        co_return co_await m_services.accessibility->executeGetUI(id, input);
+        co_return co_await m_services.accessibility->executeGetUI(id, input, m_session);
     if (name == QLatin1StringView("ax_click"))
         co_return co_await m_services.accessibility->executeAXClick(id, input);
     if (name == QLatin1StringView("ax_type"))

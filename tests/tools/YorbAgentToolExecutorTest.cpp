@@ -34,9 +34,10 @@ public:
     {
         return record(QStringLiteral("computer"), id, input, session->authorizationToken);
     }
-    QCoro::Task<AgentToolExecutionResult> executeGetUI(QString id, QJsonObject input) override
+    QCoro::Task<AgentToolExecutionResult> executeGetUI(QString id, QJsonObject input,
+                                                       std::shared_ptr<AgentToolSession> session) override
     {
-        return record(QStringLiteral("get_ui"), id, input, {});
+        return record(QStringLiteral("get_ui"), id, input, session->authorizationToken);
     }
     QCoro::Task<AgentToolExecutionResult> executeAXClick(QString id, QJsonObject input) override
     {
@@ -155,7 +156,7 @@ TEST_F(ToolDispatchTest, AgentModeRoutesEveryToolByNameWithTheTurnsToken)
         if (name != "take_screenshot") {
             EXPECT_EQ(tools->calls[0].input, input) << name.toStdString();
         }
-        if (!QStringList({"get_ui", "ax_click", "ax_type"}).contains(name)) {
+        if (!QStringList({"ax_click", "ax_type"}).contains(name)) {
             EXPECT_EQ(tools->calls[0].token, QStringLiteral("turn-token")) << name.toStdString();
         }
     }

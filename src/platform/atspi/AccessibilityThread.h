@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QFuture>
+#include <QPromise>
+
 #include <functional>
+#include <memory>
+#include <type_traits>
 
 namespace kolvi {
 
@@ -11,6 +16,21 @@ namespace kolvi {
 namespace AccessibilityThread {
 // Runs work on the thread, after the work posted before it.
 void post(std::function<void()> work);
+
+// Runs work on the thread and hands its result back through a future.
+template <typename Work>
+QFuture<std::invoke_result_t<Work>> run(Work work)
+{
+    using Value = std::invoke_result_t<Work>;
+    auto promise = std::make_shared<QPromise<Value>>();
+    QFuture<Value> future = promise->future();
+    promise->start();
+    post([promise, work = std::move(work)]() mutable {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
 } // namespace AccessibilityThread
 
 } // namespace kolvi

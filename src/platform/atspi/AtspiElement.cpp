@@ -3,6 +3,8 @@
 
 #include "platform/atspi/AtspiElement.h"
 
+#include "platform/atspi/AccessibilityBus.h"
+
 namespace kolvi {
 
 namespace {
@@ -16,6 +18,23 @@ QString takeString(gchar* text)
 }
 
 } // namespace
+
+bool AtspiElement::ensureClient()
+{
+    if (atspi_is_initialized())
+        return true;
+    // libatspi aborts the program when it cannot reach a bus: look before it connects.
+    if (!AccessibilityBus::isAvailable())
+        return false;
+    // AT-SPI's messages are dispatched by a context of the initialising thread's own, never by the
+    // GUI thread's event loop (which runs GLib's default context).
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    if (atspi_init() < 0)
+        return false;
+    atspi_set_main_context(context);
+    return true;
+}
 
 bool AtspiElement::hasState(AtspiAccessible* accessible, int state)
 {

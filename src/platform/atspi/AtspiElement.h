@@ -24,6 +24,8 @@ public:
     bool exposesEditableText() const override;
     std::optional<QString> selectedText() const override;
 
+    // Connects this process to the accessibility bus once; false when there is none.
+    static bool ensureClient();
     // Whether accessible's state set holds state (an AtspiStateType).
     static bool hasState(_AtspiAccessible* accessible, int state);
 

@@ -3,7 +3,6 @@
 
 #include "platform/atspi/AtspiFocusedElementFinder.h"
 
-#include "platform/atspi/AccessibilityBus.h"
 #include "platform/atspi/AtspiElement.h"
 
 #include <QCoreApplication>
@@ -17,19 +16,7 @@ namespace {
 
 bool ensureInitialised()
 {
-    if (atspi_is_initialized())
-        return true;
-    // libatspi aborts the program when it cannot reach a bus: look before it connects.
-    if (!AccessibilityBus::isAvailable())
-        return false;
-    // AT-SPI's messages are dispatched by a context of this thread's own, never by the GUI thread's
-    // event loop (which runs GLib's default context).
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    if (atspi_init() < 0)
-        return false;
-    atspi_set_main_context(context);
-    return true;
+    return AtspiElement::ensureClient();
 }
 
 std::vector<AtspiAccessible*> children(AtspiAccessible* parent)
@@ -99,7 +86,7 @@ AtspiFocusedElementFinder::AtspiFocusedElementFinder(FrontProcess frontProcess, 
 
 FocusedElementFinder::Lookup AtspiFocusedElementFinder::focusedElement()
 {
-    if (!ensureInitialised())
+    if (!AtspiElement::ensureClient())
         return {accessibilityUnavailable, nullptr};
     const long long ownPid = QCoreApplication::applicationPid();
     // 0: no front process known (no process has id 0).
