@@ -161,7 +161,7 @@ bool BlueCursorView::isAnimating(double now) const
 void BlueCursorView::keepAnimating()
 {
     frame();
-    if (!m_frameTimer && m_hasAppeared && isAnimating(now()))
+    if (!m_frameTimer.isActive() && m_hasAppeared && isAnimating(now()))
         m_frameTimer = m_clock.repeat(CompanionCursor::followInterval, this, [this] { frame(); });
 }
 
@@ -169,9 +169,8 @@ void BlueCursorView::frame()
 {
     update();
     updateDrawnRegion();
-    if (m_frameTimer && !isAnimating(now())) {
-        m_frameTimer->cancel();
-        m_frameTimer.reset();
+    if (m_frameTimer.isActive() && !isAnimating(now())) {
+        m_frameTimer.cancel();
     }
 }
 

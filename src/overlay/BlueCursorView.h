@@ -82,7 +82,7 @@ private:
     AnimatedValue m_bubbleScale{1};
     AnimatedValue m_bubbleOpacity;
 
-    ScheduledTaskPtr m_frameTimer;
+    TimerHandle m_frameTimer;
     QRegion m_drawnRegion;
     QRegion m_annotationsRegion;
     bool m_annotationsRegionIsStale = true;

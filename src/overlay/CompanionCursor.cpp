@@ -143,8 +143,7 @@ void CompanionCursor::startNavigatingToElement(QPointF globalTarget)
 
 void CompanionCursor::flyCursor(QPointF destination, std::function<void()> completion)
 {
-    if (m_navigationAnimationTimer)
-        m_navigationAnimationTimer->cancel();
+    m_navigationAnimationTimer.cancel();
     m_flight.emplace(m_cursorPosition, destination);
     m_flightFrame = 0;
     m_flightCompletion = std::move(completion);
@@ -156,8 +155,7 @@ void CompanionCursor::flyCursor(QPointF destination, std::function<void()> compl
             emit changed();
             return;
         }
-        m_navigationAnimationTimer->cancel();
-        m_navigationAnimationTimer.reset();
+        m_navigationAnimationTimer.cancel();
         m_cursorPosition = m_flight->destination();
         m_poclaFlightScale = 1;
         const std::function<void()> done = std::move(m_flightCompletion);
@@ -248,9 +246,7 @@ void CompanionCursor::resumeFollowing()
 
 void CompanionCursor::returnToFollowing()
 {
-    if (m_navigationAnimationTimer)
-        m_navigationAnimationTimer->cancel();
-    m_navigationAnimationTimer.reset();
+    m_navigationAnimationTimer.cancel();
     m_mode = Mode::followingCursor;
     m_isReturningToCursor = false;
     m_poclaFlightScale = 1;
@@ -282,9 +278,7 @@ void CompanionCursor::startPulsingRing()
 
 void CompanionCursor::stopPulsingRing()
 {
-    if (m_pulsingRingTimer)
-        m_pulsingRingTimer->cancel();
-    m_pulsingRingTimer.reset();
+    m_pulsingRingTimer.cancel();
     m_pulsingRingRadius = 8;
     m_pulsingRingOpacity = 0;
 }

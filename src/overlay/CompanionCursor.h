@@ -116,11 +116,11 @@ private:
     // The last target this view took or passed on, so a repeated announcement changes nothing.
     std::optional<PointingTarget> m_lastTarget;
 
-    ScheduledTaskPtr m_timer;
-    ScheduledTaskPtr m_navigationAnimationTimer;
-    ScheduledTaskPtr m_pulsingRingTimer;
+    TimerHandle m_timer;
+    TimerHandle m_navigationAnimationTimer;
+    TimerHandle m_pulsingRingTimer;
     // The next typing, dwell or pause step of the current stop.
-    ScheduledTaskPtr m_stopStep;
+    TimerHandle m_stopStep;
     std::optional<CursorFlight> m_flight;
     int m_flightFrame = 0;
     std::function<void()> m_flightCompletion;

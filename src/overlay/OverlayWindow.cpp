@@ -55,9 +55,7 @@ void OverlayWindow::applyShape(const QRegion& region)
 
 void OverlayWindow::takeDown()
 {
-    if (m_fadeTimer)
-        m_fadeTimer->cancel();
-    m_fadeTimer.reset();
+    m_fadeTimer.cancel();
     hide();
     delete m_view; // its cursor's timers go with it
 }

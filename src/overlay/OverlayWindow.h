@@ -49,7 +49,7 @@ private:
     QRectF m_screenFrame;
     Clock& m_clock;
     QPointer<BlueCursorView> m_view;
-    ScheduledTaskPtr m_fadeTimer;
+    TimerHandle m_fadeTimer;
 };
 
 } // namespace kolvi

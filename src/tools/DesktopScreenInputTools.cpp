@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Result = AgentToolExecutionResult;
+using ToolResult = AgentToolExecutionResult;
 
 QString whole(double value)
 {
@@ -126,12 +126,12 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::executeTakeScreen
     QString toolUseID, std::shared_ptr<AgentToolSession> session)
 {
     const Captures captured = co_await m_capture(false, screenshotMaxDimension);
-    if (!captured.ok())
-        co_return Result::text(toolUseID, QStringLiteral("Screenshot failed: ") + captured.error->localizedDescription, true);
-    if (captured.value->isEmpty())
-        co_return Result::text(toolUseID, QStringLiteral("No screens available to capture."), true);
+    if (!captured.isSuccess())
+        co_return ToolResult::text(toolUseID, QStringLiteral("Screenshot failed: ") + captured.error().description, true);
+    if (captured.value().isEmpty())
+        co_return ToolResult::text(toolUseID, QStringLiteral("No screens available to capture."), true);
 
-    const CompanionScreenCapture& shown = captured.value->first();
+    const CompanionScreenCapture& shown = captured.value().first();
     session->lastScreenshotScaleX = double(shown.displayWidthInPoints) / double(shown.screenshotWidthInPixels);
     session->lastScreenshotScaleY = double(shown.displayHeightInPoints) / double(shown.screenshotHeightInPixels);
     session->lastScreenshotDisplayFrame = shown.displayFrame;
@@ -140,7 +140,7 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::executeTakeScreen
                                         "request_user_step.")
                              .arg(shown.screenshotWidthInPixels)
                              .arg(shown.screenshotHeightInPixels);
-    co_return Result{toolUseID, text, shown.imageData, false};
+    co_return ToolResult{toolUseID, text, shown.imageData, false};
 }
 
 QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::executeComputer(QString toolUseID, QJsonObject input,
@@ -149,7 +149,7 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::executeComputer(Q
     bool present = false;
     const QString action = readString(input, QStringLiteral("action"), &present);
     if (!present)
-        co_return Result::text(toolUseID, QStringLiteral("Missing 'action' parameter."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'action' parameter."), true);
 
     if (action == QLatin1StringView("screenshot"))
         co_return co_await executeTakeScreenshot(toolUseID, session);
@@ -169,7 +169,7 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::executeComputer(Q
         co_return co_await type(toolUseID, input);
     if (action == QLatin1StringView("key"))
         co_return co_await pressKeyCombo(toolUseID, input);
-    co_return Result::text(toolUseID,
+    co_return ToolResult::text(toolUseID,
                            QStringLiteral("Unknown computer action: '") + action
                                + QStringLiteral("'. Valid actions: screenshot, left_click, right_click, double_click, "
                                                 "move_mouse, scroll, type, key."),
@@ -184,15 +184,15 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::click(QString too
                                                                     : QStringLiteral("Right click");
     const std::optional<ModelPoint> point = readPoint(input);
     if (!point)
-        co_return Result::text(toolUseID, QStringLiteral("Missing 'x' or 'y' coordinate for %1.").arg(label.toLower()), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'x' or 'y' coordinate for %1.").arg(label.toLower()), true);
     const QString failed = QStringLiteral("Failed to create CGEvent for %1.").arg(label.toLower());
     const QPoint at = eventPoint(session, *point);
     if (!m_poster->pressButton(button, true, at))
-        co_return Result::text(toolUseID, failed, true);
+        co_return ToolResult::text(toolUseID, failed, true);
     co_await pause(50ms);
     if (!m_poster->pressButton(button, false, at))
-        co_return Result::text(toolUseID, failed, true);
-    co_return Result::text(toolUseID, label + QStringLiteral(" at ") + point->echo(), false);
+        co_return ToolResult::text(toolUseID, failed, true);
+    co_return ToolResult::text(toolUseID, label + QStringLiteral(" at ") + point->echo(), false);
 }
 
 QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::doubleClick(QString toolUseID, QJsonObject input,
@@ -200,19 +200,19 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::doubleClick(QStri
 {
     const std::optional<ModelPoint> point = readPoint(input);
     if (!point)
-        co_return Result::text(toolUseID, QStringLiteral("Missing 'x' or 'y' coordinate for double click."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'x' or 'y' coordinate for double click."), true);
     const QPoint at = eventPoint(session, *point);
     // The display counts the second press as a double click by its timing; no click state to set.
     for (int click = 1; click <= 2; ++click) {
         if (click == 2)
             co_await pause(60ms);
         if (!m_poster->pressButton(InputEventPoster::Button::left, true, at))
-            co_return Result::text(toolUseID, QStringLiteral("Failed to create CGEvent for double click."), true);
+            co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create CGEvent for double click."), true);
         co_await pause(30ms);
         if (!m_poster->pressButton(InputEventPoster::Button::left, false, at))
-            co_return Result::text(toolUseID, QStringLiteral("Failed to create CGEvent for double click."), true);
+            co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create CGEvent for double click."), true);
     }
-    co_return Result::text(toolUseID, QStringLiteral("Double click at ") + point->echo(), false);
+    co_return ToolResult::text(toolUseID, QStringLiteral("Double click at ") + point->echo(), false);
 }
 
 QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::moveMouse(QString toolUseID, QJsonObject input,
@@ -220,11 +220,11 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::moveMouse(QString
 {
     const std::optional<ModelPoint> point = readPoint(input);
     if (!point)
-        co_return Result::text(toolUseID, QStringLiteral("Missing 'x' or 'y' for move_mouse."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'x' or 'y' for move_mouse."), true);
     if (!m_poster->movePointer(eventPoint(session, *point)))
-        co_return Result::text(toolUseID, QStringLiteral("Failed to create CGEvent for move_mouse."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create CGEvent for move_mouse."), true);
     co_await pause(200ms);
-    co_return Result::text(toolUseID, QStringLiteral("Mouse moved to ") + point->echo(), false);
+    co_return ToolResult::text(toolUseID, QStringLiteral("Mouse moved to ") + point->echo(), false);
 }
 
 QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::scroll(QString toolUseID, QJsonObject input,
@@ -232,7 +232,7 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::scroll(QString to
 {
     const std::optional<ModelPoint> point = readPoint(input);
     if (!point)
-        co_return Result::text(toolUseID, QStringLiteral("Missing 'x' or 'y' for scroll."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'x' or 'y' for scroll."), true);
     bool present = false;
     QString direction = readString(input, QStringLiteral("scroll_direction"), &present);
     if (!present)
@@ -253,9 +253,9 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::scroll(QString to
     else
         vertical = -amount;
     if (!m_poster->scroll(eventPoint(session, *point), vertical, horizontal))
-        co_return Result::text(toolUseID, QStringLiteral("Failed to create CGEvent for scroll."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create CGEvent for scroll."), true);
     co_await pause(150ms);
-    co_return Result::text(toolUseID,
+    co_return ToolResult::text(toolUseID,
                            QStringLiteral("Scrolled %1 %2 lines at %3").arg(direction).arg(amount).arg(point->echo()),
                            false);
 }
@@ -265,17 +265,17 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::type(QString tool
     bool present = false;
     const QString text = readString(input, QStringLiteral("text"), &present);
     if (!present)
-        co_return Result::text(toolUseID, QStringLiteral("Missing 'text' parameter."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'text' parameter."), true);
     // The clipboard keeps the typed text afterwards; what it held before is not restored.
     m_clipboard(text);
     co_await pause(50ms);
     if (!m_poster->pressKey(XK_v, KeyModifierFlags::control, true))
-        co_return Result::text(toolUseID, QStringLiteral("Failed to create paste event."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create paste event."), true);
     co_await pause(50ms);
     if (!m_poster->pressKey(XK_v, KeyModifierFlags::control, false))
-        co_return Result::text(toolUseID, QStringLiteral("Failed to create paste event."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create paste event."), true);
     co_await pause(100ms);
-    co_return Result::text(toolUseID, QStringLiteral("Typed: \"%1\"").arg(GraphemeText::truncated(text, 60)), false);
+    co_return ToolResult::text(toolUseID, QStringLiteral("Typed: \"%1\"").arg(GraphemeText::truncated(text, 60)), false);
 }
 
 QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::pressKeyCombo(QString toolUseID, QJsonObject input)
@@ -283,10 +283,10 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::pressKeyCombo(QSt
     bool present = false;
     const QString combo = readString(input, QStringLiteral("key"), &present);
     if (!present || combo.isEmpty())
-        co_return Result::text(toolUseID, QStringLiteral("Missing 'key' parameter."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'key' parameter."), true);
     const KeyCombo parsed = KeyCombo::parse(combo);
     if (!parsed.keysym)
-        co_return Result::text(toolUseID,
+        co_return ToolResult::text(toolUseID,
                                QStringLiteral("Unknown key '%1' in combo '%2'. Supported: letters a-z, numbers 0-9, "
                                               "return, escape, tab, space, delete, arrow keys, f1-f12, and modifier "
                                               "prefixes cmd/shift/option/ctrl.")
@@ -294,11 +294,11 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::pressKeyCombo(QSt
                                true);
     const QString failed = QStringLiteral("Failed to create CGEvent for key '%1'.").arg(combo);
     if (!m_poster->pressKey(*parsed.keysym, parsed.modifiers, true))
-        co_return Result::text(toolUseID, failed, true);
+        co_return ToolResult::text(toolUseID, failed, true);
     co_await pause(30ms);
     if (!m_poster->pressKey(*parsed.keysym, parsed.modifiers, false))
-        co_return Result::text(toolUseID, failed, true);
-    co_return Result::text(toolUseID, QStringLiteral("Pressed: ") + combo, false);
+        co_return ToolResult::text(toolUseID, failed, true);
+    co_return ToolResult::text(toolUseID, QStringLiteral("Pressed: ") + combo, false);
 }
 
 QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::zoom(QString toolUseID, QJsonObject input,
@@ -309,16 +309,16 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::zoom(QString tool
     const auto width = ToolCoordinates::number(input, QStringLiteral("width"));
     const auto height = ToolCoordinates::number(input, QStringLiteral("height"));
     if (!x || !y || !width || !height || *width <= 0 || *height <= 0)
-        co_return Result::text(toolUseID, QStringLiteral("zoom requires x, y, width, height."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("zoom requires x, y, width, height."), true);
 
     const Captures captured = co_await m_capture(true, zoomMaxDimension);
-    if (!captured.ok())
-        co_return Result::text(toolUseID, QStringLiteral("Zoom failed: ") + captured.error->localizedDescription, true);
+    if (!captured.isSuccess())
+        co_return ToolResult::text(toolUseID, QStringLiteral("Zoom failed: ") + captured.error().description, true);
     const QString noCapture = QStringLiteral("Could not capture screen for zoom.");
-    if (captured.value->isEmpty())
-        co_return Result::text(toolUseID, noCapture, true);
+    if (captured.value().isEmpty())
+        co_return ToolResult::text(toolUseID, noCapture, true);
 
-    const CompanionScreenCapture& shown = captured.value->first();
+    const CompanionScreenCapture& shown = captured.value().first();
     const double imageWidth = shown.screenshotWidthInPixels;
     const double imageHeight = shown.screenshotHeightInPixels;
     const double left = std::max(0.0, std::min(imageWidth - 1, *x * session.lastScreenshotScaleX));
@@ -329,18 +329,18 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::zoom(QString tool
     const ZoomCut cut = co_await QtConcurrent::run(cutRegion, shown.imageData, QRectF(left, top, cropWidth, cropHeight));
     switch (cut.outcome) {
     case ZoomCut::Outcome::undecodable:
-        co_return Result::text(toolUseID, noCapture, true);
+        co_return ToolResult::text(toolUseID, noCapture, true);
     case ZoomCut::Outcome::cropFailed:
-        co_return Result::text(toolUseID, QStringLiteral("Failed to crop region."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Failed to crop region."), true);
     case ZoomCut::Outcome::encodeFailed:
-        co_return Result::text(toolUseID, QStringLiteral("Failed to encode zoomed region."), true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Failed to encode zoomed region."), true);
     case ZoomCut::Outcome::done:
         break;
     }
     const QString text = QStringLiteral("Zoomed region (%1,%2) %3×%4 px. Click coordinates are still in full-screen "
                                         "space.")
                              .arg(whole(left), whole(top), whole(cropWidth), whole(cropHeight));
-    co_return Result{toolUseID, text, cut.jpeg, false};
+    co_return ToolResult{toolUseID, text, cut.jpeg, false};
 }
 
 } // namespace kolvi

@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/x11/InputEventPoster.h"
 #include "speech/capture/CompanionScreenCapture.h"
-#include "speech/capture/ScreenCaptureResult.h"
+#include "platform/Result.h"
 #include "tools/ScreenInputTools.h"
 
 #include <QObject>
@@ -19,7 +19,7 @@ namespace kolvi {
 class DesktopScreenInputTools : public QObject, public ScreenInputTools {
     Q_OBJECT
 public:
-    using Captures = ScreenCaptureResult<QList<CompanionScreenCapture>>;
+    using Captures = kolvi::Result<QList<CompanionScreenCapture>>;
     using Capture = std::function<QCoro::Task<Captures>(bool atPointSize, int maxDimension)>;
     using ClipboardWriter = std::function<void(const QString&)>;
 

@@ -16,8 +16,8 @@ unsigned long long modifierFor(const QString& word)
         {QStringLiteral("cmd"), KeyModifierFlags::control},     {QStringLiteral("command"), KeyModifierFlags::control},
         {QStringLiteral("ctrl"), KeyModifierFlags::control},    {QStringLiteral("control"), KeyModifierFlags::control},
         {QStringLiteral("shift"), KeyModifierFlags::shift},     {QStringLiteral("option"), KeyModifierFlags::option},
-        {QStringLiteral("alt"), KeyModifierFlags::option},      {QStringLiteral("super"), KeyModifierFlags::command},
-        {QStringLiteral("win"), KeyModifierFlags::command},
+        {QStringLiteral("alt"), KeyModifierFlags::option},      {QStringLiteral("super"), KeyModifierFlags::super},
+        {QStringLiteral("win"), KeyModifierFlags::super},
     };
     return flags.value(word, 0);
 }

@@ -1,5 +1,6 @@
 #include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/KeyModifierFlags.h"
+#include "speech/capture/ScreenCaptureError.h"
 #include "tools/DesktopScreenInputTools.h"
 #include "tools/KeyCombo.h"
 #include "tools/ToolCoordinates.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr quint64 ctrl = KeyModifierFlags::control;
 constexpr quint64 shift = KeyModifierFlags::shift;
 constexpr quint64 alt = KeyModifierFlags::option;
-constexpr quint64 super = KeyModifierFlags::command;
+constexpr quint64 super = KeyModifierFlags::super;
 
 // What the tools posted, with the fake clock's time of each event.
 struct PostedEvent {
@@ -122,7 +123,7 @@ protected:
     std::shared_ptr<RecordingPoster> poster = std::make_shared<RecordingPoster>(clock);
     DesktopScreenInputTools tools;
     std::shared_ptr<AgentToolSession> session = std::make_shared<AgentToolSession>();
-    DesktopScreenInputTools::Captures nextCapture;
+    DesktopScreenInputTools::Captures nextCapture = DesktopScreenInputTools::Captures::success({});
     QList<std::pair<bool, int>> captureCalls;
     QString clipboard = QStringLiteral("earlier");
 };

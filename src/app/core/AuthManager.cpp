@@ -84,11 +84,10 @@ void AuthManager::applyAuthStateChange(AuthChangeEvent event, const std::optiona
 
 QCoro::Task<void> AuthManager::restoreSession()
 {
-    QPointer<AuthManager> self(this);
-    const Result<AuthSession> result = co_await m_client.session();
-    if (!self)
+    const auto result = co_await ifOwnerLives(this, m_client.session());
+    if (!result)
         co_return;
-    setCurrentUser(result.isSuccess() ? std::optional<AuthUser>(result.value().user) : std::nullopt);
+    setCurrentUser(result->isSuccess() ? std::optional<AuthUser>(result->value().user) : std::nullopt);
     m_restoreFinished = true;
     emit restoreFinished();
 }
@@ -97,11 +96,11 @@ QCoro::Task<void> AuthManager::signIn(QString email, QString password)
 {
     setLoading(true);
     setErrorMessage(std::nullopt);
-    const Result<AuthSession> result = co_await m_client.signInWithPassword(email, password);
-    if (!self)
+    const auto result = co_await ifOwnerLives(this, m_client.signInWithPassword(email, password));
+    if (!result)
         co_return;
-    if (result.isSuccess())
-        setCurrentUser(result.value().user);
+    if (result->isSuccess())
+        setCurrentUser(result->value().user);
     else
         setErrorMessage(friendlyAuthErrorMessage(result->error()));
     setLoading(false);
@@ -111,11 +110,11 @@ QCoro::Task<void> AuthManager::signUp(QString email, QString password)
 {
     setLoading(true);
     setErrorMessage(std::nullopt);
-    const Result<AuthSignUpResponse> result = co_await m_client.signUp(email, password);
-    if (!self)
+    const auto result = co_await ifOwnerLives(this, m_client.signUp(email, password));
+    if (!result)
         co_return;
-    if (result.isSuccess()) {
-        const AuthSignUpResponse& response = result.value();
+    if (result->isSuccess()) {
+        const AuthSignUpResponse& response = result->value();
         setCurrentUser(response.session ? response.session->user : response.user);
     } else {
         setErrorMessage(friendlyAuthErrorMessage(result->error()));
@@ -126,10 +125,10 @@ QCoro::Task<void> AuthManager::signUp(QString email, QString password)
 QCoro::Task<void> AuthManager::signOut()
 {
     setErrorMessage(std::nullopt);
-    const Result<> result = co_await m_client.signOut(SignOutScope::global);
-    if (!self)
+    const auto result = co_await ifOwnerLives(this, m_client.signOut(SignOutScope::global));
+    if (!result)
         co_return;
-    if (result.isSuccess())
+    if (result->isSuccess())
         setCurrentUser(std::nullopt);
     else
         setErrorMessage(friendlyAuthErrorMessage(result->error()));
@@ -157,9 +156,10 @@ QCoro::Task<bool> AuthManager::deleteAccount()
     request.deadline = deleteAccountTimeout;
     request.bodyLimit = 64 * 1024;
     request.errorBodyLimit = 16 * 1024;
-    const Result<HttpResponse> reply = co_await m_http.send(request);
-    if (!self)
+    const auto sent = co_await ifOwnerLives(this, m_http.send(request));
+    if (!sent)
         co_return false;
+    const Result<HttpResponse>& reply = *sent;
     if (!reply.isSuccess()) {
         setErrorMessage(friendlyAuthErrorMessage(reply.error()));
         co_return false;
@@ -171,14 +171,11 @@ QCoro::Task<bool> AuthManager::deleteAccount()
 
     // The account is gone: whatever the service says to the sign-out, nothing of the session may
     // stay behind here.
-    const Result<> signedOut = co_await m_client.signOut(SignOutScope::global);
-    if (!self)
+    const auto signedOut = co_await ifOwnerLives(this, m_client.signOut(SignOutScope::global));
+    if (!signedOut)
         co_return true;
-    if (!signedOut.isSuccess()) {
-        co_await m_client.signOut(SignOutScope::local);
-        if (!self)
-            co_return true;
-    }
+    if (!signedOut->isSuccess() && !co_await ifOwnerLives(this, m_client.signOut(SignOutScope::local)))
+        co_return true;
     setCurrentUser(std::nullopt);
     co_return true;
 }

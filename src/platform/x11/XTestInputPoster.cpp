@@ -32,7 +32,7 @@ struct ModifierKey {
 constexpr std::array<ModifierKey, 4> modifierKeys{{{KeyModifierFlags::control, XK_Control_L},
                                                    {KeyModifierFlags::shift, XK_Shift_L},
                                                    {KeyModifierFlags::option, XK_Alt_L},
-                                                   {KeyModifierFlags::command, XK_Super_L}}};
+                                                   {KeyModifierFlags::super, XK_Super_L}}};
 
 } // namespace
 

@@ -83,7 +83,7 @@ TEST(MicrophoneCapture, OpensOffTheCallersThreadAndDeliversNothingOnceStopped)
     QThread* const callers = QThread::currentThread();
     std::atomic<int> buffers = 0;
     std::atomic<bool> deliveredOnCallersThread = false;
-    std::optional<std::optional<PoclaError>> opened;
+    std::optional<std::optional<Error>> opened;
     auto open = [&]() -> QCoro::Task<> {
         opened = co_await capture.start([&](const AudioBuffer&) {
             ++buffers;
@@ -93,7 +93,7 @@ TEST(MicrophoneCapture, OpensOffTheCallersThreadAndDeliversNothingOnceStopped)
     QCoro::Task<> opening = open();
     EXPECT_FALSE(opened) << "start returned before the device was open";
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 10'000));
-    ASSERT_FALSE(opened->has_value()) << (*opened)->localizedDescription.toStdString();
+    ASSERT_FALSE(opened->has_value()) << (*opened)->description.toStdString();
 
     std::atomic<bool> played = false;
     // 1.5 s of silence: what is left once capture stops still fits the pipe's buffer.
