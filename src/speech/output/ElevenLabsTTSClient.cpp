@@ -203,7 +203,9 @@ void ElevenLabsTTSClient::stop()
 QCoro::Task<void> ElevenLabsTTSClient::waitForPlaybackEnd()
 {
     while (isPlaying()) {
-        if (!co_await ifOwnerLives(this, qCoro(this, &ElevenLabsTTSClient::playingChanged)))
+        // Built before the await: GCC 12 destroys temporaries of an awaited expression twice.
+        auto changed = ifOwnerLives(this, qCoro(this, &ElevenLabsTTSClient::playingChanged));
+        if (!co_await std::move(changed))
             co_return;
     }
 }
