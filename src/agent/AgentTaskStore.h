@@ -1,0 +1,51 @@
+#pragma once
+
+#include "agent/SavedAgentTask.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+namespace kolvi {
+
+class Clock;
+class YorbDebugLog;
+
+// The saved task history in "agent-tasks.json": at most maxTasks tasks of at most maxHistoryPerTask
+// exchanges, oldest first. Read once at creation, rewritten whole (atomically, owner-only) after
+// every change. A file that cannot be read is moved aside and kept, never overwritten.
+// Main thread only.
+class AgentTaskStore {
+public:
+    static constexpr qsizetype maxTasks = 40;
+    static constexpr qsizetype maxHistoryPerTask = 6;
+
+    // The program's store in the data folder, created and loaded on first use.
+    static AgentTaskStore& shared();
+    static QString defaultFilePath();
+
+    AgentTaskStore(const QString& filePath, Clock& clock, YorbDebugLog& log);
+
+    const QList<SavedAgentTask>& tasks() const { return m_tasks; }
+    QString filePath() const { return m_filePath; }
+
+    // Records a new task with the last maxHistoryPerTask exchanges of history; the oldest tasks
+    // beyond maxTasks are dropped.
+    SavedAgentTask recordTask(const QString& title, const QString& summary, QList<ConversationTurn> history);
+    // Continues a saved task in place; an id that is not stored changes nothing.
+    void appendTurn(const QUuid& taskID, const ConversationTurn& turn, const QString& summary);
+    void remove(const QUuid& taskID);
+    void clearAll();
+
+private:
+    void load();
+    void save();
+    static void keepLast(QList<ConversationTurn>& history);
+
+    QString m_filePath;
+    Clock& m_clock;
+    YorbDebugLog& m_log;
+    QList<SavedAgentTask> m_tasks;
+};
+
+} // namespace kolvi
