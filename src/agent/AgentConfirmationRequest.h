@@ -1,15 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QUuid>
 
 namespace kolvi {
 
-// A risky shell command waiting for the user's Allow or Deny in the panel.
+// A risky shell command waiting for the user's Allow or Deny in the panel. The answer names the
+// request's id, so an answer to an earlier request never reaches a later one.
 struct AgentConfirmationRequest {
+    QUuid id;
     // As the model gave it.
     QString command;
     // The one-sentence warning shown with it.
     QString riskReason;
+
+    // The whole command as the user is shown it: line ends, other control characters and invisible
+    // formatting characters are made visible, so nothing of what will run is hidden.
+    QString displayedCommand() const;
 
     friend bool operator==(const AgentConfirmationRequest&, const AgentConfirmationRequest&) = default;
 };

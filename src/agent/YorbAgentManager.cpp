@@ -1,5 +1,8 @@
 #include "agent/YorbAgentManager.h"
 
+#include "agent/AgentToolUseLoop.h"
+#include "agent/ClaudeAgentTurnSender.h"
+
 #include <QJsonValue>
 
 namespace kolvi {
@@ -9,7 +12,9 @@ YorbAgentManager::YorbAgentManager(ClaudeAPI& claudeAPI, AuthManager& authManage
     , m_claudeAPI(claudeAPI)
     , m_authManager(authManager)
     , m_clock(clock)
+    , m_sharedClientSender(std::make_unique<ClaudeAgentTurnSender>(claudeAPI))
 {
+    m_loopServices.model = m_sharedClientSender.get();
 }
 
 template <typename T>
@@ -59,8 +64,10 @@ void YorbAgentManager::resumeUserStep(UserStepResumeOutcome outcome)
     resumeUserStepContinuation();
 }
 
-void YorbAgentManager::answerConfirmation(bool allowed)
+void YorbAgentManager::answerConfirmation(const QUuid& requestID, bool allowed)
 {
+    if (requestID != m_confirmationRequestID)
+        return;
     // The field is emptied before the loop can run again, so a second answer finds nothing.
     if (auto continuation = std::exchange(m_commandConfirmationContinuation, std::nullopt))
         continuation->resume(allowed);
@@ -74,7 +81,7 @@ void YorbAgentManager::resumeUserStepContinuation()
 
 void YorbAgentManager::denyPendingConfirmation()
 {
-    answerConfirmation(false);
+    answerConfirmation(m_confirmationRequestID, false);
 }
 
 YorbAgentManager::UserStepWait YorbAgentManager::awaitUserStep(const QJsonObject& input, double x, double y,
@@ -96,10 +103,11 @@ YorbAgentManager::UserStepWait YorbAgentManager::awaitUserStep(const QJsonObject
 YorbAgentManager::ConfirmationWait YorbAgentManager::awaitCommandConfirmation(const QString& command,
                                                                               const QString& riskReason)
 {
-    return ConfirmationWait(this, [this, request = AgentConfirmationRequest{command, riskReason}](
+    return ConfirmationWait(this, [this, request = AgentConfirmationRequest{QUuid::createUuid(), command, riskReason}](
                                       ConfirmationWait::Continuation continuation) {
         denyPendingConfirmation();
         m_commandConfirmationContinuation = std::move(continuation);
+        m_confirmationRequestID = request.id;
         setPendingConfirmationRequest(request);
     });
 }
@@ -122,6 +130,20 @@ UserStepWaitMode YorbAgentManager::parseWaitMode(std::optional<double> toX, std:
     return UserStepWaitMode::click;
 }
 
+QCoro::Task<Result<AgentInteractionReply>> YorbAgentManager::runNormalInteraction(
+    QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> conversationHistory,
+    QString userTranscript, std::optional<QString> authorizationToken, std::function<void(const QString&)> onTextChunk,
+    SpeakInParallel speakInParallel, std::function<void()> onThinking, std::function<void()> onWorkBegan,
+    YorbToolMode toolMode, CancelTokenPtr cancel)
+{
+    AgentToolUseLoop::Request request{std::move(images),       std::move(systemPrompt),   std::move(conversationHistory),
+                                      std::move(userTranscript), std::move(authorizationToken), std::move(onTextChunk),
+                                      std::move(speakInParallel), std::move(onThinking),   std::move(onWorkBegan),
+                                      toolMode,                  cancel ? cancel : CancelToken::create()};
+    AgentToolUseLoop loop(*this, m_loopServices, m_clock, std::move(request));
+    co_return co_await loop.run();
+}
+
 bool YorbAgentManager::beginLoop()
 {
     if (m_isLoopRunning)
@@ -132,10 +154,10 @@ bool YorbAgentManager::beginLoop()
     return true;
 }
 
-void YorbAgentManager::endLoop()
+void YorbAgentManager::endLoop(bool endedNormally)
 {
     m_isLoopRunning = false;
-    if (!m_isRunningAgentTask)
+    if (!endedNormally || !m_isRunningAgentTask)
         return;
     m_delayedFinish = m_clock.schedule(delayedFinishDelay, this, [this, generation = m_loopGeneration] {
         if (generation == m_loopGeneration && !m_isLoopRunning)

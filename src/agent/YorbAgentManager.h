@@ -1,17 +1,29 @@
 #pragma once
 
 #include "agent/AgentConfirmationRequest.h"
+#include "agent/AgentInteractionReply.h"
+#include "agent/AgentLoopServices.h"
 #include "agent/AgentStep.h"
+#include "agent/AgentTurnSending.h"
 #include "agent/UserClickRequest.h"
 #include "agent/UserStepResumeOutcome.h"
 #include "agent/UserWait.h"
+#include "llm/ConversationTurn.h"
+#include "llm/LabeledImage.h"
+#include "platform/CancelToken.h"
 #include "platform/Clock.h"
+#include "platform/Result.h"
+#include "tools/YorbToolMode.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 
+#include <QCoroTask>
+
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -69,8 +81,9 @@ public:
     // Ends an awaited user step by a click, right-click or hover; the outcome is kept even when no
     // step is awaited.
     void resumeUserStep(UserStepResumeOutcome outcome);
-    // The panel's Allow (true) or Deny (false); nothing happens while nothing waits.
-    void answerConfirmation(bool allowed);
+    // The panel's Allow (true) or Deny (false) for the request with requestID; an answer to any
+    // other request, or a second answer, is ignored.
+    void answerConfirmation(const QUuid& requestID, bool allowed);
 
     // The loop's two waits. The continuation is stored before the request is published, so an
     // observer of the request already finds the wait in place. A wait that replaces an unanswered
@@ -83,11 +96,29 @@ public:
     // after lower-casing (no trimming).
     static UserStepWaitMode parseWaitMode(std::optional<double> toX, std::optional<double> toY, const QJsonObject& input);
 
+    using SpeakInParallel = std::function<void(const QString& text, bool isUserStep)>;
+
+    // One agent turn: the conversation goes to the model with the tools of toolMode, the tool calls
+    // of each reply run one after another, until a reply without tools, the cap on model calls or a
+    // reset. A model failure is returned unchanged; a reset or cancel while a tool runs or the user
+    // is asked ends as cancelled. Refused while another run is under way.
+    QCoro::Task<Result<AgentInteractionReply>>
+    runNormalInteraction(QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> conversationHistory,
+                         QString userTranscript, std::optional<QString> authorizationToken,
+                         std::function<void(const QString&)> onTextChunk, SpeakInParallel speakInParallel,
+                         std::function<void()> onThinking, std::function<void()> onWorkBegan, YorbToolMode toolMode,
+                         CancelTokenPtr cancel = {});
+
+    // The model client, tool executor, catalogue, log and notifications the loop works with; the
+    // model client is the shared one until replaced.
+    void setLoopServices(AgentLoopServices services) { m_loopServices = std::move(services); }
+    const AgentLoopServices& loopServices() const { return m_loopServices; }
+
     // One run of the loop. beginLoop() refuses (false) while another run is under way and withdraws
     // the delayed finish of an earlier run; endLoop() finishes a task left running after
-    // delayedFinishDelay, unless a newer run has begun by then.
+    // delayedFinishDelay (unless a newer run has begun by then) when the run ended normally.
     bool beginLoop();
-    void endLoop();
+    void endLoop(bool endedNormally = true);
     bool isLoopRunning() const { return m_isLoopRunning; }
 
     // The loop's writes to the published state.
@@ -129,8 +160,11 @@ private:
     std::optional<AgentConfirmationRequest> m_pendingConfirmationRequest;
     std::optional<UserClickRequest> m_pendingUserClickRequest;
     std::optional<ConfirmationWait::Continuation> m_commandConfirmationContinuation;
+    QUuid m_confirmationRequestID;
     std::optional<UserStepWait::Continuation> m_userClickContinuation;
     std::optional<UserStepResumeOutcome> m_pendingStepResumeOutcome;
+    std::unique_ptr<AgentTurnSending> m_sharedClientSender;
+    AgentLoopServices m_loopServices;
     bool m_isLoopRunning = false;
     quint64 m_loopGeneration = 0;
     TimerHandle m_delayedFinish;

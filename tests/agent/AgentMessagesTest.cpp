@@ -1,3 +1,4 @@
+#include "agent/AgentConfirmationRequest.h"
 #include "agent/AgentMessages.h"
 
 #include <QJsonArray>
@@ -92,6 +93,13 @@ TEST(AgentMessagesTest, StepSummaries)
     };
     for (const auto& [tool, input, summary] : cases)
         EXPECT_EQ(AgentMessages::stepSummary(tool, input), summary) << tool.toStdString();
+}
+
+TEST(AgentMessagesTest, TheConfirmationShowsTheWholeCommandWithControlsVisible)
+{
+    const QString command = QStringLiteral("echo ok\nrm -rf ~\t#\x1b[2K") + QChar(0x202E) + QStringLiteral("txt.sh") + QString(300, 'z');
+    const QString shown = AgentConfirmationRequest{{}, command, {}}.displayedCommand();
+    EXPECT_EQ(shown, QStringLiteral("echo ok␊rm -rf ~␉#␛[2K<U+202E>txt.sh") + QString(300, 'z'));
 }
 
 } // namespace

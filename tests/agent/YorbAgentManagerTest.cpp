@@ -80,15 +80,16 @@ TEST_F(YorbAgentManagerTest, AllowAnsweredTwiceRunsTheCommandOnce)
     EXPECT_EQ(manager.pendingConfirmationRequest()->command, QStringLiteral("rm -rf build"));
     EXPECT_TRUE(manager.isAwaitingConfirmation());
 
-    manager.answerConfirmation(true);
-    manager.answerConfirmation(true);
+    const QUuid requestID = manager.pendingConfirmationRequest()->id;
+    manager.answerConfirmation(requestID, true);
+    manager.answerConfirmation(requestID, true);
     EXPECT_EQ(probe->resumes, 0) << "the loop runs again only after the answer returned";
     letTheLoopRun();
     EXPECT_EQ(probe->resumes, 1);
     EXPECT_EQ(probe->allowed, true);
     EXPECT_FALSE(probe->endedAsCancelled);
     EXPECT_TRUE(manager.pendingConfirmationRequest()) << "the loop clears the request itself";
-    manager.answerConfirmation(false);
+    manager.answerConfirmation(requestID, false);
     letTheLoopRun();
     EXPECT_EQ(probe->resumes, 1);
 }
@@ -97,6 +98,7 @@ TEST_F(YorbAgentManagerTest, ResetDuringAConfirmationDeniesAndTheLoopEndsAsCance
 {
     startTask();
     waitForConfirmation(manager, probe);
+    const QUuid requestID = manager.pendingConfirmationRequest()->id;
     manager.resetAgentTask();
     EXPECT_FALSE(manager.isRunningAgentTask());
     EXPECT_FALSE(manager.pendingConfirmationRequest());
@@ -106,7 +108,7 @@ TEST_F(YorbAgentManagerTest, ResetDuringAConfirmationDeniesAndTheLoopEndsAsCance
     EXPECT_EQ(probe->allowed, false);
     EXPECT_TRUE(probe->endedAsCancelled);
 
-    manager.answerConfirmation(true);
+    manager.answerConfirmation(requestID, true);
     letTheLoopRun();
     EXPECT_EQ(probe->resumes, 1);
 }
@@ -174,10 +176,14 @@ TEST_F(YorbAgentManagerTest, AWaitThatReplacesAnUnansweredOneEndsTheEarlierFirst
     startTask();
     auto first = std::make_shared<LoopProbe>();
     waitForConfirmation(manager, first);
+    const QUuid staleID = manager.pendingConfirmationRequest()->id;
     waitForConfirmation(manager, probe);
     letTheLoopRun();
     EXPECT_EQ(first->allowed, false);
-    manager.answerConfirmation(true);
+    manager.answerConfirmation(staleID, true);
+    letTheLoopRun();
+    EXPECT_EQ(probe->resumes, 0) << "an answer to the earlier request does not reach the later one";
+    manager.answerConfirmation(manager.pendingConfirmationRequest()->id, true);
     letTheLoopRun();
     EXPECT_EQ(probe->allowed, true);
     EXPECT_EQ(first->resumes, 1);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "agent/AgentToolCatalogue.h"
+
+namespace kolvi {
+
+class AgentToolExecuting;
+class AgentTurnSending;
+class NotificationHub;
+class YorbDebugLog;
+
+// What the agent loop talks to. None of them is owned here; each outlives the manager that uses it.
+struct AgentLoopServices {
+    AgentTurnSending* model = nullptr;
+    // Without one, a turn fails with a clear error before anything is sent.
+    AgentToolExecuting* toolExecutor = nullptr;
+    AgentToolCatalogue tools;
+    YorbDebugLog* log = nullptr;          // the program's log when none is given
+    NotificationHub* notifications = nullptr; // the program's hub when none is given
+};
+
+} // namespace kolvi

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "agent/AgentInteractionReply.h"
+#include "agent/AgentLoopServices.h"
+#include "agent/YorbAgentManager.h"
+#include "app/core/YorbDebugLog.h"
+#include "llm/AgentTurnResult.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace kolvi {
+
+class AgentToolExecuting;
+class NotificationHub;
+
+// One run of the agent loop for YorbAgentManager::runNormalInteraction: it keeps the conversation,
+// the call budget, the answer so far and whether interim text was spoken, and writes the manager's
+// published state as the calls go.
+class AgentToolUseLoop {
+public:
+    struct Request {
+        QList<LabeledImage> images;
+        QString systemPrompt;
+        QList<ConversationTurn> conversationHistory;
+        QString userTranscript;
+        std::optional<QString> authorizationToken;
+        std::function<void(const QString&)> onTextChunk;
+        YorbAgentManager::SpeakInParallel speakInParallel;
+        std::function<void()> onThinking;
+        std::function<void()> onWorkBegan;
+        YorbToolMode toolMode = YorbToolMode::guidedWalkthrough;
+        CancelTokenPtr cancel;
+    };
+
+    static inline const QString capFallback = QStringLiteral(
+        "that's as far as I can take this one in a single go — tell me where you want to pick it up and we'll keep going.");
+    static inline const QString emptyFallback =
+        QStringLiteral("sorry, I lost my train of thought there — could you say that again?");
+    static inline const QString deniedResult = QStringLiteral("Command was denied by the user.");
+
+    AgentToolUseLoop(YorbAgentManager& manager, const AgentLoopServices& services, Clock& clock, Request request);
+
+    QCoro::Task<Result<AgentInteractionReply>> run();
+
+private:
+    // The tool_result block of one call; cancelled when the task was torn down meanwhile.
+    using ToolResult = Result<QJsonObject>;
+
+    QCoro::Task<Result<AgentInteractionReply>> loop();
+    void readReplyText(const AgentTurnResult& reply);
+    void speakInterim(const AgentTurnResult& reply);
+    QCoro::Task<ToolResult> runToolCall(AgentParsedToolCall call);
+    QCoro::Task<ToolResult> runUserStep(AgentParsedToolCall call, QUuid rowID);
+    QCoro::Task<ToolResult> runConfirmation(AgentParsedToolCall call, QUuid rowID, QString command, QString riskReason);
+    QCoro::Task<ToolResult> execute(AgentParsedToolCall call, QUuid rowID, QString summary);
+    Result<AgentInteractionReply> ending(bool capReached);
+
+    // The run was cancelled, the manager is gone, or a reset emptied the step list under the row.
+    bool isTornDown(const QUuid& rowID) const;
+    std::optional<AgentStep> row(const QUuid& rowID) const;
+    void updateRow(const QUuid& rowID, AgentStepStatus status, std::optional<QString> resultSummary = std::nullopt);
+    void log(YorbDebugLog::Category category, const QString& message) const;
+
+    QPointer<YorbAgentManager> m_manager;
+    AgentLoopServices m_services;
+    Clock& m_clock;
+    Request m_request;
+    std::chrono::milliseconds m_startTime;
+    QJsonArray m_messages;
+    int m_loopCounter = 0;
+    QString m_answerSoFar;
+    bool m_spoken = false;
+};
+
+} // namespace kolvi
