@@ -3,8 +3,21 @@
 #include <QSocketNotifier>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace kolvi {
+
+std::unique_ptr<X11Connection> X11Connection::openWithXTest()
+{
+    auto connection = std::make_unique<X11Connection>();
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (!connection->isOpen() || !XTestQueryExtension(connection->display(), &event, &error, &major, &minor))
+        return nullptr;
+    return connection;
+}
 
 namespace {
 

@@ -23,6 +23,9 @@ public:
     explicit X11Connection(EventHandler onEvent = {}, QObject* parent = nullptr);
     ~X11Connection() override;
 
+    // A connection to a display that has the XTest extension, or none.
+    static std::unique_ptr<X11Connection> openWithXTest();
+
     bool isOpen() const { return m_display != nullptr; }
     _XDisplay* display() const { return m_display; }
     unsigned long rootWindow() const;

@@ -41,17 +41,9 @@ XTestInputPoster::~XTestInputPoster() = default;
 
 bool XTestInputPoster::ensureConnection()
 {
-    if (m_connection)
-        return true;
-    auto connection = std::make_unique<X11Connection>();
-    int event = 0;
-    int error = 0;
-    int major = 0;
-    int minor = 0;
-    if (!connection->isOpen() || !XTestQueryExtension(connection->display(), &event, &error, &major, &minor))
-        return false;
-    m_connection = std::move(connection);
-    return true;
+    if (!m_connection)
+        m_connection = X11Connection::openWithXTest();
+    return m_connection != nullptr;
 }
 
 bool XTestInputPoster::flush(bool posted)

@@ -36,17 +36,9 @@ XTestKeystrokePoster::~XTestKeystrokePoster() = default;
 
 bool XTestKeystrokePoster::ensureConnection()
 {
-    if (m_connection)
-        return true;
-    auto connection = std::make_unique<X11Connection>();
-    int event = 0;
-    int error = 0;
-    int major = 0;
-    int minor = 0;
-    if (!connection->isOpen() || !XTestQueryExtension(connection->display(), &event, &error, &major, &minor))
-        return false;
-    m_connection = std::move(connection);
-    return true;
+    if (!m_connection)
+        m_connection = X11Connection::openWithXTest();
+    return m_connection != nullptr;
 }
 
 void XTestKeystrokePoster::postKeystroke(unsigned long keysym, unsigned long long modifiers)
