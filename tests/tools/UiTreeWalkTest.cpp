@@ -1,5 +1,5 @@
 #include "support/FakeClock.h"
-#include "support/FinishTask.h"
+#include "ScreenInputTestSupport.h"
 #include "tools/AccessibilityUiTools.h"
 #include "tools/UiTreeWalk.h"
 
@@ -231,11 +231,6 @@ public:
     }
 };
 
-QCoro::Task<void> store(QCoro::Task<AgentToolExecutionResult> task, std::optional<AgentToolExecutionResult>* result)
-{
-    result->emplace(co_await std::move(task));
-}
-
 class AccessibilityToolsTest : public ::testing::Test {
 protected:
     AccessibilityToolsTest()
@@ -254,14 +249,9 @@ protected:
         QCoro::Task<AgentToolExecutionResult> task = tool == QLatin1StringView("get_ui") ? tools.executeGetUI(QStringLiteral("id"), input, session)
                                                      : tool == QLatin1StringView("ax_click") ? tools.executeAXClick(QStringLiteral("id"), input)
                                                                                              : tools.executeAXType(QStringLiteral("id"), input);
-        std::optional<AgentToolExecutionResult> result;
-        QCoro::Task<void> runner = store(std::move(task), &result);
-        // The pauses run on the fake clock: move it on until the tool answers.
-        while (!result) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-            clock.advance(50ms);
-        }
-        return *result;
+        // The pauses run on the fake clock, moved on only while work waits on it: the walk itself reads
+        // the clock from the accessibility thread and must not see time pass.
+        return drive(clock, std::move(task));
     }
 
     FakeClock clock;
