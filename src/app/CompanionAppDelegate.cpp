@@ -6,10 +6,11 @@
 #include "app/core/AnalyticsEvents.h"
 #include "app/core/AuthManager.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
+#include "companion/CompanionAnalytics.h"
 #include "companion/CompanionManager.h"
+#include "companion/CompanionSettings.h"
 #include "overlay/YorbRegionFocusController.h"
 #include "platform/AppConfig.h"
-#include "platform/AppSettings.h"
 #include "tools/DesktopScreenInputTools.h"
 #include "tools/YorbAgentToolExecutor.h"
 
@@ -57,6 +58,8 @@ CompanionManager& CompanionAppDelegate::companionManager()
         CompanionManager::Dependencies dependencies = std::move(m_environment.companion);
         if (!dependencies.clock)
             dependencies.clock = m_environment.clock;
+        if (!dependencies.analytics)
+            dependencies.analytics = std::make_unique<AnalyticsClientEvents>(analyticsClient());
         m_companionManager = std::make_unique<CompanionManager>(m_authManager, std::move(dependencies));
     }
     return *m_companionManager;
@@ -74,6 +77,11 @@ YorbAgentToolExecutor& CompanionAppDelegate::toolExecutor()
     return *m_toolExecutor;
 }
 
+AnalyticsClient& CompanionAppDelegate::analyticsClient() const
+{
+    return m_environment.analytics ? *m_environment.analytics : AnalyticsClient::shared();
+}
+
 void CompanionAppDelegate::applicationDidFinishLaunching()
 {
     printLine(QStringLiteral("🎯 Kolvi: Starting..."));
@@ -84,7 +92,7 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
     // Tool tips of the program's views show without the usual delay.
     QApplication::setStyle(new InstantToolTipStyle);
 
-    AnalyticsClient& analytics = m_environment.analytics ? *m_environment.analytics : AnalyticsClient::shared();
+    AnalyticsClient& analytics = analyticsClient();
     const auto analyticsKey = AppConfig::value(AppConfig::AnalyticsKey);
     const auto analyticsHost = AppConfig::value(AppConfig::AnalyticsHost);
     if (analyticsKey && analyticsHost)
@@ -176,8 +184,7 @@ QCoro::Task<> CompanionAppDelegate::showSetupUnlessReady()
     co_await companionManager().refreshPermissions();
     if (!self)
         co_return;
-    const bool onboarded = AppSettings::boolValue(QStringLiteral("hasCompletedOnboarding"), false);
-    if (onboarded && companionManager().allPermissionsGranted())
+    if (CompanionSettings::hasCompletedOnboarding() && companionManager().allPermissionsGranted())
         co_return;
     if (m_menuBarPanelManager)
         m_menuBarPanelManager->showPanelAfterDelay();

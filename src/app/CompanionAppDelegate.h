@@ -53,6 +53,7 @@ public:
     bool companionManagerIsStarted() const { return m_companionManagerIsStarted; }
 
 private:
+    AnalyticsClient& analyticsClient() const;
     void observeAuthState();
     void handleAuthStateChange(const std::optional<AuthUser>& user);
     QCoro::Task<> showSetupUnlessReady();

@@ -1,29 +1,45 @@
 #include "companion/CompanionManager.h"
 
 #include "agent/YorbAgentManager.h"
+#include "app/core/AnalyticsClient.h"
 #include "app/core/YorbDebugLog.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
+#include "companion/ApplicationRelauncher.h"
+#include "companion/CompanionAnalytics.h"
+#include "companion/CompanionIntegrations.h"
+#include "companion/CompanionServiceFactory.h"
+#include "companion/CompanionSettings.h"
+#include "companion/PermissionTracker.h"
+#include "companion/ScreenContentProbe.h"
 #include "companion/SystemPermissionProbe.h"
+#include "companion/TransientOverlayHide.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/OverlayWindowManager.h"
-#include "platform/AppSettings.h"
+#include "speech/capture/QtScreenSource.h"
 #include "speech/dictation/PoclaDictationManager.h"
+#include "speech/output/ElevenLabsTTSClient.h"
 
-#include <QCoroSignal>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 namespace kolvi {
 
 namespace {
 
-template <typename T>
-std::unique_ptr<T> orDefault(std::unique_ptr<T> given)
+template <typename T, typename Default = T, typename... Args>
+std::unique_ptr<T> orDefault(std::unique_ptr<T> given, Args&&... args)
 {
-    return given ? std::move(given) : std::make_unique<T>();
+    return given ? std::move(given) : std::make_unique<Default>(std::forward<Args>(args)...);
 }
 
-void detach(QCoro::Task<>) {}
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// A task that runs to its end on its own; its owner holds what it needs.
+void runDetached(QCoro::Task<>) {}
 
 } // namespace
 
@@ -41,18 +57,64 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     : QObject(parent)
     , m_authManager(authManager)
     , m_clock(dependencies.clock ? *dependencies.clock : Clock::system())
-    , m_isDockIconEnabled(AppSettings::boolValue(dockIconEnabledKey, false))
+    , m_console(dependencies.console ? std::move(dependencies.console) : Console::Sink(&Console::print))
+    , m_cursorColor(CompanionSettings::cursorColor())
+    , m_isKolviCursorEnabled(CompanionSettings::migrateCursorToggleKey())
+    , m_isRoastModeEnabled(CompanionSettings::roastMode())
+    , m_isTypedReplyInTextEnabled(CompanionSettings::typedReplyInText())
+    , m_isDockIconEnabled(CompanionSettings::dockIcon())
     , m_shortcutMonitor(orDefault(std::move(dependencies.shortcutMonitor)))
     , m_dictationManager(orDefault(std::move(dependencies.dictationManager)))
     , m_overlayWindowManager(orDefault(std::move(dependencies.overlayWindowManager)))
-    , m_permissionProbe(dependencies.permissionProbe ? std::move(dependencies.permissionProbe)
-                                                     : std::make_unique<SystemPermissionProbe>())
+    , m_permissionProbe(orDefault<CompanionPermissionProbe, SystemPermissionProbe>(std::move(dependencies.permissionProbe)))
+    , m_analytics(orDefault<CompanionAnalytics, AnalyticsClientEvents>(std::move(dependencies.analytics),
+                                                                       AnalyticsClient::shared()))
+    , m_relauncher(orDefault<ApplicationRelauncher, ProcessRelauncher>(std::move(dependencies.relauncher)))
+    , m_screenContentProbe(orDefault<ScreenContentProbe, DisplayStillProbe>(std::move(dependencies.screenContentProbe),
+                                                                           std::make_unique<QtScreenSource>()))
+    , m_services(orDefault<CompanionServiceFactory, ProgramServiceFactory>(std::move(dependencies.services)))
 {
+    m_permissions = std::make_unique<PermissionTracker>(
+        PermissionTracker::Collaborators{*m_permissionProbe, *m_analytics, *m_relauncher, m_clock, m_console});
+    // At every read, so the key chords come alive within one poll of accessibility being granted
+    // and die when it is taken away; nothing listens to the keyboard while the companion is stopped.
+    connect(m_permissions.get(), &PermissionTracker::accessibilityChecked, this, [this](bool trusted) {
+        if (trusted && m_isRunning)
+            m_shortcutMonitor->startMonitoring();
+        else
+            m_shortcutMonitor->stopMonitoring();
+    });
+    connect(m_permissions.get(), &PermissionTracker::changed, this, [this] {
+        emit permissionsChanged();
+        emit changed();
+    });
+    m_transientHideTask = std::make_unique<TransientOverlayHide>(TransientOverlayHide::Collaborators{
+        m_clock,
+        [this] { return m_elevenLabsTTSClient && m_elevenLabsTTSClient->isPlaying(); },
+        [this] { return m_detectedElementScreenLocation.has_value(); },
+        [this] {
+            m_overlayWindowManager->hideOverlay();
+            setOverlayVisible(false);
+        },
+    });
 }
 
-CompanionManager::~CompanionManager()
+// Views learn of a change after it happened; stop is the delegate's business at termination.
+CompanionManager::~CompanionManager() = default;
+
+template <typename T>
+void CompanionManager::publish(T& field, T value, void (CompanionManager::*signal)())
 {
-    stop();
+    if (field == value)
+        return;
+    field = std::move(value);
+    emit(this->*signal)();
+    emit changed();
+}
+
+void CompanionManager::printConsoleLine(const QString& line) const
+{
+    m_console(line);
 }
 
 void CompanionManager::start()
@@ -60,23 +122,30 @@ void CompanionManager::start()
     if (m_isRunning)
         return;
     m_isRunning = true;
+    runDetached(readPermissionsAtStart());
     startAccessibilityPolling();
     bindDictationState();
     bindAudioPowerLevel();
     bindShortcutTransitions();
+    // Made now so its connection is ready for the first turn.
+    claudeAPI();
+    bindAgentManager();
+    bindIntegrations();
+    runDetached(refreshIntegrationsOnce());
     observeScreenParameterChanges();
     emit isRunningChanged();
-    detach(showOverlayOnceReady());
 }
 
-QCoro::Task<> CompanionManager::showOverlayOnceReady()
+QCoro::Task<> CompanionManager::readPermissionsAtStart()
 {
     const QPointer<CompanionManager> self(this);
     co_await refreshPermissions();
     if (!self || !m_isRunning)
         co_return;
-    if (AppSettings::boolValue(hasCompletedOnboardingKey, false) && allPermissionsGranted())
-        showOverlayOnAllScreens();
+    printConsoleLine(QStringLiteral("🔑 Kolvi start — ") + m_permissions->describe(hasScreenContentPermission())
+                     + QStringLiteral(", onboarded: ") + flag(CompanionSettings::hasCompletedOnboarding()));
+    if (shouldBringBackOverlay())
+        showOverlayWithoutWelcome();
 }
 
 void CompanionManager::stop()
@@ -85,10 +154,18 @@ void CompanionManager::stop()
     m_dictationManager->cancelDictation(true);
     m_overlayWindowManager->hideOverlay();
     setOverlayVisible(false);
-    for (const QMetaObject::Connection& subscription : std::as_const(m_subscriptions))
+    m_transientHideTask->cancel();
+    cancelCurrentTurn();
+    // A confirmation still waiting is denied, so no command runs after sign-out.
+    if (m_agentManager)
+        m_agentManager->resetAgentTask();
+    for (const QMetaObject::Connection& subscription : std::as_const(m_voiceStateCancellable))
         disconnect(subscription);
-    m_subscriptions.clear();
-    stopAccessibilityPolling();
+    m_voiceStateCancellable.clear();
+    disconnect(m_shortcutTransitionCancellable);
+    disconnect(m_dictationShortcutTransitionCancellable);
+    disconnect(m_audioPowerCancellable);
+    m_permissions->stopPolling();
     removeScreenParameterObserver();
     if (!m_isRunning)
         return;
@@ -96,89 +173,91 @@ void CompanionManager::stop()
     emit isRunningChanged();
 }
 
-QCoro::Task<> CompanionManager::refreshPermissions()
+void CompanionManager::cancelCurrentTurn()
 {
-    const QPointer<CompanionManager> self(this);
-    if (m_isReadingPermissions) {
-        co_await qCoro(this, &CompanionManager::permissionsRead);
-        co_return;
-    }
-    m_isReadingPermissions = true;
-    const CompanionPermissions permissions = co_await m_permissionProbe->readPermissions();
-    if (!self)
-        co_return;
-    m_isReadingPermissions = false;
-    applyPermissions(permissions);
-    emit permissionsRead();
+    if (m_currentResponseTask)
+        m_currentResponseTask->cancel();
+    m_currentResponseTask.reset();
 }
 
-void CompanionManager::applyPermissions(const CompanionPermissions& permissions)
+QCoro::Task<> CompanionManager::refreshPermissions()
 {
-    const bool wasAllGranted = allPermissionsGranted();
-    const bool before[] = {m_hasAccessibilityPermission, m_hasScreenRecordingPermission, m_hasMicrophonePermission,
-                           m_hasScreenContentPermission};
+    return m_permissions->refresh();
+}
 
-    m_hasAccessibilityPermission = permissions.accessibility;
-    // At every refresh, so the key chords come alive within one poll of accessibility being granted
-    // and die when it goes away; nothing listens to the keyboard while the companion is stopped.
-    if (m_hasAccessibilityPermission && m_isRunning)
-        m_shortcutMonitor->startMonitoring();
-    else
-        m_shortcutMonitor->stopMonitoring();
-    if (m_hasAccessibilityPermission)
-        stopAccessibilityPolling();
-    m_hasScreenRecordingPermission = permissions.screenRecording;
-    m_hasMicrophonePermission = permissions.microphone;
-    // Granted once the screen-content test has passed; never taken back here.
-    if (!m_hasScreenContentPermission)
-        m_hasScreenContentPermission = AppSettings::boolValue(hasScreenContentPermissionKey, false);
-
-    const bool after[] = {m_hasAccessibilityPermission, m_hasScreenRecordingPermission, m_hasMicrophonePermission,
-                          m_hasScreenContentPermission};
-    if (!std::equal(std::begin(before), std::end(before), std::begin(after)) || wasAllGranted != allPermissionsGranted())
-        emit permissionsChanged();
+bool CompanionManager::isPollingPermissions() const
+{
+    return m_permissions->isPolling();
 }
 
 void CompanionManager::startAccessibilityPolling()
 {
-    // Until a read finds accessibility; a tick while a read is still out leaves it to that one.
-    stopAccessibilityPolling();
-    m_accessibilityCheckTimer = m_clock.repeat(accessibilityPollInterval, this, [this] {
-        if (!m_isReadingPermissions)
-            detach(refreshPermissions());
-    });
+    // Keeps going after accessibility is granted, so every flag follows the system settings for
+    // the whole signed-in time.
+    m_permissions->startPolling();
 }
 
-void CompanionManager::stopAccessibilityPolling()
+QCoro::Task<> CompanionManager::requestScreenContentPermission()
 {
-    m_accessibilityCheckTimer.cancel();
+    QPointer<CompanionManager> self(this);
+    const Result<std::optional<QSize>> captured = co_await m_screenContentProbe->captureStill(screenContentTestSize);
+    if (!self)
+        co_return;
+    if (captured.isFailure())
+        printConsoleLine(QStringLiteral("⚠️ Screen content permission request failed: ") + captured.error().description);
+    if (!captured.isSuccess() || !captured.value()) {
+        setRequestingScreenContent(false);
+        co_return;
+    }
+    const QSize size = *captured.value();
+    const bool didCapture = size.width() >= 1 && size.height() >= 1;
+    printConsoleLine(QStringLiteral("🔑 Screen content capture result — width: %1, height: %2, didCapture: %3")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(flag(didCapture)));
+    setRequestingScreenContent(false);
+    if (!didCapture)
+        co_return;
+    m_permissions->grantScreenContent();
+    if (shouldBringBackOverlay() && !m_isOverlayVisible)
+        showOverlayWithoutWelcome();
+}
+
+bool CompanionManager::shouldBringBackOverlay() const
+{
+    return CompanionSettings::hasCompletedOnboarding() && allPermissionsGranted() && m_isKolviCursorEnabled;
 }
 
 void CompanionManager::bindDictationState()
 {
     PoclaDictationManager* engine = m_dictationManager.get();
-    for (auto changed : {&PoclaDictationManager::isRecordingFromKeyboardShortcutChanged,
-                         &PoclaDictationManager::isRecordingFromMicrophoneButtonChanged,
-                         &PoclaDictationManager::isFinalizingTranscriptChanged,
-                         &PoclaDictationManager::isPreparingToRecordChanged})
-        m_subscriptions.append(connect(engine, changed, this, &CompanionManager::updateVoiceStateFromDictation));
-    updateVoiceStateFromDictation();
+    for (const QMetaObject::Connection& subscription : std::as_const(m_voiceStateCancellable))
+        disconnect(subscription);
+    m_voiceStateCancellable.clear();
+    for (auto changedSignal : {&PoclaDictationManager::isRecordingFromKeyboardShortcutChanged,
+                               &PoclaDictationManager::isRecordingFromMicrophoneButtonChanged,
+                               &PoclaDictationManager::isFinalizingTranscriptChanged,
+                               &PoclaDictationManager::isPreparingToRecordChanged})
+        m_voiceStateCancellable.append(
+            connect(engine, changedSignal, this, [this] { updateVoiceStateFromDictation(dictationFlags()); }));
+    updateVoiceStateFromDictation(dictationFlags());
 }
 
-void CompanionManager::updateVoiceStateFromDictation()
+DictationFlags CompanionManager::dictationFlags() const
 {
-    // Dictation never interrupts the spoken answer.
-    if (m_voiceState == CompanionVoiceState::responding)
-        return;
     const PoclaDictationManager& engine = *m_dictationManager;
-    if (engine.isFinalizingTranscript())
-        setVoiceState(CompanionVoiceState::processing);
-    else if (engine.isRecordingFromKeyboardShortcut() || engine.isRecordingFromMicrophoneButton())
-        setVoiceState(CompanionVoiceState::listening);
-    else if (engine.isPreparingToRecord())
-        setVoiceState(CompanionVoiceState::processing);
-    else
-        setVoiceState(CompanionVoiceState::idle);
+    return {engine.isRecordingFromKeyboardShortcut(), engine.isRecordingFromMicrophoneButton(),
+            engine.isFinalizingTranscript(), engine.isPreparingToRecord()};
+}
+
+void CompanionManager::updateVoiceStateFromDictation(DictationFlags flags)
+{
+    const std::optional<DictationVoiceChange> change = voiceStateForDictation(m_voiceState, flags, isTurnRunning());
+    if (!change)
+        return;
+    setVoiceState(change->state);
+    if (change->hideOverlay)
+        scheduleTransientOverlayHide();
 }
 
 void CompanionManager::setVoiceState(CompanionVoiceState state)
@@ -190,29 +269,38 @@ void CompanionManager::setVoiceState(CompanionVoiceState state)
     m_voiceState = state;
     m_overlayState.setVoiceState(state);
     emit voiceStateChanged(state);
+    emit changed();
+    // A label set while thinking lasts until the companion moves on.
+    if (state != CompanionVoiceState::processing)
+        setDeepThinkingLabel(std::nullopt);
 }
 
 void CompanionManager::bindAudioPowerLevel()
 {
     auto copyLevel = [this] {
-        m_currentAudioPowerLevel = m_dictationManager->currentAudioPowerLevel();
+        publish(m_currentAudioPowerLevel, m_dictationManager->currentAudioPowerLevel(),
+                &CompanionManager::currentAudioPowerLevelChanged);
         m_overlayState.setCurrentAudioPowerLevel(m_currentAudioPowerLevel);
-        emit currentAudioPowerLevelChanged();
     };
-    m_subscriptions.append(
-        connect(m_dictationManager.get(), &PoclaDictationManager::currentAudioPowerLevelChanged, this, copyLevel));
+    disconnect(m_audioPowerCancellable);
+    m_audioPowerCancellable =
+        connect(m_dictationManager.get(), &PoclaDictationManager::currentAudioPowerLevelChanged, this, copyLevel);
     copyLevel();
 }
 
 void CompanionManager::bindShortcutTransitions()
 {
     GlobalPushToTalkShortcutMonitor* monitor = m_shortcutMonitor.get();
-    m_subscriptions.append(connect(monitor, &GlobalPushToTalkShortcutMonitor::shortcutTransitionPublisher, this,
-                                   &CompanionManager::handlePushToTalkTransition));
-    m_subscriptions.append(connect(monitor, &GlobalPushToTalkShortcutMonitor::dictationShortcutTransitionPublisher, this,
-                                   &CompanionManager::handleDictationChordTransition));
-    m_subscriptions.append(connect(monitor, &GlobalPushToTalkShortcutMonitor::textInputShortcutPublisher, this,
-                                   &CompanionManager::toggleTextInputPanel));
+    disconnect(m_shortcutTransitionCancellable);
+    disconnect(m_textInputShortcutCancellable);
+    disconnect(m_dictationShortcutTransitionCancellable);
+    m_shortcutTransitionCancellable = connect(monitor, &GlobalPushToTalkShortcutMonitor::shortcutTransitionPublisher,
+                                              this, &CompanionManager::handlePushToTalkTransition);
+    m_textInputShortcutCancellable = connect(monitor, &GlobalPushToTalkShortcutMonitor::textInputShortcutPublisher,
+                                             this, &CompanionManager::toggleTextInputPanel);
+    m_dictationShortcutTransitionCancellable =
+        connect(monitor, &GlobalPushToTalkShortcutMonitor::dictationShortcutTransitionPublisher, this,
+                &CompanionManager::handleDictationChordTransition);
 }
 
 void CompanionManager::handlePushToTalkTransition(Transition)
@@ -230,21 +318,41 @@ void CompanionManager::toggleTextInputPanel()
     // The typed-request panel opens and closes here once it exists.
 }
 
+void CompanionManager::bindAgentManager()
+{
+    disconnect(m_agentManagerChangesCancellable);
+    m_agentManagerChangesCancellable =
+        connect(&yorbAgentManager(), &YorbAgentManager::changed, this, &CompanionManager::changed);
+}
+
+void CompanionManager::bindIntegrations()
+{
+    disconnect(m_integrationsManagerChangesCancellable);
+    m_integrationsManagerChangesCancellable =
+        connect(&yorbIntegrationsManager(), &CompanionIntegrations::changed, this, &CompanionManager::changed);
+}
+
+QCoro::Task<> CompanionManager::refreshIntegrationsOnce()
+{
+    co_await yorbIntegrationsManager().refresh();
+}
+
 void CompanionManager::observeScreenParameterChanges()
 {
     if (!m_screenParametersObserver.isEmpty())
         return;
-    auto changed = [this] { handleScreenParametersChange(); };
-    auto watch = [this, changed](QScreen* screen) {
-        m_screenParametersObserver.append(connect(screen, &QScreen::geometryChanged, this, changed));
+    auto changedScreens = [this] { handleScreenParametersChange(); };
+    auto watch = [this, changedScreens](QScreen* screen) {
+        m_screenParametersObserver.append(connect(screen, &QScreen::geometryChanged, this, changedScreens));
     };
     for (QScreen* screen : QGuiApplication::screens())
         watch(screen);
-    m_screenParametersObserver.append(connect(qGuiApp, &QGuiApplication::screenAdded, this, [watch, changed](QScreen* screen) {
-        watch(screen);
-        changed();
-    }));
-    m_screenParametersObserver.append(connect(qGuiApp, &QGuiApplication::screenRemoved, this, changed));
+    m_screenParametersObserver.append(
+        connect(qGuiApp, &QGuiApplication::screenAdded, this, [watch, changedScreens](QScreen* screen) {
+            watch(screen);
+            changedScreens();
+        }));
+    m_screenParametersObserver.append(connect(qGuiApp, &QGuiApplication::screenRemoved, this, changedScreens));
 }
 
 void CompanionManager::removeScreenParameterObserver()
@@ -261,26 +369,118 @@ void CompanionManager::handleScreenParametersChange()
         m_overlayWindowManager->showOverlay(QGuiApplication::screens());
 }
 
-void CompanionManager::showOverlayOnAllScreens()
+void CompanionManager::showOverlayWithoutWelcome()
 {
-    // No first-appearance welcome for the overlay the companion brings back at start.
+    // The welcome belongs to the first appearance during onboarding, not to a pointer brought back.
     m_overlayWindowManager->hasShownOverlayBefore = true;
     m_overlayWindowManager->showOverlay(QGuiApplication::screens());
     setOverlayVisible(true);
 }
 
-void CompanionManager::setOverlayVisible(bool visible)
+void CompanionManager::scheduleTransientOverlayHide()
 {
-    if (visible == m_isOverlayVisible)
+    if (m_isKolviCursorEnabled || !m_isOverlayVisible)
         return;
-    m_isOverlayVisible = visible;
-    emit isOverlayVisibleChanged();
+    m_transientHideTask->schedule();
+}
+
+bool CompanionManager::isTransientOverlayHidePending() const
+{
+    return m_transientHideTask->isPending();
+}
+
+bool CompanionManager::hasAccessibilityPermission() const
+{
+    return m_permissions->accessibility();
+}
+
+bool CompanionManager::hasScreenRecordingPermission() const
+{
+    return m_permissions->screenRecording();
+}
+
+bool CompanionManager::hasMicrophonePermission() const
+{
+    return m_permissions->microphone();
+}
+
+bool CompanionManager::hasScreenContentPermission() const
+{
+    return m_permissions->screenContent();
 }
 
 bool CompanionManager::allPermissionsGranted() const
 {
-    return m_hasAccessibilityPermission && m_hasScreenRecordingPermission && m_hasMicrophonePermission
-        && m_hasScreenContentPermission;
+    return m_permissions->allGranted();
+}
+
+bool CompanionManager::mayOpenTypedRequestPanel() const
+{
+    return m_voiceState != CompanionVoiceState::processing && m_voiceState != CompanionVoiceState::responding;
+}
+
+void CompanionManager::setLastTranscript(std::optional<QString> transcript)
+{
+    publish(m_lastTranscript, std::move(transcript), &CompanionManager::lastTranscriptChanged);
+}
+
+void CompanionManager::setDeepThinkingLabel(std::optional<QString> label)
+{
+    publish(m_deepThinkingLabel, std::move(label), &CompanionManager::deepThinkingLabelChanged);
+}
+
+void CompanionManager::setDetectedElement(std::optional<QPointF> location, std::optional<QRectF> displayFrame,
+                                          std::optional<QString> bubbleText)
+{
+    if (location == m_detectedElementScreenLocation && displayFrame == m_detectedElementDisplayFrame
+        && bubbleText == m_detectedElementBubbleText)
+        return;
+    m_detectedElementScreenLocation = location;
+    m_detectedElementDisplayFrame = displayFrame;
+    m_detectedElementBubbleText = std::move(bubbleText);
+    emit detectedElementChanged();
+    emit changed();
+}
+
+void CompanionManager::setCurrentImprovedText(std::optional<QString> text)
+{
+    publish(m_currentImprovedText, std::move(text), &CompanionManager::currentImprovedTextChanged);
+}
+
+void CompanionManager::setOverlayVisible(bool visible)
+{
+    publish(m_isOverlayVisible, visible, &CompanionManager::isOverlayVisibleChanged);
+}
+
+void CompanionManager::setCursorColor(YorbCursorColor color)
+{
+    publish(m_cursorColor, color, &CompanionManager::cursorColorChanged);
+    CompanionSettings::setCursorColor(color);
+}
+
+void CompanionManager::setTranscribingMeeting(bool transcribing)
+{
+    publish(m_isTranscribingMeeting, transcribing, &CompanionManager::isTranscribingMeetingChanged);
+}
+
+void CompanionManager::setRoastModeEnabled(bool enabled)
+{
+    publish(m_isRoastModeEnabled, enabled, &CompanionManager::settingsChanged);
+}
+
+void CompanionManager::setTypedReplyInTextEnabled(bool enabled)
+{
+    publish(m_isTypedReplyInTextEnabled, enabled, &CompanionManager::settingsChanged);
+}
+
+void CompanionManager::setDockIconEnabled(bool enabled)
+{
+    publish(m_isDockIconEnabled, enabled, &CompanionManager::settingsChanged);
+}
+
+void CompanionManager::setRequestingScreenContent(bool requesting)
+{
+    publish(m_isRequestingScreenContent, requesting, &CompanionManager::isRequestingScreenContentChanged);
 }
 
 YorbAgentManager& CompanionManager::yorbAgentManager()
@@ -293,8 +493,42 @@ YorbAgentManager& CompanionManager::yorbAgentManager()
 ClaudeAPI& CompanionManager::claudeAPI()
 {
     if (!m_claudeAPI)
-        m_claudeAPI = std::make_unique<ClaudeAPI>(ClaudeAPI::configuredChatURL(), QStringLiteral("claude-sonnet-5"));
+        m_claudeAPI = m_services->makeClaudeAPI(turnModel);
     return *m_claudeAPI;
+}
+
+ClaudeAPI& CompanionManager::acknowledgmentAPI()
+{
+    if (!m_acknowledgmentAPI)
+        m_acknowledgmentAPI = m_services->makeClaudeAPI(acknowledgmentModel);
+    return *m_acknowledgmentAPI;
+}
+
+ElevenLabsTTSClient& CompanionManager::elevenLabsTTSClient()
+{
+    if (!m_elevenLabsTTSClient)
+        m_elevenLabsTTSClient = m_services->makeSpeechClient();
+    return *m_elevenLabsTTSClient;
+}
+
+CompanionIntegrations& CompanionManager::yorbIntegrationsManager()
+{
+    if (!m_integrationsManager)
+        m_integrationsManager = m_services->makeIntegrations(m_authManager);
+    return *m_integrationsManager;
+}
+
+TypedRequestPanel& CompanionManager::textInputPanelController()
+{
+    if (!m_textInputPanelController) {
+        QPointer<CompanionManager> self(this);
+        m_textInputPanelController = m_services->makeTypedRequestPanel(
+            [](const QString&) {
+                // Typed requests reach the transcript dispatcher once it exists.
+            },
+            [self] { return self && self->mayOpenTypedRequestPanel(); });
+    }
+    return *m_textInputPanelController;
 }
 
 } // namespace kolvi

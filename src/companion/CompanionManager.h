@@ -1,48 +1,94 @@
 #pragma once
 
 #include "app/shortcuts/PoclaPushToTalkShortcut.h"
+#include "companion/DictationVoiceState.h"
 #include "overlay/CompanionOverlayState.h"
+#include "platform/CancelToken.h"
 #include "platform/Clock.h"
+#include "platform/Console.h"
+#include "ui/YorbCursorColor.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace kolvi {
 
+class ApplicationRelauncher;
 class AuthManager;
 class ClaudeAPI;
+class CompanionAnalytics;
+class CompanionIntegrations;
 class CompanionPermissionProbe;
-struct CompanionPermissions;
+class CompanionServiceFactory;
+class ElevenLabsTTSClient;
 class GlobalPushToTalkShortcutMonitor;
 class OverlayWindowManager;
+class PermissionTracker;
 class PoclaDictationManager;
+class ScreenContentProbe;
+class TransientOverlayHide;
+class TypedRequestPanel;
 class YorbAgentManager;
 
 // The coordinator of every spoken turn, created once by the application delegate and kept for the
-// whole run. It publishes the permission flags, the voice state and the settings the shell reads,
-// and is started when a user is signed in and stopped when nobody is.
+// whole run. It owns the collaborators of a turn and publishes what the panel, the voice status pill
+// and the overlay show: the voice state, the permissions, the pointing target, the onboarding values
+// and the settings. It is started when a user is signed in and stopped when nobody is; start and stop
+// may alternate any number of times. Each concern of a turn lives in a class of its own beside it.
 class CompanionManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(kolvi::CompanionVoiceState voiceState READ voiceState NOTIFY voiceStateChanged)
+    Q_PROPERTY(std::optional<QString> lastTranscript READ lastTranscript NOTIFY lastTranscriptChanged)
+    Q_PROPERTY(qreal currentAudioPowerLevel READ currentAudioPowerLevel NOTIFY currentAudioPowerLevelChanged)
+    Q_PROPERTY(std::optional<QString> deepThinkingLabel READ deepThinkingLabel NOTIFY deepThinkingLabelChanged)
     Q_PROPERTY(bool hasAccessibilityPermission READ hasAccessibilityPermission NOTIFY permissionsChanged)
     Q_PROPERTY(bool hasScreenRecordingPermission READ hasScreenRecordingPermission NOTIFY permissionsChanged)
     Q_PROPERTY(bool hasMicrophonePermission READ hasMicrophonePermission NOTIFY permissionsChanged)
     Q_PROPERTY(bool hasScreenContentPermission READ hasScreenContentPermission NOTIFY permissionsChanged)
     Q_PROPERTY(bool allPermissionsGranted READ allPermissionsGranted NOTIFY permissionsChanged)
-    Q_PROPERTY(bool isDockIconEnabled READ isDockIconEnabled NOTIFY isDockIconEnabledChanged)
+    Q_PROPERTY(std::optional<QPointF> detectedElementScreenLocation READ detectedElementScreenLocation NOTIFY
+                   detectedElementChanged)
+    Q_PROPERTY(std::optional<QRectF> detectedElementDisplayFrame READ detectedElementDisplayFrame NOTIFY
+                   detectedElementChanged)
+    Q_PROPERTY(std::optional<QString> detectedElementBubbleText READ detectedElementBubbleText NOTIFY
+                   detectedElementChanged)
+    Q_PROPERTY(bool showOnboardingVideo READ showOnboardingVideo NOTIFY onboardingChanged)
+    Q_PROPERTY(qreal onboardingVideoOpacity READ onboardingVideoOpacity NOTIFY onboardingChanged)
+    Q_PROPERTY(QString onboardingPromptText READ onboardingPromptText NOTIFY onboardingChanged)
+    Q_PROPERTY(qreal onboardingPromptOpacity READ onboardingPromptOpacity NOTIFY onboardingChanged)
+    Q_PROPERTY(bool showOnboardingPrompt READ showOnboardingPrompt NOTIFY onboardingChanged)
+    Q_PROPERTY(std::optional<QString> currentImprovedText READ currentImprovedText NOTIFY currentImprovedTextChanged)
     Q_PROPERTY(bool isOverlayVisible READ isOverlayVisible NOTIFY isOverlayVisibleChanged)
-    Q_PROPERTY(qreal currentAudioPowerLevel READ currentAudioPowerLevel NOTIFY currentAudioPowerLevelChanged)
+    Q_PROPERTY(kolvi::YorbCursorColor cursorColor READ cursorColor NOTIFY cursorColorChanged)
+    Q_PROPERTY(bool isKolviCursorEnabled READ isKolviCursorEnabled NOTIFY isKolviCursorEnabledChanged)
+    Q_PROPERTY(bool isTranscribingMeeting READ isTranscribingMeeting NOTIFY isTranscribingMeetingChanged)
+    Q_PROPERTY(bool isRoastModeEnabled READ isRoastModeEnabled WRITE setRoastModeEnabled NOTIFY settingsChanged)
+    Q_PROPERTY(bool isTypedReplyInTextEnabled READ isTypedReplyInTextEnabled WRITE setTypedReplyInTextEnabled NOTIFY
+                   settingsChanged)
+    Q_PROPERTY(bool isDockIconEnabled READ isDockIconEnabled WRITE setDockIconEnabled NOTIFY settingsChanged)
+    Q_PROPERTY(bool isRequestingScreenContent READ isRequestingScreenContent WRITE setRequestingScreenContent NOTIFY
+                   isRequestingScreenContentChanged)
 public:
-    static inline const QString dockIconEnabledKey = QStringLiteral("yorbDockIconEnabled");
-    static inline const QString hasCompletedOnboardingKey = QStringLiteral("hasCompletedOnboarding");
-    static inline const QString hasScreenContentPermissionKey = QStringLiteral("hasScreenContentPermission");
-    static constexpr std::chrono::milliseconds accessibilityPollInterval{1500};
+    static inline const QString turnModel = QStringLiteral("claude-sonnet-5");
+    static inline const QString acknowledgmentModel = QStringLiteral("claude-haiku-4-5-20251001");
+    static constexpr QSize screenContentTestSize{320, 240};
+
+    // One stop of a pointer tour.
+    struct PointingStep {
+        QPointF screenLocation;  // global screen coordinates
+        QRectF displayFrame;     // the frame of the screen that holds the point
+        std::optional<QString> bubbleLabel;
+    };
 
     // What the companion takes from the outside world; each one left empty is the desktop's own.
     struct Dependencies {
@@ -55,6 +101,11 @@ public:
         std::unique_ptr<PoclaDictationManager> dictationManager;
         std::unique_ptr<OverlayWindowManager> overlayWindowManager;
         std::unique_ptr<CompanionPermissionProbe> permissionProbe;
+        std::unique_ptr<CompanionAnalytics> analytics;
+        std::unique_ptr<ApplicationRelauncher> relauncher;
+        std::unique_ptr<ScreenContentProbe> screenContentProbe;
+        std::unique_ptr<CompanionServiceFactory> services;
+        Console::Sink console;
         Clock* clock = nullptr;
     };
 
@@ -62,35 +113,93 @@ public:
     CompanionManager(AuthManager& authManager, Dependencies dependencies, QObject* parent = nullptr);
     ~CompanionManager() override;
 
-    // Returns at once; never fails.
+    // Reads the permissions and keeps reading them, follows the dictation engine and the key chords,
+    // and brings the companion pointer back for an onboarded user. Returns at once.
     void start();
-    // Safe to call when never started.
+    // Switches the key chords off, cancels the dictation, the turn and everything timed, and hides
+    // the overlay; nothing speaks or changes state afterwards. Safe when never started.
     void stop();
     bool isRunning() const { return m_isRunning; }
 
-    // Reads the four permissions again; the shortcut monitor runs exactly while the companion runs
-    // and accessibility is trusted. The desktop answers later: the task ends once the answers are
-    // applied (a refresh asked for while a read is out waits for that read).
+    // Reads the four permissions again, without prompting; the shortcut monitor runs exactly while
+    // the companion runs and accessibility is trusted. The desktop answers later: the task ends once
+    // the answers are applied (a refresh asked for while a read is out ends with that read).
     QCoro::Task<> refreshPermissions();
-
-    bool hasAccessibilityPermission() const { return m_hasAccessibilityPermission; }
-    bool hasScreenRecordingPermission() const { return m_hasScreenRecordingPermission; }
-    bool hasMicrophonePermission() const { return m_hasMicrophonePermission; }
-    bool hasScreenContentPermission() const { return m_hasScreenContentPermission; }
-    bool allPermissionsGranted() const;
-    // The permission poll is waiting for accessibility.
-    bool isPollingPermissions() const { return m_accessibilityCheckTimer.isActive(); }
+    bool isPollingPermissions() const;
+    // The setup page's screen-content test; the page sets isRequestingScreenContent first.
+    QCoro::Task<> requestScreenContentPermission();
 
     CompanionVoiceState voiceState() const { return m_voiceState; }
+    // Logs every change; leaving processing drops the deep-thinking label.
+    void setVoiceState(CompanionVoiceState state);
+    std::optional<QString> lastTranscript() const { return m_lastTranscript; }
+    void setLastTranscript(std::optional<QString> transcript);
     qreal currentAudioPowerLevel() const { return m_currentAudioPowerLevel; }
-    bool isOverlayVisible() const { return m_isOverlayVisible; }
+    std::optional<QString> deepThinkingLabel() const { return m_deepThinkingLabel; }
+    void setDeepThinkingLabel(std::optional<QString> label);
 
+    bool hasAccessibilityPermission() const;
+    bool hasScreenRecordingPermission() const;
+    bool hasMicrophonePermission() const;
+    bool hasScreenContentPermission() const;
+    bool allPermissionsGranted() const;
+
+    // Where the overlay's pointer flies, on which screen, and what it says there.
+    std::optional<QPointF> detectedElementScreenLocation() const { return m_detectedElementScreenLocation; }
+    std::optional<QRectF> detectedElementDisplayFrame() const { return m_detectedElementDisplayFrame; }
+    std::optional<QString> detectedElementBubbleText() const { return m_detectedElementBubbleText; }
+    void setDetectedElement(std::optional<QPointF> location, std::optional<QRectF> displayFrame,
+                            std::optional<QString> bubbleText);
+    QList<PointingStep> pendingPointingStepQueue() const { return m_pendingPointingStepQueue; }
+
+    bool showOnboardingVideo() const { return m_showOnboardingVideo; }
+    qreal onboardingVideoOpacity() const { return m_onboardingVideoOpacity; }
+    QString onboardingPromptText() const { return m_onboardingPromptText; }
+    qreal onboardingPromptOpacity() const { return m_onboardingPromptOpacity; }
+    bool showOnboardingPrompt() const { return m_showOnboardingPrompt; }
+
+    // While set, the panel shows the improved text instead of its pages.
+    std::optional<QString> currentImprovedText() const { return m_currentImprovedText; }
+    void setCurrentImprovedText(std::optional<QString> text);
+    bool isOverlayVisible() const { return m_isOverlayVisible; }
+    void setOverlayVisible(bool visible);
+
+    YorbCursorColor cursorColor() const { return m_cursorColor; }
+    // Published first, then stored for the next launch.
+    void setCursorColor(YorbCursorColor color);
+    // The companion pointer stays on screen between turns.
+    bool isKolviCursorEnabled() const { return m_isKolviCursorEnabled; }
+    bool isTranscribingMeeting() const { return m_isTranscribingMeeting; }
+    void setTranscribingMeeting(bool transcribing);
+
+    // The settings page's toggles; the page stores their keys itself.
+    bool isRoastModeEnabled() const { return m_isRoastModeEnabled; }
+    void setRoastModeEnabled(bool enabled);
+    bool isTypedReplyInTextEnabled() const { return m_isTypedReplyInTextEnabled; }
+    void setTypedReplyInTextEnabled(bool enabled);
     // Shown in the taskbar (with a window of its own) rather than only in the tray.
     bool isDockIconEnabled() const { return m_isDockIconEnabled; }
+    void setDockIconEnabled(bool enabled);
+    bool isRequestingScreenContent() const { return m_isRequestingScreenContent; }
+    void setRequestingScreenContent(bool requesting);
+
+    // The typed-request panel opens except while a request is prepared or answered.
+    bool mayOpenTypedRequestPanel() const;
+    // A turn task is under way.
+    bool isTurnRunning() const { return m_currentResponseTask != nullptr; }
+
+    // After a turn, when the pointer is not meant to stay: the overlay goes once speech and pointing
+    // are over.
+    void scheduleTransientOverlayHide();
+    bool isTransientOverlayHidePending() const;
 
     // Made on first use, then always the same.
     YorbAgentManager& yorbAgentManager();
     ClaudeAPI& claudeAPI();
+    ClaudeAPI& acknowledgmentAPI();
+    ElevenLabsTTSClient& elevenLabsTTSClient();
+    CompanionIntegrations& yorbIntegrationsManager();
+    TypedRequestPanel& textInputPanelController();
 
     AuthManager& authManager() const { return m_authManager; }
     GlobalPushToTalkShortcutMonitor& shortcutMonitor() const { return *m_shortcutMonitor; }
@@ -101,57 +210,109 @@ public:
 
 signals:
     void isRunningChanged();
-    void permissionsChanged();
-    void isDockIconEnabledChanged();
     void voiceStateChanged(kolvi::CompanionVoiceState state);
+    void lastTranscriptChanged();
     void currentAudioPowerLevelChanged();
+    void deepThinkingLabelChanged();
+    void permissionsChanged();
+    void detectedElementChanged();
+    void onboardingChanged();
+    void currentImprovedTextChanged();
     void isOverlayVisibleChanged();
-    // A permission read has been applied.
-    void permissionsRead();
+    void cursorColorChanged();
+    void isKolviCursorEnabledChanged();
+    void isTranscribingMeetingChanged();
+    void settingsChanged();
+    void isRequestingScreenContentChanged();
+    // After any published change, the agent manager's and the integrations' included.
+    void changed();
 
 private:
     using Transition = PoclaPushToTalkShortcut::ShortcutTransition;
 
-    void applyPermissions(const CompanionPermissions& permissions);
-    QCoro::Task<> showOverlayOnceReady();
+    template <typename T>
+    void publish(T& field, T value, void (CompanionManager::*signal)());
+    void printConsoleLine(const QString& line) const;
     void startAccessibilityPolling();
-    void stopAccessibilityPolling();
     void bindDictationState();
     void bindAudioPowerLevel();
     void bindShortcutTransitions();
+    void bindAgentManager();
+    void bindIntegrations();
     void observeScreenParameterChanges();
     void removeScreenParameterObserver();
-    void updateVoiceStateFromDictation();
-    void setVoiceState(CompanionVoiceState state);
+    DictationFlags dictationFlags() const;
+    void updateVoiceStateFromDictation(DictationFlags flags);
     void handleScreenParametersChange();
-    void showOverlayOnAllScreens();
-    void setOverlayVisible(bool visible);
+    void showOverlayWithoutWelcome();
+    bool shouldBringBackOverlay() const;
     void handlePushToTalkTransition(Transition transition);
     void handleDictationChordTransition(Transition transition);
     void toggleTextInputPanel();
+    void cancelCurrentTurn();
+    QCoro::Task<> refreshIntegrationsOnce();
+    QCoro::Task<> readPermissionsAtStart();
 
     AuthManager& m_authManager;
     Clock& m_clock;
+    Console::Sink m_console;
     bool m_isRunning = false;
-    bool m_hasAccessibilityPermission = false;
-    bool m_hasScreenRecordingPermission = false;
-    bool m_hasMicrophonePermission = false;
-    bool m_hasScreenContentPermission = false;
-    bool m_isDockIconEnabled = false;
-    bool m_isOverlayVisible = false;
+
     CompanionVoiceState m_voiceState = CompanionVoiceState::idle;
+    std::optional<QString> m_lastTranscript;
     qreal m_currentAudioPowerLevel = 0;
+    std::optional<QString> m_deepThinkingLabel;
+    std::optional<QPointF> m_detectedElementScreenLocation;
+    std::optional<QRectF> m_detectedElementDisplayFrame;
+    std::optional<QString> m_detectedElementBubbleText;
+    QList<PointingStep> m_pendingPointingStepQueue;
+    bool m_showOnboardingVideo = false;
+    qreal m_onboardingVideoOpacity = 0;
+    QString m_onboardingPromptText;
+    qreal m_onboardingPromptOpacity = 0;
+    bool m_showOnboardingPrompt = false;
+    std::optional<QString> m_currentImprovedText;
+    bool m_isOverlayVisible = false;
+    YorbCursorColor m_cursorColor;
+    bool m_isKolviCursorEnabled = true;
+    bool m_isTranscribingMeeting = false;
+    bool m_isRoastModeEnabled = false;
+    bool m_isTypedReplyInTextEnabled = false;
+    bool m_isDockIconEnabled = false;
+    bool m_isRequestingScreenContent = false;
     CompanionOverlayState m_overlayState;
-    std::unique_ptr<ClaudeAPI> m_claudeAPI;
-    std::unique_ptr<YorbAgentManager> m_agentManager;
+
     std::unique_ptr<GlobalPushToTalkShortcutMonitor> m_shortcutMonitor;
     std::unique_ptr<PoclaDictationManager> m_dictationManager;
     std::unique_ptr<OverlayWindowManager> m_overlayWindowManager;
     std::unique_ptr<CompanionPermissionProbe> m_permissionProbe;
-    TimerHandle m_accessibilityCheckTimer;
-    bool m_isReadingPermissions = false;
-    // The dictation engine's state and level and the shortcut monitor's three subjects.
-    QList<QMetaObject::Connection> m_subscriptions;
+    std::unique_ptr<CompanionAnalytics> m_analytics;
+    std::unique_ptr<ApplicationRelauncher> m_relauncher;
+    std::unique_ptr<ScreenContentProbe> m_screenContentProbe;
+    std::unique_ptr<CompanionServiceFactory> m_services;
+    std::unique_ptr<PermissionTracker> m_permissions;
+    std::unique_ptr<TransientOverlayHide> m_transientHideTask;
+
+    // Made on first use; the agent manager refers to the turn client, so it goes first.
+    std::unique_ptr<ClaudeAPI> m_claudeAPI;
+    std::unique_ptr<ClaudeAPI> m_acknowledgmentAPI;
+    std::unique_ptr<ElevenLabsTTSClient> m_elevenLabsTTSClient;
+    std::unique_ptr<CompanionIntegrations> m_integrationsManager;
+    std::unique_ptr<TypedRequestPanel> m_textInputPanelController;
+    std::unique_ptr<YorbAgentManager> m_agentManager;
+
+    // The running turn.
+    CancelTokenPtr m_currentResponseTask;
+
+    // Installed by start; stop ends the first four and the screen observer.
+    QMetaObject::Connection m_shortcutTransitionCancellable;
+    QMetaObject::Connection m_dictationShortcutTransitionCancellable;
+    QList<QMetaObject::Connection> m_voiceStateCancellable;
+    QMetaObject::Connection m_audioPowerCancellable;
+    // Replaced by the next start, left in place by stop.
+    QMetaObject::Connection m_textInputShortcutCancellable;
+    QMetaObject::Connection m_agentManagerChangesCancellable;
+    QMetaObject::Connection m_integrationsManagerChangesCancellable;
     QList<QMetaObject::Connection> m_screenParametersObserver;
 };
 

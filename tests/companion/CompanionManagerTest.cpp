@@ -1,8 +1,10 @@
 #include "FakeCompanionParts.h"
+#include "agent/YorbAgentManager.h"
 #include "app/FakeBackendAuthClient.h"
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
 #include "companion/CompanionManager.h"
+#include "companion/CompanionSettings.h"
 #include "overlay/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
 #include "speech/dictation/DictationEngineFakes.h"
@@ -11,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -26,17 +29,36 @@ void settle()
 
 void detach(QCoro::Task<>) {}
 
+QStringList grants(const test::CompanionRecord& record)
+{
+    QStringList found;
+    for (const QString& event : record.events) {
+        if (event.startsWith(QStringLiteral("permission_granted")) || event == QStringLiteral("all_permissions_granted"))
+            found.append(event);
+    }
+    return found;
+}
+
 class CompanionManagerTest : public ::testing::Test {
 protected:
-    CompanionManagerTest()
+    CompanionManagerTest() { makeCompanion(); }
+
+    void makeCompanion()
     {
+        companion.reset();
         auto provider = std::make_unique<test::FakeProvider>();
         this->provider = provider.get();
         auto engine = std::make_unique<PoclaDictationManager>(PoclaDictationManager::Dependencies{
             std::move(provider), std::make_unique<test::FakeCapture>(), std::make_unique<test::FakePermissions>(), &clock});
-        CompanionManager::Dependencies dependencies = test::fakeCompanionParts(answers, clock, &keySource);
+        CompanionManager::Dependencies dependencies = test::fakeCompanionParts(answers, clock, &keySource, record);
         dependencies.dictationManager = std::move(engine);
         companion = std::make_unique<CompanionManager>(auth, std::move(dependencies));
+    }
+
+    void grantEverything()
+    {
+        answers->accessibility = true;
+        AppSettings::setValue(CompanionSettings::screenContentPermissionKey, true);
     }
 
     bool monitoring() const { return keySource->running; }
@@ -46,123 +68,199 @@ protected:
     test::FakeBackendAuthClient client;
     AuthManager auth{client, std::nullopt};
     std::shared_ptr<test::PermissionAnswers> answers = std::make_shared<test::PermissionAnswers>();
+    std::shared_ptr<test::CompanionRecord> record = std::make_shared<test::CompanionRecord>();
     test::FakeKeySource* keySource = nullptr;
     test::FakeProvider* provider = nullptr;
     std::unique_ptr<CompanionManager> companion;
 };
 
-TEST_F(CompanionManagerTest, PollsEveryOneAndAHalfSecondsUntilAccessibilityIsGrantedThenMonitors)
+TEST_F(CompanionManagerTest, ConstructionReadsTheSettingsAndStartsNothing)
+{
+    AppSettings::setValue(YorbCursorColor::settingsKey, QStringLiteral("green"));
+    AppSettings::setValue(CompanionSettings::olderCursorEnabledKey, false);
+    AppSettings::setValue(CompanionSettings::roastModeKey, true);
+    AppSettings::setValue(CompanionSettings::dockIconKey, true);
+    makeCompanion();
+    EXPECT_EQ(companion->cursorColor(), YorbCursorColor::green);
+    EXPECT_FALSE(companion->isKolviCursorEnabled());
+    EXPECT_TRUE(companion->isRoastModeEnabled());
+    EXPECT_FALSE(companion->isTypedReplyInTextEnabled());
+    EXPECT_TRUE(companion->isDockIconEnabled());
+    EXPECT_EQ(answers->accessibilityChecks, 0);
+    EXPECT_EQ(clock.pendingCount(), 0);
+    EXPECT_TRUE(record->events.isEmpty());
+}
+
+TEST_F(CompanionManagerTest, ACursorColourChosenNowIsTheOneOfTheNextLaunch)
+{
+    QSignalSpy colourChanges(companion.get(), &CompanionManager::cursorColorChanged);
+    companion->setCursorColor(YorbCursorColor::red);
+    EXPECT_EQ(colourChanges.count(), 1);
+    EXPECT_EQ(companion->cursorColor(), YorbCursorColor::red);
+    makeCompanion();
+    EXPECT_EQ(companion->cursorColor(), YorbCursorColor::red);
+}
+
+TEST_F(CompanionManagerTest, LeavingProcessingDropsTheDeepThinkingLabel)
+{
+    QSignalSpy stateChanges(companion.get(), &CompanionManager::voiceStateChanged);
+    companion->setDeepThinkingLabel(QStringLiteral("Thinking deeper"));
+    companion->setVoiceState(CompanionVoiceState::idle);
+    EXPECT_EQ(stateChanges.count(), 0) << "the same state again is no change";
+    EXPECT_EQ(companion->deepThinkingLabel(), QStringLiteral("Thinking deeper"));
+
+    companion->setVoiceState(CompanionVoiceState::processing);
+    EXPECT_EQ(companion->deepThinkingLabel(), QStringLiteral("Thinking deeper"));
+    companion->setVoiceState(CompanionVoiceState::responding);
+    EXPECT_EQ(companion->deepThinkingLabel(), std::nullopt);
+    EXPECT_EQ(stateChanges.count(), 2);
+}
+
+TEST_F(CompanionManagerTest, TheTypedRequestPanelWaitsWhileARequestIsPreparedOrAnswered)
+{
+    TypedRequestPanel& panel = companion->textInputPanelController();
+    EXPECT_EQ(&panel, &companion->textInputPanelController()) << "made once";
+    ASSERT_TRUE(record->panelOpenRule);
+    const std::pair<CompanionVoiceState, bool> cases[] = {
+        {CompanionVoiceState::idle, true},        {CompanionVoiceState::listening, true},
+        {CompanionVoiceState::processing, false}, {CompanionVoiceState::responding, false},
+        {CompanionVoiceState::awaitingUserStep, true},
+    };
+    for (const auto& [state, mayOpen] : cases) {
+        companion->setVoiceState(state);
+        EXPECT_EQ(record->panelOpenRule(), mayOpen) << voiceStateName(state).toStdString();
+    }
+    companion.reset();
+    EXPECT_FALSE(record->panelOpenRule()) << "no panel opens for a companion that is gone";
+}
+
+TEST_F(CompanionManagerTest, AFirstReadWithEverythingGrantedReportsEachGrantOnceAndNeverRelaunches)
+{
+    grantEverything();
+    companion->start();
+    EXPECT_TRUE(companion->allPermissionsGranted());
+    EXPECT_EQ(grants(*record), (QStringList{QStringLiteral("permission_granted permission=accessibility"),
+                                            QStringLiteral("permission_granted permission=screen_recording"),
+                                            QStringLiteral("permission_granted permission=microphone"),
+                                            QStringLiteral("all_permissions_granted")}));
+    EXPECT_TRUE(record->console.contains(QStringLiteral(
+        "🔑 Kolvi start — accessibility: true, screen: true, mic: true, screenContent: true, onboarded: false")));
+    EXPECT_TRUE(record->console.contains(
+        QStringLiteral("🔑 Permissions — accessibility: true, screen: true, mic: true, screenContent: false")))
+        << "the screen-content flag as it stood before the read";
+    EXPECT_TRUE(AppSettings::boolValue(CompanionSettings::screenRecordingConfirmedKey));
+    clock.advance(5000ms);
+    EXPECT_EQ(record->relaunches, 0);
+    EXPECT_EQ(grants(*record).size(), 4) << "later reads find nothing new";
+}
+
+TEST_F(CompanionManagerTest, ScreenRecordingGrantedWhileRunningRestartsTheProgram)
+{
+    answers->screenRecording = false;
+    companion->start();
+    answers->screenRecording = true;
+    clock.advance(1500ms);
+    EXPECT_TRUE(companion->hasScreenRecordingPermission());
+    EXPECT_TRUE(grants(*record).contains(QStringLiteral("permission_granted permission=screen_recording")));
+    clock.advance(799ms);
+    EXPECT_EQ(record->relaunches, 0);
+    clock.advance(1ms);
+    EXPECT_EQ(record->relaunches, 1);
+}
+
+TEST_F(CompanionManagerTest, AnyMissingPermissionMeansNotAllGranted)
+{
+    grantEverything();
+    companion->start();
+    ASSERT_TRUE(companion->allPermissionsGranted());
+    for (bool test::PermissionAnswers::*missing :
+         {&test::PermissionAnswers::accessibility, &test::PermissionAnswers::screenRecording,
+          &test::PermissionAnswers::microphone}) {
+        (*answers).*missing = false;
+        companion->refreshPermissions();
+        EXPECT_FALSE(companion->allPermissionsGranted());
+        (*answers).*missing = true;
+        companion->refreshPermissions();
+        EXPECT_TRUE(companion->allPermissionsGranted());
+    }
+    EXPECT_EQ(grants(*record).count(QStringLiteral("all_permissions_granted")), 4);
+}
+
+TEST_F(CompanionManagerTest, ThePollFollowsAccessibilityUntilStopped)
 {
     companion->start();
-    EXPECT_FALSE(companion->hasAccessibilityPermission());
     EXPECT_FALSE(monitoring());
-    EXPECT_TRUE(companion->isPollingPermissions());
     EXPECT_EQ(answers->accessibilityChecks, 1);
-
     clock.advance(1499ms);
     EXPECT_EQ(answers->accessibilityChecks, 1);
     clock.advance(1ms);
     EXPECT_EQ(answers->accessibilityChecks, 2);
-    EXPECT_FALSE(monitoring());
 
     answers->accessibility = true;
     clock.advance(1500ms);
-    EXPECT_TRUE(companion->hasAccessibilityPermission());
     EXPECT_TRUE(monitoring());
-    EXPECT_FALSE(companion->isPollingPermissions());
-    clock.advance(6000ms);
-    EXPECT_EQ(answers->accessibilityChecks, 3);
-}
-
-TEST_F(CompanionManagerTest, EveryRefreshSwitchesTheMonitorWithAccessibility)
-{
-    answers->accessibility = true;
-    companion->start();
-    EXPECT_TRUE(monitoring());
-    EXPECT_FALSE(companion->isPollingPermissions()) << "nothing to wait for";
-
     answers->accessibility = false;
-    companion->refreshPermissions();
-    EXPECT_FALSE(monitoring());
+    clock.advance(1500ms);
+    EXPECT_FALSE(monitoring()) << "the poll goes on after the grant and sees it taken away";
     answers->accessibility = true;
-    companion->refreshPermissions();
+    clock.advance(1500ms);
     EXPECT_TRUE(monitoring());
-}
 
-TEST_F(CompanionManagerTest, ASlowDesktopNeverHoldsUpThePollOrStacksReads)
-{
-    answers->answerTime = 10000ms;
-    answers->accessibility = true;
-    companion->start();
-    EXPECT_TRUE(companion->isRunning()) << "start returns before the desktop answers";
-    EXPECT_FALSE(companion->hasAccessibilityPermission());
-    bool refreshed = false;
-    auto refresh = [&]() -> QCoro::Task<> {
-        co_await companion->refreshPermissions();
-        refreshed = true;
-    };
-    QCoro::Task<> waiting = refresh();
-
-    clock.advance(9999ms); // six poll ticks while the read is out
-    EXPECT_EQ(answers->accessibilityChecks, 1);
-    EXPECT_FALSE(refreshed);
-    EXPECT_FALSE(monitoring());
-
-    clock.advance(1ms);
-    settle();
-    EXPECT_TRUE(refreshed) << "a refresh asked for meanwhile ends with the read under way";
-    EXPECT_TRUE(companion->hasAccessibilityPermission());
-    EXPECT_TRUE(monitoring());
-    EXPECT_FALSE(companion->isPollingPermissions());
-}
-
-TEST_F(CompanionManagerTest, AnAnswerArrivingAfterStopStartsNoListening)
-{
-    answers->answerTime = 1000ms;
-    answers->accessibility = true;
-    companion->start();
     companion->stop();
-    clock.advance(1000ms);
     EXPECT_FALSE(monitoring());
     EXPECT_FALSE(companion->isPollingPermissions());
+    const int checks = answers->accessibilityChecks;
+    clock.advance(6000ms);
+    EXPECT_EQ(answers->accessibilityChecks, checks);
 }
 
-TEST_F(CompanionManagerTest, ScreenContentComesFromTheSettingAndIsNeverTakenBack)
+TEST_F(CompanionManagerTest, SigningOutAndInTwiceLeavesOnePollOneScreenObserverAndNoRepeatedEvents)
 {
-    answers->accessibility = true;
+    grantEverything();
+    AppSettings::setValue(CompanionSettings::hasCompletedOnboardingKey, true);
     companion->start();
-    EXPECT_TRUE(companion->hasScreenRecordingPermission());
-    EXPECT_TRUE(companion->hasMicrophonePermission());
-    EXPECT_FALSE(companion->hasScreenContentPermission());
-    EXPECT_FALSE(companion->allPermissionsGranted());
+    const QStringList firstGrants = grants(*record);
+    const int startLines = record->console.filter(QStringLiteral("Kolvi start")).size();
+    for (int round = 0; round < 2; ++round) {
+        companion->stop();
+        companion->start();
+    }
+    EXPECT_EQ(grants(*record), firstGrants);
+    EXPECT_EQ(record->integrationRefreshes, 3) << "once per start";
+    EXPECT_EQ(record->console.filter(QStringLiteral("Kolvi start")).size(), startLines + 2);
 
-    AppSettings::setValue(CompanionManager::hasScreenContentPermissionKey, true);
-    companion->refreshPermissions();
-    EXPECT_TRUE(companion->allPermissionsGranted());
-    AppSettings::setValue(CompanionManager::hasScreenContentPermissionKey, false);
-    companion->refreshPermissions();
-    EXPECT_TRUE(companion->hasScreenContentPermission());
+    const int checks = answers->accessibilityChecks;
+    clock.advance(1500ms);
+    EXPECT_EQ(answers->accessibilityChecks, checks + 1);
+    EXPECT_EQ(record->relaunches, 0);
 
-    answers->microphone = false;
-    companion->refreshPermissions();
-    EXPECT_FALSE(companion->allPermissionsGranted());
+    ASSERT_TRUE(companion->isOverlayVisible());
+    QSignalSpy overlayRebuilds(&companion->overlayWindowManager(), &OverlayWindowManager::overlayChanged);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    emit screen->geometryChanged(screen->geometry());
+    EXPECT_EQ(overlayRebuilds.count(), 1) << "one observer, one rebuild";
 }
 
-TEST_F(CompanionManagerTest, StartShowsTheOverlayOnEveryScreenOnlyForAnOnboardedUserWithEveryPermission)
+TEST_F(CompanionManagerTest, StartBringsThePointerBackOnlyForAnOnboardedUserWithEveryPermissionAndTheCursorOn)
 {
     struct Case {
         bool onboarded;
         bool accessibility;
+        bool cursorEnabled;
         bool shown;
     };
-    for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
-        AppSettings::setValue(CompanionManager::hasCompletedOnboardingKey, c.onboarded);
-        AppSettings::setValue(CompanionManager::hasScreenContentPermissionKey, true);
+    for (const Case& c : {Case{true, true, true, true}, Case{false, true, true, false}, Case{true, false, true, false},
+                          Case{true, true, false, false}}) {
+        AppSettings::setValue(CompanionSettings::hasCompletedOnboardingKey, c.onboarded);
+        AppSettings::setValue(CompanionSettings::screenContentPermissionKey, true);
+        AppSettings::setValue(CompanionSettings::cursorEnabledKey, c.cursorEnabled);
         answers->accessibility = c.accessibility;
+        makeCompanion();
         companion->start();
         const OverlayWindowManager& overlay = companion->overlayWindowManager();
         EXPECT_EQ(companion->isOverlayVisible(), c.shown);
         EXPECT_EQ(overlay.overlayScreens().size(), c.shown ? QGuiApplication::screens().size() : 0);
+        EXPECT_EQ(overlay.hasShownOverlayBefore, c.shown) << "no welcome for a pointer brought back";
         companion->stop();
         EXPECT_FALSE(overlay.isShowingOverlay());
         EXPECT_FALSE(companion->isOverlayVisible());
@@ -196,29 +294,164 @@ TEST_F(CompanionManagerTest, VoiceStateFollowsTheDictationEngineWhileStarted)
     ASSERT_TRUE(engine.isRecordingFromKeyboardShortcut());
     companion->stop();
     EXPECT_FALSE(engine.isDictationBusy());
-    EXPECT_FALSE(monitoring());
     detach(engine.startShortcutDictation({}, {}));
     clock.advance(PoclaDictationManager::initialPermissionPause);
     settle();
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
 }
 
-TEST_F(CompanionManagerTest, StopEndsThePollAndIsHarmlessWhenNeverStarted)
+TEST_F(CompanionManagerTest, WithTheCursorOffTheOverlayGoesAfterDictationEndsAndThePointerIsBack)
+{
+    grantEverything();
+    AppSettings::setValue(CompanionSettings::hasCompletedOnboardingKey, true);
+    AppSettings::setValue(CompanionSettings::cursorEnabledKey, false);
+    makeCompanion();
+    companion->start();
+    companion->setOverlayVisible(true);
+    companion->overlayWindowManager().showOverlay(QGuiApplication::screens());
+    companion->setDetectedElement(QPointF(10, 10), QRectF(0, 0, 100, 100), std::nullopt);
+
+    PoclaDictationManager& engine = companion->poclaDictationManager();
+    detach(engine.startShortcutDictation({}, {}));
+    clock.advance(PoclaDictationManager::initialPermissionPause);
+    settle();
+    engine.cancelDictation(false);
+    ASSERT_EQ(companion->voiceState(), CompanionVoiceState::idle);
+    EXPECT_TRUE(companion->isTransientOverlayHidePending());
+
+    clock.advance(2000ms);
+    EXPECT_TRUE(companion->isOverlayVisible()) << "the pointer still points";
+    companion->setDetectedElement(std::nullopt, std::nullopt, std::nullopt);
+    clock.advance(200ms);
+    clock.advance(999ms);
+    EXPECT_TRUE(companion->isOverlayVisible());
+    clock.advance(1ms);
+    EXPECT_FALSE(companion->isOverlayVisible());
+    EXPECT_FALSE(companion->overlayWindowManager().isShowingOverlay());
+}
+
+TEST_F(CompanionManagerTest, StopDeniesAWaitingConfirmationAndCancelsThePendingHide)
+{
+    grantEverything();
+    AppSettings::setValue(CompanionSettings::cursorEnabledKey, false);
+    makeCompanion();
+    companion->start();
+    YorbAgentManager& agent = companion->yorbAgentManager();
+    std::optional<bool> answer;
+    detach([](YorbAgentManager& agent, std::optional<bool>& answer) -> QCoro::Task<> {
+        answer = co_await agent.awaitCommandConfirmation(QStringLiteral("rm -rf ~"), QStringLiteral("Deletes files."));
+    }(agent, answer));
+    companion->setOverlayVisible(true);
+    companion->scheduleTransientOverlayHide();
+    ASSERT_TRUE(companion->isTransientOverlayHidePending());
+
+    companion->stop();
+    settle();
+    EXPECT_EQ(answer, false);
+    EXPECT_FALSE(agent.pendingConfirmationRequest());
+    EXPECT_FALSE(companion->isTransientOverlayHidePending());
+    QSignalSpy changes(companion.get(), &CompanionManager::changed);
+    clock.advance(5000ms);
+    EXPECT_EQ(changes.count(), 0) << "nothing changes after sign-out";
+}
+
+TEST_F(CompanionManagerTest, ChangesOfTheAgentManagerAreTheCompanionsOwn)
+{
+    companion->start();
+    QSignalSpy changes(companion.get(), &CompanionManager::changed);
+    companion->yorbAgentManager().setMissionText(QStringLiteral("Tidy the desktop"));
+    EXPECT_EQ(changes.count(), 1);
+    companion->stop();
+    companion->start();
+    changes.clear();
+    companion->yorbAgentManager().setMissionText(QStringLiteral("Tidy the kitchen"));
+    EXPECT_EQ(changes.count(), 1) << "the next start replaces the subscription, it does not add one";
+}
+
+TEST_F(CompanionManagerTest, TheScreenContentTestGrantsTheLastPermission)
+{
+    answers->accessibility = true;
+    AppSettings::setValue(CompanionSettings::hasCompletedOnboardingKey, true);
+    companion->start();
+    ASSERT_FALSE(companion->allPermissionsGranted());
+
+    record->still = Result<std::optional<QSize>>::success(std::nullopt);
+    companion->setRequestingScreenContent(true);
+    detach(companion->requestScreenContentPermission());
+    settle();
+    EXPECT_FALSE(companion->isRequestingScreenContent());
+    EXPECT_FALSE(companion->hasScreenContentPermission()) << "no display: nothing stored";
+
+    record->still = Result<std::optional<QSize>>::failure(Error::plain(QStringLiteral("X11ScreenGrab"), 1,
+                                                                       QStringLiteral("grab refused")));
+    companion->setRequestingScreenContent(true);
+    detach(companion->requestScreenContentPermission());
+    settle();
+    EXPECT_FALSE(companion->isRequestingScreenContent());
+    EXPECT_TRUE(record->console.contains(QStringLiteral("⚠️ Screen content permission request failed: grab refused")));
+
+    record->still = Result<std::optional<QSize>>::success(QSize(320, 240));
+    companion->setRequestingScreenContent(true);
+    detach(companion->requestScreenContentPermission());
+    settle();
+    EXPECT_TRUE(record->console.contains(
+        QStringLiteral("🔑 Screen content capture result — width: 320, height: 240, didCapture: true")));
+    EXPECT_TRUE(companion->hasScreenContentPermission());
+    EXPECT_TRUE(AppSettings::boolValue(CompanionSettings::screenContentPermissionKey));
+    EXPECT_TRUE(record->events.contains(QStringLiteral("permission_granted permission=screen_content")));
+    EXPECT_TRUE(companion->isOverlayVisible()) << "onboarded with every permission: the pointer comes";
+
+    AppSettings::setValue(CompanionSettings::screenContentPermissionKey, false);
+    companion->refreshPermissions();
+    EXPECT_TRUE(companion->hasScreenContentPermission()) << "never taken back while running";
+}
+
+TEST_F(CompanionManagerTest, ASlowDesktopNeverHoldsUpThePollOrStacksReads)
+{
+    answers->answerTime = 10000ms;
+    answers->accessibility = true;
+    companion->start();
+    EXPECT_TRUE(companion->isRunning()) << "start returns before the desktop answers";
+    EXPECT_FALSE(companion->hasAccessibilityPermission());
+    bool refreshed = false;
+    auto refresh = [&]() -> QCoro::Task<> {
+        co_await companion->refreshPermissions();
+        refreshed = true;
+    };
+    QCoro::Task<> waiting = refresh();
+
+    clock.advance(9999ms); // six poll ticks while the read is out
+    EXPECT_EQ(answers->accessibilityChecks, 1);
+    EXPECT_FALSE(refreshed);
+    EXPECT_FALSE(monitoring());
+
+    clock.advance(1ms);
+    settle();
+    EXPECT_TRUE(refreshed) << "a refresh asked for meanwhile ends with the read under way";
+    EXPECT_TRUE(companion->hasAccessibilityPermission());
+    EXPECT_TRUE(monitoring());
+    EXPECT_TRUE(companion->isPollingPermissions());
+}
+
+TEST_F(CompanionManagerTest, AnAnswerArrivingAfterStopStartsNoListening)
+{
+    answers->answerTime = 1000ms;
+    answers->accessibility = true;
+    companion->start();
+    companion->stop();
+    clock.advance(1000ms);
+    EXPECT_FALSE(monitoring());
+    EXPECT_FALSE(companion->isPollingPermissions());
+    EXPECT_TRUE(record->console.filter(QStringLiteral("Kolvi start")).isEmpty());
+}
+
+TEST_F(CompanionManagerTest, StopIsHarmlessWhenNeverStarted)
 {
     companion->stop();
     EXPECT_FALSE(companion->isRunning());
-
-    companion->start();
-    ASSERT_TRUE(companion->isPollingPermissions());
-    companion->stop();
-    EXPECT_FALSE(companion->isPollingPermissions());
-    clock.advance(5000ms);
-    EXPECT_EQ(answers->accessibilityChecks, 1);
-
-    // The same companion starts again on the next sign-in.
+    EXPECT_EQ(answers->accessibilityChecks, 0);
     companion->start();
     EXPECT_TRUE(companion->isRunning());
-    EXPECT_EQ(answers->accessibilityChecks, 2);
 }
 
 } // namespace

@@ -2,9 +2,20 @@
 
 #include "app/shortcuts/FakeShortcutSources.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
+#include "companion/ApplicationRelauncher.h"
+#include "companion/CompanionAnalytics.h"
+#include "companion/CompanionIntegrations.h"
 #include "companion/CompanionManager.h"
 #include "companion/CompanionPermissionProbe.h"
+#include "companion/CompanionServiceFactory.h"
+#include "companion/ScreenContentProbe.h"
+#include "llm/ClaudeAPI.h"
 #include "platform/ClockDelay.h"
+#include "app/core/YorbDebugLog.h"
+#include "speech/output/ElevenLabsTTSClient.h"
+
+#include <QStringList>
+#include <QVariantMap>
 
 #include <chrono>
 #include <memory>
@@ -44,11 +55,106 @@ private:
     QObject m_context;
 };
 
-// A companion that asks answers about its permissions and watches a fake keyboard (keySource, when
-// given, is set to it), on clock.
+// Everything the companion sent, said and asked for, for the test to look at.
+struct CompanionRecord {
+    // "event" or "event permission=value".
+    QStringList events;
+    QStringList console;
+    int relaunches = 0;
+    int integrationRefreshes = 0;
+    // The screen-content test's answer: an image size, none for no display, or a failure.
+    Result<std::optional<QSize>> still = Result<std::optional<QSize>>::success(QSize(320, 240));
+    // The open rule handed to the typed-request panel.
+    TypedRequestPanel::OpenRule panelOpenRule;
+};
+
+class RecordingAnalytics : public CompanionAnalytics {
+public:
+    explicit RecordingAnalytics(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) {}
+    void send(const QString& event, const QVariantMap& properties) override
+    {
+        QString line = event;
+        for (auto it = properties.begin(); it != properties.end(); ++it)
+            line += QLatin1Char(' ') + it.key() + QLatin1Char('=') + it.value().toString();
+        m_record->events.append(line);
+    }
+
+private:
+    std::shared_ptr<CompanionRecord> m_record;
+};
+
+class CountingRelauncher : public ApplicationRelauncher {
+public:
+    explicit CountingRelauncher(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) {}
+    void relaunchApplication() override { ++m_record->relaunches; }
+
+private:
+    std::shared_ptr<CompanionRecord> m_record;
+};
+
+class AnsweringStillProbe : public ScreenContentProbe {
+public:
+    explicit AnsweringStillProbe(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) {}
+    QCoro::Task<Result<std::optional<QSize>>> captureStill(QSize) override { co_return m_record->still; }
+
+private:
+    std::shared_ptr<CompanionRecord> m_record;
+};
+
+class CountingIntegrations : public CompanionIntegrations {
+public:
+    explicit CountingIntegrations(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) {}
+    QCoro::Task<> refresh() override
+    {
+        ++m_record->integrationRefreshes;
+        co_return;
+    }
+
+private:
+    std::shared_ptr<CompanionRecord> m_record;
+};
+
+// Clients that reach no network: no proxy address, no stored keys.
+class OfflineServices : public CompanionServiceFactory {
+public:
+    OfflineServices(std::shared_ptr<CompanionRecord> record, Clock& clock) : m_record(std::move(record)), m_clock(clock) {}
+
+    std::unique_ptr<ClaudeAPI> makeClaudeAPI(const QString& model) override
+    {
+        ClaudeAPIEnvironment environment{[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+                                         &m_clock, [](const QString&) {}, [](const QString&) {}, nullptr};
+        return std::make_unique<ClaudeAPI>(QString(), model, std::move(environment));
+    }
+    std::unique_ptr<ElevenLabsTTSClient> makeSpeechClient() override
+    {
+        return std::make_unique<ElevenLabsTTSClient>(
+            QString(), []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+            YorbDebugLog::shared(), m_clock);
+    }
+    std::unique_ptr<CompanionIntegrations> makeIntegrations(AuthManager&) override
+    {
+        return std::make_unique<CountingIntegrations>(m_record);
+    }
+    std::unique_ptr<TypedRequestPanel> makeTypedRequestPanel(TypedRequestPanel::SubmitHandler,
+                                                             TypedRequestPanel::OpenRule canOpen) override
+    {
+        m_record->panelOpenRule = std::move(canOpen);
+        return std::make_unique<NoTypedRequestPanel>();
+    }
+
+private:
+    std::shared_ptr<CompanionRecord> m_record;
+    Clock& m_clock;
+};
+
+// A companion that asks answers about its permissions, watches a fake keyboard (keySource, when
+// given, is set to it), records what it sends and says into record, and runs on clock.
 inline CompanionManager::Dependencies fakeCompanionParts(std::shared_ptr<PermissionAnswers> answers, Clock& clock,
-                                                         FakeKeySource** keySource = nullptr)
+                                                         FakeKeySource** keySource = nullptr,
+                                                         std::shared_ptr<CompanionRecord> record = nullptr)
 {
+    if (!record)
+        record = std::make_shared<CompanionRecord>();
     auto keys = std::make_unique<FakeKeySource>();
     if (keySource)
         *keySource = keys.get();
@@ -61,6 +167,11 @@ inline CompanionManager::Dependencies fakeCompanionParts(std::shared_ptr<Permiss
     CompanionManager::Dependencies parts;
     parts.shortcutMonitor = std::make_unique<GlobalPushToTalkShortcutMonitor>(std::move(monitor));
     parts.permissionProbe = std::make_unique<FakePermissionProbe>(std::move(answers), clock);
+    parts.analytics = std::make_unique<RecordingAnalytics>(record);
+    parts.relauncher = std::make_unique<CountingRelauncher>(record);
+    parts.screenContentProbe = std::make_unique<AnsweringStillProbe>(record);
+    parts.services = std::make_unique<OfflineServices>(record, clock);
+    parts.console = [record](const QString& line) { record->console.append(line); };
     parts.clock = &clock;
     return parts;
 }
