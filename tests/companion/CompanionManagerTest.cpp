@@ -238,7 +238,8 @@ TEST_F(CompanionManagerTest, SigningOutAndInTwiceLeavesOnePollOneScreenObserverA
     QSignalSpy overlayRebuilds(&companion->overlayWindowManager(), &OverlayWindowManager::overlayChanged);
     QScreen* screen = QGuiApplication::primaryScreen();
     emit screen->geometryChanged(screen->geometry());
-    EXPECT_EQ(overlayRebuilds.count(), 1) << "one observer, one rebuild";
+    // A rebuild takes the old windows down and puts the new ones up: two changes, not four.
+    EXPECT_EQ(overlayRebuilds.count(), 2) << "one observer, one rebuild";
 }
 
 TEST_F(CompanionManagerTest, StartBringsThePointerBackOnlyForAnOnboardedUserWithEveryPermissionAndTheCursorOn)
