@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/FrontApplication.h"
+#include "speech/focus/FocusedTextInputInfo.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace kolvi {
+
+// Everything a turn starts from, fixed when the dispatcher creates it: the final request text and
+// the user's context as it was when the chord was pressed.
+struct TurnRequest {
+    QString transcript;
+    // The dictation chord started it.
+    bool isDictation = false;
+    // The press took the last improved text as the selection.
+    bool isFollowUpImprovement = false;
+    bool cameFromTyping = false;
+    std::optional<QString> selectedText;
+    std::optional<FrontApplication> frontApplication;
+    std::optional<FocusedTextInputInfo> focusedFieldInfo;
+    // The JPEG of a region the user circled.
+    std::optional<QByteArray> regionCrop;
+    // Set when the request continues a saved agent task.
+    std::optional<QUuid> agentTaskID;
+};
+
+} // namespace kolvi
