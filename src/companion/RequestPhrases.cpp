@@ -1,45 +1,17 @@
 #include "companion/RequestPhrases.h"
 
-#include <algorithm>
+#include "companion/PhraseText.h"
 
 namespace kolvi {
 
+using PhraseText::containsAny;
+using PhraseText::wordCount;
+
 namespace {
-
-bool containsAny(const QString& text, const QStringList& phrases)
-{
-    return std::any_of(phrases.begin(), phrases.end(), [&](const QString& phrase) { return text.contains(phrase); });
-}
-
-// Words are what single spaces separate; tabs and other blanks inside a word do not split it.
-qsizetype wordCount(const QString& text)
-{
-    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
-}
-
-// Trims whole code points from both ends; inner characters stay.
-QString trimmedBy(const QString& text, bool (*isTrimmed)(char32_t))
-{
-    const QList<uint> codePoints = text.toUcs4();
-    const auto first = std::find_if_not(codePoints.begin(), codePoints.end(), isTrimmed);
-    const auto last = std::find_if_not(codePoints.rbegin(), std::make_reverse_iterator(first), isTrimmed).base();
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()) + (first - codePoints.begin()),
-                             last - first);
-}
-
-bool isBlankOrNewline(char32_t c)
-{
-    return QChar::isSpace(c);
-}
-
-bool isBlankNewlineOrPunctuation(char32_t c)
-{
-    return QChar::isSpace(c) || QChar::isPunct(c);
-}
 
 bool isShortRequestFor(const QString& transcript, const QStringList& phrases)
 {
-    const QString text = trimmedBy(transcript.toLower(), isBlankOrNewline);
+    const QString text = PhraseText::normalized(transcript);
     return wordCount(text) <= 10 && containsAny(text, phrases);
 }
 
@@ -151,7 +123,7 @@ bool RequestPhrases::isRoastRequest(const QString& transcript)
 
 bool RequestPhrases::isGreetingOrThanks(const QString& transcript)
 {
-    const QString text = trimmedBy(transcript.toLower(), isBlankNewlineOrPunctuation);
+    const QString text = PhraseText::normalizedWithoutPunctuation(transcript);
     return wordCount(text) <= 3 && greetingOrThanksPhrases.contains(text);
 }
 
