@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace kolvi {
 
@@ -31,6 +32,42 @@ std::optional<unsigned long> cardinalProperty(Display* display, Window window, c
     return value;
 }
 
+// A UTF-8 text property (such as _NET_WM_NAME), at most 4 KiB of it.
+QString utf8Property(Display* display, Window window, const char* name)
+{
+    const Atom property = XInternAtom(display, name, True);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
+    if (property == None || utf8 == None)
+        return {};
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    QString value;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, utf8, &actualType, &format, &count, &remaining,
+                           &data) == Success
+        && actualType == utf8 && format == 8) {
+        value = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(count));
+    }
+    if (data)
+        XFree(data);
+    return value;
+}
+
+QString className(Display* display, Window window)
+{
+    XClassHint hint{nullptr, nullptr};
+    if (!XGetClassHint(display, window, &hint))
+        return {};
+    const QString name = hint.res_class ? QString::fromLocal8Bit(hint.res_class) : QString();
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return name;
+}
+
 Window focusedWindow(Display* display)
 {
     const auto active = cardinalProperty(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
@@ -42,6 +79,25 @@ Window focusedWindow(Display* display)
     return focus == PointerRoot ? None : focus;
 }
 
+// The focused window, or the first of its ancestors, that carries _NET_WM_PID, with that PID.
+std::optional<std::pair<Window, long long>> windowWithProcess(Display* display)
+{
+    for (Window window = focusedWindow(display); window != None && window != DefaultRootWindow(display);) {
+        if (const auto value = cardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL))
+            return std::pair(window, (long long)(*value));
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        window = parent;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<long long> X11FrontWindow::processId() const
@@ -49,24 +105,32 @@ std::optional<long long> X11FrontWindow::processId() const
     X11Connection connection;
     if (!connection.isOpen())
         return std::nullopt;
-    Display* display = connection.display();
     std::optional<long long> pid;
     connection.trapErrors([&] {
-        for (Window window = focusedWindow(display); window != None && window != DefaultRootWindow(display) && !pid;) {
-            if (const auto value = cardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL))
-                pid = (long long)(*value);
-            Window root = None;
-            Window parent = None;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display, window, &root, &parent, &children, &count))
-                break;
-            if (children)
-                XFree(children);
-            window = parent;
-        }
+        if (const auto found = windowWithProcess(connection.display()))
+            pid = found->second;
     });
     return pid;
+}
+
+std::optional<FrontApplication> X11FrontWindow::frontApplication() const
+{
+    X11Connection connection;
+    if (!connection.isOpen())
+        return std::nullopt;
+    Display* display = connection.display();
+    std::optional<FrontApplication> application;
+    connection.trapErrors([&] {
+        const auto found = windowWithProcess(display);
+        const Window window = found ? found->first : focusedWindow(display);
+        if (window == None || window == DefaultRootWindow(display))
+            return;
+        QString name = className(display, window);
+        if (name.isEmpty())
+            name = utf8Property(display, window, "_NET_WM_NAME");
+        application = FrontApplication{name, found ? found->second : 0, quint64(window)};
+    });
+    return application;
 }
 
 } // namespace kolvi

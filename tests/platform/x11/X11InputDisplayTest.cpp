@@ -1,4 +1,5 @@
 #include "platform/x11/KeyModifierFlags.h"
+#include "platform/x11/X11FrontWindow.h"
 #include "platform/x11/XGrabHotKey.h"
 #include "platform/x11/XInputKeyListener.h"
 #include "platform/x11/XTestKeystrokePoster.h"
@@ -229,4 +230,17 @@ TEST(XTestKeystrokePosterOnDisplay, PastesWithControlOnlyOnceHeldModifiersAreUp)
     EXPECT_EQ(target.controlVPresses, 2);
     EXPECT_EQ(target.otherModifierVPresses, 0);
     EXPECT_EQ(console, QStringList{QStringLiteral("⌨️ Synthetic keystroke dropped: modifiers still held after 3000 ms")});
+}
+
+TEST(X11FrontWindowOnDisplay, TheFocusedWindowNamesItsApplicationProcessAndWindow)
+{
+    KOLVI_REQUIRE(Display);
+    FocusedLineEdit window;
+    ASSERT_TRUE(window.focused());
+    const std::optional<FrontApplication> front = X11FrontWindow().frontApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->processID, QCoreApplication::applicationPid());
+    EXPECT_EQ(front->processID, X11FrontWindow().processId());
+    EXPECT_NE(front->windowID, 0u);
+    EXPECT_FALSE(front->name.isEmpty()) << "the window's class names the application";
 }
