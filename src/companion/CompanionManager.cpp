@@ -9,15 +9,23 @@
 #include "companion/CompanionIntegrations.h"
 #include "companion/CompanionServiceFactory.h"
 #include "companion/CompanionSettings.h"
+#include "companion/MeetingFlow.h"
 #include "companion/PermissionTracker.h"
+#include "companion/PressContextSource.h"
+#include "companion/PressTimeSnapshot.h"
 #include "companion/ScreenContentProbe.h"
+#include "companion/SpokenPresentations.h"
 #include "companion/SystemPermissionProbe.h"
+#include "companion/TranscriptDispatcher.h"
 #include "companion/TransientOverlayHide.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/OverlayWindowManager.h"
+#include "platform/NotificationHub.h"
 #include "speech/capture/QtScreenSource.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "speech/output/ElevenLabsTTSClient.h"
+#include "ui/SoundClip.h"
+#include "ui/YorbSoundPlayer.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -40,6 +48,16 @@ QString flag(bool value)
 
 // A task that runs to its end on its own; its owner holds what it needs.
 void runDetached(QCoro::Task<>) {}
+
+void playInterfaceSound(KeyChordHandler::Sound sound, std::chrono::milliseconds lead)
+{
+    YorbSoundPlayer& sounds = YorbSoundPlayer::shared();
+    SoundClip* clip = sound == KeyChordHandler::Sound::press ? sounds.pushToTalkActivatePlayer()
+                                                             : sounds.pushToTalkReleasePlayer();
+    // A sound that failed to load stays silent.
+    if (clip)
+        clip->play(lead);
+}
 
 } // namespace
 
@@ -73,6 +91,8 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     , m_screenContentProbe(orDefault<ScreenContentProbe, DisplayStillProbe>(std::move(dependencies.screenContentProbe),
                                                                            std::make_unique<QtScreenSource>()))
     , m_services(orDefault<CompanionServiceFactory, ProgramServiceFactory>(std::move(dependencies.services)))
+    , m_pressContext(orDefault<PressContextSource, DesktopPressContext>(std::move(dependencies.pressContext)))
+    , m_presentations(orDefault<SpokenPresentations, NoSpokenPresentations>(std::move(dependencies.presentations)))
 {
     m_permissions = std::make_unique<PermissionTracker>(
         PermissionTracker::Collaborators{*m_permissionProbe, *m_analytics, *m_relauncher, m_clock, m_console});
@@ -97,6 +117,63 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
             setOverlayVisible(false);
         },
     });
+    m_meetingFlow = dependencies.meetingFlow
+        ? std::move(dependencies.meetingFlow)
+        : std::make_unique<UnavailableMeetingFlow>([this](const QString& line) { return speakScriptedLine(line); });
+    m_pressTimeSnapshot = std::make_unique<PressTimeSnapshot>(*m_pressContext, m_console);
+    m_keyChords = std::make_unique<KeyChordHandler>(keyChordCollaborators(
+        dependencies.playChordSound ? std::move(dependencies.playChordSound) : playInterfaceSound));
+    m_transcriptDispatcher = std::make_unique<TranscriptDispatcher>(TranscriptDispatcher::Collaborators{
+        *m_pressTimeSnapshot,
+        *m_meetingFlow,
+        *m_analytics,
+        YorbDebugLog::shared(),
+        [this]() -> TypedRequestPanel& { return textInputPanelController(); },
+        [this] { return yorbAgentManager().isAwaitingUserStep(); },
+        [this](const QString& spoken) { yorbAgentManager().resumeUserStep(spoken); },
+        [this] { silenceCompanion(); },
+        [this] { return m_voiceState; },
+        [this](CompanionVoiceState state) { setVoiceState(state); },
+        [this] { scheduleTransientOverlayHide(); },
+        [this] { armVoiceStateWatchdog(); },
+        [this](TurnRequest request) { startTurn(std::move(request)); },
+        [this] { startKeyboardShortcutWalkthrough(); },
+        [this] { startCapabilitiesIntro(); },
+        [this] { return m_isTranscribingMeeting; },
+        [this] { return std::exchange(m_didJustOfferMeetingTranscription, false); },
+        [this] { return std::exchange(m_pendingFocusRegionImageData, std::nullopt); },
+        [this] { return m_isTypedReplyInTextEnabled; },
+    });
+}
+
+KeyChordHandler::Collaborators
+CompanionManager::keyChordCollaborators(std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds)> playSound)
+{
+    return KeyChordHandler::Collaborators{
+        m_clock,
+        m_console,
+        *m_analytics,
+        *m_dictationManager,
+        *m_pressTimeSnapshot,
+        std::move(playSound),
+        [this] { return m_showOnboardingVideo; },
+        [this] { return m_currentImprovedText ? m_lastImprovedText : std::nullopt; },
+        [this] { resetAfterStuckDictation(); },
+        [this] { m_transientHideTask->cancel(); },
+        [this] {
+            if (!m_isKolviCursorEnabled && !m_isOverlayVisible)
+                showOverlayWithoutWelcome();
+        },
+        [] { NotificationHub::shared().post(NotificationHub::DismissPanel); },
+        [this] { return yorbAgentManager().isAwaitingUserStep(); },
+        [this] { cancelCurrentTurn(); },
+        [this] { yorbAgentManager().resetAgentTask(); },
+        [this] { cutSpeech(); },
+        [this] { clearPointing(); },
+        [this] { dismissOnboardingPrompt(); },
+        [this](const QString& text) { setLastTranscript(text); },
+        [this](const QString& text, bool isDictation) { handleTranscript(text, std::nullopt, isDictation, false); },
+    };
 }
 
 // Views learn of a change after it happened; stop is the delegate's business at termination.
@@ -151,6 +228,7 @@ QCoro::Task<> CompanionManager::readPermissionsAtStart()
 void CompanionManager::stop()
 {
     m_shortcutMonitor->stopMonitoring();
+    m_keyChords->cancel();
     m_dictationManager->cancelDictation(true);
     m_overlayWindowManager->hideOverlay();
     setOverlayVisible(false);
@@ -178,6 +256,27 @@ void CompanionManager::cancelCurrentTurn()
     if (m_currentResponseTask)
         m_currentResponseTask->cancel();
     m_currentResponseTask.reset();
+}
+
+QCoro::Task<> CompanionManager::runCompanionTurn(TurnRequest)
+{
+    // The turn pipeline fills this in.
+    co_return;
+}
+
+void CompanionManager::cancelAcknowledgment()
+{
+    // The acknowledgment of a turn is cancelled here once acknowledgments exist.
+}
+
+void CompanionManager::armVoiceStateWatchdog()
+{
+    // The watchdog of a turn is armed here once it exists.
+}
+
+void CompanionManager::cancelVoiceStateWatchdog()
+{
+    // The watchdog of a turn is cancelled here once it exists.
 }
 
 QCoro::Task<> CompanionManager::refreshPermissions()
@@ -303,19 +402,109 @@ void CompanionManager::bindShortcutTransitions()
                 &CompanionManager::handleDictationChordTransition);
 }
 
-void CompanionManager::handlePushToTalkTransition(Transition)
+void CompanionManager::handlePushToTalkTransition(Transition transition)
 {
-    // The spoken turn starts and ends here once the turn pipeline is in place.
+    m_keyChords->handlePushToTalkTransition(transition);
 }
 
-void CompanionManager::handleDictationChordTransition(Transition)
+void CompanionManager::handleDictationChordTransition(Transition transition)
 {
-    // Dictation into the focused field starts and ends here once the turn pipeline is in place.
+    m_keyChords->handleDictationChordTransition(transition);
 }
 
 void CompanionManager::toggleTextInputPanel()
 {
-    // The typed-request panel opens and closes here once it exists.
+    m_transcriptDispatcher->toggleTextInputPanel();
+}
+
+void CompanionManager::handleTranscript(const QString& transcript, std::optional<QUuid> agentTaskID, bool isDictation,
+                                        bool cameFromTyping)
+{
+    m_transcriptDispatcher->handleTranscript(transcript, agentTaskID, isDictation, cameFromTyping);
+}
+
+void CompanionManager::submitTypedRequest(const QString& text)
+{
+    m_transcriptDispatcher->submitTypedRequest(text);
+}
+
+void CompanionManager::resumeUserStepWithSpeech(const QString& text)
+{
+    m_transcriptDispatcher->resumeUserStepWithSpeech(text);
+}
+
+bool CompanionManager::currentTurnCameFromTyping() const
+{
+    return m_transcriptDispatcher->currentTurnCameFromTyping();
+}
+
+void CompanionManager::startKeyboardShortcutWalkthrough()
+{
+    m_presentations->startKeyboardShortcutWalkthrough();
+}
+
+void CompanionManager::startCapabilitiesIntro()
+{
+    m_presentations->startCapabilitiesIntro();
+}
+
+void CompanionManager::startTurn(TurnRequest request)
+{
+    m_currentResponseTask = CancelToken::create();
+    runDetached(runCompanionTurn(std::move(request)));
+}
+
+void CompanionManager::cutSpeech()
+{
+    if (m_elevenLabsTTSClient)
+        m_elevenLabsTTSClient->stop();
+}
+
+void CompanionManager::silenceCompanion()
+{
+    cancelCurrentTurn();
+    cancelAcknowledgment();
+    yorbAgentManager().resetAgentTask();
+    cutSpeech();
+}
+
+void CompanionManager::resetAfterStuckDictation()
+{
+    cancelCurrentTurn();
+    cancelVoiceStateWatchdog();
+    yorbAgentManager().resetAgentTask();
+    setVoiceState(CompanionVoiceState::idle);
+}
+
+void CompanionManager::clearPointing()
+{
+    m_pendingPointingStepQueue.clear();
+    setDetectedElement(std::nullopt, std::nullopt, std::nullopt);
+}
+
+void CompanionManager::dismissOnboardingPrompt()
+{
+    if (!m_showOnboardingPrompt)
+        return;
+    // The prompt view fades to the new opacity; it is taken away once the fade is over.
+    publish(m_onboardingPromptOpacity, qreal(0), &CompanionManager::onboardingChanged);
+    m_onboardingPromptClearTask = m_clock.schedule(onboardingPromptFadeTime, this, [this] {
+        m_showOnboardingPrompt = false;
+        m_onboardingPromptText.clear();
+        emit onboardingChanged();
+        emit changed();
+    });
+}
+
+QCoro::Task<> CompanionManager::speakScriptedLine(QString line)
+{
+    const QPointer<CompanionManager> self(this);
+    QCoro::Task<Result<>> speaking = elevenLabsTTSClient().speak(std::move(line));
+    const Result<> spoken = co_await speaking;
+    if (!self || !spoken.isSuccess())
+        co_return;
+    QCoro::Task<> playing = m_elevenLabsTTSClient->waitForPlaybackEnd();
+    co_await playing;
 }
 
 void CompanionManager::bindAgentManager()
@@ -442,6 +631,11 @@ void CompanionManager::setDetectedElement(std::optional<QPointF> location, std::
     emit changed();
 }
 
+void CompanionManager::setShowOnboardingVideo(bool show)
+{
+    publish(m_showOnboardingVideo, show, &CompanionManager::onboardingChanged);
+}
+
 void CompanionManager::setCurrentImprovedText(std::optional<QString> text)
 {
     publish(m_currentImprovedText, std::move(text), &CompanionManager::currentImprovedTextChanged);
@@ -523,8 +717,9 @@ TypedRequestPanel& CompanionManager::textInputPanelController()
     if (!m_textInputPanelController) {
         QPointer<CompanionManager> self(this);
         m_textInputPanelController = m_services->makeTypedRequestPanel(
-            [](const QString&) {
-                // Typed requests reach the transcript dispatcher once it exists.
+            [self](const QString& text) {
+                if (self)
+                    self->submitTypedRequest(text);
             },
             [self] { return self && self->mayOpenTypedRequestPanel(); });
     }

@@ -2,12 +2,15 @@
 
 #include "app/shortcuts/PoclaPushToTalkShortcut.h"
 #include "companion/DictationVoiceState.h"
+#include "companion/KeyChordHandler.h"
+#include "companion/TurnRequest.h"
 #include "overlay/CompanionOverlayState.h"
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "ui/YorbCursorColor.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QMetaObject>
@@ -15,8 +18,10 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
+#include <QUuid>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,10 +36,15 @@ class CompanionPermissionProbe;
 class CompanionServiceFactory;
 class ElevenLabsTTSClient;
 class GlobalPushToTalkShortcutMonitor;
+class MeetingFlow;
 class OverlayWindowManager;
 class PermissionTracker;
 class PoclaDictationManager;
+class PressContextSource;
+class PressTimeSnapshot;
 class ScreenContentProbe;
+class SpokenPresentations;
+class TranscriptDispatcher;
 class TransientOverlayHide;
 class TypedRequestPanel;
 class YorbAgentManager;
@@ -82,6 +92,8 @@ public:
     static inline const QString turnModel = QStringLiteral("claude-sonnet-5");
     static inline const QString acknowledgmentModel = QStringLiteral("claude-haiku-4-5-20251001");
     static constexpr QSize screenContentTestSize{320, 240};
+    // How long the onboarding prompt takes to fade out after a press, with a little to spare.
+    static constexpr std::chrono::milliseconds onboardingPromptFadeTime{350};
 
     // One stop of a pointer tour.
     struct PointingStep {
@@ -105,6 +117,11 @@ public:
         std::unique_ptr<ApplicationRelauncher> relauncher;
         std::unique_ptr<ScreenContentProbe> screenContentProbe;
         std::unique_ptr<CompanionServiceFactory> services;
+        std::unique_ptr<PressContextSource> pressContext;
+        std::unique_ptr<MeetingFlow> meetingFlow;
+        std::unique_ptr<SpokenPresentations> presentations;
+        // Plays an interface sound of the key chords after its lead time.
+        std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds lead)> playChordSound;
         Console::Sink console;
         Clock* clock = nullptr;
     };
@@ -153,6 +170,8 @@ public:
     QList<PointingStep> pendingPointingStepQueue() const { return m_pendingPointingStepQueue; }
 
     bool showOnboardingVideo() const { return m_showOnboardingVideo; }
+    // While the onboarding video plays, the key chords are not for the companion.
+    void setShowOnboardingVideo(bool show);
     qreal onboardingVideoOpacity() const { return m_onboardingVideoOpacity; }
     QString onboardingPromptText() const { return m_onboardingPromptText; }
     qreal onboardingPromptOpacity() const { return m_onboardingPromptOpacity; }
@@ -183,10 +202,39 @@ public:
     bool isRequestingScreenContent() const { return m_isRequestingScreenContent; }
     void setRequestingScreenContent(bool requesting);
 
+    // The spoken walkthrough of the key chords and the capabilities introduction: the keys and
+    // capabilities voice commands start them.
+    void startKeyboardShortcutWalkthrough();
+    void startCapabilitiesIntro();
+
+    // Every finished request text goes here, spoken or typed: it resumes an agent that waits for a
+    // step, answers a voice command, or starts a turn. agentTaskID: the saved task it continues.
+    void handleTranscript(const QString& transcript, std::optional<QUuid> agentTaskID, bool isDictation,
+                          bool cameFromTyping);
+    // The typed-request panel's submit.
+    void submitTypedRequest(const QString& text);
+    // Spoken or typed words for an agent that waits for the user to do a step.
+    void resumeUserStepWithSpeech(const QString& text);
+    // The request being handled, or the last one, was typed.
+    bool currentTurnCameFromTyping() const;
+
     // The typed-request panel opens except while a request is prepared or answered.
     bool mayOpenTypedRequestPanel() const;
     // A turn task is under way.
     bool isTurnRunning() const { return m_currentResponseTask != nullptr; }
+
+    // The last turn told the model about meeting transcription: a short yes now starts a meeting.
+    bool didJustOfferMeetingTranscription() const { return m_didJustOfferMeetingTranscription; }
+    void setDidJustOfferMeetingTranscription(bool offered) { m_didJustOfferMeetingTranscription = offered; }
+    // The JPEG of a circled screen region, waiting for the request it belongs to.
+    std::optional<QByteArray> pendingFocusRegionImageData() const { return m_pendingFocusRegionImageData; }
+    void setPendingFocusRegionImageData(std::optional<QByteArray> imageData)
+    {
+        m_pendingFocusRegionImageData = std::move(imageData);
+    }
+    // The last text the companion improved; a press while it waits to be pasted continues it.
+    std::optional<QString> lastImprovedText() const { return m_lastImprovedText; }
+    void setLastImprovedText(std::optional<QString> text) { m_lastImprovedText = std::move(text); }
 
     // After a turn, when the pointer is not meant to stay: the overlay goes once speech and pointing
     // are over.
@@ -250,6 +298,23 @@ private:
     void handleDictationChordTransition(Transition transition);
     void toggleTextInputPanel();
     void cancelCurrentTurn();
+    void cutSpeech();
+    void silenceCompanion();
+    void resetAfterStuckDictation();
+    void clearPointing();
+    void dismissOnboardingPrompt();
+    void startTurn(TurnRequest request);
+    QCoro::Task<> speakScriptedLine(QString line);
+    KeyChordHandler::Collaborators
+    keyChordCollaborators(std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds)> playSound);
+    // One request from its text to the spoken answer; its cancel token is m_currentResponseTask
+    // as it was when the turn started.
+    QCoro::Task<> runCompanionTurn(TurnRequest request);
+    // Drops the short acknowledgment still being prepared and the deep-thinking label.
+    void cancelAcknowledgment();
+    // Returns the voice state to idle should the turn that starts now hang.
+    void armVoiceStateWatchdog();
+    void cancelVoiceStateWatchdog();
     QCoro::Task<> refreshIntegrationsOnce();
     QCoro::Task<> readPermissionsAtStart();
 
@@ -280,6 +345,9 @@ private:
     bool m_isTypedReplyInTextEnabled = false;
     bool m_isDockIconEnabled = false;
     bool m_isRequestingScreenContent = false;
+    bool m_didJustOfferMeetingTranscription = false;
+    std::optional<QByteArray> m_pendingFocusRegionImageData;
+    std::optional<QString> m_lastImprovedText;
     CompanionOverlayState m_overlayState;
 
     std::unique_ptr<GlobalPushToTalkShortcutMonitor> m_shortcutMonitor;
@@ -292,6 +360,13 @@ private:
     std::unique_ptr<CompanionServiceFactory> m_services;
     std::unique_ptr<PermissionTracker> m_permissions;
     std::unique_ptr<TransientOverlayHide> m_transientHideTask;
+    std::unique_ptr<PressContextSource> m_pressContext;
+    std::unique_ptr<MeetingFlow> m_meetingFlow;
+    std::unique_ptr<SpokenPresentations> m_presentations;
+    std::unique_ptr<PressTimeSnapshot> m_pressTimeSnapshot;
+    std::unique_ptr<KeyChordHandler> m_keyChords;
+    std::unique_ptr<TranscriptDispatcher> m_transcriptDispatcher;
+    TimerHandle m_onboardingPromptClearTask;
 
     // Made on first use; the agent manager refers to the turn client, so it goes first.
     std::unique_ptr<ClaudeAPI> m_claudeAPI;

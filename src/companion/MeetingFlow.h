@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+namespace kolvi {
+
+// What the spoken meeting commands reach: starting and stopping a meeting transcription, and the
+// spoken answer where this computer cannot transcribe one. The flow sets the companion's
+// isTranscribingMeeting while a meeting runs. Main thread only.
+class MeetingFlow {
+public:
+    virtual ~MeetingFlow() = default;
+    // Whether meetings can be transcribed here at all; start and stop are asked only then.
+    virtual bool isSupported() const = 0;
+    virtual void startMeetingTranscription() = 0;
+    virtual void stopMeetingTranscription() = 0;
+    // Says that meeting transcription is not available; ends once it has been said.
+    virtual QCoro::Task<> announceMeetingUnsupported() = 0;
+};
+
+// Until meeting transcription is built: unsupported, and saying so.
+class UnavailableMeetingFlow : public MeetingFlow {
+public:
+    static inline const QString unsupportedLine =
+        QStringLiteral("meeting transcription isn't available on this computer");
+
+    // Speaks one line and ends once it has been spoken.
+    using Speaker = std::function<QCoro::Task<>(const QString& line)>;
+
+    explicit UnavailableMeetingFlow(Speaker speak) : m_speak(std::move(speak)) {}
+
+    bool isSupported() const override { return false; }
+    void startMeetingTranscription() override {}
+    void stopMeetingTranscription() override {}
+    QCoro::Task<> announceMeetingUnsupported() override
+    {
+        QCoro::Task<> speaking = m_speak(unsupportedLine);
+        co_await speaking;
+    }
+
+private:
+    Speaker m_speak;
+};
+
+} // namespace kolvi

@@ -1,0 +1,210 @@
+#include "FakeCompanionParts.h"
+#include "FakeRequestParts.h"
+#include "agent/YorbAgentManager.h"
+#include "app/FakeBackendAuthClient.h"
+#include "app/ShellTestEnvironment.h"
+#include "app/core/AuthManager.h"
+#include "companion/CompanionManager.h"
+#include "platform/x11/KeyModifierFlags.h"
+#include "speech/dictation/PoclaDictationManager.h"
+#include "support/FakeClock.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr quint64 ctrl = KeyModifierFlags::control;
+constexpr quint64 alt = KeyModifierFlags::option;
+constexpr quint64 shift = KeyModifierFlags::shift;
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+void detach(QCoro::Task<>) {}
+
+QCoro::Task<> waitForAStep(YorbAgentManager& manager)
+{
+    co_await manager.awaitUserStep(QJsonObject(), 100, 100, QStringLiteral("Click Save"), std::nullopt, std::nullopt,
+                                   UserStepWaitMode::click);
+}
+
+// The companion, started with every permission, its chords driven through a fake keyboard, the
+// dictation engine real with a fake speech provider, and the desktop a press reads set by the test.
+class KeyChordScenarioTest : public ::testing::Test {
+protected:
+    KeyChordScenarioTest()
+    {
+        auto provider = std::make_unique<test::FakeProvider>();
+        this->provider = provider.get();
+        auto engine = std::make_unique<PoclaDictationManager>(PoclaDictationManager::Dependencies{
+            std::move(provider), std::make_unique<test::FakeCapture>(), std::make_unique<test::FakePermissions>(), &clock});
+        answers->accessibility = true;
+        CompanionManager::Dependencies dependencies = test::fakeCompanionParts(answers, clock, &keySource, record);
+        dependencies.dictationManager = std::move(engine);
+        dependencies.pressContext = std::make_unique<test::FakePressContext>(desktop);
+        dependencies.meetingFlow = std::make_unique<test::RecordingMeetingFlow>(meetings);
+        dependencies.presentations = std::make_unique<test::RecordingPresentations>(presentations);
+        dependencies.playChordSound = [this](KeyChordHandler::Sound sound, std::chrono::milliseconds lead) {
+            sounds << QStringLiteral("%1 %2ms")
+                          .arg(sound == KeyChordHandler::Sound::press ? QStringLiteral("press") : QStringLiteral("release"))
+                          .arg(lead.count());
+        };
+        companion = std::make_unique<CompanionManager>(auth, std::move(dependencies));
+        companion->start();
+        settle();
+        record->events.clear();
+        record->console.clear();
+    }
+
+    void keys(quint64 flags)
+    {
+        keySource->flags(flags);
+        settle();
+    }
+    // The speech provider's final text for the recording just stopped.
+    void finalText(const QString& text)
+    {
+        provider->final(text);
+        settle();
+    }
+    void holdAndSay(quint64 chord, const QString& text)
+    {
+        keys(chord);
+        keys(0);
+        finalText(text);
+    }
+    bool isRecording() const { return companion->poclaDictationManager().isRecordingFromKeyboardShortcut(); }
+    // A turn whose request was handed on, and a step the agent waits for.
+    void startATurnThatWaitsForAStep()
+    {
+        companion->submitTypedRequest(QStringLiteral("show me how to save"));
+        settle();
+        ASSERT_TRUE(companion->isTurnRunning());
+        detach(waitForAStep(companion->yorbAgentManager()));
+        ASSERT_TRUE(companion->yorbAgentManager().isAwaitingUserStep());
+        companion->setDetectedElement(QPointF(100, 100), QRectF(0, 0, 1920, 1080), QStringLiteral("Save"));
+        record->events.clear();
+    }
+
+    test::ShellTestEnvironment environment;
+    test::FakeClock clock;
+    test::FakeBackendAuthClient client;
+    AuthManager auth{client, std::nullopt};
+    std::shared_ptr<test::PermissionAnswers> answers = std::make_shared<test::PermissionAnswers>();
+    std::shared_ptr<test::CompanionRecord> record = std::make_shared<test::CompanionRecord>();
+    std::shared_ptr<test::PressDesktop> desktop = std::make_shared<test::PressDesktop>();
+    std::shared_ptr<test::MeetingRecord> meetings = std::make_shared<test::MeetingRecord>();
+    std::shared_ptr<QStringList> presentations = std::make_shared<QStringList>();
+    QStringList sounds;
+    test::FakeKeySource* keySource = nullptr;
+    test::FakeProvider* provider = nullptr;
+    std::unique_ptr<CompanionManager> companion;
+};
+
+} // namespace
+
+TEST_F(KeyChordScenarioTest, AKeysQuestionStartsTheWalkthroughAndNoTurn)
+{
+    keys(ctrl | alt);
+    EXPECT_EQ(sounds, QStringList({"press 200ms"}));
+    EXPECT_TRUE(isRecording());
+    keys(0);
+    EXPECT_EQ(sounds, QStringList({"press 200ms", "release 100ms"}));
+    finalText(QStringLiteral("which keys do I press"));
+
+    EXPECT_EQ(*presentations, QStringList({"keys walkthrough"}));
+    EXPECT_FALSE(companion->isTurnRunning());
+    EXPECT_EQ(companion->lastTranscript(), QStringLiteral("which keys do I press"));
+    EXPECT_EQ(record->events, QStringList({"push_to_talk_started", "push_to_talk_released",
+                                           "user_message_sent character_count=21"}));
+    EXPECT_TRUE(record->console.contains(QStringLiteral("🗣️ Companion received transcript: which keys do I press")));
+}
+
+TEST_F(KeyChordScenarioTest, APressDuringTheOnboardingVideoDoesNothing)
+{
+    companion->setShowOnboardingVideo(true);
+    keys(ctrl | alt);
+    keys(0);
+    EXPECT_TRUE(sounds == QStringList({"release 100ms"})) << "only the release is heard";
+    EXPECT_EQ(desktop->focusReads, 0) << "no snapshot";
+    EXPECT_FALSE(companion->poclaDictationManager().isDictationBusy());
+    EXPECT_EQ(provider->opened, 0) << "no dictation";
+}
+
+TEST_F(KeyChordScenarioTest, APushToTalkPressWhileAStepWaitsKeepsTheTurnAndItsPointer)
+{
+    startATurnThatWaitsForAStep();
+    keys(ctrl | alt);
+    EXPECT_TRUE(companion->isTurnRunning());
+    EXPECT_TRUE(companion->yorbAgentManager().isAwaitingUserStep());
+    EXPECT_EQ(companion->detectedElementBubbleText(), QStringLiteral("Save"));
+    keys(0);
+    // Nothing was heard: the words, even none, still answer the step.
+    finalText(QString());
+    EXPECT_FALSE(companion->yorbAgentManager().isAwaitingUserStep());
+    EXPECT_EQ(companion->yorbAgentManager().pendingStepResumeOutcome(),
+              UserStepResumeOutcome::spokeTranscript(QString()));
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::processing);
+}
+
+TEST_F(KeyChordScenarioTest, ADictationPressWhileAStepWaitsEndsTheTurnAndTheStep)
+{
+    startATurnThatWaitsForAStep();
+    desktop->focused = {FocusedTextInputInfo{true, std::nullopt, std::nullopt}, std::nullopt};
+    keys(ctrl | shift);
+    EXPECT_FALSE(companion->isTurnRunning());
+    EXPECT_FALSE(companion->yorbAgentManager().isAwaitingUserStep());
+    EXPECT_EQ(companion->detectedElementScreenLocation(), std::nullopt);
+    keys(0);
+    finalText(QStringLiteral("dear team"));
+    EXPECT_TRUE(companion->isTurnRunning()) << "the dictated text became a turn of its own";
+    EXPECT_TRUE(record->events.isEmpty()) << "dictation sends no talk events";
+    EXPECT_TRUE(record->console.contains(QStringLiteral("🗣️ Dictation chord received transcript: dear team")));
+}
+
+TEST_F(KeyChordScenarioTest, AHoldOverThirtySecondsIsStoppedAndTheLaterReleaseIsHarmless)
+{
+    keys(ctrl | alt);
+    clock.advance(29999ms);
+    settle();
+    EXPECT_TRUE(isRecording());
+    clock.advance(1ms);
+    settle();
+    EXPECT_FALSE(isRecording());
+    EXPECT_TRUE(record->console.contains(QStringLiteral("⚠️ Push-to-talk timeout — forcing stop")));
+    EXPECT_EQ(provider->session->finalRequests, 1);
+
+    keys(0);
+    EXPECT_EQ(provider->session->finalRequests, 1) << "the release finds the recording already stopped";
+    EXPECT_EQ(sounds.last(), QStringLiteral("release 100ms"));
+    finalText(QStringLiteral("open the terminal"));
+    EXPECT_TRUE(companion->isTurnRunning());
+}
+
+TEST_F(KeyChordScenarioTest, AReleaseWithoutAPressOnlySoundsAndCounts)
+{
+    using Transition = PoclaPushToTalkShortcut::ShortcutTransition;
+    emit companion->shortcutMonitor().shortcutTransitionPublisher(Transition::released);
+    emit companion->shortcutMonitor().shortcutTransitionPublisher(Transition::none);
+    settle();
+    EXPECT_EQ(sounds, QStringList({"release 100ms"}));
+    EXPECT_EQ(record->events, QStringList({"push_to_talk_released"}));
+    EXPECT_FALSE(companion->poclaDictationManager().isDictationBusy());
+    EXPECT_EQ(provider->opened, 0);
+}
+
+TEST_F(KeyChordScenarioTest, ATypedStartOfAMeetingIsAnsweredWhereMeetingsAreUnsupported)
+{
+    companion->submitTypedRequest(QStringLiteral("start transcribing"));
+    settle();
+    EXPECT_EQ(meetings->calls, QStringList({"announce"}));
+    EXPECT_FALSE(companion->isTurnRunning());
+}
