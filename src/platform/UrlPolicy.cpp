@@ -21,6 +21,12 @@ bool UrlPolicy::mayCarrySecrets(const QUrl& url)
     return scheme == QStringLiteral("https") || (scheme == QStringLiteral("http") && isLoopback(url));
 }
 
+bool UrlPolicy::mayOpenInBrowser(const QUrl& url)
+{
+    // The same places a token may go: nothing a server names can reach a local file or another program.
+    return mayCarrySecrets(url);
+}
+
 QString UrlPolicy::pathSegment(const QString& value)
 {
     if (value.isEmpty() || value == QStringLiteral(".") || value == QStringLiteral(".."))
