@@ -1,8 +1,11 @@
 #include "companion/CompanionServiceFactory.h"
 
-#include "companion/CompanionIntegrations.h"
+#include "companion/ServiceConnections.h"
 #include "llm/ClaudeAPI.h"
+#include "platform/AppConfig.h"
 #include "speech/output/ElevenLabsTTSClient.h"
+#include "tools/YorbIntegrationsManager.h"
+#include "ui/DesktopUrlOpener.h"
 
 namespace kolvi {
 
@@ -20,9 +23,10 @@ std::unique_ptr<ElevenLabsTTSClient> ProgramServiceFactory::makeSpeechClient()
     return std::make_unique<ElevenLabsTTSClient>(url, ElevenLabsTTSClient::keychainKeySource());
 }
 
-std::unique_ptr<CompanionIntegrations> ProgramServiceFactory::makeIntegrations(AuthManager&)
+std::unique_ptr<CompanionIntegrations> ProgramServiceFactory::makeIntegrations(AuthManager& authManager)
 {
-    return std::make_unique<NoIntegrations>();
+    return std::make_unique<ServiceConnections>(std::make_unique<YorbIntegrationsManager>(
+        AppConfig::value(AppConfig::ProxyBaseURL, QString()), authManager, DesktopUrlOpener::shared()));
 }
 
 std::unique_ptr<TypedRequestPanel> ProgramServiceFactory::makeTypedRequestPanel(TypedRequestPanel::SubmitHandler,

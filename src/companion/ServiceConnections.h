@@ -1,0 +1,25 @@
+#pragma once
+
+#include "companion/CompanionIntegrations.h"
+
+#include <memory>
+
+namespace kolvi {
+
+class YorbIntegrationsManager;
+
+// The companion's hold on the service connections: it refreshes them at every start and re-announces
+// any change of the manager as its own.
+class ServiceConnections : public CompanionIntegrations {
+public:
+    explicit ServiceConnections(std::unique_ptr<YorbIntegrationsManager> manager);
+    ~ServiceConnections() override;
+
+    QCoro::Task<> refresh() override;
+    YorbIntegrationsManager* manager() override { return m_manager.get(); }
+
+private:
+    std::unique_ptr<YorbIntegrationsManager> m_manager;
+};
+
+} // namespace kolvi
