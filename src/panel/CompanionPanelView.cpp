@@ -4,7 +4,12 @@
 #include "app/core/AuthManager.h"
 #include "panel/shell/YorbPanelBackground.h"
 #include "panel/shell/YorbPanelChrome.h"
+#include "companion/CompanionIntegrations.h"
+#include "companion/CompanionManager.h"
+#include "platform/AppConfig.h"
 #include "platform/NotificationHub.h"
+#include "tools/YorbIntegrationsManager.h"
+#include "tools/YorbUpcomingEventsCard.h"
 
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -55,9 +60,7 @@ void CompanionPanelView::showGate()
     } else {
         delete m_authView;
         if (!m_homePage) {
-            auto* page = new QWidget;
-            page->setMinimumHeight(300);
-            m_homePage = new YorbPanelBackground(page, &m_chrome);
+            m_homePage = new YorbPanelBackground(makeHomeDashboard(), &m_chrome);
             m_layout->addWidget(m_homePage);
         }
         m_homePage->show();
@@ -66,6 +69,29 @@ void CompanionPanelView::showGate()
         return;
     updateGeometry();
     NotificationHub::shared().post(NotificationHub::PanelResize);
+}
+
+QWidget* CompanionPanelView::makeHomeDashboard()
+{
+    auto* page = new QWidget;
+    page->setMinimumHeight(300);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 6, 0, 6);
+    const QString proxyBaseURL = AppConfig::value(AppConfig::ProxyBaseURL, QString());
+    m_upcomingEventsCard = new YorbUpcomingEventsCard(
+        [this, proxyBaseURL] { return std::make_unique<YorbUpcomingEventsLoader>(proxyBaseURL, m_authManager); },
+        [this] { openConnections(); }, 2);
+    column->addWidget(m_upcomingEventsCard);
+    column->addStretch(1);
+    return page;
+}
+
+void CompanionPanelView::openConnections()
+{
+    // The panel has no connections page yet: the link starts connecting the calendar itself.
+    if (YorbIntegrationsManager* integrations = m_companionManager.yorbIntegrationsManager().manager())
+        QCoro::connect(integrations->connect(QStringLiteral("google"), QStringLiteral("/oauth/google/start")), this,
+                       [] {});
 }
 
 QWidget* CompanionPanelView::currentContent() const

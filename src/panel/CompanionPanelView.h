@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/YorbAuthView.h"
+#include "tools/YorbUpcomingEventsCard.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -31,11 +32,15 @@ public:
     // The sign-in form while it is shown, else null.
     YorbAuthView* authView() const { return m_authView; }
     bool isRevealed() const { return m_isRevealed; }
+    // The home page's calendar glance, once the home page exists.
+    YorbUpcomingEventsCard* upcomingEventsCard() const { return m_upcomingEventsCard; }
 
 private:
     void showGate();
     QWidget* currentContent() const;
     void animateReveal(bool revealed);
+    QWidget* makeHomeDashboard();
+    void openConnections();
 
     CompanionManager& m_companionManager;
     AuthManager& m_authManager;
@@ -46,6 +51,7 @@ private:
     QVBoxLayout* m_layout;
     QPointer<YorbAuthView> m_authView;
     QPointer<QWidget> m_homePage;
+    QPointer<YorbUpcomingEventsCard> m_upcomingEventsCard;
     QVariantAnimation* m_reveal;
 };
 

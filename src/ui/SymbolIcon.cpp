@@ -17,6 +17,7 @@ const QHash<QString, QString>& symbolFiles()
         {QStringLiteral("envelope.fill"), QStringLiteral("mail-unread-symbolic.svg")},
         {QStringLiteral("lock.fill"), QStringLiteral("changes-prevent-symbolic.svg")},
         {QStringLiteral("calendar"), QStringLiteral("x-office-calendar-symbolic.svg")},
+        {QStringLiteral("chevron.right"), QStringLiteral("pan-end-symbolic.svg")},
     };
     return files;
 }

@@ -120,6 +120,20 @@ TEST_F(PanelManagerTest, ClosedWhileSignedOutStaysClosedUntilSomeoneSignsIn)
     EXPECT_TRUE(manager.isPanelVisible());
 }
 
+TEST_F(PanelManagerTest, TheHomePageGlancesAtTheCalendar)
+{
+    signIn();
+    manager.showPanel();
+    clock.advance(0ms);
+    YorbUpcomingEventsCard* card = manager.panelView()->upcomingEventsCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    // Without a session the calendar can't be asked; the panel is fitted to the new line.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->content() == YorbUpcomingEventsCard::Content::failed; }, 5000));
+    EXPECT_EQ(card->statusText(), QStringLiteral("Couldn't load your calendar"));
+    EXPECT_GE(postedCount(NotificationHub::PanelResize), 1);
+}
+
 TEST_F(PanelManagerTest, ResizeRefitsOnlyAVisiblePanel)
 {
     NotificationHub::shared().post(NotificationHub::PanelResize);

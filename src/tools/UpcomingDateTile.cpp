@@ -1,0 +1,75 @@
+#include "tools/UpcomingDateTile.h"
+
+#include "ui/YorbPalette.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kolvi {
+
+namespace {
+
+constexpr qreal side = 44;
+constexpr qreal cornerRadius = 11;
+
+QFont boldFont(int pixelSize)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+} // namespace
+
+UpcomingDateTile::UpcomingDateTile(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(int(side), int(side));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    QColor glow = YorbPalette::violet();
+    glow.setAlphaF(0.35f);
+    shadow->setColor(glow);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 4);
+    setGraphicsEffect(shadow);
+}
+
+void UpcomingDateTile::setDate(const QString& month, const QString& day)
+{
+    if (month == m_month && day == m_day)
+        return;
+    m_month = month;
+    m_day = day;
+    update();
+}
+
+void UpcomingDateTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    QLinearGradient fill(bounds.topLeft(), bounds.bottomRight());
+    fill.setColorAt(0, YorbPalette::violet());
+    fill.setColorAt(1, YorbPalette::pink());
+    QPainterPath tile;
+    tile.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    painter.fillPath(tile, fill);
+
+    const QFont monthFont = boldFont(9);
+    const QFont dayFont = boldFont(18);
+    const qreal monthHeight = QFontMetricsF(monthFont).height();
+    const qreal dayHeight = QFontMetricsF(dayFont).height();
+    const qreal top = (side - monthHeight - dayHeight) / 2;
+    QColor monthColor = YorbPalette::white();
+    monthColor.setAlphaF(0.85f);
+    painter.setFont(monthFont);
+    painter.setPen(monthColor);
+    painter.drawText(QRectF(0, top, side, monthHeight), Qt::AlignCenter, m_month);
+    painter.setFont(dayFont);
+    painter.setPen(YorbPalette::white());
+    painter.drawText(QRectF(0, top + monthHeight, side, dayHeight), Qt::AlignCenter, m_day);
+}
+
+} // namespace kolvi
