@@ -11,6 +11,8 @@
 #include "companion/CompanionSettings.h"
 #include "overlay/YorbRegionFocusController.h"
 #include "platform/AppConfig.h"
+#include "platform/atspi/AtspiUiApplications.h"
+#include "tools/AccessibilityUiTools.h"
 #include "tools/DesktopScreenInputTools.h"
 #include "tools/YorbAgentToolExecutor.h"
 
@@ -70,8 +72,11 @@ YorbAgentToolExecutor& CompanionAppDelegate::toolExecutor()
     if (!m_toolExecutor) {
         Clock& clock = *m_environment.clock;
         YorbAgentToolExecutor::Services services;
-        services.screenInput = std::make_shared<DesktopScreenInputTools>(nullptr, DesktopScreenInputTools::Capture(),
-                                                                         DesktopScreenInputTools::ClipboardWriter(), clock);
+        auto screenInput = std::make_shared<DesktopScreenInputTools>(nullptr, DesktopScreenInputTools::Capture(),
+                                                                     DesktopScreenInputTools::ClipboardWriter(), clock);
+        services.screenInput = screenInput;
+        services.accessibility = std::make_shared<AccessibilityUiTools>(std::make_shared<AtspiUiApplications>(),
+                                                                        screenInput, clock);
         m_toolExecutor = std::make_unique<YorbAgentToolExecutor>(std::move(services), clock);
     }
     return *m_toolExecutor;

@@ -186,13 +186,24 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::click(QString too
     if (!point)
         co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'x' or 'y' coordinate for %1.").arg(label.toLower()), true);
     const QString failed = QStringLiteral("Failed to create CGEvent for %1.").arg(label.toLower());
-    const QPoint at = eventPoint(session, *point);
-    if (!m_poster->pressButton(button, true, at))
-        co_return ToolResult::text(toolUseID, failed, true);
-    co_await pause(50ms);
-    if (!m_poster->pressButton(button, false, at))
+    QCoro::Task<bool> clicking = clickAt(button, eventPoint(session, *point));
+    if (!co_await clicking)
         co_return ToolResult::text(toolUseID, failed, true);
     co_return ToolResult::text(toolUseID, label + QStringLiteral(" at ") + point->echo(), false);
+}
+
+QCoro::Task<bool> DesktopScreenInputTools::clickAt(InputEventPoster::Button button, QPoint at)
+{
+    if (!m_poster->pressButton(button, true, at))
+        co_return false;
+    co_await pause(50ms);
+    co_return m_poster->pressButton(button, false, at);
+}
+
+QCoro::Task<bool> DesktopScreenInputTools::leftClick(QPoint globalPoint)
+{
+    QCoro::Task<bool> clicking = clickAt(InputEventPoster::Button::left, globalPoint);
+    co_return co_await clicking;
 }
 
 QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::doubleClick(QString toolUseID, QJsonObject input,
@@ -266,16 +277,22 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::type(QString tool
     const QString text = readString(input, QStringLiteral("text"), &present);
     if (!present)
         co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'text' parameter."), true);
-    // The clipboard keeps the typed text afterwards; what it held before is not restored.
-    m_clipboard(text);
-    co_await pause(50ms);
-    if (!m_poster->pressKey(XK_v, KeyModifierFlags::control, true))
-        co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create paste event."), true);
-    co_await pause(50ms);
-    if (!m_poster->pressKey(XK_v, KeyModifierFlags::control, false))
+    QCoro::Task<bool> pasting = paste(text);
+    if (!co_await pasting)
         co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create paste event."), true);
     co_await pause(100ms);
     co_return ToolResult::text(toolUseID, QStringLiteral("Typed: \"%1\"").arg(GraphemeText::truncated(text, 60)), false);
+}
+
+QCoro::Task<bool> DesktopScreenInputTools::paste(QString text)
+{
+    // The clipboard keeps the pasted text afterwards; what it held before is not restored.
+    m_clipboard(text);
+    co_await pause(50ms);
+    if (!m_poster->pressKey(XK_v, KeyModifierFlags::control, true))
+        co_return false;
+    co_await pause(50ms);
+    co_return m_poster->pressKey(XK_v, KeyModifierFlags::control, false);
 }
 
 QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::pressKeyCombo(QString toolUseID, QJsonObject input)

@@ -5,6 +5,7 @@
 #include "speech/capture/CompanionScreenCapture.h"
 #include "platform/Result.h"
 #include "tools/ScreenInputTools.h"
+#include "tools/SyntheticInput.h"
 
 #include <QObject>
 
@@ -15,8 +16,9 @@ namespace kolvi {
 
 // The screenshot, zoom, mouse and keyboard tools on the user's desktop. The model reads x and y off
 // the last screenshot; they are scaled to points and posted on the display that screenshot showed.
-// Every pause waits on the clock, so the main thread stays free while an action waits.
-class DesktopScreenInputTools : public QObject, public ScreenInputTools {
+// Every pause waits on the clock, so the main thread stays free while an action waits. The same
+// click and paste serve the accessibility tools when an element will not press or take text itself.
+class DesktopScreenInputTools : public QObject, public ScreenInputTools, public SyntheticInput {
     Q_OBJECT
 public:
     using Captures = kolvi::Result<QList<CompanionScreenCapture>>;
@@ -37,6 +39,9 @@ public:
                                                           std::shared_ptr<AgentToolSession> session) override;
     QCoro::Task<AgentToolExecutionResult> pressKeyCombo(QString toolUseID, QJsonObject input);
 
+    QCoro::Task<bool> leftClick(QPoint globalPoint) override;
+    QCoro::Task<bool> paste(QString text) override;
+
 private:
     QCoro::Task<AgentToolExecutionResult> click(QString toolUseID, QJsonObject input, AgentToolSession session,
                                                 InputEventPoster::Button button);
@@ -47,6 +52,7 @@ private:
     QCoro::Task<AgentToolExecutionResult> zoom(QString toolUseID, QJsonObject input, AgentToolSession session);
 
     QCoro::Task<void> pause(std::chrono::milliseconds duration);
+    QCoro::Task<bool> clickAt(InputEventPoster::Button button, QPoint at);
 
     std::shared_ptr<InputEventPoster> m_poster;
     Capture m_capture;

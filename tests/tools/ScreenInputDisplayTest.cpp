@@ -1,58 +1,26 @@
 #include "platform/x11/XTestInputPoster.h"
+#include "support/FixtureProcess.h"
 #include "support/TestDesktop.h"
 #include "tools/DesktopScreenInputTools.h"
 
 #include "ScreenInputTestSupport.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 
 using namespace kolvi;
 
 namespace {
 
-// The probe window in a process of its own, with the lines it printed so far.
-class ProbeWindow {
+// The probe window, placed on the given geometry, with the lines it printed so far.
+class ProbeWindow : public test::FixtureProcess {
 public:
     explicit ProbeWindow(const QRect& geometry)
+        : FixtureProcess(QStringLiteral(KOLVI_SCREEN_INPUT_PROBE),
+                         {QString::number(geometry.x()), QString::number(geometry.y()),
+                          QString::number(geometry.width()), QString::number(geometry.height())})
     {
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
-            while (m_process.canReadLine())
-                m_lines << QString::fromUtf8(m_process.readLine()).chopped(1);
-        });
-        m_process.start(QStringLiteral(KOLVI_SCREEN_INPUT_PROBE),
-                        {QString::number(geometry.x()), QString::number(geometry.y()),
-                         QString::number(geometry.width()), QString::number(geometry.height())});
     }
-    ~ProbeWindow()
-    {
-        m_process.kill();
-        m_process.waitForFinished(); // test teardown, not the program's GUI thread
-    }
-
-    // Waits until the probe has printed count lines that start with prefix, then returns all of
-    // them (fewer when they never came).
-    QStringList linesStartingWith(const QString& prefix, qsizetype count = 1)
-    {
-        (void)QTest::qWaitFor([&] { return matching(prefix).size() >= count; }, 5000);
-        return matching(prefix);
-    }
-    const QStringList& lines() const { return m_lines; }
-
-private:
-    QStringList matching(const QString& prefix) const
-    {
-        QStringList found;
-        for (const QString& line : m_lines) {
-            if (line.startsWith(prefix))
-                found << line;
-        }
-        return found;
-    }
-
-    QProcess m_process;
-    QStringList m_lines;
 };
 
 class ScreenInputOnDisplay : public ::testing::Test {

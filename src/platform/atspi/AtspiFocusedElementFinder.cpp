@@ -14,11 +14,6 @@ namespace kolvi {
 
 namespace {
 
-bool ensureInitialised()
-{
-    return AtspiElement::ensureClient();
-}
-
 std::vector<AtspiAccessible*> children(AtspiAccessible* parent)
 {
     std::vector<AtspiAccessible*> result;

@@ -3,10 +3,11 @@
 //   focus <search|notes|password|rich>  gives the field keyboard focus, answers "focused <name>"
 //   text <name>                     answers "text <name> <contents, line feeds as \n>"
 //   clear <name>                    empties the field, answers "cleared <name>"
-// It prints "ready <pid>" once its window is shown.
+// It prints "ready <pid>" once its window is shown, and "pressed save" whenever its Save button is pressed.
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTextEdit>
 #include <QTimer>
@@ -139,6 +140,9 @@ int main(int argc, char** argv)
     layout->addWidget(notes);
     layout->addWidget(password);
     layout->addWidget(rich);
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    QObject::connect(save, &QPushButton::clicked, save, [] { reply(QStringLiteral("pressed save")); });
+    layout->addWidget(save);
     const std::map<QString, QWidget*> fields{{QStringLiteral("search"), search},
                                              {QStringLiteral("notes"), notes},
                                              {QStringLiteral("password"), password},

@@ -1,22 +1,31 @@
 #include "platform/atspi/AccessibilityBus.h"
 #include "speech/focus/FocusedTextFieldProbe.h"
 #include "support/FinishTask.h"
+#include "support/FixtureProcess.h"
 #include "support/TestDesktop.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace kolvi;
 
 namespace {
 
-// The fixture window in a process of its own, started with accessibility off: the test switches
-// the bus on as the companion does.
+// The fixture window, started with accessibility off: the test switches the bus on as the
+// companion does.
+QProcessEnvironment withoutAccessibilityForced()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+    return environment;
+}
+
 struct FixtureApp : ::testing::Test {
-    QProcess app;
+    std::optional<test::FixtureProcess> app;
 
     void SetUp() override
     {
@@ -24,31 +33,11 @@ struct FixtureApp : ::testing::Test {
         KOLVI_REQUIRE(Accessibility);
         ASSERT_TRUE(AccessibilityBus::isAvailable());
         ASSERT_TRUE(AccessibilityBus::setEnabled(true));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
-        app.setProcessEnvironment(environment);
-        app.start(QStringLiteral(KOLVI_FOCUS_FIXTURE), {});
-        ASSERT_TRUE(app.waitForStarted(5000));
+        app.emplace(QStringLiteral(KOLVI_FOCUS_FIXTURE), QStringList(), withoutAccessibilityForced());
         ASSERT_TRUE(answer(QString()).startsWith(QStringLiteral("ready ")));
     }
 
-    void TearDown() override
-    {
-        app.closeWriteChannel();
-        if (!app.waitForFinished(3000))
-            app.kill();
-    }
-
-    // Sends a command (none: just reads) and returns the next line the fixture prints, running the
-    // event loop meanwhile (this process may have to serve the clipboard).
-    QString answer(const QString& command)
-    {
-        if (!command.isEmpty())
-            app.write(command.toUtf8() + '\n');
-        if (!QTest::qWaitFor([&] { return app.canReadLine(); }, 10000))
-            return QStringLiteral("(no answer to %1)").arg(command);
-        return QString::fromUtf8(app.readLine()).trimmed();
-    }
+    QString answer(const QString& command) { return app->answer(command); }
 
     void focus(const QString& field)
     {
