@@ -11,10 +11,6 @@
 #include "companion/CompanionSettings.h"
 #include "overlay/YorbRegionFocusController.h"
 #include "platform/AppConfig.h"
-#include "platform/atspi/AtspiUiApplications.h"
-#include "tools/AccessibilityUiTools.h"
-#include "tools/DesktopScreenInputTools.h"
-#include "tools/YorbAgentToolExecutor.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -65,21 +61,6 @@ CompanionManager& CompanionAppDelegate::companionManager()
         m_companionManager = std::make_unique<CompanionManager>(m_authManager, std::move(dependencies));
     }
     return *m_companionManager;
-}
-
-YorbAgentToolExecutor& CompanionAppDelegate::toolExecutor()
-{
-    if (!m_toolExecutor) {
-        Clock& clock = *m_environment.clock;
-        YorbAgentToolExecutor::Services services;
-        auto screenInput = std::make_shared<DesktopScreenInputTools>(nullptr, DesktopScreenInputTools::Capture(),
-                                                                     DesktopScreenInputTools::ClipboardWriter(), clock);
-        services.screenInput = screenInput;
-        services.accessibility = std::make_shared<AccessibilityUiTools>(std::make_shared<AtspiUiApplications>(),
-                                                                        screenInput, clock);
-        m_toolExecutor = std::make_unique<YorbAgentToolExecutor>(std::move(services), clock);
-    }
-    return *m_toolExecutor;
 }
 
 AnalyticsClient& CompanionAppDelegate::analyticsClient() const

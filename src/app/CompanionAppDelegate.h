@@ -18,7 +18,6 @@ class AnalyticsClient;
 class AuthManager;
 class MenuBarPanelManager;
 class SoftwareUpdater;
-class YorbAgentToolExecutor;
 
 // What the delegate takes from the outside world; the program's own when left at the defaults.
 struct CompanionAppEnvironment {
@@ -45,8 +44,6 @@ public:
 
     // Made on first use, then always the same.
     CompanionManager& companionManager();
-    // The executor of the agent's tool calls, acting on this desktop. Made on first use.
-    YorbAgentToolExecutor& toolExecutor();
     MenuBarPanelManager* menuBarPanelManager() const { return m_menuBarPanelManager.get(); }
     YorbRegionFocusController* regionFocusController() const { return m_regionFocusController.get(); }
     SoftwareUpdater* updaterController() const { return m_updaterController.get(); }
@@ -67,7 +64,6 @@ private:
     std::unique_ptr<MenuBarPanelManager> m_menuBarPanelManager;
     std::unique_ptr<SoftwareUpdater> m_updaterController;
     std::unique_ptr<YorbRegionFocusController> m_regionFocusController;
-    std::unique_ptr<YorbAgentToolExecutor> m_toolExecutor;
     bool m_companionManagerIsStarted = false;
     QMetaObject::Connection m_authStateCancellable;
 };

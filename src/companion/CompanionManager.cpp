@@ -1,6 +1,7 @@
 #include "companion/CompanionManager.h"
 
 #include "agent/YorbAgentManager.h"
+#include "tools/YorbAgentToolExecutor.h"
 #include "app/core/AnalyticsClient.h"
 #include "app/core/YorbDebugLog.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
@@ -679,8 +680,14 @@ void CompanionManager::setRequestingScreenContent(bool requesting)
 
 YorbAgentManager& CompanionManager::yorbAgentManager()
 {
-    if (!m_agentManager)
+    if (!m_agentManager) {
         m_agentManager = std::make_unique<YorbAgentManager>(claudeAPI(), m_authManager, m_clock);
+        m_toolExecutor = m_services->makeToolExecutor(m_clock);
+        AgentLoopServices loop = m_agentManager->loopServices();
+        loop.toolExecutor = m_toolExecutor.get();
+        loop.tools = {YorbAgentToolExecutor::agentTaskTools(), YorbAgentToolExecutor::walkthroughTools()};
+        m_agentManager->setLoopServices(std::move(loop));
+    }
     return *m_agentManager;
 }
 

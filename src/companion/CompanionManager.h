@@ -27,6 +27,7 @@
 
 namespace kolvi {
 
+class AgentToolExecuting;
 class ApplicationRelauncher;
 class AuthManager;
 class ClaudeAPI;
@@ -374,6 +375,8 @@ private:
     std::unique_ptr<ElevenLabsTTSClient> m_elevenLabsTTSClient;
     std::unique_ptr<CompanionIntegrations> m_integrationsManager;
     std::unique_ptr<TypedRequestPanel> m_textInputPanelController;
+    // Outlives the agent manager, whose loop calls it.
+    std::unique_ptr<AgentToolExecuting> m_toolExecutor;
     std::unique_ptr<YorbAgentManager> m_agentManager;
 
     // The running turn.

@@ -3,6 +3,10 @@
 #include "companion/ServiceConnections.h"
 #include "llm/ClaudeAPI.h"
 #include "platform/AppConfig.h"
+#include "platform/atspi/AtspiUiApplications.h"
+#include "tools/AccessibilityUiTools.h"
+#include "tools/DesktopScreenInputTools.h"
+#include "tools/YorbAgentToolExecutor.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "tools/YorbIntegrationsManager.h"
 #include "ui/DesktopUrlOpener.h"
@@ -27,6 +31,18 @@ std::unique_ptr<CompanionIntegrations> ProgramServiceFactory::makeIntegrations(A
 {
     return std::make_unique<ServiceConnections>(std::make_unique<YorbIntegrationsManager>(
         AppConfig::value(AppConfig::ProxyBaseURL, QString()), authManager, DesktopUrlOpener::shared()));
+}
+
+std::unique_ptr<AgentToolExecuting> ProgramServiceFactory::makeToolExecutor(Clock& clock)
+{
+    YorbAgentToolExecutor::Services services;
+    auto screenInput = std::make_shared<DesktopScreenInputTools>(nullptr, DesktopScreenInputTools::Capture(),
+                                                                 DesktopScreenInputTools::ClipboardWriter(), clock);
+    services.screenInput = screenInput;
+    // An element that will not press or take text itself gets the desktop's own click and paste.
+    services.accessibility = std::make_shared<AccessibilityUiTools>(std::make_shared<AtspiUiApplications>(),
+                                                                    screenInput, clock);
+    return std::make_unique<YorbAgentToolExecutor>(std::move(services), clock);
 }
 
 std::unique_ptr<TypedRequestPanel> ProgramServiceFactory::makeTypedRequestPanel(TypedRequestPanel::SubmitHandler,

@@ -8,8 +8,10 @@
 
 namespace kolvi {
 
+class AgentToolExecuting;
 class AuthManager;
 class ClaudeAPI;
+class Clock;
 class CompanionIntegrations;
 class ElevenLabsTTSClient;
 
@@ -21,6 +23,8 @@ public:
     virtual std::unique_ptr<ClaudeAPI> makeClaudeAPI(const QString& model) = 0;
     virtual std::unique_ptr<ElevenLabsTTSClient> makeSpeechClient() = 0;
     virtual std::unique_ptr<CompanionIntegrations> makeIntegrations(AuthManager& authManager) = 0;
+    // The executor of the agent's tool calls.
+    virtual std::unique_ptr<AgentToolExecuting> makeToolExecutor(Clock& clock) = 0;
     virtual std::unique_ptr<TypedRequestPanel> makeTypedRequestPanel(TypedRequestPanel::SubmitHandler onSubmit,
                                                                      TypedRequestPanel::OpenRule canOpen) = 0;
 };
@@ -31,6 +35,8 @@ public:
     std::unique_ptr<ClaudeAPI> makeClaudeAPI(const QString& model) override;
     std::unique_ptr<ElevenLabsTTSClient> makeSpeechClient() override;
     std::unique_ptr<CompanionIntegrations> makeIntegrations(AuthManager& authManager) override;
+    // Acts on this desktop: its input, screens and accessibility bus.
+    std::unique_ptr<AgentToolExecuting> makeToolExecutor(Clock& clock) override;
     std::unique_ptr<TypedRequestPanel> makeTypedRequestPanel(TypedRequestPanel::SubmitHandler onSubmit,
                                                              TypedRequestPanel::OpenRule canOpen) override;
 };

@@ -27,6 +27,11 @@ QJsonArray YorbAgentToolExecutor::agentTaskTools()
             githubCreateIssueTool()};
 }
 
+QJsonArray YorbAgentToolExecutor::walkthroughTools()
+{
+    return {takeScreenshotTool(), getUITool(), requestUserStepTool()};
+}
+
 QJsonObject YorbAgentToolExecutor::bashTool()
 {
     return ToolDefinition(QStringLiteral("bash"),

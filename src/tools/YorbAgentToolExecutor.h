@@ -46,6 +46,8 @@ public:
 
     // The tools of agentTask mode, in the order the model is offered them.
     static QJsonArray agentTaskTools();
+    // The tools of guidedWalkthrough mode: take_screenshot, get_ui and request_user_step.
+    static QJsonArray walkthroughTools();
     // The acting tools refused while teaching.
     static const QSet<QString>& walkthroughRefusedTools();
 

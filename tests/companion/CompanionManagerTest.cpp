@@ -91,6 +91,15 @@ TEST_F(CompanionManagerTest, ConstructionReadsTheSettingsAndStartsNothing)
     EXPECT_TRUE(record->events.isEmpty());
 }
 
+TEST_F(CompanionManagerTest, TheAgentLoopGetsTheToolExecutorAndTheToolsOfBothModes)
+{
+    const AgentLoopServices& loop = companion->yorbAgentManager().loopServices();
+    ASSERT_NE(loop.toolExecutor, nullptr);
+    ASSERT_NE(loop.model, nullptr);
+    EXPECT_EQ(loop.tools.forMode(YorbToolMode::agentTask), YorbAgentToolExecutor::agentTaskTools());
+    EXPECT_EQ(loop.tools.forMode(YorbToolMode::guidedWalkthrough), YorbAgentToolExecutor::walkthroughTools());
+}
+
 TEST_F(CompanionManagerTest, ACursorColourChosenNowIsTheOneOfTheNextLaunch)
 {
     QSignalSpy colourChanges(companion.get(), &CompanionManager::cursorColorChanged);

@@ -13,6 +13,7 @@
 #include "platform/ClockDelay.h"
 #include "app/core/YorbDebugLog.h"
 #include "speech/output/ElevenLabsTTSClient.h"
+#include "tools/YorbAgentToolExecutor.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -134,6 +135,11 @@ public:
     std::unique_ptr<CompanionIntegrations> makeIntegrations(AuthManager&) override
     {
         return std::make_unique<CountingIntegrations>(m_record);
+    }
+    // Tool families are not given: a tool call answers that it is not available.
+    std::unique_ptr<AgentToolExecuting> makeToolExecutor(Clock& clock) override
+    {
+        return std::make_unique<YorbAgentToolExecutor>(YorbAgentToolExecutor::Services{}, clock);
     }
     std::unique_ptr<TypedRequestPanel> makeTypedRequestPanel(TypedRequestPanel::SubmitHandler,
                                                              TypedRequestPanel::OpenRule canOpen) override

@@ -47,8 +47,8 @@ TEST(AgentToolCatalogue, AgentTaskToolsMatchTheGoldenFile)
 
 TEST(AgentToolCatalogue, GuidedWalkthroughToolsMatchTheGoldenFile)
 {
-    const QJsonArray tools{YorbAgentToolExecutor::takeScreenshotTool(), YorbAgentToolExecutor::getUITool(),
-                           YorbAgentToolExecutor::requestUserStepTool()};
+    const QJsonArray tools = YorbAgentToolExecutor::walkthroughTools();
+    EXPECT_EQ(names(tools), QStringList({"take_screenshot", "get_ui", "request_user_step"}));
     expectGolden(tools, QStringLiteral("guidedWalkthrough-tools.json"));
 }
 
