@@ -1,7 +1,6 @@
 #include "companion/SystemPermissionProbe.h"
 
 #include "platform/atspi/AccessibilityBus.h"
-#include "platform/x11/X11Connection.h"
 #include "platform/x11/XInputKeyListener.h"
 #include "speech/dictation/SystemDictationPermissions.h"
 
@@ -20,8 +19,7 @@ std::function<bool()> inputExtensionCheck()
     return [found = std::make_shared<std::atomic<bool>>(false)] {
         if (*found)
             return true;
-        X11Connection connection;
-        *found = XInputKeyListener::supportsRawEvents(connection.display());
+        *found = XInputKeyListener::displaySupportsRawEvents();
         return found->load();
     };
 }

@@ -39,6 +39,19 @@ namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
+// The environment of a user who never ran the program: their own settings, login items and
+// single-instance socket, so programs started by tests running at the same time never meet.
+QProcessEnvironment freshUserEnvironment(const QTemporaryDir& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        environment.insert(QString::fromLatin1(name), home.path() + QLatin1Char('/') + QLatin1String(name));
+    const QString runtime = home.path() + QStringLiteral("/XDG_RUNTIME_DIR");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return environment;
+}
+
 // The tray items the test desktop's tray host knows.
 QStringList registeredTrayItems()
 {
@@ -104,18 +117,17 @@ private:
     QMap<QString, QByteArray> m_values;
 };
 
-// Disabled for now: when the whole suite runs in parallel the program often stops before
-// registering its login item (the last line seen is the debug log's), a start-up hang still to be
-// found; run alone, the test passes.
-TEST(ShellDesktop, DISABLED_TheProgramStartsInTheTrayAndASecondLaunchDefersToIt)
+TEST(ShellDesktop, TheProgramStartsInTheTrayAndASecondLaunchDefersToIt)
 {
     KOLVI_REQUIRE(Display);
     KOLVI_REQUIRE(SessionBus);
     ASSERT_TRUE(waitForTrayHost());
     const QStringList before = registeredTrayItems();
 
+    QTemporaryDir home;
     QProcess program;
     program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.setProcessEnvironment(freshUserEnvironment(home));
     program.start(QStringLiteral(KOLVI_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(10'000));
     QByteArray output;
@@ -130,6 +142,7 @@ TEST(ShellDesktop, DISABLED_TheProgramStartsInTheTrayAndASecondLaunchDefersToIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return registeredTrayItems().size() > before.size(); }, 10'000));
 
     QProcess second;
+    second.setProcessEnvironment(program.processEnvironment());
     second.start(QStringLiteral(KOLVI_PROGRAM), {});
     EXPECT_TRUE(second.waitForFinished(10'000));
     EXPECT_EQ(second.exitCode(), 0);
@@ -171,12 +184,8 @@ TEST(ShellDesktop, WithoutATrayHostOrDeploymentValuesTheProgramSaysSoAndShowsIts
     KOLVI_REQUIRE(Display);
     // No session bus: no tray host can be found (and the test desktop has no other kind of tray).
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = freshUserEnvironment(home);
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/no-bus").arg(home.path()));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
-        environment.insert(QString::fromLatin1(name), home.path() + QLatin1Char('/') + QLatin1String(name));
-    QDir().mkpath(home.path() + QStringLiteral("/XDG_RUNTIME_DIR"));
-    QFile::setPermissions(home.path() + QStringLiteral("/XDG_RUNTIME_DIR"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(KOLVI_PROGRAM), {});
@@ -214,8 +223,10 @@ TEST(ShellDesktop, TerminateInterruptAndHangUpQuitCleanlyStoppingTheCompanion)
     KOLVI_REQUIRE(Display);
     KOLVI_REQUIRE(SessionBus);
     for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}, std::pair{SIGHUP, "SIGHUP"}}) {
+        QTemporaryDir home;
         QProcess program;
         program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.setProcessEnvironment(freshUserEnvironment(home));
         program.start(QStringLiteral(KOLVI_PROGRAM), {});
         ASSERT_TRUE(program.waitForStarted(10'000));
         QByteArray output;

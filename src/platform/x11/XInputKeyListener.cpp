@@ -6,6 +6,10 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <cstdlib>
 
 namespace kolvi {
 
@@ -49,6 +53,24 @@ bool XInputKeyListener::supportsRawEvents(Display* display, int* opcode)
     if (opcode)
         *opcode = extension;
     return true;
+}
+
+bool XInputKeyListener::displaySupportsRawEvents()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    bool supported = false;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_input_id);
+        if (extension && extension->present) {
+            xcb_input_xi_query_version_cookie_t asked = xcb_input_xi_query_version(connection, 2, 1);
+            xcb_input_xi_query_version_reply_t* version = xcb_input_xi_query_version_reply(connection, asked, nullptr);
+            supported = version
+                        && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1));
+            std::free(version);
+        }
+    }
+    xcb_disconnect(connection);
+    return supported;
 }
 
 bool XInputKeyListener::start()

@@ -34,6 +34,10 @@ public:
     // Whether display offers raw events from every client (XInput 2.1 or later); the extension's
     // opcode goes to opcode when given.
     static bool supportsRawEvents(_XDisplay* display, int* opcode = nullptr);
+    // The same question about the session's display, safe from any thread: it asks on a connection
+    // of its own through xcb, never through the extension tables Xlib shares between connections,
+    // which the listener's own connection uses on the main thread.
+    static bool displaySupportsRawEvents();
 
 private:
     void handleEvent(_XEvent& event);

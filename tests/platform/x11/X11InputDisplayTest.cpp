@@ -8,6 +8,8 @@
 #include "support/fixtures/XTestKeyboard.h"
 
 #include <QClipboard>
+#include <QFuture>
+#include <QtConcurrent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -104,8 +106,12 @@ TEST(XGrabHotKeyOnDisplay, ACombinationHeldByAnotherClientReportsBadAccess)
 TEST(XInputKeyListenerOnDisplay, ReportsModifiersAndWatchedKeysOnly)
 {
     KOLVI_REQUIRE(Display);
+    // The permission check asks from a worker thread while a listener runs on this one.
+    QFuture<bool> asked = QtConcurrent::run(&XInputKeyListener::displaySupportsRawEvents);
     XInputKeyListener listener({XK_t});
     ASSERT_TRUE(listener.start());
+    asked.waitForFinished(); // a test, not the program's GUI thread
+    EXPECT_TRUE(asked.result());
     std::vector<quint64> flags;
     std::vector<std::pair<quint32, bool>> keys;
     QObject::connect(&listener, &KeyEventSource::flagsChanged, [&](quint64 value) { flags.push_back(value); });
