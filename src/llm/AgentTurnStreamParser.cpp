@@ -105,7 +105,9 @@ void AgentTurnStreamParser::blockDelta(const QJsonObject& event)
         if (!fragment.isString())
             return;
         m_result.text += fragment.toString();
-        m_sinks.onTextChunk(m_result.text);
+        // A caller that doesn't follow the text as it arrives gives no handler.
+        if (m_sinks.onTextChunk)
+            m_sinks.onTextChunk(m_result.text);
     } else if (type == QLatin1String("input_json_delta")) {
         appendString(m_block.toolInput, delta.value(QLatin1String("partial_json")));
     } else if (type == QLatin1String("thinking_delta")) {

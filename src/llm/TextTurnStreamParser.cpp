@@ -16,7 +16,9 @@ void TextTurnStreamParser::handle(const QJsonObject& event)
     if (delta.value(QLatin1String("type")).toString() != QLatin1String("text_delta") || !fragment.isString())
         return;
     m_text += fragment.toString();
-    m_onTextChunk(m_text);
+    // A caller that doesn't follow the text as it arrives gives no handler.
+    if (m_onTextChunk)
+        m_onTextChunk(m_text);
 }
 
 } // namespace kolvi
