@@ -5,6 +5,9 @@
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
 #include "companion/CompanionManager.h"
+#include "companion/CompanionSettings.h"
+#include "overlay/OverlayWindowManager.h"
+#include "platform/AppSettings.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "support/FakeClock.h"
@@ -40,8 +43,11 @@ QCoro::Task<> waitForAStep(YorbAgentManager& manager)
 // dictation engine real with a fake speech provider, and the desktop a press reads set by the test.
 class KeyChordScenarioTest : public ::testing::Test {
 protected:
-    KeyChordScenarioTest()
+    KeyChordScenarioTest() { makeCompanion(); }
+
+    void makeCompanion()
     {
+        companion.reset();
         auto provider = std::make_unique<test::FakeProvider>();
         this->provider = provider.get();
         auto engine = std::make_unique<PoclaDictationManager>(PoclaDictationManager::Dependencies{
@@ -207,4 +213,36 @@ TEST_F(KeyChordScenarioTest, ATypedStartOfAMeetingIsAnsweredWhereMeetingsAreUnsu
     settle();
     EXPECT_EQ(meetings->calls, QStringList({"announce"}));
     EXPECT_FALSE(companion->isTurnRunning());
+}
+
+TEST_F(KeyChordScenarioTest, SwitchingChordsBeforeTheTextCameStartsTheNewOneAfresh)
+{
+    keys(ctrl | alt);
+    keys(ctrl | shift); // the talk chord is let go and the dictation chord pressed at once
+    EXPECT_TRUE(record->console.contains(
+        QStringLiteral("⚠️ Dictation chord pressed while dictation stuck — force-cancelling previous session")));
+    EXPECT_EQ(provider->opened, 2);
+    EXPECT_TRUE(isRecording());
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::listening);
+    keys(0);
+    finalText(QStringLiteral("hello there"));
+    EXPECT_EQ(companion->lastTranscript(), QStringLiteral("hello there"));
+    EXPECT_TRUE(record->console.contains(QStringLiteral("🗣️ Dictation chord received transcript: hello there")));
+    EXPECT_FALSE(record->console.contains(QStringLiteral("🗣️ Companion received transcript: hello there")));
+}
+
+TEST_F(KeyChordScenarioTest, WithTheCursorOffThePressShowsTheOverlayOnceAndWithoutItsWelcome)
+{
+    AppSettings::setValue(CompanionSettings::cursorEnabledKey, false);
+    makeCompanion();
+    OverlayWindowManager& overlay = companion->overlayWindowManager();
+    ASSERT_FALSE(companion->isOverlayVisible());
+    keys(ctrl | alt);
+    EXPECT_TRUE(companion->isOverlayVisible());
+    EXPECT_TRUE(overlay.hasShownOverlayBefore) << "no welcome";
+    EXPECT_TRUE(overlay.isShowingOverlay());
+    const QList<OverlayWindow*> windows = overlay.overlayWindows();
+    keys(0);
+    keys(ctrl | alt);
+    EXPECT_EQ(overlay.overlayWindows(), windows) << "a visible overlay is not shown again";
 }
