@@ -1,0 +1,69 @@
+#include "speech/output/QtSystemVoice.h"
+
+#include <QTextToSpeech>
+#include <QVoice>
+
+#include <algorithm>
+
+namespace kolvi {
+
+QtSystemVoice::QtSystemVoice(Console::Sink console, QStringList preferredEngines)
+    : m_console(std::move(console))
+    , m_preferredEngines(std::move(preferredEngines))
+{
+}
+
+QtSystemVoice::~QtSystemVoice() = default;
+
+std::unique_ptr<QTextToSpeech> QtSystemVoice::makeSynthesizer() const
+{
+    const QStringList installed = QTextToSpeech::availableEngines();
+    for (const QString& engine : m_preferredEngines) {
+        if (!installed.contains(engine))
+            continue;
+        auto synthesizer = std::make_unique<QTextToSpeech>(engine);
+        if (synthesizer->state() == QTextToSpeech::Error)
+            continue;
+        chooseVoice(*synthesizer);
+        synthesizer->setRate(speakingRate);
+        synthesizer->setPitch(pitch);
+        return synthesizer;
+    }
+    return nullptr;
+}
+
+void QtSystemVoice::chooseVoice(QTextToSpeech& synthesizer) const
+{
+    synthesizer.setLocale(voiceLocale);
+    const QList<QVoice> voices = synthesizer.availableVoices();
+    const auto usEnglish = std::find_if(voices.begin(), voices.end(), [](const QVoice& voice) {
+        return voice.locale().language() == voiceLocale.language()
+            && voice.locale().territory() == voiceLocale.territory();
+    });
+    if (usEnglish == voices.end()) {
+        m_console(QStringLiteral("⚠️ System voice: no US-English voice in \"%1\", speaking with its default voice")
+                      .arg(synthesizer.engine()));
+        return;
+    }
+    synthesizer.setVoice(*usEnglish);
+}
+
+void QtSystemVoice::speak(const QString& text)
+{
+    if (!m_synthesizer)
+        m_synthesizer = makeSynthesizer();
+    if (!m_synthesizer) {
+        m_console(QStringLiteral("⚠️ System voice unavailable: no speech engine (%1) could be loaded")
+                      .arg(m_preferredEngines.join(QStringLiteral(", "))));
+        return;
+    }
+    m_synthesizer->stop();
+    m_synthesizer->say(text);
+}
+
+QString QtSystemVoice::engine() const
+{
+    return m_synthesizer ? m_synthesizer->engine() : QString();
+}
+
+} // namespace kolvi

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace kolvi {
+
+// The desktop's own speech synthesizer, used when the speech service cannot speak. Speaking starts
+// at once and is never awaited; a new text cuts off the one still being spoken.
+class SystemVoice {
+public:
+    virtual ~SystemVoice() = default;
+    virtual void speak(const QString& text) = 0;
+};
+
+} // namespace kolvi

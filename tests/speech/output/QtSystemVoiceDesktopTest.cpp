@@ -1,0 +1,21 @@
+#include "speech/output/QtSystemVoice.h"
+
+#include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+
+// With a sound server an installed engine speaks in a US-English voice (no line on the console),
+// and a text that cuts off the one still being spoken does so without trouble.
+TEST(QtSystemVoiceDesktop, SpeaksWithTheInstalledEngine)
+{
+    QStringList console;
+    QtSystemVoice voice([&](const QString& line) { console << line; });
+    voice.speak(QStringLiteral("Here is the answer, and it is a long one."));
+    QTest::qWait(300);
+    voice.speak(QStringLiteral("And another one."));
+    QTest::qWait(1500);
+    EXPECT_FALSE(voice.engine().isEmpty());
+    EXPECT_TRUE(console.isEmpty()) << console.join(QLatin1Char('\n')).toStdString();
+}
