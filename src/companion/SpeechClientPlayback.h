@@ -1,0 +1,25 @@
+#pragma once
+
+#include "companion/SpeechPlayback.h"
+
+#include <functional>
+
+namespace kolvi {
+
+class ElevenLabsTTSClient;
+
+// The speech service's client as the coordinator's speech playback; the client is made on first use.
+class SpeechClientPlayback : public SpeechPlayback {
+public:
+    explicit SpeechClientPlayback(std::function<ElevenLabsTTSClient&()> client);
+
+    QCoro::Task<Result<>> speak(QString text, CancelTokenPtr cancel) override;
+    bool hasPlayer() const override;
+    bool isPlaying() const override;
+    double duration() const override;
+
+private:
+    std::function<ElevenLabsTTSClient&()> m_client;
+};
+
+} // namespace kolvi

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "companion/CancellableTask.h"
+#include "llm/ConversationTurn.h"
+#include "overlay/CompanionVoiceState.h"
+#include "platform/CancelToken.h"
+#include "platform/Clock.h"
+#include "platform/Result.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace kolvi {
+
+class SpeechPlayback;
+class SystemVoice;
+class YorbDebugLog;
+
+// The early speech of a turn, so that a long turn does not stay silent: a short acknowledgment
+// that a small model writes while the turn works, and the text the agent writes before its tool
+// calls (the preamble), spoken while the tools run. Keeps the per-turn flags that stop them from
+// talking over each other and over the answer, waits for speech to end, and speaks through the
+// system voice when the speech service fails. Main thread only.
+class SpeechOutput : public QObject {
+    Q_OBJECT
+public:
+    using milliseconds = std::chrono::milliseconds;
+    static constexpr milliseconds acknowledgmentPoll{80};
+    static constexpr milliseconds acknowledgmentBackstop{4000};
+    static constexpr milliseconds userStepPreambleDelay{350};
+    static constexpr milliseconds preamblePoll{120};
+    static constexpr milliseconds speechEndFirstPause{100};
+    static constexpr milliseconds speechEndPoll{150};
+    // A wait for speech lasts at most the reply's length and this margin, and at least the minimum.
+    static constexpr milliseconds speechWaitMargin{3000};
+    static constexpr milliseconds speechWaitMinimum{5000};
+    static inline const QString thinkingDeeperLabel = QStringLiteral("Thinking deeper");
+
+    // One short spoken line for the request; the client sends only the last exchanges of history.
+    using AcknowledgmentRequest = std::function<QCoro::Task<Result<QString>>(
+        QString transcript, QList<ConversationTurn> recentHistory, std::optional<QString> token, CancelTokenPtr cancel)>;
+
+    struct Collaborators {
+        Clock& clock;
+        YorbDebugLog& log;
+        SpeechPlayback& speech;
+        SystemVoice& systemVoice;
+        AcknowledgmentRequest requestAcknowledgment;
+        std::function<QList<ConversationTurn>()> conversationHistory;
+        // The current turn's answer will be written, not spoken.
+        std::function<bool()> answersInText;
+        std::function<CompanionVoiceState()> voiceState;
+        std::function<void(CompanionVoiceState)> setVoiceState;
+        std::function<void(std::optional<QString>)> setDeepThinkingLabel;
+    };
+
+    explicit SpeechOutput(Collaborators collaborators, QObject* parent = nullptr);
+    ~SpeechOutput() override;
+
+    // Clears the flags of the last turn; its preamble task is dropped, not cancelled.
+    void resetForTurn();
+
+    // Starts the acknowledgment of a turn unless it has no token, is answered in text, or is a
+    // greeting; replaces the one of the turn before.
+    void startAcknowledgment(const QString& transcript, const std::optional<QString>& token);
+    void cancelAcknowledgment();
+    // Ends every preamble of the turn that has not started speaking.
+    void cancelAgentPreambles();
+    // A failed or cancelled turn: neither the acknowledgment nor a preamble speaks any more.
+    void cancelTurnSpeech();
+
+    // The agent loop's interim text; queued behind the speech in progress. An acknowledgment that
+    // spoke swallows the next ordinary preamble; an instruction for a user step always speaks.
+    void speakAgentPreamble(const QString& text, bool isUserStep);
+    // The loop is about to ask the model again: back to thinking unless speech is playing.
+    void noteThinking();
+    void noteWorkBegan() { m_mainTurnHasStartedDoingWork = true; }
+    void noteFinalAnswer() { m_mainTurnHasProducedFinalAnswer = true; }
+
+    // Returns once the reply playing has ended, the wait was capped, or cancel fired.
+    QCoro::Task<> waitForSpeechToFinish(CancelTokenPtr cancel = {});
+    // Starts the system voice and returns at once; the turn's end brings the state back to idle.
+    void speakWithSystemVoice(const QString& text);
+
+    // Return once the acknowledgment or the last preamble task has run to its end.
+    QCoro::Task<> acknowledgmentEnded() const;
+    QCoro::Task<> preambleEnded() const;
+
+    bool mainTurnHasStartedDoingWork() const { return m_mainTurnHasStartedDoingWork; }
+    bool mainTurnHasProducedFinalAnswer() const { return m_mainTurnHasProducedFinalAnswer; }
+    bool didSpeakAcknowledgmentThisTurn() const { return m_didSpeakAcknowledgmentThisTurn; }
+    bool shouldSuppressNextAgentPreamble() const { return m_shouldSuppressNextAgentPreamble; }
+    bool didSpeakAgentPreambleThisTurn() const { return m_didSpeakAgentPreambleThisTurn; }
+    QString agentPreambleSpokenText() const { return m_agentPreambleSpokenText; }
+
+private:
+    enum class Decision { discard, speak };
+
+    QCoro::Task<> acknowledge(QString transcript, std::optional<QString> token, CancelTokenPtr cancel);
+    QCoro::Task<Decision> decideAcknowledgment(CancelTokenPtr cancel);
+    QCoro::Task<> speakAcknowledgment(QString text, CancelTokenPtr cancel);
+    QCoro::Task<> speakPreamble(QString spoken, bool isUserStep, CancelTokenPtr cancel);
+    // The longest wait for the reply playing now: its length and the margin, at least the minimum.
+    milliseconds speechWaitCap() const;
+    bool isSpeechPlaying() const;
+    void logRoute(const QString& line) const;
+
+    Collaborators m_c;
+    CancellableTask m_acknowledgmentTask;
+    CancellableTask m_parallelPreambleSpeechTask;
+    CancelTokenPtr m_preambleCancel;
+    bool m_mainTurnHasStartedDoingWork = false;
+    bool m_mainTurnHasProducedFinalAnswer = false;
+    bool m_didSpeakAcknowledgmentThisTurn = false;
+    bool m_shouldSuppressNextAgentPreamble = false;
+    bool m_didSpeakAgentPreambleThisTurn = false;
+    QString m_agentPreambleSpokenText;
+};
+
+} // namespace kolvi

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/core/YorbDebugLog.h"
+#include "companion/SpeechPlayback.h"
+#include "platform/ClockDelay.h"
+#include "speech/output/SystemVoice.h"
+#include "support/FakeClock.h"
+
+#include <QFile>
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+namespace kolvi::test {
+
+// Speech that plays on the fake clock: a spoken text plays for its duration (for ever when stuck).
+class FakeSpeech : public SpeechPlayback {
+public:
+    explicit FakeSpeech(FakeClock& clock) : m_clock(clock) {}
+
+    QStringList spoken;
+    // Texts the service refused.
+    QStringList failed;
+    bool fails = false;
+    bool stuck = false;
+    double seconds = 1.0;
+    // How long the service takes before playback starts.
+    std::chrono::milliseconds fetchTime{0};
+
+    QCoro::Task<Result<>> speak(QString text, CancelTokenPtr cancel) override
+    {
+        if (fetchTime.count() > 0)
+            co_await ClockDelay(m_clock, fetchTime, &m_context, cancel);
+        if (cancel && cancel->isCancelled())
+            co_return Result<>::cancelled();
+        if (fails) {
+            failed << text;
+            co_return Result<>::failure(Error::plain("speech", 500, "speech service unavailable"));
+        }
+        spoken << text;
+        m_hasPlayer = true;
+        m_playing = true;
+        m_duration = seconds;
+        m_end = stuck ? TimerHandle()
+                      : m_clock.schedule(std::chrono::milliseconds(qint64(seconds * 1000)), &m_context,
+                                         [this] { m_playing = false; });
+        co_return Result<>::success();
+    }
+    bool hasPlayer() const override { return m_hasPlayer; }
+    bool isPlaying() const override { return m_playing; }
+    double duration() const override { return m_hasPlayer ? m_duration : 0; }
+
+private:
+    FakeClock& m_clock;
+    QObject m_context;
+    bool m_hasPlayer = false;
+    bool m_playing = false;
+    double m_duration = 0;
+    TimerHandle m_end;
+};
+
+class FakeSystemVoice : public SystemVoice {
+public:
+    QStringList spoken;
+    void speak(const QString& text) override { spoken << text; }
+};
+
+// The diagnostic log of one test, in a folder of its own.
+struct TestLog {
+    QTemporaryDir folder;
+    YorbDebugLog log;
+
+    explicit TestLog(Clock& clock) : log(folder.path(), clock) {}
+
+    QString text()
+    {
+        log.flush();
+        QFile file(log.filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+// Moves the clock on in small steps, so polls and plays interleave as they would in real time.
+inline void runFor(FakeClock& clock, std::chrono::milliseconds span)
+{
+    using namespace std::chrono_literals;
+    for (std::chrono::milliseconds done{0}; done < span; done += 10ms)
+        clock.advance(10ms);
+}
+
+} // namespace kolvi::test
