@@ -1,30 +1,41 @@
 #include "companion/CompanionManager.h"
 
+#include "agent/AgentTaskStore.h"
 #include "agent/YorbAgentManager.h"
 #include "tools/YorbAgentToolExecutor.h"
 #include "app/core/AnalyticsClient.h"
+#include "app/core/AuthManager.h"
 #include "app/core/YorbDebugLog.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/ApplicationRelauncher.h"
 #include "companion/CompanionAnalytics.h"
 #include "companion/CompanionIntegrations.h"
+#include "companion/CompanionPromptBuilder.h"
 #include "companion/CompanionServiceFactory.h"
 #include "companion/CompanionSettings.h"
 #include "companion/MeetingFlow.h"
 #include "companion/PermissionTracker.h"
 #include "companion/PressContextSource.h"
 #include "companion/PressTimeSnapshot.h"
+#include "companion/ReplyTagParser.h"
 #include "companion/ScreenContentProbe.h"
+#include "companion/SpeechClientPlayback.h"
+#include "companion/SpeechOutput.h"
 #include "companion/SpokenPresentations.h"
 #include "companion/SystemPermissionProbe.h"
 #include "companion/TranscriptDispatcher.h"
 #include "companion/TransientOverlayHide.h"
+#include "companion/TurnAssembly.h"
+#include "knowledge/EmptyKnowledge.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/OverlayWindowManager.h"
 #include "platform/NotificationHub.h"
+#include "speech/capture/CompanionResponseOverlay.h"
 #include "speech/capture/QtScreenSource.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "speech/output/ElevenLabsTTSClient.h"
+#include "speech/output/QtSystemVoice.h"
+#include "tools/AgentToolExecuting.h"
 #include "ui/SoundClip.h"
 #include "ui/YorbSoundPlayer.h"
 
@@ -94,6 +105,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     , m_services(orDefault<CompanionServiceFactory, ProgramServiceFactory>(std::move(dependencies.services)))
     , m_pressContext(orDefault<PressContextSource, DesktopPressContext>(std::move(dependencies.pressContext)))
     , m_presentations(orDefault<SpokenPresentations, NoSpokenPresentations>(std::move(dependencies.presentations)))
+    , m_appleTTSSynthesizer(orDefault<SystemVoice, QtSystemVoice>(std::move(dependencies.systemVoice), m_console))
 {
     m_permissions = std::make_unique<PermissionTracker>(
         PermissionTracker::Collaborators{*m_permissionProbe, *m_analytics, *m_relauncher, m_clock, m_console});
@@ -114,10 +126,28 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         [this] { return m_elevenLabsTTSClient && m_elevenLabsTTSClient->isPlaying(); },
         [this] { return m_detectedElementScreenLocation.has_value(); },
         [this] {
-            m_overlayWindowManager->hideOverlay();
+            m_overlayWindowManager->fadeOutOverlay(transientOverlayFadeSeconds);
             setOverlayVisible(false);
         },
     });
+    m_speechPlayback = std::make_unique<SpeechClientPlayback>([this]() -> ElevenLabsTTSClient& { return elevenLabsTTSClient(); });
+    m_promptBuilder = std::make_unique<CompanionPromptBuilder>(EmptyKnowledge::shared().stores(), YorbDebugLog::shared());
+    m_speechOutput = std::make_unique<SpeechOutput>(SpeechOutput::Collaborators{
+        m_clock,
+        YorbDebugLog::shared(),
+        *m_speechPlayback,
+        *m_appleTTSSynthesizer,
+        [this](QString transcript, QList<ConversationTurn> history, std::optional<QString> token, CancelTokenPtr cancel) {
+            return acknowledgmentAPI().generateAcknowledgment(std::move(transcript), std::move(history),
+                                                              std::move(token), std::move(cancel));
+        },
+        [this] { return m_conversationHistory; },
+        [this] { return currentTurnCameFromTyping() && m_isTypedReplyInTextEnabled; },
+        [this] { return m_voiceState; },
+        [this](CompanionVoiceState state) { setVoiceState(state); },
+        [this](std::optional<QString> label) { setDeepThinkingLabel(std::move(label)); },
+    });
+    m_turnAssembly = makeTurnAssembly();
     m_meetingFlow = dependencies.meetingFlow
         ? std::move(dependencies.meetingFlow)
         : std::make_unique<UnavailableMeetingFlow>([this](const QString& line) { return speakScriptedLine(line); });
@@ -175,6 +205,48 @@ CompanionManager::keyChordCollaborators(std::function<void(KeyChordHandler::Soun
         [this](const QString& text) { setLastTranscript(text); },
         [this](const QString& text, bool isDictation) { handleTranscript(text, std::nullopt, isDictation, false); },
     };
+}
+
+
+std::unique_ptr<TurnAssembly> CompanionManager::makeTurnAssembly()
+{
+    const auto noText = [](const QString&) {};
+    return std::make_unique<TurnAssembly>(TurnAssembly::Collaborators{
+        m_clock,
+        YorbDebugLog::shared(),
+        m_console,
+        [] { return captureAllScreens(false, ScreenCaptureRace::maxDimension); },
+        [this] { return m_authManager.accessToken(); },
+        [this](CompanionVoiceState state) { setVoiceState(state); },
+        [this] { armVoiceStateWatchdog(); },
+        [this](std::optional<CompanionScreenCapture> capture) { m_lastCursorScreenCapture = std::move(capture); },
+        [this](double scaleX, double scaleY) {
+            if (AgentToolExecuting* executor = yorbAgentManager().loopServices().toolExecutor)
+                executor->setLastScreenshotScale(scaleX, scaleY);
+        },
+        *m_promptBuilder,
+        [this] { return m_isRoastModeEnabled; },
+        [this] { return m_meetingFlow->isSupported(); },
+        [this](bool offered) { m_didJustOfferMeetingTranscription = offered; },
+        [this] { return m_conversationHistory; },
+        []() -> AgentTaskStore& { return AgentTaskStore::shared(); },
+        [this](const QString& model) { claudeAPI().setModel(model); },
+        [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
+                       std::optional<QString> token, YorbAgentManager::SpeakInParallel speakInParallel,
+                       std::function<void()> onThinking, std::function<void()> onWorkBegan, YorbToolMode toolMode,
+                       CancelTokenPtr cancel) {
+            return yorbAgentManager().runNormalInteraction(std::move(images), std::move(systemPrompt), std::move(history),
+                                                           std::move(userText), std::move(token), noText,
+                                                           std::move(speakInParallel), std::move(onThinking),
+                                                           std::move(onWorkBegan), toolMode, std::move(cancel));
+        },
+        [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history,
+                       QString userText, std::optional<QString> token, CancelTokenPtr cancel) {
+            return claudeAPI().streamResponse(std::move(images), std::move(systemPrompt), std::move(history),
+                                              std::move(userText), std::move(token), noText, std::move(cancel));
+        },
+        *m_speechOutput,
+    });
 }
 
 // Views learn of a change after it happened; stop is the delegate's business at termination.
@@ -235,6 +307,7 @@ void CompanionManager::stop()
     setOverlayVisible(false);
     m_transientHideTask->cancel();
     cancelCurrentTurn();
+    m_speechOutput->cancelTurnSpeech();
     // A confirmation still waiting is denied, so no command runs after sign-out.
     if (m_agentManager)
         m_agentManager->resetAgentTask();
@@ -259,15 +332,94 @@ void CompanionManager::cancelCurrentTurn()
     m_currentResponseTask.reset();
 }
 
-QCoro::Task<> CompanionManager::runCompanionTurn(TurnRequest)
+QCoro::Task<> CompanionManager::runCompanionTurn(TurnRequest request)
 {
-    // The turn pipeline fills this in.
-    co_return;
+    const QPointer<CompanionManager> self(this);
+    const CancelTokenPtr cancel = m_currentResponseTask ? m_currentResponseTask : CancelToken::create();
+    QCoro::Task<TurnOutcome> assembling = m_turnAssembly->run(std::move(request), cancel);
+    const TurnOutcome outcome = co_await assembling;
+    if (!self || outcome.endedBeforeRequest)
+        co_return;
+    if (!outcome.reply.isSuccess() || cancel->isCancelled()) {
+        handleTurnError(outcome, cancel);
+    } else {
+        QCoro::Task<> replying = handleReply(outcome, cancel);
+        co_await replying;
+    }
+    if (self && m_currentResponseTask == cancel)
+        m_currentResponseTask.reset();
+}
+
+QCoro::Task<> CompanionManager::handleReply(const TurnOutcome& outcome, CancelTokenPtr cancel)
+{
+    const QPointer<CompanionManager> self(this);
+    SpeechOutput& speech = *m_speechOutput;
+    speech.noteFinalAnswer();
+    setDeepThinkingLabel(std::nullopt);
+    // The answer waits for the early speech of the turn to end, and never repeats the preamble.
+    if (speech.didSpeakAcknowledgmentThisTurn()) {
+        QCoro::Task<> acknowledged = speech.acknowledgmentEnded();
+        co_await acknowledged;
+        QCoro::Task<> spoken = waitForSpeechToFinish();
+        co_await spoken;
+    }
+    if (self && speech.didSpeakAgentPreambleThisTurn()) {
+        QCoro::Task<> preambled = speech.preambleEnded();
+        co_await preambled;
+        QCoro::Task<> spoken = waitForSpeechToFinish();
+        co_await spoken;
+    }
+    const QString answer = ReplyTagParser::splitSpokenAndWritten(outcome.reply.value()).trimmed();
+    if (!self || cancel->isCancelled())
+        co_return;
+    if (!answer.isEmpty() && answer != speech.agentPreambleSpokenText()) {
+        QCoro::Task<Result<>> speaking = elevenLabsTTSClient().speak(answer, cancel);
+        const Result<> spoken = co_await speaking;
+        if (!self || cancel->isCancelled())
+            co_return;
+        if (spoken.isFailure()) {
+            speakWithSystemVoice(answer);
+        } else {
+            setVoiceState(CompanionVoiceState::responding);
+            QCoro::Task<> playing = speech.waitForSpeechToFinish(cancel);
+            co_await playing;
+            if (!self || cancel->isCancelled())
+                co_return;
+        }
+    }
+    setVoiceState(CompanionVoiceState::idle);
+    scheduleTransientOverlayHide();
+    YorbDebugLog::shared().endInteraction(QStringLiteral("done"));
+}
+
+void CompanionManager::handleTurnError(const TurnOutcome& outcome, const CancelTokenPtr& cancel)
+{
+    // A cancelled turn's early speech ended with its token.
+    if (outcome.reply.isCancelled() || cancel->isCancelled()) {
+        YorbDebugLog::shared().endInteraction(QStringLiteral("cancelled (user spoke again)"));
+        return;
+    }
+    // Nothing of the turn speaks after it failed, and its acknowledgment cannot leave it thinking.
+    m_speechOutput->cancelTurnSpeech();
+    YorbDebugLog::shared().log(YorbDebugLog::Category::error, outcome.reply.error().description);
+    setVoiceState(CompanionVoiceState::idle);
+    scheduleTransientOverlayHide();
+    YorbDebugLog::shared().endInteraction(QStringLiteral("done"));
 }
 
 void CompanionManager::cancelAcknowledgment()
 {
-    // The acknowledgment of a turn is cancelled here once acknowledgments exist.
+    m_speechOutput->cancelAcknowledgment();
+}
+
+QCoro::Task<> CompanionManager::waitForSpeechToFinish()
+{
+    return m_speechOutput->waitForSpeechToFinish();
+}
+
+void CompanionManager::speakWithSystemVoice(const QString& text)
+{
+    m_speechOutput->speakWithSystemVoice(text);
 }
 
 void CompanionManager::armVoiceStateWatchdog()
@@ -464,6 +616,7 @@ void CompanionManager::cutSpeech()
 void CompanionManager::silenceCompanion()
 {
     cancelCurrentTurn();
+    m_speechOutput->cancelAgentPreambles();
     cancelAcknowledgment();
     yorbAgentManager().resetAgentTask();
     cutSpeech();

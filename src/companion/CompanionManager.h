@@ -4,10 +4,12 @@
 #include "companion/DictationVoiceState.h"
 #include "companion/KeyChordHandler.h"
 #include "companion/TurnRequest.h"
+#include "llm/ConversationTurn.h"
 #include "overlay/CompanionOverlayState.h"
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "speech/capture/CompanionScreenCapture.h"
 #include "ui/YorbCursorColor.h"
 
 #include <QByteArray>
@@ -33,6 +35,7 @@ class AuthManager;
 class ClaudeAPI;
 class CompanionAnalytics;
 class CompanionIntegrations;
+class CompanionPromptBuilder;
 class CompanionPermissionProbe;
 class CompanionServiceFactory;
 class ElevenLabsTTSClient;
@@ -46,7 +49,12 @@ class PressTimeSnapshot;
 class ScreenContentProbe;
 class SpokenPresentations;
 class TranscriptDispatcher;
+class SpeechClientPlayback;
+class SpeechOutput;
+class SystemVoice;
 class TransientOverlayHide;
+class TurnAssembly;
+struct TurnOutcome;
 class TypedRequestPanel;
 class YorbAgentManager;
 
@@ -95,6 +103,7 @@ public:
     static constexpr QSize screenContentTestSize{320, 240};
     // How long the onboarding prompt takes to fade out after a press, with a little to spare.
     static constexpr std::chrono::milliseconds onboardingPromptFadeTime{350};
+    static constexpr double transientOverlayFadeSeconds = 0.4;
 
     // One stop of a pointer tour.
     struct PointingStep {
@@ -123,6 +132,8 @@ public:
         std::unique_ptr<SpokenPresentations> presentations;
         // Plays an interface sound of the key chords after its lead time.
         std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds lead)> playChordSound;
+        // Speaks when the speech service cannot.
+        std::unique_ptr<SystemVoice> systemVoice;
         Console::Sink console;
         Clock* clock = nullptr;
     };
@@ -242,6 +253,17 @@ public:
     void scheduleTransientOverlayHide();
     bool isTransientOverlayHidePending() const;
 
+    // The early speech of the turns (acknowledgment, preambles) and their per-turn flags.
+    SpeechOutput& speechOutput() { return *m_speechOutput; }
+    // Returns when the reply playing has ended or its wait was capped.
+    QCoro::Task<> waitForSpeechToFinish();
+    // Starts the system voice; the end of the turn brings the state back to idle.
+    void speakWithSystemVoice(const QString& text);
+    // The exchanges a new turn sends along, oldest first.
+    QList<ConversationTurn> conversationHistory() const { return m_conversationHistory; }
+    // The screenshot of the cursor screen that the last turn sent.
+    std::optional<CompanionScreenCapture> lastCursorScreenCapture() const { return m_lastCursorScreenCapture; }
+
     // Made on first use, then always the same.
     YorbAgentManager& yorbAgentManager();
     ClaudeAPI& claudeAPI();
@@ -316,6 +338,9 @@ private:
     // Returns the voice state to idle should the turn that starts now hang.
     void armVoiceStateWatchdog();
     void cancelVoiceStateWatchdog();
+    QCoro::Task<> handleReply(const TurnOutcome& outcome, CancelTokenPtr cancel);
+    void handleTurnError(const TurnOutcome& outcome, const CancelTokenPtr& cancel);
+    std::unique_ptr<TurnAssembly> makeTurnAssembly();
     QCoro::Task<> refreshIntegrationsOnce();
     QCoro::Task<> readPermissionsAtStart();
 
@@ -368,6 +393,13 @@ private:
     std::unique_ptr<KeyChordHandler> m_keyChords;
     std::unique_ptr<TranscriptDispatcher> m_transcriptDispatcher;
     TimerHandle m_onboardingPromptClearTask;
+    std::unique_ptr<SystemVoice> m_appleTTSSynthesizer;
+    std::unique_ptr<SpeechClientPlayback> m_speechPlayback;
+    std::unique_ptr<CompanionPromptBuilder> m_promptBuilder;
+    std::unique_ptr<SpeechOutput> m_speechOutput;
+    std::unique_ptr<TurnAssembly> m_turnAssembly;
+    QList<ConversationTurn> m_conversationHistory;
+    std::optional<CompanionScreenCapture> m_lastCursorScreenCapture;
 
     // Made on first use; the agent manager refers to the turn client, so it goes first.
     std::unique_ptr<ClaudeAPI> m_claudeAPI;
