@@ -47,8 +47,20 @@ void SpeechOutput::logRoute(const QString& line) const
     m_c.log.log(YorbDebugLog::Category::route, line);
 }
 
-void SpeechOutput::resetForTurn()
+CancelTokenPtr SpeechOutput::tokenOfTurn() const
 {
+    CancelTokenPtr token = CancelToken::create();
+    if (!m_turnCancel)
+        return token;
+    if (m_turnCancel->isCancelled())
+        token->cancel();
+    connect(m_turnCancel.get(), &CancelToken::cancelled, token.get(), &CancelToken::cancel);
+    return token;
+}
+
+void SpeechOutput::resetForTurn(CancelTokenPtr turnCancel)
+{
+    m_turnCancel = std::move(turnCancel);
     m_didSpeakAgentPreambleThisTurn = false;
     m_didSpeakAcknowledgmentThisTurn = false;
     m_shouldSuppressNextAgentPreamble = false;
@@ -56,7 +68,7 @@ void SpeechOutput::resetForTurn()
     m_mainTurnHasStartedDoingWork = false;
     m_agentPreambleSpokenText.clear();
     m_parallelPreambleSpeechTask = {};
-    m_preambleCancel = CancelToken::create();
+    m_preambleCancel = tokenOfTurn();
 }
 
 void SpeechOutput::startAcknowledgment(const QString& transcript, const std::optional<QString>& token)
@@ -69,7 +81,8 @@ void SpeechOutput::startAcknowledgment(const QString& transcript, const std::opt
     }
     m_acknowledgmentTask.cancel();
     m_acknowledgmentTask = CancellableTask::start(
-        [this, transcript, token](CancelTokenPtr cancel) { return acknowledge(transcript, token, std::move(cancel)); });
+        [this, transcript, token](CancelTokenPtr cancel) { return acknowledge(transcript, token, std::move(cancel)); },
+        tokenOfTurn());
 }
 
 void SpeechOutput::cancelAcknowledgment()

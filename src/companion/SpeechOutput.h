@@ -63,8 +63,9 @@ public:
     explicit SpeechOutput(Collaborators collaborators, QObject* parent = nullptr);
     ~SpeechOutput() override;
 
-    // Clears the flags of the last turn; its preamble task is dropped, not cancelled.
-    void resetForTurn();
+    // Clears the flags of the last turn; its preamble task is dropped, not cancelled. The
+    // acknowledgment and the preambles of the new turn end when turnCancel fires.
+    void resetForTurn(CancelTokenPtr turnCancel);
 
     // Starts the acknowledgment of a turn unless it has no token, is answered in text, or is a
     // greeting; replaces the one of the turn before.
@@ -72,7 +73,8 @@ public:
     void cancelAcknowledgment();
     // Ends every preamble of the turn that has not started speaking.
     void cancelAgentPreambles();
-    // A failed or cancelled turn: neither the acknowledgment nor a preamble speaks any more.
+    // A failed turn, or the companion stopping: neither the acknowledgment nor a preamble of the
+    // current turn speaks any more.
     void cancelTurnSpeech();
 
     // The agent loop's interim text; queued behind the speech in progress. An acknowledgment that
@@ -111,7 +113,11 @@ private:
     bool isSpeechPlaying() const;
     void logRoute(const QString& line) const;
 
+    // A token of its own that also fires with the turn's.
+    CancelTokenPtr tokenOfTurn() const;
+
     Collaborators m_c;
+    CancelTokenPtr m_turnCancel;
     CancellableTask m_acknowledgmentTask;
     CancellableTask m_parallelPreambleSpeechTask;
     CancelTokenPtr m_preambleCancel;

@@ -153,7 +153,7 @@ QCoro::Task<Result<AgentInteractionReply>> TurnAssembly::runAgentLoop(const Turn
                                                                       std::optional<QString> token,
                                                                       CancelTokenPtr cancel)
 {
-    m_c.speech.resetForTurn();
+    m_c.speech.resetForTurn(cancel);
     m_c.speech.startAcknowledgment(request.transcript, token);
     // The loop may outlive the companion; its callbacks then do nothing.
     const QPointer<SpeechOutput> speech(&m_c.speech);

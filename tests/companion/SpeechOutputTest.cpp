@@ -58,7 +58,9 @@ struct SpeechOutputFixture : ::testing::Test {
         [this](std::optional<QString> label) { deepThinkingLabel = std::move(label); },
     }};
 
-    void SetUp() override { output.resetForTurn(); }
+    CancelTokenPtr turn = CancelToken::create();
+
+    void SetUp() override { output.resetForTurn(turn); }
 };
 
 } // namespace
@@ -169,21 +171,43 @@ TEST_F(SpeechOutputFixture, FailedAcknowledgmentIsLoggedAndSilent)
     EXPECT_TRUE(log.text().contains(QStringLiteral("ack skipped: overloaded")));
 }
 
-// A failed or cancelled turn: nothing speaks after it, and nothing puts the state back to thinking.
-TEST_F(SpeechOutputFixture, CancelledTurnSilencesAcknowledgmentAndPreambles)
+// A failed turn (its early speech cancelled) or a cancelled one (its token fired): nothing speaks
+// after it, and nothing puts the state back to thinking.
+TEST_F(SpeechOutputFixture, EndedTurnSilencesAcknowledgmentAndPreambles)
 {
+    for (const bool failed : {true, false}) {
+        turn = CancelToken::create();
+        output.resetForTurn(turn);
+        speech.spoken.clear();
+        voiceState = CompanionVoiceState::processing;
+        output.startAcknowledgment(QStringLiteral("rename these files"), token);
+        output.noteWorkBegan();
+        runFor(clock, 600ms);
+        ASSERT_EQ(speech.spoken.size(), 1);
+        output.speakAgentPreamble(QStringLiteral("Renaming them now."), false);
+        output.speakAgentPreamble(QStringLiteral("Almost done."), false);
+        if (failed)
+            output.cancelTurnSpeech();
+        else
+            turn->cancel();
+        voiceState = CompanionVoiceState::idle;
+        runFor(clock, 10s);
+        EXPECT_EQ(speech.spoken.size(), 1) << failed;
+        EXPECT_EQ(voiceState, CompanionVoiceState::idle) << failed;
+        EXPECT_FALSE(deepThinkingLabel) << failed;
+    }
+}
+
+// The acknowledgment of a new turn outlives the end of the turn before it.
+TEST_F(SpeechOutputFixture, NewTurnKeepsItsAcknowledgmentWhenTheOldTurnEnds)
+{
+    const CancelTokenPtr oldTurn = turn;
+    output.resetForTurn(CancelToken::create());
     output.startAcknowledgment(QStringLiteral("rename these files"), token);
     output.noteWorkBegan();
+    oldTurn->cancel();
     runFor(clock, 600ms);
-    ASSERT_EQ(speech.spoken.size(), 1);
-    output.speakAgentPreamble(QStringLiteral("Renaming them now."), false);
-    output.speakAgentPreamble(QStringLiteral("Almost done."), false);
-    output.cancelTurnSpeech();
-    voiceState = CompanionVoiceState::idle;
-    runFor(clock, 10s);
-    EXPECT_EQ(speech.spoken.size(), 1);
-    EXPECT_EQ(voiceState, CompanionVoiceState::idle);
-    EXPECT_FALSE(deepThinkingLabel);
+    EXPECT_EQ(speech.spoken, QStringList{QStringLiteral("On it.")});
 }
 
 // A player that claims to play for ever ends the wait at its length plus three seconds, at least five.
