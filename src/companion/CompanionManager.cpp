@@ -360,18 +360,22 @@ QCoro::Task<> CompanionManager::handleReply(const TurnOutcome& outcome, CancelTo
     if (speech.didSpeakAcknowledgmentThisTurn()) {
         QCoro::Task<> acknowledged = speech.acknowledgmentEnded();
         co_await acknowledged;
-        QCoro::Task<> spoken = waitForSpeechToFinish();
+        if (!self)
+            co_return;
+        QCoro::Task<> spoken = speech.waitForSpeechToFinish();
         co_await spoken;
     }
     if (self && speech.didSpeakAgentPreambleThisTurn()) {
         QCoro::Task<> preambled = speech.preambleEnded();
         co_await preambled;
-        QCoro::Task<> spoken = waitForSpeechToFinish();
+        if (!self)
+            co_return;
+        QCoro::Task<> spoken = speech.waitForSpeechToFinish();
         co_await spoken;
     }
-    const QString answer = ReplyTagParser::splitSpokenAndWritten(outcome.reply.value()).trimmed();
     if (!self || cancel->isCancelled())
         co_return;
+    const QString answer = ReplyTagParser::splitSpokenAndWritten(outcome.reply.value()).trimmed();
     if (!answer.isEmpty() && answer != speech.agentPreambleSpokenText()) {
         QCoro::Task<Result<>> speaking = elevenLabsTTSClient().speak(answer, cancel);
         const Result<> spoken = co_await speaking;
