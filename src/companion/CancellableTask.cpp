@@ -54,7 +54,8 @@ QCoro::Task<> CancellableTask::ended() const
 {
     if (!m_state)
         co_return;
-    co_await EndAwaiter{m_state};
+    EndAwaiter end{m_state};
+    co_await end;
 }
 
 } // namespace kolvi

@@ -75,7 +75,8 @@ QCoro::Task<Screens> ScreenCaptureRace::captureScreensForTurn(CancelTokenPtr can
     if (!screens.isEmpty() || cancel->isCancelled())
         co_return screens;
     const QPointer<ScreenCaptureRace> self(this);
-    co_await ClockDelay(m_clock, retryPause, this, cancel);
+    ClockDelay pause(m_clock, retryPause, this, cancel);
+    co_await pause;
     if (!self || cancel->isCancelled())
         co_return Screens();
     QCoro::Task<Screens> second = attempt(cancel);
@@ -91,7 +92,8 @@ QCoro::Task<Screens> ScreenCaptureRace::attempt(CancelTokenPtr cancel)
         race->settle({});
     else
         detach(captureInto(m_capture, race));
-    co_return co_await Settled{race};
+    Settled settled{race};
+    co_return co_await settled;
 }
 
 } // namespace kolvi

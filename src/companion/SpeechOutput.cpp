@@ -153,7 +153,8 @@ QCoro::Task<SpeechOutput::Decision> SpeechOutput::decideAcknowledgment(CancelTok
             logRoute(QStringLiteral("ack speaking (backstop — long silent turn)"));
             co_return Decision::speak;
         }
-        co_await ClockDelay(m_c.clock, acknowledgmentPoll, this, cancel);
+        ClockDelay pause(m_c.clock, acknowledgmentPoll, this, cancel);
+        co_await pause;
     }
 }
 
@@ -203,14 +204,16 @@ QCoro::Task<> SpeechOutput::speakPreamble(QString spoken, bool isUserStep, Cance
 {
     const QPointer<SpeechOutput> self(this);
     if (isUserStep) {
-        co_await ClockDelay(m_c.clock, userStepPreambleDelay, this, cancel);
+        ClockDelay pause(m_c.clock, userStepPreambleDelay, this, cancel);
+        co_await pause;
         if (!self || cancel->isCancelled())
             co_return;
     }
     // Queued behind the speech in progress rather than cutting it off.
     const milliseconds cap = speechWaitCap();
     for (milliseconds waited{0}; isSpeechPlaying() && !cancel->isCancelled() && waited < cap; waited += preamblePoll) {
-        co_await ClockDelay(m_c.clock, preamblePoll, this, cancel);
+        ClockDelay pause(m_c.clock, preamblePoll, this, cancel);
+        co_await pause;
         if (!self)
             co_return;
     }
@@ -235,7 +238,8 @@ QCoro::Task<> SpeechOutput::waitForSpeechToFinish(CancelTokenPtr cancel)
 {
     const QPointer<SpeechOutput> self(this);
     // The first pause lets a reply that just started report that it plays.
-    co_await ClockDelay(m_c.clock, speechEndFirstPause, this, cancel);
+    ClockDelay firstPause(m_c.clock, speechEndFirstPause, this, cancel);
+    co_await firstPause;
     if (!self)
         co_return;
     const milliseconds cap = speechWaitCap();
@@ -250,7 +254,8 @@ QCoro::Task<> SpeechOutput::waitForSpeechToFinish(CancelTokenPtr cancel)
                             + QStringLiteral("s — isPlaying stuck true"));
             co_return;
         }
-        co_await ClockDelay(m_c.clock, speechEndPoll, this, cancel);
+        ClockDelay pause(m_c.clock, speechEndPoll, this, cancel);
+        co_await pause;
         if (!self)
             co_return;
         waited += speechEndPoll;

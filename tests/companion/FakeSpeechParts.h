@@ -31,8 +31,10 @@ public:
 
     QCoro::Task<Result<>> speak(QString text, CancelTokenPtr cancel) override
     {
-        if (fetchTime.count() > 0)
-            co_await ClockDelay(m_clock, fetchTime, &m_context, cancel);
+        if (fetchTime.count() > 0) {
+            ClockDelay pause(m_clock, fetchTime, &m_context, cancel);
+            co_await pause;
+        }
         if (cancel && cancel->isCancelled())
             co_return Result<>::cancelled();
         if (fails) {

@@ -31,7 +31,8 @@ struct SpeechOutputFixture : ::testing::Test {
     QCoro::Task<Result<QString>> requestAcknowledgment(CancelTokenPtr cancel)
     {
         ++ackRequests;
-        co_await ClockDelay(clock, ackTime, &context, cancel);
+        ClockDelay pause(clock, ackTime, &context, cancel);
+        co_await pause;
         if (cancel->isCancelled())
             co_return Result<QString>::cancelled();
         if (ackFails)
