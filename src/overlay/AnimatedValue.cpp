@@ -73,7 +73,14 @@ double AnimatedValue::value(double now) const
     case Motion::none:
         return m_target;
     case Motion::curve: {
-        const double progress = (t - m_curve.delaySeconds) / m_curve.seconds;
+        double progress = (t - m_curve.delaySeconds) / m_curve.seconds;
+        if (m_curve.repeatsReversing && progress > 0) {
+            const double swing = std::floor(progress);
+            progress -= swing;
+            if (std::fmod(swing, 2) != 0)
+                progress = 1 - progress;
+            return m_from + (m_target - m_from) * QEasingCurve(m_curve.type).valueForProgress(progress);
+        }
         if (progress <= 0)
             return m_from;
         if (progress >= 1)
@@ -109,7 +116,7 @@ bool AnimatedValue::isSettled(double now) const
     case Motion::none:
         return true;
     case Motion::curve:
-        return t >= m_curve.delaySeconds + m_curve.seconds;
+        return !m_curve.repeatsReversing && t >= m_curve.delaySeconds + m_curve.seconds;
     case Motion::spring: {
         const double omega = 2 * std::numbers::pi / m_spring.response;
         const double decay = m_spring.dampingFraction < 1 ? m_spring.dampingFraction * omega : omega;

@@ -12,6 +12,8 @@ public:
         QEasingCurve::Type type = QEasingCurve::Linear;
         double seconds = 0;
         double delaySeconds = 0;
+        // Swings back and forth between the start and the target for as long as nothing replaces it.
+        bool repeatsReversing = false;
     };
     struct Spring {
         double response = 0.5;       // seconds of one undamped oscillation

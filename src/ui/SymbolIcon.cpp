@@ -18,6 +18,7 @@ const QHash<QString, QString>& symbolFiles()
         {QStringLiteral("lock.fill"), QStringLiteral("changes-prevent-symbolic.svg")},
         {QStringLiteral("calendar"), QStringLiteral("x-office-calendar-symbolic.svg")},
         {QStringLiteral("chevron.right"), QStringLiteral("pan-end-symbolic.svg")},
+        {QStringLiteral("keyboard"), QStringLiteral("input-keyboard-symbolic.svg")},
     };
     return files;
 }
