@@ -1,5 +1,6 @@
 #include "overlay/YorbKeyboardHintController.h"
 #include "overlay/YorbKeyboardHintView.h"
+#include "overlay/YorbMascotView.h"
 #include "support/FakeClock.h"
 #include "support/TestDesktop.h"
 
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -30,6 +32,11 @@ QImage grab(QWidget& window)
 bool isAccentBlue(QColor colour)
 {
     return colour.blue() > 180 && colour.red() < 150 && colour.blue() - colour.red() > 80;
+}
+
+bool isMint(QColor colour)
+{
+    return colour.green() > 170 && colour.red() < 170 && colour.green() - colour.blue() > 10;
 }
 
 bool isDark(QColor colour)
@@ -72,4 +79,41 @@ TEST(HeadsUpDesktop, TheShortcutHintLightsTheChordsKeysOnScreen)
     EXPECT_TRUE(isAccentBlue(shot.pixelColor(fillOf("option"))));
     EXPECT_TRUE(isDark(shot.pixelColor(shift))) << "Shift stays dark: " << shot.pixelColor(shift).name().toStdString();
     EXPECT_TRUE(isDark(shot.pixelColor(card))) << "the card: " << shot.pixelColor(card).name().toStdString();
+}
+
+TEST(HeadsUpDesktop, TheMascotStandsWithOpenEyesLookingAtThePointer)
+{
+    KOLVI_REQUIRE(Display);
+    test::FakeClock clock;
+    QWidget home;
+    home.setWindowFlag(Qt::FramelessWindowHint);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(24, 26, 32));
+    home.setPalette(palette);
+    home.setAutoFillBackground(true);
+    auto* mascot = new YorbMascotView(CompanionVoiceState::idle, std::nullopt, clock, [] { return 0.9; }, &home);
+    auto* layout = new QVBoxLayout(&home);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->addWidget(mascot);
+    home.move(100, 100);
+    home.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
+    mascot->setPointerLocation(YorbMascotView::frameCentre + QPointF(200, 0));
+    clock.advance(500ms);
+
+    const QPoint origin = mascot->mapTo(&home, QPoint(0, 0));
+    // The body below the eyes, and the right eye moved towards the pointer.
+    const QPoint body = origin + QPoint(106, 120);
+    const QPoint rightEye = origin + QPoint(106 + 20 + 2, 88 + 2);
+    QImage shot;
+    const bool drawn = QTest::qWaitFor(
+        [&] {
+            mascot->update();
+            shot = grab(home);
+            return isMint(shot.pixelColor(body)) && isDark(shot.pixelColor(rightEye));
+        },
+        5000);
+    keep(shot, QStringLiteral("mascot.png"));
+    EXPECT_TRUE(drawn) << "body " << shot.pixelColor(body).name().toStdString() << ", eye "
+                       << shot.pixelColor(rightEye).name().toStdString();
 }
