@@ -22,6 +22,7 @@
 #include "companion/SpeechClientPlayback.h"
 #include "companion/SpeechOutput.h"
 #include "companion/SpokenPresentations.h"
+#include "companion/SpokenWalkthroughs.h"
 #include "companion/SystemPermissionProbe.h"
 #include "companion/TranscriptDispatcher.h"
 #include "companion/TransientOverlayHide.h"
@@ -29,6 +30,8 @@
 #include "knowledge/EmptyKnowledge.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/OverlayWindowManager.h"
+#include "overlay/YorbCapabilitiesShowcaseController.h"
+#include "overlay/YorbKeyboardHintController.h"
 #include "platform/NotificationHub.h"
 #include "speech/capture/CompanionResponseOverlay.h"
 #include "speech/capture/QtScreenSource.h"
@@ -104,7 +107,6 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
                                                                            std::make_unique<QtScreenSource>()))
     , m_services(orDefault<CompanionServiceFactory, ProgramServiceFactory>(std::move(dependencies.services)))
     , m_pressContext(orDefault<PressContextSource, DesktopPressContext>(std::move(dependencies.pressContext)))
-    , m_presentations(orDefault<SpokenPresentations, NoSpokenPresentations>(std::move(dependencies.presentations)))
     , m_appleTTSSynthesizer(orDefault<SystemVoice, QtSystemVoice>(std::move(dependencies.systemVoice), m_console))
 {
     m_permissions = std::make_unique<PermissionTracker>(
@@ -151,6 +153,8 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     m_meetingFlow = dependencies.meetingFlow
         ? std::move(dependencies.meetingFlow)
         : std::make_unique<UnavailableMeetingFlow>([this](const QString& line) { return speakScriptedLine(line); });
+    m_presentations = dependencies.presentations ? std::move(dependencies.presentations)
+                                                 : makeWalkthroughs(dependencies.keyboardHint, dependencies.capabilitiesShowcase);
     m_pressTimeSnapshot = std::make_unique<PressTimeSnapshot>(*m_pressContext, m_console);
     m_keyChords = std::make_unique<KeyChordHandler>(keyChordCollaborators(
         dependencies.playChordSound ? std::move(dependencies.playChordSound) : playInterfaceSound));
@@ -434,6 +438,48 @@ void CompanionManager::armVoiceStateWatchdog()
 void CompanionManager::cancelVoiceStateWatchdog()
 {
     // The watchdog of a turn is cancelled here once it exists.
+}
+
+std::unique_ptr<SpokenPresentations> CompanionManager::makeWalkthroughs(YorbKeyboardHintController* keyboardHint,
+                                                                        YorbCapabilitiesShowcaseController* showcase)
+{
+    return std::make_unique<SpokenWalkthroughs>(SpokenWalkthroughs::Collaborators{
+        m_clock,
+        [this] { return takeOverResponseTask(); },
+        [this](const CancelTokenPtr& task) { finishResponseTask(task); },
+        [this](const QString& text, CancelTokenPtr cancel) { return elevenLabsTTSClient().speak(text, std::move(cancel)); },
+        [this](CancelTokenPtr cancel) { return m_speechOutput->waitForSpeechToFinish(std::move(cancel)); },
+        [this](const QString& text) { speakWithSystemVoice(text); },
+        [this](CompanionVoiceState state) { setVoiceState(state); },
+        [keyboardHint]() -> YorbKeyboardHintController& {
+            return keyboardHint ? *keyboardHint : YorbKeyboardHintController::shared();
+        },
+        [showcase]() -> YorbCapabilitiesShowcaseController& {
+            return showcase ? *showcase : YorbCapabilitiesShowcaseController::shared();
+        },
+    });
+}
+
+CancelTokenPtr CompanionManager::takeOverResponseTask()
+{
+    silenceCompanion();
+    cancelVoiceStateWatchdog();
+    m_currentResponseTask = CancelToken::create();
+    return m_currentResponseTask;
+}
+
+void CompanionManager::finishResponseTask(const CancelTokenPtr& task)
+{
+    if (m_currentResponseTask == task)
+        m_currentResponseTask.reset();
+}
+
+void CompanionManager::triggerOnboarding()
+{
+    NotificationHub::shared().post(NotificationHub::DismissPanel);
+    CompanionSettings::storeOnboardingCompleted();
+    m_analytics->send(QStringLiteral("onboarding_started"));
+    showOverlayWithoutWelcome();
 }
 
 QCoro::Task<> CompanionManager::refreshPermissions()

@@ -57,6 +57,8 @@ class TurnAssembly;
 struct TurnOutcome;
 class TypedRequestPanel;
 class YorbAgentManager;
+class YorbCapabilitiesShowcaseController;
+class YorbKeyboardHintController;
 
 // The coordinator of every spoken turn, created once by the application delegate and kept for the
 // whole run. It owns the collaborators of a turn and publishes what the panel, the voice status pill
@@ -134,6 +136,9 @@ public:
         std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds lead)> playChordSound;
         // Speaks when the speech service cannot.
         std::unique_ptr<SystemVoice> systemVoice;
+        // The shortcut hint and the capabilities showcase the walkthroughs drive; none: the shared ones.
+        YorbKeyboardHintController* keyboardHint = nullptr;
+        YorbCapabilitiesShowcaseController* capabilitiesShowcase = nullptr;
         Console::Sink console;
         Clock* clock = nullptr;
     };
@@ -215,7 +220,8 @@ public:
     void setRequestingScreenContent(bool requesting);
 
     // The spoken walkthrough of the key chords and the capabilities introduction: the keys and
-    // capabilities voice commands start them.
+    // capabilities voice commands start them. Either replaces the turn or presentation in progress
+    // and runs as the current response task, so whatever cancels that ends it.
     void startKeyboardShortcutWalkthrough();
     void startCapabilitiesIntro();
 
@@ -247,6 +253,10 @@ public:
     // The last text the companion improved; a press while it waits to be pasted continues it.
     std::optional<QString> lastImprovedText() const { return m_lastImprovedText; }
     void setLastImprovedText(std::optional<QString> text) { m_lastImprovedText = std::move(text); }
+
+    // The setup page's start: the panel closes, onboarding is complete for good and the companion
+    // pointer comes up on every screen.
+    void triggerOnboarding();
 
     // After a turn, when the pointer is not meant to stay: the overlay goes once speech and pointing
     // are over.
@@ -341,6 +351,10 @@ private:
     QCoro::Task<> handleReply(const TurnOutcome& outcome, CancelTokenPtr cancel);
     void handleTurnError(const TurnOutcome& outcome, const CancelTokenPtr& cancel);
     std::unique_ptr<TurnAssembly> makeTurnAssembly();
+    std::unique_ptr<SpokenPresentations> makeWalkthroughs(YorbKeyboardHintController* keyboardHint,
+                                                          YorbCapabilitiesShowcaseController* showcase);
+    CancelTokenPtr takeOverResponseTask();
+    void finishResponseTask(const CancelTokenPtr& task);
     QCoro::Task<> refreshIntegrationsOnce();
     QCoro::Task<> readPermissionsAtStart();
 

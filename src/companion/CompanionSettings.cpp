@@ -47,6 +47,11 @@ bool CompanionSettings::hasCompletedOnboarding()
     return AppSettings::boolValue(hasCompletedOnboardingKey);
 }
 
+void CompanionSettings::storeOnboardingCompleted()
+{
+    AppSettings::setValue(hasCompletedOnboardingKey, true);
+}
+
 bool CompanionSettings::storedScreenContentPermission()
 {
     return AppSettings::boolValue(screenContentPermissionKey);

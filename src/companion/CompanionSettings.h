@@ -33,6 +33,8 @@ public:
     static bool typedReplyInText();
     static bool dockIcon();
     static bool hasCompletedOnboarding();
+    // Written once, never taken back.
+    static void storeOnboardingCompleted();
     static bool storedScreenContentPermission();
     static void storeScreenContentPermission();
     static void storeScreenRecordingConfirmed();

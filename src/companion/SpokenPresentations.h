@@ -12,11 +12,4 @@ public:
     virtual void startCapabilitiesIntro() = 0;
 };
 
-// Until the presentations exist: the commands are recognised and end there.
-class NoSpokenPresentations : public SpokenPresentations {
-public:
-    void startKeyboardShortcutWalkthrough() override {}
-    void startCapabilitiesIntro() override {}
-};
-
 } // namespace kolvi
