@@ -4,6 +4,7 @@
 #include "support/FakeClock.h"
 #include "support/TestDesktop.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QImage>
 #include <QScreen>
@@ -95,7 +96,10 @@ TEST(HeadsUpDesktop, TheMascotStandsWithOpenEyesLookingAtThePointer)
     auto* layout = new QVBoxLayout(&home);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->addWidget(mascot);
-    home.move(100, 100);
+    // Placed away from wherever earlier tests left the desktop's pointer: hovered, it would squint.
+    home.adjustSize();
+    const QRect left(QPoint(100, 100), home.size());
+    home.move(left.adjusted(-20, -20, 20, 20).contains(QCursor::pos()) ? left.topRight() + QPoint(200, 0) : left.topLeft());
     home.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
     mascot->setPointerLocation(YorbMascotView::frameCentre + QPointF(200, 0));
