@@ -38,8 +38,8 @@ MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, Aut
     });
     m_statusItem->show();
 
-    m_voiceStatusPill = std::make_unique<YorbVoiceStatusPillController>(companionManager.overlayState(),
-                                                                        companionManager.yorbAgentManager());
+    m_voiceStatusPill = std::make_unique<YorbVoiceStatusPillController>(
+        companionManager.overlayState(), companionManager.yorbAgentManager(), m_clock);
 
     m_notificationObserver = connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {
         if (name == NotificationHub::DismissPanel) {

@@ -109,6 +109,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     , m_pressContext(orDefault<PressContextSource, DesktopPressContext>(std::move(dependencies.pressContext)))
     , m_appleTTSSynthesizer(orDefault<SystemVoice, QtSystemVoice>(std::move(dependencies.systemVoice), m_console))
 {
+    m_overlayState.setCursorColor(m_cursorColor);
     m_permissions = std::make_unique<PermissionTracker>(
         PermissionTracker::Collaborators{*m_permissionProbe, *m_analytics, *m_relauncher, m_clock, m_console});
     // At every read, so the key chords come alive within one poll of accessibility being granted
@@ -820,6 +821,7 @@ void CompanionManager::setLastTranscript(std::optional<QString> transcript)
 void CompanionManager::setDeepThinkingLabel(std::optional<QString> label)
 {
     publish(m_deepThinkingLabel, std::move(label), &CompanionManager::deepThinkingLabelChanged);
+    m_overlayState.setDeepThinkingLabel(m_deepThinkingLabel);
 }
 
 void CompanionManager::setDetectedElement(std::optional<QPointF> location, std::optional<QRectF> displayFrame,
@@ -853,6 +855,7 @@ void CompanionManager::setOverlayVisible(bool visible)
 void CompanionManager::setCursorColor(YorbCursorColor color)
 {
     publish(m_cursorColor, color, &CompanionManager::cursorColorChanged);
+    m_overlayState.setCursorColor(color);
     CompanionSettings::setCursorColor(color);
 }
 

@@ -18,4 +18,20 @@ void CompanionOverlayState::setCurrentAudioPowerLevel(qreal level)
     emit currentAudioPowerLevelChanged();
 }
 
+void CompanionOverlayState::setDeepThinkingLabel(std::optional<QString> label)
+{
+    if (label == m_deepThinkingLabel)
+        return;
+    m_deepThinkingLabel = std::move(label);
+    emit deepThinkingLabelChanged();
+}
+
+void CompanionOverlayState::setCursorColor(YorbCursorColor color)
+{
+    if (color == m_cursorColor)
+        return;
+    m_cursorColor = color;
+    emit cursorColorChanged();
+}
+
 } // namespace kolvi

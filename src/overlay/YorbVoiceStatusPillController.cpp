@@ -1,24 +1,43 @@
 #include "overlay/YorbVoiceStatusPillController.h"
 
+#include "overlay/YorbVoiceStatusPillView.h"
 #include "ui/OwnWindow.h"
 #include "ui/ScreenLocator.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 namespace kolvi {
 
 YorbVoiceStatusPillController::YorbVoiceStatusPillController(CompanionOverlayState& companionState,
-                                                             YorbAgentManager& agentManager, QObject* parent)
+                                                             YorbAgentManager& agentManager, Clock& clock,
+                                                             QObject* parent)
     : QObject(parent)
-    , m_companionState(companionState)
-    , m_agentManager(agentManager)
+{
+    makePanel(companionState, agentManager, clock);
+    observeScreenParameters();
+}
+
+YorbVoiceStatusPillController::~YorbVoiceStatusPillController()
+{
+    delete m_panel;
+}
+
+void YorbVoiceStatusPillController::makePanel(CompanionOverlayState& companionState, YorbAgentManager& agentManager,
+                                              Clock& clock)
 {
     OwnWindow* panel = OwnWindow::clickThroughPanel(QStringLiteral("VoiceStatusPill"));
     panel->resize(pillWidth, pillHeight);
+    m_view = new YorbVoiceStatusPillView(companionState, agentManager, clock, panel);
+    m_view->setGeometry(0, 0, pillWidth, pillHeight);
+    connect(m_view, &YorbVoiceStatusPillView::showingChanged, this, &YorbVoiceStatusPillController::updateVisibility);
     m_panel = panel;
     repositionPanel();
+    orderFront();
+}
+
+void YorbVoiceStatusPillController::observeScreenParameters()
+{
     // Any change of the screen arrangement: screens coming and going, the primary one changing, a
     // screen's size or work area changing.
     auto replace = [this] { repositionPanel(); };
@@ -36,9 +55,9 @@ YorbVoiceStatusPillController::YorbVoiceStatusPillController(CompanionOverlaySta
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, replace);
 }
 
-YorbVoiceStatusPillController::~YorbVoiceStatusPillController()
+YorbVoiceStatusPillView* YorbVoiceStatusPillController::view() const
 {
-    delete m_panel;
+    return m_view;
 }
 
 void YorbVoiceStatusPillController::repositionPanel()
@@ -70,10 +89,9 @@ void YorbVoiceStatusPillController::updateVisibility()
 {
     if (!m_panel)
         return;
-    // The pill draws nothing while the companion is idle, and an empty transparent window is not
-    // worth mapping (without a compositor it would paint black): it is mapped once it has a state
-    // to show.
-    m_panel->setVisible(false);
+    // An empty transparent window is not worth mapping (without a compositor it would paint black):
+    // the window is up only while the capsule has something to show.
+    m_panel->setVisible(m_isOrderedFront && m_view && m_view->isShowingAnything());
 }
 
 } // namespace kolvi

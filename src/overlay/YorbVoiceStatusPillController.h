@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QPointer>
-#include <QObject>
+#include "platform/Clock.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 namespace kolvi {
 
 class CompanionOverlayState;
 class YorbAgentManager;
+class YorbVoiceStatusPillView;
 
 // The voice status pill: a click-through, never-focused strip (340 by 60) at the top centre of the
 // main screen, re-placed whenever the screens change. The panel manager suppresses it while the
@@ -20,12 +22,13 @@ public:
     static constexpr int pillHeight = 60;
 
     YorbVoiceStatusPillController(CompanionOverlayState& companionState, YorbAgentManager& agentManager,
-                                  QObject* parent = nullptr);
+                                  Clock& clock = Clock::system(), QObject* parent = nullptr);
     ~YorbVoiceStatusPillController() override;
 
     bool isSuppressed = false;
 
     QWidget* panel() const { return m_panel; }
+    YorbVoiceStatusPillView* view() const;
     // Places the pill at the top centre of the main screen, unless suppressed.
     void repositionPanel();
     // Brings the pill's window up without activating anything, or takes it down.
@@ -34,11 +37,12 @@ public:
     bool isOrderedFront() const { return m_isOrderedFront; }
 
 private:
+    void makePanel(CompanionOverlayState& companionState, YorbAgentManager& agentManager, Clock& clock);
+    void observeScreenParameters();
     void updateVisibility();
 
-    CompanionOverlayState& m_companionState;
-    YorbAgentManager& m_agentManager;
     QPointer<QWidget> m_panel;
+    QPointer<YorbVoiceStatusPillView> m_view;
     bool m_isOrderedFront = false;
 };
 
