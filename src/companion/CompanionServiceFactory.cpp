@@ -2,6 +2,7 @@
 
 #include "companion/ServiceConnections.h"
 #include "llm/ClaudeAPI.h"
+#include "overlay/YorbTextInputPanelController.h"
 #include "platform/AppConfig.h"
 #include "platform/atspi/AtspiUiApplications.h"
 #include "tools/AccessibilityUiTools.h"
@@ -45,10 +46,10 @@ std::unique_ptr<AgentToolExecuting> ProgramServiceFactory::makeToolExecutor(Cloc
     return std::make_unique<YorbAgentToolExecutor>(std::move(services), clock);
 }
 
-std::unique_ptr<TypedRequestPanel> ProgramServiceFactory::makeTypedRequestPanel(TypedRequestPanel::SubmitHandler,
-                                                                                TypedRequestPanel::OpenRule)
+std::unique_ptr<TypedRequestPanel> ProgramServiceFactory::makeTypedRequestPanel(TypedRequestPanel::SubmitHandler onSubmit,
+                                                                                TypedRequestPanel::OpenRule canOpen)
 {
-    return std::make_unique<NoTypedRequestPanel>();
+    return std::make_unique<YorbTextInputPanelController>(std::move(onSubmit), std::move(canOpen));
 }
 
 } // namespace kolvi

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "companion/TypedRequestPanel.h"
+#include "overlay/TypedRequestPanel.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "app/core/YorbDebugLog.h"
 #include "companion/CompanionAnalytics.h"
 #include "companion/MeetingFlow.h"
-#include "companion/TypedRequestPanel.h"
+#include "overlay/TypedRequestPanel.h"
 #include "companion/VoiceCommands.h"
 #include "platform/GraphemeText.h"
 

@@ -19,6 +19,8 @@ const QHash<QString, QString>& symbolFiles()
         {QStringLiteral("calendar"), QStringLiteral("x-office-calendar-symbolic.svg")},
         {QStringLiteral("chevron.right"), QStringLiteral("pan-end-symbolic.svg")},
         {QStringLiteral("keyboard"), QStringLiteral("input-keyboard-symbolic.svg")},
+        {QStringLiteral("line.3.horizontal"), QStringLiteral("open-menu-symbolic.svg")},
+        {QStringLiteral("sparkles"), QStringLiteral("star-new-symbolic.svg")},
     };
     return files;
 }

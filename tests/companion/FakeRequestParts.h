@@ -3,7 +3,7 @@
 #include "companion/MeetingFlow.h"
 #include "companion/PressContextSource.h"
 #include "companion/SpokenPresentations.h"
-#include "companion/TypedRequestPanel.h"
+#include "overlay/TypedRequestPanel.h"
 #include "speech/dictation/DictationEngineFakes.h"
 
 #include <QStringList>

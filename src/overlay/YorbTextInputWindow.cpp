@@ -1,0 +1,42 @@
+#include "overlay/YorbTextInputWindow.h"
+
+#include "platform/x11/CompositorProbe.h"
+
+#include <QPainterPath>
+
+namespace kolvi {
+
+YorbTextInputWindow::YorbTextInputWindow(QWidget* parent)
+    : OwnWindow(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint, parent)
+{
+    setObjectName(QStringLiteral("TypedRequestPanel"));
+    setWindowTitle(QStringLiteral("Kolvi"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&CompositorProbe::shared(), &CompositorProbe::compositingChanged, this, &YorbTextInputWindow::updateShape);
+}
+
+void YorbTextInputWindow::setCardRect(const QRectF& card, qreal cornerRadius)
+{
+    m_card = card;
+    m_cornerRadius = cornerRadius;
+    updateShape();
+}
+
+void YorbTextInputWindow::resizeEvent(QResizeEvent* event)
+{
+    OwnWindow::resizeEvent(event);
+    updateShape();
+}
+
+void YorbTextInputWindow::updateShape()
+{
+    if (CompositorProbe::isCompositing() || m_card.isEmpty()) {
+        clearMask();
+        return;
+    }
+    QPainterPath card;
+    card.addRoundedRect(m_card, m_cornerRadius, m_cornerRadius);
+    setMask(QRegion(card.toFillPolygon().toPolygon()));
+}
+
+} // namespace kolvi

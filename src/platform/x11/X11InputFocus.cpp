@@ -1,0 +1,109 @@
+#include "platform/x11/X11InputFocus.h"
+
+#include "platform/x11/X11Connection.h"
+
+#include <QGuiApplication>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace kolvi {
+
+namespace {
+
+// The window a window manager says is active; None when no manager publishes one.
+Window activeWindow(Display* display)
+{
+    const Atom property = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
+    if (property == None)
+        return None;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    Window window = None;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &remaining, &data)
+            == Success
+        && type == XA_WINDOW && format == 32 && count == 1)
+        window = Window(reinterpret_cast<unsigned long*>(data)[0]);
+    if (data)
+        XFree(data);
+    return window;
+}
+
+bool hasWindowManager(Display* display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const bool present = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                            &format, &count, &remaining, &data)
+            == Success
+        && count == 1;
+    if (data)
+        XFree(data);
+    return present;
+}
+
+} // namespace
+
+X11InputFocus::X11InputFocus() = default;
+X11InputFocus::~X11InputFocus() = default;
+
+X11Connection* X11InputFocus::connection()
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return nullptr;
+    if (!m_connection)
+        m_connection = std::make_unique<X11Connection>();
+    return m_connection->isOpen() ? m_connection.get() : nullptr;
+}
+
+quint64 X11InputFocus::focusedWindow()
+{
+    X11Connection* x = connection();
+    if (!x)
+        return 0;
+    Display* display = x->display();
+    Window window = None;
+    x->trapErrors([&] {
+        window = activeWindow(display);
+        if (window != None)
+            return;
+        int revert = 0;
+        XGetInputFocus(display, &window, &revert);
+    });
+    return window == PointerRoot || window == None || window == DefaultRootWindow(display) ? 0 : quint64(window);
+}
+
+void X11InputFocus::focusWindow(quint64 window)
+{
+    X11Connection* x = connection();
+    if (!x || window == 0)
+        return;
+    Display* display = x->display();
+    x->trapErrors([&] {
+        if (!hasWindowManager(display)) {
+            XSetInputFocus(display, Window(window), RevertToPointerRoot, CurrentTime);
+            return;
+        }
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = Window(window);
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2; // asked for by the user's tools, so the manager honours it
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    });
+}
+
+} // namespace kolvi
