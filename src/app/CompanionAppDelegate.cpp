@@ -106,8 +106,10 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
 void CompanionAppDelegate::startRegionFocus()
 {
     CompanionManager& companion = companionManager();
-    m_regionFocusController = std::make_unique<YorbRegionFocusController>(companion.overlayState(), *m_environment.clock,
-                                                                          std::move(m_environment.regionFocusKeySource));
+    YorbRegionFocusController::Environment environment;
+    environment.makeKeySource = std::move(m_environment.regionFocusKeySource);
+    m_regionFocusController =
+        std::make_unique<YorbRegionFocusController>(companion.overlayState(), *m_environment.clock, std::move(environment));
     // The gesture watches the keyboard only while the companion runs, that is while someone is
     // signed in.
     auto follow = [this, &companion] {

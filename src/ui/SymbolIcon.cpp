@@ -21,6 +21,7 @@ const QHash<QString, QString>& symbolFiles()
         {QStringLiteral("keyboard"), QStringLiteral("input-keyboard-symbolic.svg")},
         {QStringLiteral("line.3.horizontal"), QStringLiteral("open-menu-symbolic.svg")},
         {QStringLiteral("sparkles"), QStringLiteral("star-new-symbolic.svg")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning-symbolic.svg")},
     };
     return files;
 }
