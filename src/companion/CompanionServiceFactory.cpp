@@ -7,10 +7,14 @@
 #include "platform/atspi/AtspiUiApplications.h"
 #include "tools/AccessibilityUiTools.h"
 #include "tools/DesktopScreenInputTools.h"
+#include "tools/ProxyCalendarCodeHostingTools.h"
+#include "tools/ProxyWebMusicTools.h"
+#include "tools/SpotifyPlayer.h"
 #include "tools/YorbAgentToolExecutor.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "tools/YorbIntegrationsManager.h"
 #include "ui/DesktopUrlOpener.h"
+#include "ui/YorbActionToastPresenter.h"
 
 namespace kolvi {
 
@@ -43,6 +47,10 @@ std::unique_ptr<AgentToolExecuting> ProgramServiceFactory::makeToolExecutor(Cloc
     // An element that will not press or take text itself gets the desktop's own click and paste.
     services.accessibility = std::make_shared<AccessibilityUiTools>(std::make_shared<AtspiUiApplications>(),
                                                                     screenInput, clock);
+    YorbActionToastPresenter& toasts = YorbActionToastPresenter::shared();
+    services.webMusic = std::make_shared<ProxyWebMusicTools>(ProxyEndpoint::configured(),
+                                                             MprisPlayer(SpotifyPlayer::settings(), clock), toasts, clock);
+    services.calendarCodeHosting = std::make_shared<ProxyCalendarCodeHostingTools>(ProxyEndpoint::configured(), toasts, clock);
     return std::make_unique<YorbAgentToolExecutor>(std::move(services), clock);
 }
 

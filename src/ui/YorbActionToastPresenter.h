@@ -8,10 +8,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimeZone>
+#include <QWidget>
 #include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace kolvi {
 
