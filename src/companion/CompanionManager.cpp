@@ -9,15 +9,18 @@
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/ApplicationRelauncher.h"
 #include "companion/CompanionAnalytics.h"
+#include "companion/CompanionCursorState.h"
 #include "companion/CompanionIntegrations.h"
 #include "companion/CompanionPromptBuilder.h"
 #include "companion/CompanionServiceFactory.h"
 #include "companion/CompanionSettings.h"
 #include "companion/MeetingFlow.h"
 #include "companion/PermissionTracker.h"
+#include "companion/PointerTour.h"
 #include "companion/PressContextSource.h"
 #include "companion/PressTimeSnapshot.h"
 #include "companion/ReplyTagParser.h"
+#include "companion/ScreenAnnotationPublisher.h"
 #include "companion/ScreenContentProbe.h"
 #include "companion/SpeechClientPlayback.h"
 #include "companion/SpeechOutput.h"
@@ -34,6 +37,7 @@
 #include "overlay/YorbKeyboardHintController.h"
 #include "platform/NotificationHub.h"
 #include "speech/capture/CompanionResponseOverlay.h"
+#include "platform/x11/XInputClickMonitor.h"
 #include "speech/capture/QtScreenSource.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "speech/output/ElevenLabsTTSClient.h"
@@ -108,8 +112,21 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     , m_services(orDefault<CompanionServiceFactory, ProgramServiceFactory>(std::move(dependencies.services)))
     , m_pressContext(orDefault<PressContextSource, DesktopPressContext>(std::move(dependencies.pressContext)))
     , m_appleTTSSynthesizer(orDefault<SystemVoice, QtSystemVoice>(std::move(dependencies.systemVoice), m_console))
+    , m_pointerTour(std::make_unique<PointerTour>(
+          orDefault<GlobalClickMonitor, XInputClickMonitor>(std::move(dependencies.tourClickMonitor))))
+    , m_annotations(std::make_unique<ScreenAnnotationPublisher>(m_clock))
+    , m_cursorState(std::make_unique<CompanionCursorState>(m_overlayState, *m_pointerTour, *m_annotations,
+                                                           [this] { return m_cursorColor.color(); }))
 {
     m_overlayState.setCursorColor(m_cursorColor);
+    connect(m_pointerTour.get(), &PointerTour::pointingTargetChanged, this, [this] {
+        emit detectedElementChanged();
+        emit changed();
+    });
+    connect(m_annotations.get(), &ScreenAnnotationPublisher::screenAnnotationsChanged, this,
+            &CompanionManager::changed);
+    connect(this, &CompanionManager::cursorColorChanged, m_cursorState.get(),
+            &CursorOverlayState::cursorColorChanged);
     m_permissions = std::make_unique<PermissionTracker>(
         PermissionTracker::Collaborators{*m_permissionProbe, *m_analytics, *m_relauncher, m_clock, m_console});
     // At every read, so the key chords come alive within one poll of accessibility being granted
@@ -127,7 +144,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     m_transientHideTask = std::make_unique<TransientOverlayHide>(TransientOverlayHide::Collaborators{
         m_clock,
         [this] { return m_elevenLabsTTSClient && m_elevenLabsTTSClient->isPlaying(); },
-        [this] { return m_detectedElementScreenLocation.has_value(); },
+        [this] { return m_pointerTour->pointingTarget().has_value(); },
         [this] {
             m_overlayWindowManager->fadeOutOverlay(transientOverlayFadeSeconds);
             setOverlayVisible(false);
@@ -311,6 +328,7 @@ void CompanionManager::stop()
     m_overlayWindowManager->hideOverlay();
     setOverlayVisible(false);
     m_transientHideTask->cancel();
+    m_pointerTour->stopTourClickMonitor();
     cancelCurrentTurn();
     m_speechOutput->cancelTurnSpeech();
     // A confirmation still waiting is denied, so no command runs after sign-out.
@@ -683,8 +701,8 @@ void CompanionManager::resetAfterStuckDictation()
 
 void CompanionManager::clearPointing()
 {
-    m_pendingPointingStepQueue.clear();
-    setDetectedElement(std::nullopt, std::nullopt, std::nullopt);
+    clearDetectedElement();
+    clearScreenAnnotations();
 }
 
 void CompanionManager::dismissOnboardingPrompt()
@@ -758,16 +776,24 @@ void CompanionManager::removeScreenParameterObserver()
 
 void CompanionManager::handleScreenParametersChange()
 {
-    // The overlays follow the new arrangement: one per screen as it is now.
-    if (m_isOverlayVisible)
-        m_overlayWindowManager->showOverlay(QGuiApplication::screens());
+    // The overlays follow the new arrangement: one per screen as it is now. What they show stays.
+    if (!m_isOverlayVisible)
+        return;
+    printConsoleLine(QStringLiteral("🖥️ Screen arrangement changed — rebuilding overlays on %1 screen(s)")
+                         .arg(QGuiApplication::screens().size()));
+    showOverlayOnAllScreens();
+}
+
+void CompanionManager::showOverlayOnAllScreens()
+{
+    m_overlayWindowManager->showOverlay(QGuiApplication::screens(), m_cursorState.get());
 }
 
 void CompanionManager::showOverlayWithoutWelcome()
 {
     // The welcome belongs to the first appearance during onboarding, not to a pointer brought back.
     m_overlayWindowManager->hasShownOverlayBefore = true;
-    m_overlayWindowManager->showOverlay(QGuiApplication::screens());
+    showOverlayOnAllScreens();
     setOverlayVisible(true);
 }
 
@@ -824,17 +850,62 @@ void CompanionManager::setDeepThinkingLabel(std::optional<QString> label)
     m_overlayState.setDeepThinkingLabel(m_deepThinkingLabel);
 }
 
-void CompanionManager::setDetectedElement(std::optional<QPointF> location, std::optional<QRectF> displayFrame,
-                                          std::optional<QString> bubbleText)
+std::optional<QPointF> CompanionManager::detectedElementScreenLocation() const
 {
-    if (location == m_detectedElementScreenLocation && displayFrame == m_detectedElementDisplayFrame
-        && bubbleText == m_detectedElementBubbleText)
-        return;
-    m_detectedElementScreenLocation = location;
-    m_detectedElementDisplayFrame = displayFrame;
-    m_detectedElementBubbleText = std::move(bubbleText);
-    emit detectedElementChanged();
-    emit changed();
+    const std::optional<PointingTarget> target = m_pointerTour->pointingTarget();
+    return target ? std::optional(target->screenLocation) : std::nullopt;
+}
+
+std::optional<QRectF> CompanionManager::detectedElementDisplayFrame() const
+{
+    const std::optional<PointingTarget> target = m_pointerTour->pointingTarget();
+    return target ? std::optional(target->displayFrame) : std::nullopt;
+}
+
+std::optional<QString> CompanionManager::detectedElementBubbleText() const
+{
+    const std::optional<PointingTarget> target = m_pointerTour->pointingTarget();
+    return target ? target->bubbleText : std::nullopt;
+}
+
+QList<CompanionManager::PointingStep> CompanionManager::pendingPointingStepQueue() const
+{
+    return m_pointerTour->pendingPointingStepQueue();
+}
+
+void CompanionManager::startPointingTour(QList<PointingStep> stops)
+{
+    m_pointerTour->startPointingTour(std::move(stops));
+}
+
+void CompanionManager::advancePointingTour()
+{
+    m_pointerTour->advancePointingTour();
+}
+
+void CompanionManager::clearDetectedElement()
+{
+    m_pointerTour->clearDetectedElement();
+}
+
+QList<ScreenAnnotation> CompanionManager::screenAnnotations() const
+{
+    return m_annotations->screenAnnotations();
+}
+
+void CompanionManager::setScreenAnnotations(QList<ScreenAnnotation> annotations)
+{
+    m_annotations->setScreenAnnotations(std::move(annotations));
+}
+
+void CompanionManager::clearScreenAnnotations()
+{
+    m_annotations->clearScreenAnnotations();
+}
+
+CursorOverlayState& CompanionManager::cursorState() const
+{
+    return *m_cursorState;
 }
 
 void CompanionManager::setShowOnboardingVideo(bool show)

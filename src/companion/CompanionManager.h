@@ -6,6 +6,8 @@
 #include "companion/TurnRequest.h"
 #include "llm/ConversationTurn.h"
 #include "overlay/CompanionOverlayState.h"
+#include "overlay/PointingTarget.h"
+#include "overlay/ScreenAnnotation.h"
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -36,6 +38,9 @@ class ClaudeAPI;
 class CompanionAnalytics;
 class CompanionIntegrations;
 class CompanionPromptBuilder;
+class CompanionCursorState;
+class CursorOverlayState;
+class GlobalClickMonitor;
 class CompanionPermissionProbe;
 class CompanionServiceFactory;
 class ElevenLabsTTSClient;
@@ -44,8 +49,10 @@ class MeetingFlow;
 class OverlayWindowManager;
 class PermissionTracker;
 class PoclaDictationManager;
+class PointerTour;
 class PressContextSource;
 class PressTimeSnapshot;
+class ScreenAnnotationPublisher;
 class ScreenContentProbe;
 class SpokenPresentations;
 class TranscriptDispatcher;
@@ -108,11 +115,7 @@ public:
     static constexpr double transientOverlayFadeSeconds = 0.4;
 
     // One stop of a pointer tour.
-    struct PointingStep {
-        QPointF screenLocation;  // global screen coordinates
-        QRectF displayFrame;     // the frame of the screen that holds the point
-        std::optional<QString> bubbleLabel;
-    };
+    using PointingStep = kolvi::PointingStep;
 
     // What the companion takes from the outside world; each one left empty is the desktop's own.
     struct Dependencies {
@@ -132,6 +135,8 @@ public:
         std::unique_ptr<PressContextSource> pressContext;
         std::unique_ptr<MeetingFlow> meetingFlow;
         std::unique_ptr<SpokenPresentations> presentations;
+        // Sees the user's clicks while the pointer points.
+        std::unique_ptr<GlobalClickMonitor> tourClickMonitor;
         // Plays an interface sound of the key chords after its lead time.
         std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds lead)> playChordSound;
         // Speaks when the speech service cannot.
@@ -179,12 +184,19 @@ public:
     bool allPermissionsGranted() const;
 
     // Where the overlay's pointer flies, on which screen, and what it says there.
-    std::optional<QPointF> detectedElementScreenLocation() const { return m_detectedElementScreenLocation; }
-    std::optional<QRectF> detectedElementDisplayFrame() const { return m_detectedElementDisplayFrame; }
-    std::optional<QString> detectedElementBubbleText() const { return m_detectedElementBubbleText; }
-    void setDetectedElement(std::optional<QPointF> location, std::optional<QRectF> displayFrame,
-                            std::optional<QString> bubbleText);
-    QList<PointingStep> pendingPointingStepQueue() const { return m_pendingPointingStepQueue; }
+    std::optional<QPointF> detectedElementScreenLocation() const;
+    std::optional<QRectF> detectedElementDisplayFrame() const;
+    std::optional<QString> detectedElementBubbleText() const;
+    QList<PointingStep> pendingPointingStepQueue() const;
+    // Points at the first stop and queues the rest; a click of the user meanwhile asks the model
+    // for the next step.
+    void startPointingTour(QList<PointingStep> stops);
+    void advancePointingTour();
+    void clearDetectedElement();
+    // The marks over the screens; a set clears itself after a while.
+    QList<ScreenAnnotation> screenAnnotations() const;
+    void setScreenAnnotations(QList<ScreenAnnotation> annotations);
+    void clearScreenAnnotations();
 
     bool showOnboardingVideo() const { return m_showOnboardingVideo; }
     // While the onboarding video plays, the key chords are not for the companion.
@@ -288,6 +300,8 @@ public:
     OverlayWindowManager& overlayWindowManager() const { return *m_overlayWindowManager; }
     // The part of the published state the overlay reads.
     CompanionOverlayState& overlayState() { return m_overlayState; }
+    // What the overlay's cursor reads: the pointer, the tour and the marks.
+    CursorOverlayState& cursorState() const;
 
 signals:
     void isRunningChanged();
@@ -326,6 +340,7 @@ private:
     void updateVoiceStateFromDictation(DictationFlags flags);
     void handleScreenParametersChange();
     void showOverlayWithoutWelcome();
+    void showOverlayOnAllScreens();
     bool shouldBringBackOverlay() const;
     void handlePushToTalkTransition(Transition transition);
     void handleDictationChordTransition(Transition transition);
@@ -367,10 +382,6 @@ private:
     std::optional<QString> m_lastTranscript;
     qreal m_currentAudioPowerLevel = 0;
     std::optional<QString> m_deepThinkingLabel;
-    std::optional<QPointF> m_detectedElementScreenLocation;
-    std::optional<QRectF> m_detectedElementDisplayFrame;
-    std::optional<QString> m_detectedElementBubbleText;
-    QList<PointingStep> m_pendingPointingStepQueue;
     bool m_showOnboardingVideo = false;
     qreal m_onboardingVideoOpacity = 0;
     QString m_onboardingPromptText;
@@ -414,6 +425,9 @@ private:
     std::unique_ptr<TurnAssembly> m_turnAssembly;
     QList<ConversationTurn> m_conversationHistory;
     std::optional<CompanionScreenCapture> m_lastCursorScreenCapture;
+    std::unique_ptr<PointerTour> m_pointerTour;
+    std::unique_ptr<ScreenAnnotationPublisher> m_annotations;
+    std::unique_ptr<CompanionCursorState> m_cursorState;
 
     // Made on first use; the agent manager refers to the turn client, so it goes first.
     std::unique_ptr<ClaudeAPI> m_claudeAPI;

@@ -319,7 +319,7 @@ TEST_F(CompanionManagerTest, WithTheCursorOffTheOverlayGoesAfterDictationEndsAnd
     companion->start();
     companion->setOverlayVisible(true);
     companion->overlayWindowManager().showOverlay(QGuiApplication::screens());
-    companion->setDetectedElement(QPointF(10, 10), QRectF(0, 0, 100, 100), std::nullopt);
+    companion->startPointingTour({{QPointF(10, 10), QRectF(0, 0, 100, 100), std::nullopt}});
 
     PoclaDictationManager& engine = companion->poclaDictationManager();
     detach(engine.startShortcutDictation({}, {}));
@@ -331,7 +331,7 @@ TEST_F(CompanionManagerTest, WithTheCursorOffTheOverlayGoesAfterDictationEndsAnd
 
     clock.advance(2000ms);
     EXPECT_TRUE(companion->isOverlayVisible()) << "the pointer still points";
-    companion->setDetectedElement(std::nullopt, std::nullopt, std::nullopt);
+    companion->clearDetectedElement();
     clock.advance(200ms);
     clock.advance(999ms);
     EXPECT_TRUE(companion->isOverlayVisible());

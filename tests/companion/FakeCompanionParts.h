@@ -11,6 +11,7 @@
 #include "companion/ScreenContentProbe.h"
 #include "llm/ClaudeAPI.h"
 #include "platform/ClockDelay.h"
+#include "platform/x11/GlobalClickMonitor.h"
 #include "app/core/YorbDebugLog.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "tools/YorbAgentToolExecutor.h"
@@ -19,6 +20,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace kolvi::test {
@@ -67,6 +69,23 @@ struct CompanionRecord {
     Result<std::optional<QSize>> still = Result<std::optional<QSize>>::success(QSize(320, 240));
     // The open rule handed to the typed-request panel.
     TypedRequestPanel::OpenRule panelOpenRule;
+    // The handler of the running tour click monitor; empty while none runs.
+    std::function<void()> tourClick;
+};
+
+// A click monitor the test presses by calling record->tourClick.
+class FakeClickMonitor : public GlobalClickMonitor {
+public:
+    explicit FakeClickMonitor(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) {}
+    bool start(std::function<void()> onPress) override
+    {
+        m_record->tourClick = std::move(onPress);
+        return true;
+    }
+    void stop() override { m_record->tourClick = nullptr; }
+
+private:
+    std::shared_ptr<CompanionRecord> m_record;
 };
 
 class RecordingAnalytics : public CompanionAnalytics {
@@ -177,6 +196,7 @@ inline CompanionManager::Dependencies fakeCompanionParts(std::shared_ptr<Permiss
     parts.relauncher = std::make_unique<CountingRelauncher>(record);
     parts.screenContentProbe = std::make_unique<AnsweringStillProbe>(record);
     parts.services = std::make_unique<OfflineServices>(record, clock);
+    parts.tourClickMonitor = std::make_unique<FakeClickMonitor>(record);
     parts.console = [record](const QString& line) { record->console.append(line); };
     parts.clock = &clock;
     return parts;

@@ -96,7 +96,7 @@ protected:
         ASSERT_TRUE(companion->isTurnRunning());
         detach(waitForAStep(companion->yorbAgentManager()));
         ASSERT_TRUE(companion->yorbAgentManager().isAwaitingUserStep());
-        companion->setDetectedElement(QPointF(100, 100), QRectF(0, 0, 1920, 1080), QStringLiteral("Save"));
+        companion->startPointingTour({{QPointF(100, 100), QRectF(0, 0, 1920, 1080), QStringLiteral("Save")}});
         record->events.clear();
     }
 

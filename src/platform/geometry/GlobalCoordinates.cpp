@@ -51,6 +51,11 @@ QPointF GlobalCoordinates::toScreenLocal(const QRectF& screenFrame, const QPoint
     return {globalPoint.x() - screenFrame.x(), screenFrame.y() + screenFrame.height() - globalPoint.y()};
 }
 
+QPointF GlobalCoordinates::fromScreenLocal(const QRectF& screenFrame, const QPointF& localPoint)
+{
+    return {screenFrame.x() + localPoint.x(), screenFrame.y() + screenFrame.height() - localPoint.y()};
+}
+
 QPointF GlobalCoordinates::pointerLocation()
 {
     return current().fromQt(QPointF(QCursor::pos()));

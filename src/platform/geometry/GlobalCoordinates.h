@@ -30,6 +30,8 @@ public:
     // A global point in the space of the screen with the given global frame: origin at that
     // screen's top-left corner, y growing downward (what a window covering the screen draws in).
     static QPointF toScreenLocal(const QRectF& screenFrame, const QPointF& globalPoint);
+    // The reverse: a point of that screen's own space in global coordinates.
+    static QPointF fromScreenLocal(const QRectF& screenFrame, const QPointF& localPoint);
 
     // The pointer location in global coordinates.
     static QPointF pointerLocation();
