@@ -24,6 +24,17 @@ protected:
         ASSERT_TRUE(AccessibilityBus::setEnabled(true));
         fixture.emplace(QStringLiteral(KOLVI_FOCUS_FIXTURE));
         ASSERT_TRUE(fixture->answer().startsWith(QStringLiteral("ready ")));
+        // The window shows before the toolkit has put the application on the accessibility bus.
+        AtspiUiApplications bus;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const UiApplications::Application& application : bus.running()) {
+                    if (application.name.contains(QStringLiteral("focus_fixture")))
+                        return true;
+                }
+                return false;
+            },
+            10000));
     }
 
     AgentToolExecutionResult run(const QString& tool, const QJsonObject& input)
