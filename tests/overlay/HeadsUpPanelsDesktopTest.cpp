@@ -1,3 +1,4 @@
+#include "DesktopStandIn.h"
 #include "agent/YorbAgentManager.h"
 #include "app/core/AuthManager.h"
 #include "app/core/YorbDebugLog.h"
@@ -35,24 +36,11 @@
 #include <X11/keysym.h>
 
 using namespace kolvi;
+using kolvi::test::DesktopStandIn;
+using kolvi::test::showsDesktop;
 using namespace std::chrono_literals;
 
 namespace {
-
-const QColor desktopColour(200, 220, 180);
-
-// An ordinary window covering the first screen, standing in for the desktop.
-class DesktopStandIn : public QWidget {
-public:
-    explicit DesktopStandIn(QScreen* screen) : QWidget(nullptr, Qt::FramelessWindowHint)
-    {
-        setGeometry(screen->geometry());
-        QPalette palette;
-        palette.setColor(QPalette::Window, desktopColour);
-        setPalette(palette);
-        setAutoFillBackground(true);
-    }
-};
 
 // Moves the real pointer through XTest and waits until the display reports it there.
 class Pointer {
@@ -73,13 +61,6 @@ public:
 private:
     Display* m_display;
 };
-
-bool showsDesktop(const QImage& image, QPoint point)
-{
-    const QColor colour = image.pixelColor(point);
-    return std::abs(colour.red() - desktopColour.red()) < 8 && std::abs(colour.green() - desktopColour.green()) < 8
-        && std::abs(colour.blue() - desktopColour.blue()) < 8;
-}
 
 // Kept with the test artifacts, once for each kind of desktop the suite runs this on.
 void keep(const QImage& shot, const QString& name)

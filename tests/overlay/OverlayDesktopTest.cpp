@@ -1,3 +1,4 @@
+#include "DesktopStandIn.h"
 #include "overlay/BlueCursorView.h"
 #include "overlay/FakeOverlayState.h"
 #include "overlay/OverlayWindow.h"
@@ -19,28 +20,10 @@
 #include <X11/extensions/XTest.h>
 
 using namespace kolvi;
+using kolvi::test::DesktopStandIn;
+using kolvi::test::showsDesktop;
 
 namespace {
-
-const QColor desktopColour(200, 220, 180);
-
-// An ordinary window covering the first screen, standing in for the desktop and counting the
-// clicks that reach it.
-class DesktopStandIn : public QWidget {
-public:
-    explicit DesktopStandIn(QScreen* screen) : QWidget(nullptr, Qt::FramelessWindowHint)
-    {
-        setGeometry(screen->geometry());
-        QPalette palette;
-        palette.setColor(QPalette::Window, desktopColour);
-        setPalette(palette);
-        setAutoFillBackground(true);
-    }
-    int clicks = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { ++clicks; }
-};
 
 // Synthetic pointer input through XTest, as a user's hand would give it.
 class Pointer {
@@ -84,13 +67,6 @@ bool showsBlue(const QImage& image, QRect area)
         }
     }
     return false;
-}
-
-bool showsDesktop(const QImage& image, QPoint point)
-{
-    const QColor colour = image.pixelColor(point);
-    return std::abs(colour.red() - desktopColour.red()) < 8 && std::abs(colour.green() - desktopColour.green()) < 8
-        && std::abs(colour.blue() - desktopColour.blue()) < 8;
 }
 
 bool isBlack(const QImage& image, QPoint point)
