@@ -31,6 +31,7 @@
 #include "companion/TransientOverlayHide.h"
 #include "companion/TurnAssembly.h"
 #include "knowledge/EmptyKnowledge.h"
+#include "companion/VoiceStateWatchdog.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/OverlayWindowManager.h"
 #include "overlay/YorbCapabilitiesShowcaseController.h"
@@ -168,6 +169,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         [this](std::optional<QString> label) { setDeepThinkingLabel(std::move(label)); },
     });
     m_turnAssembly = makeTurnAssembly();
+    m_voiceStateWatchdogTask = std::make_unique<VoiceStateWatchdog>(m_clock, [this] { forceResetStuckTurn(); });
     m_meetingFlow = dependencies.meetingFlow
         ? std::move(dependencies.meetingFlow)
         : std::make_unique<UnavailableMeetingFlow>([this](const QString& line) { return speakScriptedLine(line); });
@@ -329,6 +331,7 @@ void CompanionManager::stop()
     setOverlayVisible(false);
     m_transientHideTask->cancel();
     m_pointerTour->stopTourClickMonitor();
+    cancelVoiceStateWatchdog();
     cancelCurrentTurn();
     m_speechOutput->cancelTurnSpeech();
     // A confirmation still waiting is denied, so no command runs after sign-out.
@@ -451,12 +454,31 @@ void CompanionManager::speakWithSystemVoice(const QString& text)
 
 void CompanionManager::armVoiceStateWatchdog()
 {
-    // The watchdog of a turn is armed here once it exists.
+    m_voiceStateWatchdogTask->arm();
 }
 
 void CompanionManager::cancelVoiceStateWatchdog()
 {
-    // The watchdog of a turn is cancelled here once it exists.
+    m_voiceStateWatchdogTask->cancel();
+}
+
+bool CompanionManager::isVoiceStateWatchdogArmed() const
+{
+    return m_voiceStateWatchdogTask->isArmed();
+}
+
+void CompanionManager::forceResetStuckTurn()
+{
+    // Nothing is said to the user: every part of the turn is only brought back to rest.
+    YorbDebugLog::shared().log(YorbDebugLog::Category::error,
+                               QStringLiteral("watchdog fired — force-reset to idle after 90s with no progress"));
+    printConsoleLine(QStringLiteral("⚠️ Voice pipeline watchdog fired — force-resetting to idle after 90s stuck"));
+    cancelCurrentTurn();
+    m_dictationManager->cancelDictation(true);
+    cutSpeech();
+    yorbAgentManager().resetAgentTask();
+    setVoiceState(CompanionVoiceState::idle);
+    scheduleTransientOverlayHide();
 }
 
 std::unique_ptr<SpokenPresentations> CompanionManager::makeWalkthroughs(YorbKeyboardHintController* keyboardHint,

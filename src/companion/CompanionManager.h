@@ -62,6 +62,7 @@ class SystemVoice;
 class TransientOverlayHide;
 class TurnAssembly;
 struct TurnOutcome;
+class VoiceStateWatchdog;
 class TypedRequestPanel;
 class YorbAgentManager;
 class YorbCapabilitiesShowcaseController;
@@ -274,6 +275,8 @@ public:
     // are over.
     void scheduleTransientOverlayHide();
     bool isTransientOverlayHidePending() const;
+    // The watchdog of a turn waits; it is paused while the user does a step.
+    bool isVoiceStateWatchdogArmed() const;
 
     // The early speech of the turns (acknowledgment, preambles) and their per-turn flags.
     SpeechOutput& speechOutput() { return *m_speechOutput; }
@@ -370,6 +373,7 @@ private:
                                                           YorbCapabilitiesShowcaseController* showcase);
     CancelTokenPtr takeOverResponseTask();
     void finishResponseTask(const CancelTokenPtr& task);
+    void forceResetStuckTurn();
     QCoro::Task<> refreshIntegrationsOnce();
     QCoro::Task<> readPermissionsAtStart();
 
@@ -411,6 +415,7 @@ private:
     std::unique_ptr<CompanionServiceFactory> m_services;
     std::unique_ptr<PermissionTracker> m_permissions;
     std::unique_ptr<TransientOverlayHide> m_transientHideTask;
+    std::unique_ptr<VoiceStateWatchdog> m_voiceStateWatchdogTask;
     std::unique_ptr<PressContextSource> m_pressContext;
     std::unique_ptr<MeetingFlow> m_meetingFlow;
     std::unique_ptr<SpokenPresentations> m_presentations;
