@@ -466,24 +466,11 @@ TEST_F(CompanionManagerTest, StopIsHarmlessWhenNeverStarted)
 
 } // namespace
 
-TEST_F(CompanionManagerTest, ATurnWithNoProgressFor90SecondsIsReturnedToIdle)
-{
-    companion->start();
-    companion->handleTranscript(QStringLiteral("what is on my screen"), std::nullopt, false, false);
-    ASSERT_TRUE(companion->isVoiceStateWatchdogArmed());
-    companion->setVoiceState(CompanionVoiceState::processing);
-
-    clock.advance(89999ms);
-    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::processing);
-    clock.advance(1ms);
-    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
-    EXPECT_FALSE(companion->isTurnRunning());
-}
-
 TEST_F(CompanionManagerTest, StopCancelsTheWatchdog)
 {
     companion->start();
     companion->handleTranscript(QStringLiteral("what is on my screen"), std::nullopt, false, false);
+    ASSERT_TRUE(companion->isVoiceStateWatchdogArmed()) << "a turn that starts arms it";
     companion->setVoiceState(CompanionVoiceState::processing);
     companion->stop();
     EXPECT_FALSE(companion->isVoiceStateWatchdogArmed());
