@@ -28,7 +28,7 @@ MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, Aut
     , m_companionManager(companionManager)
     , m_authManager(authManager)
     , m_clock(clock)
-    , m_spotifyNowPlaying(std::make_unique<SpotifyNowPlayingManager>())
+    , m_spotifyNowPlaying(std::make_unique<SpotifyNowPlayingManager>(clock))
 {
     m_statusItem = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg")), this);
     m_statusItem->setToolTip(QStringLiteral("Kolvi"));

@@ -57,6 +57,7 @@ public:
     CompanionPanelView* panelView() const { return m_panelView; }
     QSystemTrayIcon* statusItem() const { return m_statusItem; }
     YorbVoiceStatusPillController* voiceStatusPill() const { return m_voiceStatusPill.get(); }
+    SpotifyNowPlayingManager& spotifyNowPlaying() const { return *m_spotifyNowPlaying; }
     bool isPanelVisible() const;
     bool userClosedPanelWhileSignedOut() const { return m_userClosedPanelWhileSignedOut; }
     QScreen* statusItemScreen() const;

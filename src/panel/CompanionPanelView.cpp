@@ -8,6 +8,7 @@
 #include "companion/CompanionManager.h"
 #include "platform/AppConfig.h"
 #include "platform/NotificationHub.h"
+#include "tools/SpotifyNowPlayingManager.h"
 #include "tools/YorbIntegrationsManager.h"
 #include "tools/YorbUpcomingEventsCard.h"
 
@@ -37,9 +38,9 @@ CompanionPanelView::CompanionPanelView(CompanionManager& companionManager, AuthM
     });
     connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {
         if (name == NotificationHub::PanelAnimateIn)
-            animateReveal(true);
+            revealPanel();
         else if (name == NotificationHub::PanelAnimateOut)
-            animateReveal(false);
+            concealPanel();
     });
     connect(&m_authManager, &AuthManager::currentUserChanged, this, &CompanionPanelView::showGate);
     showGate();
@@ -99,6 +100,25 @@ QWidget* CompanionPanelView::currentContent() const
     if (m_authView)
         return m_authView;
     return m_homePage;
+}
+
+void CompanionPanelView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_nowPlaying.startPolling();
+}
+
+void CompanionPanelView::revealPanel()
+{
+    m_nowPlaying.startPolling();
+    animateReveal(true);
+}
+
+void CompanionPanelView::concealPanel()
+{
+    // The music player is asked only while the panel can be seen.
+    m_nowPlaying.stopPolling();
+    animateReveal(false);
 }
 
 void CompanionPanelView::animateReveal(bool revealed)

@@ -35,8 +35,13 @@ public:
     // The home page's calendar glance, once the home page exists.
     YorbUpcomingEventsCard* upcomingEventsCard() const { return m_upcomingEventsCard; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showGate();
+    void revealPanel();
+    void concealPanel();
     QWidget* currentContent() const;
     void animateReveal(bool revealed);
     QWidget* makeHomeDashboard();

@@ -10,6 +10,7 @@
 #include "platform/AppSettings.h"
 #include "platform/NotificationHub.h"
 #include "support/FakeClock.h"
+#include "tools/SpotifyNowPlayingManager.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -132,6 +133,21 @@ TEST_F(PanelManagerTest, TheHomePageGlancesAtTheCalendar)
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->content() == YorbUpcomingEventsCard::Content::failed; }, 5000));
     EXPECT_EQ(card->statusText(), QStringLiteral("Couldn't load your calendar"));
     EXPECT_GE(postedCount(NotificationHub::PanelResize), 1);
+}
+
+TEST_F(PanelManagerTest, TheMusicPlayerIsAskedOnlyWhileThePanelIsShown)
+{
+    SpotifyNowPlayingManager& nowPlaying = manager.spotifyNowPlaying();
+    EXPECT_FALSE(nowPlaying.isPolling());
+    manager.showPanel();
+    clock.advance(0ms);
+    EXPECT_TRUE(nowPlaying.isPolling());
+    manager.hidePanel();
+    EXPECT_FALSE(nowPlaying.isPolling());
+    clock.advance(1s);
+    EXPECT_FALSE(nowPlaying.isPolling());
+    manager.statusItemClicked();
+    EXPECT_TRUE(nowPlaying.isPolling());
 }
 
 TEST_F(PanelManagerTest, ResizeRefitsOnlyAVisiblePanel)
