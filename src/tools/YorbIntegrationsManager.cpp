@@ -8,7 +8,6 @@
 #include "tools/OAuthStartResponse.h"
 #include "ui/UrlOpener.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -33,7 +32,7 @@ QString describe(const Result<HttpResponse>& reply)
 YorbIntegrationsManager::YorbIntegrationsManager(QString workerBaseURL, AuthManager& authManager, UrlOpener& urlOpener,
                                                  Clock& clock, YorbDebugLog& log, QObject* parent)
     : QObject(parent)
-    , m_workerBaseURL(std::move(workerBaseURL))
+    , m_proxy(std::move(workerBaseURL))
     , m_authManager(authManager)
     , m_urlOpener(urlOpener)
     , m_clock(clock)
@@ -49,12 +48,11 @@ QStringList YorbIntegrationsManager::connectedProviderList() const
     return providers;
 }
 
-HttpRequest YorbIntegrationsManager::request(const QString& path, const QString& token) const
+HttpRequest YorbIntegrationsManager::request(const QString& path, const QString& token,
+                                             const std::optional<QJsonObject>& body) const
 {
-    HttpRequest request("POST", QUrl(m_workerBaseURL + path));
-    request.setCredential("Authorization", "Bearer " + token.toUtf8());
-    request.deadline = requestTimeout;
-    return request;
+    // A base address that forms no web address fails in the client, like a proxy that can't be reached.
+    return ProxyEndpoint::post(m_proxy.routeURL(path).value_or(QUrl()), body, token, requestTimeout);
 }
 
 QCoro::Task<> YorbIntegrationsManager::refresh()
@@ -103,10 +101,8 @@ QCoro::Task<> YorbIntegrationsManager::disconnect(QString provider)
     const auto token = co_await lookup;
     if (!token || !*token)
         co_return;
-    HttpRequest disconnecting = request(disconnectPath, **token);
-    disconnecting.setHeader("Content-Type", "application/json");
-    disconnecting.body =
-        QJsonDocument(QJsonObject{{QStringLiteral("provider"), provider}}).toJson(QJsonDocument::Compact);
+    const HttpRequest disconnecting =
+        request(disconnectPath, **token, QJsonObject{{QStringLiteral("provider"), provider}});
     const quint64 sequence = ++m_lastSequence;
     QCoro::Task<OwnerLivesResult<Result<HttpResponse>>> sending = ifOwnerLives(this, m_http.send(disconnecting));
     const auto reply = co_await sending;

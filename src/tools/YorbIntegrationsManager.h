@@ -3,6 +3,7 @@
 #include "app/core/YorbDebugLog.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
+#include "tools/ProxyEndpoint.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -65,7 +66,7 @@ signals:
 
 private:
     QCoro::Task<> waitForConnection(QString provider);
-    HttpRequest request(const QString& path, const QString& token) const;
+    HttpRequest request(const QString& path, const QString& token, const std::optional<QJsonObject>& body = {}) const;
     // Ends a connection start that went wrong with message.
     void failStart(const QString& message);
     void applyStatus(const Result<HttpResponse>& reply, quint64 sequence);
@@ -74,7 +75,7 @@ private:
     void setConnectingProvider(std::optional<QString> provider);
     void setErrorMessage(std::optional<QString> message);
 
-    QString m_workerBaseURL;
+    ProxyEndpoint m_proxy;
     AuthManager& m_authManager;
     UrlOpener& m_urlOpener;
     Clock& m_clock;

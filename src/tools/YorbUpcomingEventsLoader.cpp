@@ -4,7 +4,6 @@
 #include "platform/OwnerLives.h"
 #include "tools/YorbUpcomingEventsResponse.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace kolvi {
@@ -12,7 +11,7 @@ namespace kolvi {
 YorbUpcomingEventsLoader::YorbUpcomingEventsLoader(QString workerBaseURL, AuthManager& authManager, Clock& clock,
                                                    QObject* parent)
     : QObject(parent)
-    , m_workerBaseURL(std::move(workerBaseURL))
+    , m_proxy(std::move(workerBaseURL))
     , m_authManager(authManager)
     , m_http(clock)
 {
@@ -26,19 +25,15 @@ QCoro::Task<> YorbUpcomingEventsLoader::fetchUpcomingEvents(int maxResults)
     const auto token = co_await lookup;
     if (!token)
         co_return;
-    const QUrl url(m_workerBaseURL + listEventsPath, QUrl::StrictMode);
-    if (!*token || !url.isValid() || url.host().isEmpty()) {
+    const std::optional<QUrl> url = m_proxy.routeURL(listEventsPath);
+    if (!*token || !url) {
         setState(YorbUpcomingLoadState::failed);
         co_return;
     }
 
     setState(YorbUpcomingLoadState::loading);
-    HttpRequest request("POST", url);
-    request.setHeader("Content-Type", "application/json");
-    request.setCredential("Authorization", "Bearer " + (*token)->toUtf8());
-    request.body =
-        QJsonDocument(QJsonObject{{QStringLiteral("maxResults"), maxResults}}).toJson(QJsonDocument::Compact);
-    request.deadline = requestTimeout;
+    const HttpRequest request =
+        ProxyEndpoint::post(*url, QJsonObject{{QStringLiteral("maxResults"), maxResults}}, **token, requestTimeout);
     QCoro::Task<OwnerLivesResult<Result<HttpResponse>>> sending = ifOwnerLives(this, m_http.send(request));
     const auto reply = co_await sending;
     if (reply)

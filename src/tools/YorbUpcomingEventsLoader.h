@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
+#include "tools/ProxyEndpoint.h"
 #include "tools/YorbUpcomingEvent.h"
 #include "tools/YorbUpcomingLoadState.h"
 
@@ -43,7 +44,7 @@ private:
     void setEvents(QList<YorbUpcomingEvent> events);
     void setState(YorbUpcomingLoadState state);
 
-    QString m_workerBaseURL;
+    ProxyEndpoint m_proxy;
     AuthManager& m_authManager;
     HttpClient m_http;
     QList<YorbUpcomingEvent> m_events;
