@@ -22,6 +22,10 @@ const QHash<QString, QString>& symbolFiles()
         {QStringLiteral("line.3.horizontal"), QStringLiteral("open-menu-symbolic.svg")},
         {QStringLiteral("sparkles"), QStringLiteral("star-new-symbolic.svg")},
         {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning-symbolic.svg")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic.svg")},
+        {QStringLiteral("mic.fill"), QStringLiteral("audio-input-microphone-symbolic.svg")},
+        {QStringLiteral("stop.circle.fill"), QStringLiteral("media-playback-stop-symbolic.svg")},
+        {QStringLiteral("viewfinder"), QStringLiteral("zoom-fit-best-symbolic.svg")},
     };
     return files;
 }
