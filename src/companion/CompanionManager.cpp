@@ -2,11 +2,13 @@
 
 #include "agent/AgentTaskStore.h"
 #include "agent/YorbAgentManager.h"
+#include "agent/SavedAgentTask.h"
 #include "tools/YorbAgentToolExecutor.h"
 #include "app/core/AnalyticsClient.h"
 #include "app/core/AuthManager.h"
 #include "app/core/YorbDebugLog.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
+#include "companion/AgentCardStack.h"
 #include "companion/ApplicationRelauncher.h"
 #include "companion/CompanionAnalytics.h"
 #include "companion/CompanionCursorState.h"
@@ -19,6 +21,7 @@
 #include "companion/PointerTour.h"
 #include "companion/PressContextSource.h"
 #include "companion/PressTimeSnapshot.h"
+#include "companion/RegionFocusQuestion.h"
 #include "companion/ReplyTagParser.h"
 #include "companion/ScreenAnnotationPublisher.h"
 #include "companion/ScreenContentProbe.h"
@@ -45,6 +48,7 @@
 #include "speech/output/QtSystemVoice.h"
 #include "tools/AgentToolExecuting.h"
 #include "ui/SoundClip.h"
+#include "ui/YorbActionToastPresenter.h"
 #include "ui/YorbSoundPlayer.h"
 
 #include <QGuiApplication>
@@ -176,8 +180,9 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     m_presentations = dependencies.presentations ? std::move(dependencies.presentations)
                                                  : makeWalkthroughs(dependencies.keyboardHint, dependencies.capabilitiesShowcase);
     m_pressTimeSnapshot = std::make_unique<PressTimeSnapshot>(*m_pressContext, m_console);
-    m_keyChords = std::make_unique<KeyChordHandler>(keyChordCollaborators(
-        dependencies.playChordSound ? std::move(dependencies.playChordSound) : playInterfaceSound));
+    const auto playSound = dependencies.playChordSound ? std::move(dependencies.playChordSound)
+                                                       : std::function(playInterfaceSound);
+    m_keyChords = std::make_unique<KeyChordHandler>(keyChordCollaborators(playSound));
     m_transcriptDispatcher = std::make_unique<TranscriptDispatcher>(TranscriptDispatcher::Collaborators{
         *m_pressTimeSnapshot,
         *m_meetingFlow,
@@ -198,6 +203,27 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         [this] { return std::exchange(m_didJustOfferMeetingTranscription, false); },
         [this] { return std::exchange(m_pendingFocusRegionImageData, std::nullopt); },
         [this] { return m_isTypedReplyInTextEnabled; },
+    });
+    AgentResultPanelController::Desktop cardDesktop = std::move(dependencies.agentCardDesktop);
+    if (!cardDesktop.clock)
+        cardDesktop.clock = &m_clock;
+    m_agentCards = std::make_unique<AgentCardStack>(AgentCardStack::Collaborators{
+        *m_dictationManager,
+        std::move(cardDesktop),
+        playSound,
+        [this] { return m_voiceState; },
+        [this](const QString& text, const QUuid& taskID) { handleTranscript(text, taskID, false, false); },
+        [] { NotificationHub::shared().post(NotificationHub::DismissPanel); },
+    });
+    m_regionFocus = std::make_unique<RegionFocusQuestion>(RegionFocusQuestion::Collaborators{
+        *m_dictationManager,
+        dependencies.toasts ? *dependencies.toasts : YorbActionToastPresenter::shared(),
+        playSound,
+        [this] { m_pressTimeSnapshot->captureFrontApplication(); },
+        [this](std::optional<QByteArray> imageData) { setPendingFocusRegionImageData(std::move(imageData)); },
+        [this] { return m_pendingFocusRegionImageData.has_value(); },
+        [this](const QString& text) { setLastTranscript(text); },
+        [this](const QString& text) { handleTranscript(text, std::nullopt, false, false); },
     });
 }
 
@@ -648,11 +674,15 @@ void CompanionManager::bindShortcutTransitions()
 
 void CompanionManager::handlePushToTalkTransition(Transition transition)
 {
+    if (transition == Transition::pressed)
+        m_regionFocus->yieldDictation();
     m_keyChords->handlePushToTalkTransition(transition);
 }
 
 void CompanionManager::handleDictationChordTransition(Transition transition)
 {
+    if (transition == Transition::pressed)
+        m_regionFocus->yieldDictation();
     m_keyChords->handleDictationChordTransition(transition);
 }
 
@@ -680,6 +710,51 @@ void CompanionManager::resumeUserStepWithSpeech(const QString& text)
 bool CompanionManager::currentTurnCameFromTyping() const
 {
     return m_transcriptDispatcher->currentTurnCameFromTyping();
+}
+
+void CompanionManager::presentAgentCard(const AgentTaskResult& result)
+{
+    m_agentCards->presentAgentCard(result);
+}
+
+void CompanionManager::reopenSavedAgentTask(const SavedAgentTask& task)
+{
+    m_agentCards->reopenSavedAgentTask(task);
+}
+
+void CompanionManager::beginAgentCardFollowUp(const QUuid& taskID)
+{
+    m_agentCards->beginAgentCardFollowUp(taskID);
+}
+
+void CompanionManager::handleAgentCardFollowUp(const QString& text, const QUuid& taskID)
+{
+    m_agentCards->handleAgentCardFollowUp(text, taskID);
+}
+
+void CompanionManager::removeAgentCard(const QUuid& taskID)
+{
+    m_agentCards->removeAgentCard(taskID);
+}
+
+void CompanionManager::layoutAgentCards()
+{
+    m_agentCards->layoutAgentCards();
+}
+
+void CompanionManager::beginRegionFocus()
+{
+    m_regionFocus->beginRegionFocus();
+}
+
+void CompanionManager::completeRegionFocus(const QByteArray& imageData)
+{
+    m_regionFocus->completeRegionFocus(imageData);
+}
+
+void CompanionManager::handleRegionFocusTranscript(const QString& text)
+{
+    m_regionFocus->handleRegionFocusTranscript(text);
 }
 
 void CompanionManager::startKeyboardShortcutWalkthrough()

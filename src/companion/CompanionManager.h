@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agent/AgentResultPanelController.h"
+#include "agent/AgentTaskResult.h"
 #include "app/shortcuts/PoclaPushToTalkShortcut.h"
 #include "companion/DictationVoiceState.h"
 #include "companion/KeyChordHandler.h"
@@ -33,6 +35,7 @@ namespace kolvi {
 
 class AgentToolExecuting;
 class ApplicationRelauncher;
+class AgentCardStack;
 class AuthManager;
 class ClaudeAPI;
 class CompanionAnalytics;
@@ -52,6 +55,7 @@ class PoclaDictationManager;
 class PointerTour;
 class PressContextSource;
 class PressTimeSnapshot;
+class RegionFocusQuestion;
 class ScreenAnnotationPublisher;
 class ScreenContentProbe;
 class SpokenPresentations;
@@ -64,9 +68,11 @@ class TurnAssembly;
 struct TurnOutcome;
 class VoiceStateWatchdog;
 class TypedRequestPanel;
+class YorbActionToastPresenter;
 class YorbAgentManager;
 class YorbCapabilitiesShowcaseController;
 class YorbKeyboardHintController;
+struct SavedAgentTask;
 
 // The coordinator of every spoken turn, created once by the application delegate and kept for the
 // whole run. It owns the collaborators of a turn and publishes what the panel, the voice status pill
@@ -145,6 +151,9 @@ public:
         // The shortcut hint and the capabilities showcase the walkthroughs drive; none: the shared ones.
         YorbKeyboardHintController* keyboardHint = nullptr;
         YorbCapabilitiesShowcaseController* capabilitiesShowcase = nullptr;
+        // The pointer and screens the result cards are placed by (their clock is the companion's).
+        AgentResultPanelController::Desktop agentCardDesktop;
+        YorbActionToastPresenter* toasts = nullptr;
         Console::Sink console;
         Clock* clock = nullptr;
     };
@@ -263,6 +272,22 @@ public:
     {
         m_pendingFocusRegionImageData = std::move(imageData);
     }
+    // The floating result cards of agent tasks, at most four, newest on top.
+    void presentAgentCard(const AgentTaskResult& result);
+    // The task history's reopen: the task's card comes up and the panel closes.
+    void reopenSavedAgentTask(const SavedAgentTask& task);
+    void beginAgentCardFollowUp(const QUuid& taskID);
+    void handleAgentCardFollowUp(const QString& text, const QUuid& taskID);
+    void removeAgentCard(const QUuid& taskID);
+    void layoutAgentCards();
+    AgentCardStack& agentCards() const { return *m_agentCards; }
+
+    // The region-focus gesture: the question is recorded while the user circles, and the circled
+    // region goes with the next request.
+    void beginRegionFocus();
+    void completeRegionFocus(const QByteArray& imageData);
+    void handleRegionFocusTranscript(const QString& text);
+
     // The last text the companion improved; a press while it waits to be pasted continues it.
     std::optional<QString> lastImprovedText() const { return m_lastImprovedText; }
     void setLastImprovedText(std::optional<QString> text) { m_lastImprovedText = std::move(text); }
@@ -422,6 +447,8 @@ private:
     std::unique_ptr<PressTimeSnapshot> m_pressTimeSnapshot;
     std::unique_ptr<KeyChordHandler> m_keyChords;
     std::unique_ptr<TranscriptDispatcher> m_transcriptDispatcher;
+    std::unique_ptr<AgentCardStack> m_agentCards;
+    std::unique_ptr<RegionFocusQuestion> m_regionFocus;
     TimerHandle m_onboardingPromptClearTask;
     std::unique_ptr<SystemVoice> m_appleTTSSynthesizer;
     std::unique_ptr<SpeechClientPlayback> m_speechPlayback;
