@@ -46,3 +46,29 @@ TEST(AgentResultCardOnDisplay, AnExpandedCardIsDrawnInTheTopRightCornerOfThePoin
     // The card itself is near black under its accent glow.
     EXPECT_LT(shot.pixelColor(332, 120).lightness(), 80);
 }
+
+TEST(AgentResultCardOnDisplay, ACollapsedCardKeepsItsTopRightCorner)
+{
+    test::FakeClock clock;
+    AgentResultPanelController::Desktop desktop;
+    desktop.clock = &clock;
+    AgentResultPanelController controller([](const QUuid&) {}, desktop);
+    const QUuid task = QUuid::createUuid();
+    controller.show(AgentTaskResult{QUuid::createUuid(), task, QStringLiteral("Renamed the photos"), QString()},
+                    agentAccentColor(task));
+    OwnWindow* panel = controller.panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    const QRect expanded = panel->geometry();
+    controller.collapse();
+    clock.advance(std::chrono::milliseconds(400));
+    QTest::qWait(200);
+
+    const QRect collapsed = panel->geometry();
+    EXPECT_EQ(collapsed.size(), QSize(88, 88));
+    EXPECT_EQ(collapsed.topRight(), expanded.topRight());
+    QScreen* screen = panel->screen();
+    const QImage shot =
+        screen->grabWindow(0, collapsed.x() - screen->geometry().x(), collapsed.y() - screen->geometry().y(), 88, 88)
+            .toImage();
+    shot.save(QStringLiteral(KOLVI_ARTIFACT_DIR "/agent-result-bubble.png"));
+}
