@@ -30,7 +30,12 @@ AgentCardStack::AgentCardStack(Collaborators collaborators, QObject* parent)
 {
 }
 
-AgentCardStack::~AgentCardStack() = default;
+AgentCardStack::~AgentCardStack()
+{
+    // No card is in the middle of its own dismissal here: the windows go at once.
+    for (auto& [taskID, card] : m_agentCardControllers)
+        delete card.release();
+}
 
 AgentResultPanelController* AgentCardStack::controller(const QUuid& taskID) const
 {
