@@ -3,10 +3,10 @@
 #include "agent/AgentResultCardModel.h"
 #include "agent/PaintedButton.h"
 #include "panel/shell/AccentCardBackground.h"
+#include "ui/ElidedLabel.h"
 #include "ui/SymbolIcon.h"
 
 #include <QClipboard>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,13 +113,10 @@ QWidget* AgentResultExpandedCard::makeHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_title = new QLabel(header);
+    m_title = new ElidedLabel(header);
     m_title->setObjectName(QStringLiteral("AgentResultTitle"));
-    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(systemFont(14, QFont::DemiBold));
     m_title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_title->installEventFilter(this);
     row->addWidget(m_title, 1);
     m_badge = new QLabel(QStringLiteral("Done"), header);
     m_badge->setFont(systemFont(11, QFont::DemiBold));
@@ -181,7 +178,7 @@ void AgentResultExpandedCard::showResult()
 {
     const std::optional<AgentTaskResult>& result = m_model.result();
     m_summary->setText(result ? result->summary : QString());
-    elideTitle();
+    m_title->setFullText(titleText());
     const QColor accent = m_model.accentColor();
     m_badge->setStyleSheet(
         QStringLiteral("color: %1; background: rgba(%2, %3, %4, 41); border-radius: 9px; padding: 3px 8px;")
@@ -190,18 +187,6 @@ void AgentResultExpandedCard::showResult()
             .arg(accent.green())
             .arg(accent.blue()));
     update();
-}
-
-void AgentResultExpandedCard::elideTitle()
-{
-    m_title->setText(m_title->fontMetrics().elidedText(titleText(), Qt::ElideRight, m_title->width()));
-}
-
-bool AgentResultExpandedCard::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_title && event->type() == QEvent::Resize)
-        elideTitle();
-    return QWidget::eventFilter(watched, event);
 }
 
 void AgentResultExpandedCard::copySummary()

@@ -9,6 +9,7 @@ class QLabel;
 namespace kolvi {
 
 class AgentResultCardModel;
+class ElidedLabel;
 class PaintedButton;
 
 // The open card: the title with its "Done" badge and close button, the scrolling summary, the copy
@@ -34,17 +35,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // The title is cut to its label's width whenever that changes.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeHeader();
     PaintedButton* makeFollowUpButton(std::function<void()> onFollowUp);
     void showResult();
-    void elideTitle();
 
     AgentResultCardModel& m_model;
-    QLabel* m_title = nullptr;
+    ElidedLabel* m_title = nullptr;
     QLabel* m_badge = nullptr;
     QLabel* m_summary = nullptr;
     PaintedButton* m_closeButton = nullptr;
