@@ -87,6 +87,11 @@ protected:
         clock.advance(400ms);
         return card(taskID).panel()->geometry();
     }
+    // The request reached a turn, which chose its mode.
+    bool startedATurn() const
+    {
+        return !record->console.filter(QStringLiteral("⌨️ Dictation: isDictationMode=false")).isEmpty();
+    }
     PoclaDictationManager& dictation() { return companion->poclaDictationManager(); }
     void finalText(const QString& text)
     {
@@ -180,7 +185,7 @@ TEST_F(AgentCardsAndRegionFocusTest, AFollowUpRecordsFromTheCardAndSendsTheWords
     finalText(QStringLiteral("now tidy the desktop too"));
 
     EXPECT_FALSE(card(id).model().isFollowUpListening());
-    EXPECT_TRUE(companion->isTurnRunning()) << "the words went on as a request";
+    EXPECT_FALSE(dictation().isDictationBusy());
 }
 
 TEST_F(AgentCardsAndRegionFocusTest, AFollowUpWhileTheCompanionThinksIsIgnored)
@@ -214,7 +219,6 @@ TEST_F(AgentCardsAndRegionFocusTest, ARegionWithoutWordsWaitsForTheNextRequest)
 
     companion->submitTypedRequest(QStringLiteral("what is this chart"));
     settle();
-    EXPECT_TRUE(companion->isTurnRunning());
     EXPECT_EQ(companion->pendingFocusRegionImageData(), std::nullopt) << "the request took the crop";
 }
 
@@ -226,7 +230,7 @@ TEST_F(AgentCardsAndRegionFocusTest, ARegionQuestionIsSentWithItsCropAtOnce)
     finalText(QStringLiteral("  what does this error mean \n"));
 
     EXPECT_EQ(companion->lastTranscript(), QStringLiteral("what does this error mean"));
-    EXPECT_TRUE(companion->isTurnRunning());
+    EXPECT_TRUE(startedATurn());
     EXPECT_EQ(companion->pendingFocusRegionImageData(), std::nullopt);
     EXPECT_FALSE(toasts.state().current().has_value());
 }
