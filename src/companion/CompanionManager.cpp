@@ -225,6 +225,12 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         [this](const QString& text) { setLastTranscript(text); },
         [this](const QString& text) { handleTranscript(text, std::nullopt, false, false); },
     });
+    // The region-focus gesture asks through the overlay state.
+    connect(&m_overlayState, &CompanionOverlayState::regionFocusBeginRequested, this, &CompanionManager::beginRegionFocus);
+    connect(&m_overlayState, &CompanionOverlayState::regionFocusCompletionRequested, this,
+            &CompanionManager::completeRegionFocus);
+    connect(&m_overlayState, &CompanionOverlayState::regionFocusAbandonRequested, m_regionFocus.get(),
+            &RegionFocusQuestion::abandonRegionFocus);
 }
 
 KeyChordHandler::Collaborators
