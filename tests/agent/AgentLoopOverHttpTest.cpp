@@ -42,49 +42,17 @@ private:
     YorbToolMode m_mode = YorbToolMode::agentTask;
 };
 
-QByteArray toolUse(int index, const char* id, const char* name, const QList<QByteArray>& inputPieces)
-{
-    QByteArray events = sseEvent(QByteArray(R"({"type":"content_block_start","index":)") + QByteArray::number(index)
-                                 + R"(,"content_block":{"type":"tool_use","id":")" + id + R"(","name":")" + name
-                                 + R"(","input":{}}})");
-    for (const QByteArray& piece : inputPieces) {
-        const QJsonObject delta{{"type", "input_json_delta"}, {"partial_json", QString::fromUtf8(piece)}};
-        events += sseEvent(QJsonDocument(QJsonObject{{"type", "content_block_delta"}, {"index", index}, {"delta", delta}})
-                               .toJson(QJsonDocument::Compact));
-    }
-    return events + sseEvent(QByteArray(R"({"type":"content_block_stop","index":)") + QByteArray::number(index) + "}");
-}
-
-const QByteArray ping = sseEvent(R"({"type":"ping"})");
-const QByteArray messageStart = sseEvent(R"({"type":"message_start","message":{"id":"msg"}})");
-const QByteArray messageStop = sseEvent(R"({"type":"message_stop"})");
-
-QByteArray stopReason(const char* reason)
-{
-    return sseEvent(QByteArray(R"({"type":"message_delta","delta":{"stop_reason":")") + reason + R"("}})");
-}
-
-QByteArray text(int index, const char* words)
-{
-    return sseEvent(QByteArray(R"({"type":"content_block_start","index":)") + QByteArray::number(index)
-                    + R"(,"content_block":{"type":"text","text":""}})")
-           + sseEvent(QJsonDocument(QJsonObject{{"type", "content_block_delta"},
-                                                {"index", index},
-                                                {"delta", QJsonObject{{"type", "text_delta"}, {"text", words}}}})
-                          .toJson(QJsonDocument::Compact))
-           + sseEvent(QByteArray(R"({"type":"content_block_stop","index":)") + QByteArray::number(index) + "}");
-}
-
 } // namespace
 
 TEST(AgentLoopOverHttp, ToolResultsGoBackWithTheImageBeforeTheTextAndTheirErrorFlag)
 {
     LoopbackHttpServer server;
-    const QByteArray firstReply = messageStart + ping + text(0, "Let me look.")
-                                  + toolUse(1, "toolu_shot", "take_screenshot", {"{", "}"})
-                                  + toolUse(2, "toolu_read", "read_file", {R"({"pa)", R"(th": "/no)", R"(pe"})"})
-                                  + stopReason("tool_use") + messageStop;
-    const QByteArray secondReply = messageStart + text(0, "The file is missing.") + stopReason("end_turn") + messageStop;
+    const QByteArray firstReply = messageStartEvent() + pingEvent() + textBlock(0, QStringLiteral("Let me look."))
+                                  + toolUseBlock(1, "toolu_shot", "take_screenshot", {"{", "}"})
+                                  + toolUseBlock(2, "toolu_read", "read_file", {R"({"pa)", R"(th": "/no)", R"(pe"})"})
+                                  + stopReasonEvent("tool_use") + messageStopEvent();
+    const QByteArray secondReply = messageStartEvent() + textBlock(0, QStringLiteral("The file is missing."))
+                                   + stopReasonEvent("end_turn") + messageStopEvent();
     int calls = 0;
     server.route("POST", "/chat", [&](const LoopbackHttpServer::Request&) {
         return eventStream(inPieces(++calls == 1 ? firstReply : secondReply, 41, 1));

@@ -2,6 +2,7 @@
 
 #include "llm/ClaudeAPIEnvironment.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ModelStream.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
@@ -48,29 +49,6 @@ std::optional<T> finish(QCoro::Task<T> task, int timeoutMs = 15000)
     storeResult(std::move(task), out);
     (void)QTest::qWaitFor([&out] { return out->has_value(); }, timeoutMs);
     return *out;
-}
-
-// One server-sent event with an event-name line, as the vendor sends them.
-inline QByteArray sseEvent(const QByteArray& json)
-{
-    const QByteArray type = QJsonDocument::fromJson(json).object().value(QStringLiteral("type")).toString().toUtf8();
-    return "event: " + type + "\ndata: " + json + "\n\n";
-}
-
-// bytes cut into pieces of size bytes, each sent delayMs after the one before.
-inline QList<LoopbackHttpServer::Chunk> inPieces(const QByteArray& bytes, qsizetype size, int delayMs)
-{
-    QList<LoopbackHttpServer::Chunk> chunks;
-    for (qsizetype at = 0; at < bytes.size(); at += size)
-        chunks.append({delayMs, bytes.mid(at, size)});
-    return chunks;
-}
-
-inline LoopbackHttpServer::Response eventStream(QList<LoopbackHttpServer::Chunk> chunks)
-{
-    LoopbackHttpServer::Response response = LoopbackHttpServer::Response::text(200, {}, "text/event-stream");
-    response.chunks = std::move(chunks);
-    return response;
 }
 
 inline QJsonObject jsonBody(const LoopbackHttpServer::Request& request)

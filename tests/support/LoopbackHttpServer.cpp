@@ -123,6 +123,7 @@ private:
             Request request;
             if (!parseRequest(*buffer, request))
                 return;
+            request.receivedAt = std::chrono::steady_clock::now();
             buffer->clear();
             disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
             m_owner->record(request);
@@ -160,27 +161,31 @@ private:
             QList<Chunk> chunks = response.chunks;
             if (!response.body.isEmpty())
                 chunks.prepend({0, response.body});
-            sendChunks(guarded, chunks, 0);
+            sendChunks(guarded, chunks, response.cutOff, 0);
         });
     }
 
-    static void sendChunks(QPointer<QTcpSocket> socket, QList<Chunk> chunks, qsizetype index)
+    static void sendChunks(QPointer<QTcpSocket> socket, QList<Chunk> chunks, bool cutOff, qsizetype index)
     {
         if (!socket)
             return;
+        if (index == chunks.size() && cutOff) {
+            socket->abort();
+            return;
+        }
         if (index == chunks.size()) {
             socket->write("0\r\n\r\n");
             socket->disconnectFromHost();
             return;
         }
-        QTimer::singleShot(chunks[index].delayMs, socket, [socket, chunks, index] {
+        QTimer::singleShot(chunks[index].delayMs, socket, [socket, chunks, cutOff, index] {
             if (!socket)
                 return;
             const QByteArray& bytes = chunks[index].bytes;
             if (!bytes.isEmpty())
                 socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
             socket->flush();
-            sendChunks(socket, chunks, index + 1);
+            sendChunks(socket, chunks, cutOff, index + 1);
         });
     }
 

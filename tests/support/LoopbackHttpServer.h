@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,8 @@ public:
         QUrlQuery query;
         QMap<QByteArray, QByteArray> headers; // names lower-cased
         QByteArray body;
+        // When the request's last byte had arrived.
+        std::chrono::steady_clock::time_point receivedAt;
         QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     };
 
@@ -42,6 +45,7 @@ public:
         int delayMs = 0;       // before the status line
         QList<Chunk> chunks;   // when set, streamed with chunked transfer encoding after body
         bool dropConnection = false; // close without answering
+        bool cutOff = false;         // streamed: the connection breaks after the chunks, without the last chunk
 
         static Response json(int status, const QByteArray& body);
         static Response text(int status, const QByteArray& body, const QByteArray& type = "text/plain");

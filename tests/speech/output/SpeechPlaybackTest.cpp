@@ -3,6 +3,7 @@
 #include "support/FinishTask.h"
 
 #include "support/FakeClock.h"
+#include "support/FakeModelProxy.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestDesktop.h"
 
@@ -21,29 +22,10 @@ using kolvi::test::LoopbackHttpServer;
 
 namespace {
 
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// Spoken test words as MP3 in the proxy's format (22050 Hz, 32 kbit/s), made once per test binary.
+// Spoken test words as MP3 in the proxy's format.
 QByteArray spokenMp3()
 {
-    static const QByteArray mp3 = [] {
-        QTemporaryDir folder;
-        const QString wav = folder.filePath(QStringLiteral("speech.wav"));
-        const QString mp3 = folder.filePath(QStringLiteral("speech.mp3"));
-        if (!run(QStringLiteral("flite"), {QStringLiteral("-t"), QStringLiteral("Hello there, this is the companion speaking."),
-                                            QStringLiteral("-o"), wav})
-            || !run(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("32"),
-                                             QStringLiteral("--resample"), QStringLiteral("22.05"), wav, mp3}))
-            return QByteArray();
-        QFile file(mp3);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
-    return mp3;
+    return kolvi::test::FakeModelProxy::spokenMp3(QStringLiteral("Hello there, this is the companion speaking."));
 }
 
 // Records what the null sink plays, from its monitor source.

@@ -1,0 +1,118 @@
+#include "support/FakeModelProxy.h"
+
+#include "support/ModelStream.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace kolvi::test {
+
+namespace {
+
+using Response = LoopbackHttpServer::Response;
+
+constexpr qsizetype pieceBytes = 37;
+constexpr int pieceDelayMs = 2;
+
+// The reply's events cut in pieces, a ping after the opening event.
+Response streamed(const QByteArray& blocks, const QByteArray& stopReason)
+{
+    const QByteArray events = messageStartEvent() + pingEvent() + blocks + stopReasonEvent(stopReason) + messageStopEvent();
+    return eventStream(inPieces(events, pieceBytes, pieceDelayMs));
+}
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(30'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+FakeModelProxy::FakeModelProxy()
+{
+    m_http.route("POST", QStringLiteral("/chat"), [this](const Request&) { return nextChatReply(); });
+    // Made on the first request, so a test that never speaks needs no speech tools.
+    m_http.route("POST", QStringLiteral("/tts"), [](const Request&) {
+        return Response::text(200, spokenMp3(QStringLiteral("Here.")), "audio/mpeg");
+    });
+}
+
+void FakeModelProxy::scriptChat(QList<Response> replies)
+{
+    QMutexLocker lock(&m_mutex);
+    m_chatReplies = std::move(replies);
+}
+
+void FakeModelProxy::setSpeech(Response response)
+{
+    m_http.route("POST", QStringLiteral("/tts"), std::move(response));
+}
+
+LoopbackHttpServer::Response FakeModelProxy::nextChatReply()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_chatReplies.isEmpty())
+        return failure(500);
+    return m_chatReplies.size() == 1 ? m_chatReplies.first() : m_chatReplies.takeFirst();
+}
+
+LoopbackHttpServer::Response FakeModelProxy::textReply(const QString& words)
+{
+    return streamed(textBlock(0, words, 5), "end_turn");
+}
+
+LoopbackHttpServer::Response FakeModelProxy::toolCallReply(const QString& words, const QByteArray& id,
+                                                           const QByteArray& name, const QJsonObject& input)
+{
+    const QByteArray json = QJsonDocument(input).toJson(QJsonDocument::Compact);
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < json.size(); at += 7)
+        pieces.append(json.mid(at, 7));
+    const int index = words.isEmpty() ? 0 : 1;
+    const QByteArray blocks = (words.isEmpty() ? QByteArray() : textBlock(0, words, 5)) + toolUseBlock(index, id, name, pieces);
+    return streamed(blocks, "tool_use");
+}
+
+LoopbackHttpServer::Response FakeModelProxy::failure(int status)
+{
+    return Response::json(status, R"({"type":"error","error":{"type":"api_error","message":"Internal server error"}})");
+}
+
+LoopbackHttpServer::Response FakeModelProxy::cutOffReply(const QString& words)
+{
+    const QByteArray events = messageStartEvent() + pingEvent() + textBlock(0, words, 5);
+    // Half of the text block goes out; then the connection breaks.
+    Response response = eventStream(inPieces(events.left(events.size() / 2), pieceBytes, pieceDelayMs));
+    response.cutOff = true;
+    return response;
+}
+
+QByteArray FakeModelProxy::spokenMp3(const QString& text)
+{
+    static QMutex mutex;
+    static QHash<QString, QByteArray> made;
+    QMutexLocker lock(&mutex);
+    if (made.contains(text))
+        return made.value(text);
+    QTemporaryDir folder;
+    const QString wav = folder.filePath(QStringLiteral("speech.wav"));
+    const QString mp3 = folder.filePath(QStringLiteral("speech.mp3"));
+    QByteArray bytes;
+    if (run(QStringLiteral("flite"), {QStringLiteral("-t"), text, QStringLiteral("-o"), wav})
+        && run(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("32"),
+                                        QStringLiteral("--resample"), QStringLiteral("22.05"), wav, mp3})) {
+        QFile file(mp3);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    made.insert(text, bytes);
+    return bytes;
+}
+
+} // namespace kolvi::test
