@@ -1,17 +1,11 @@
-#include "FakeCompanionParts.h"
+#include "CompanionFixture.h"
 #include "agent/YorbAgentManager.h"
-#include "app/FakeBackendAuthClient.h"
-#include "app/ShellTestEnvironment.h"
-#include "app/core/AuthManager.h"
 #include "companion/CompanionManager.h"
 #include "companion/CompanionSettings.h"
 #include "overlay/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
-#include "speech/dictation/DictationEngineFakes.h"
 #include "speech/dictation/PoclaDictationManager.h"
-#include "support/FakeClock.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -20,12 +14,6 @@ using namespace kolvi;
 using namespace std::chrono_literals;
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-}
 
 void detach(QCoro::Task<>) {}
 
@@ -39,21 +27,9 @@ QStringList grants(const test::CompanionRecord& record)
     return found;
 }
 
-class CompanionManagerTest : public ::testing::Test {
+class CompanionManagerTest : public test::CompanionFixture {
 protected:
     CompanionManagerTest() { makeCompanion(); }
-
-    void makeCompanion()
-    {
-        companion.reset();
-        auto provider = std::make_unique<test::FakeProvider>();
-        this->provider = provider.get();
-        auto engine = std::make_unique<PoclaDictationManager>(PoclaDictationManager::Dependencies{
-            std::move(provider), std::make_unique<test::FakeCapture>(), std::make_unique<test::FakePermissions>(), &clock});
-        CompanionManager::Dependencies dependencies = test::fakeCompanionParts(answers, clock, &keySource, record);
-        dependencies.dictationManager = std::move(engine);
-        companion = std::make_unique<CompanionManager>(auth, std::move(dependencies));
-    }
 
     void grantEverything()
     {
@@ -62,16 +38,6 @@ protected:
     }
 
     bool monitoring() const { return keySource->running; }
-
-    test::ShellTestEnvironment environment;
-    test::FakeClock clock;
-    test::FakeBackendAuthClient client;
-    AuthManager auth{client, std::nullopt};
-    std::shared_ptr<test::PermissionAnswers> answers = std::make_shared<test::PermissionAnswers>();
-    std::shared_ptr<test::CompanionRecord> record = std::make_shared<test::CompanionRecord>();
-    test::FakeKeySource* keySource = nullptr;
-    test::FakeProvider* provider = nullptr;
-    std::unique_ptr<CompanionManager> companion;
 };
 
 TEST_F(CompanionManagerTest, ConstructionReadsTheSettingsAndStartsNothing)

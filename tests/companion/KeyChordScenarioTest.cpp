@@ -1,18 +1,13 @@
-#include "FakeCompanionParts.h"
+#include "CompanionFixture.h"
 #include "FakeRequestParts.h"
 #include "agent/YorbAgentManager.h"
-#include "app/FakeBackendAuthClient.h"
-#include "app/ShellTestEnvironment.h"
-#include "app/core/AuthManager.h"
 #include "companion/CompanionManager.h"
 #include "companion/CompanionSettings.h"
 #include "overlay/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "speech/dictation/PoclaDictationManager.h"
-#include "support/FakeClock.h"
 
-#include <QCoreApplication>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -25,12 +20,6 @@ constexpr quint64 ctrl = KeyModifierFlags::control;
 constexpr quint64 alt = KeyModifierFlags::option;
 constexpr quint64 shift = KeyModifierFlags::shift;
 
-void settle()
-{
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-}
-
 void detach(QCoro::Task<>) {}
 
 QCoro::Task<> waitForAStep(YorbAgentManager& manager)
@@ -41,29 +30,26 @@ QCoro::Task<> waitForAStep(YorbAgentManager& manager)
 
 // The companion, started with every permission, its chords driven through a fake keyboard, the
 // dictation engine real with a fake speech provider, and the desktop a press reads set by the test.
-class KeyChordScenarioTest : public ::testing::Test {
+class KeyChordScenarioTest : public test::CompanionFixture {
 protected:
     KeyChordScenarioTest() { makeCompanion(); }
+    // The companion goes first: its chord sounds are written into sounds.
+    ~KeyChordScenarioTest() override { companion.reset(); }
 
     void makeCompanion()
     {
-        companion.reset();
-        auto provider = std::make_unique<test::FakeProvider>();
-        this->provider = provider.get();
-        auto engine = std::make_unique<PoclaDictationManager>(PoclaDictationManager::Dependencies{
-            std::move(provider), std::make_unique<test::FakeCapture>(), std::make_unique<test::FakePermissions>(), &clock});
         answers->accessibility = true;
-        CompanionManager::Dependencies dependencies = test::fakeCompanionParts(answers, clock, &keySource, record);
-        dependencies.dictationManager = std::move(engine);
-        dependencies.pressContext = std::make_unique<test::FakePressContext>(desktop);
-        dependencies.meetingFlow = std::make_unique<test::RecordingMeetingFlow>(meetings);
-        dependencies.presentations = std::make_unique<test::RecordingPresentations>(presentations);
-        dependencies.playChordSound = [this](KeyChordHandler::Sound sound, std::chrono::milliseconds lead) {
-            sounds << QStringLiteral("%1 %2ms")
-                          .arg(sound == KeyChordHandler::Sound::press ? QStringLiteral("press") : QStringLiteral("release"))
-                          .arg(lead.count());
-        };
-        companion = std::make_unique<CompanionManager>(auth, std::move(dependencies));
+        CompanionFixture::makeCompanion([this](CompanionManager::Dependencies& dependencies) {
+            dependencies.pressContext = std::make_unique<test::FakePressContext>(desktop);
+            dependencies.meetingFlow = std::make_unique<test::RecordingMeetingFlow>(meetings);
+            dependencies.presentations = std::make_unique<test::RecordingPresentations>(presentations);
+            dependencies.playChordSound = [this](KeyChordHandler::Sound sound, std::chrono::milliseconds lead) {
+                sounds << QStringLiteral("%1 %2ms")
+                              .arg(sound == KeyChordHandler::Sound::press ? QStringLiteral("press")
+                                                                          : QStringLiteral("release"))
+                              .arg(lead.count());
+            };
+        });
         companion->start();
         settle();
         record->events.clear();
@@ -100,19 +86,10 @@ protected:
         record->events.clear();
     }
 
-    test::ShellTestEnvironment environment;
-    test::FakeClock clock;
-    test::FakeBackendAuthClient client;
-    AuthManager auth{client, std::nullopt};
-    std::shared_ptr<test::PermissionAnswers> answers = std::make_shared<test::PermissionAnswers>();
-    std::shared_ptr<test::CompanionRecord> record = std::make_shared<test::CompanionRecord>();
     std::shared_ptr<test::PressDesktop> desktop = std::make_shared<test::PressDesktop>();
     std::shared_ptr<test::MeetingRecord> meetings = std::make_shared<test::MeetingRecord>();
     std::shared_ptr<QStringList> presentations = std::make_shared<QStringList>();
     QStringList sounds;
-    test::FakeKeySource* keySource = nullptr;
-    test::FakeProvider* provider = nullptr;
-    std::unique_ptr<CompanionManager> companion;
 };
 
 } // namespace
