@@ -16,13 +16,15 @@
 #include "companion/CompanionPromptBuilder.h"
 #include "companion/CompanionServiceFactory.h"
 #include "companion/CompanionSettings.h"
+#include "companion/DesktopClipboardPaste.h"
 #include "companion/MeetingFlow.h"
+#include "companion/MemoryTags.h"
 #include "companion/PermissionTracker.h"
 #include "companion/PointerTour.h"
 #include "companion/PressContextSource.h"
 #include "companion/PressTimeSnapshot.h"
 #include "companion/RegionFocusQuestion.h"
-#include "companion/ReplyTagParser.h"
+#include "companion/ReplyHandling.h"
 #include "companion/ScreenAnnotationPublisher.h"
 #include "companion/ScreenContentProbe.h"
 #include "companion/SpeechClientPlayback.h"
@@ -53,6 +55,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QScreen>
 
 namespace kolvi {
@@ -117,6 +120,11 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     , m_services(orDefault<CompanionServiceFactory, ProgramServiceFactory>(std::move(dependencies.services)))
     , m_pressContext(orDefault<PressContextSource, DesktopPressContext>(std::move(dependencies.pressContext)))
     , m_appleTTSSynthesizer(orDefault<SystemVoice, QtSystemVoice>(std::move(dependencies.systemVoice), m_console))
+    , m_captureScreens(dependencies.captureScreens
+                           ? std::move(dependencies.captureScreens)
+                           : [](bool atPointSize, int maxDimension) { return captureAllScreens(atPointSize, maxDimension); })
+    , m_clipboardPaste(orDefault<ClipboardPaste, DesktopClipboardPaste>(std::move(dependencies.clipboardPaste)))
+    , m_agentTaskStore(dependencies.agentTaskStore)
     , m_pointerTour(std::make_unique<PointerTour>(
           orDefault<GlobalClickMonitor, XInputClickMonitor>(std::move(dependencies.tourClickMonitor))))
     , m_annotations(std::make_unique<ScreenAnnotationPublisher>(m_clock))
@@ -155,7 +163,9 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
             setOverlayVisible(false);
         },
     });
-    m_speechPlayback = std::make_unique<SpeechClientPlayback>([this]() -> ElevenLabsTTSClient& { return elevenLabsTTSClient(); });
+    m_speechPlayback = dependencies.speechPlayback
+        ? std::move(dependencies.speechPlayback)
+        : std::make_unique<SpeechClientPlayback>([this]() -> ElevenLabsTTSClient& { return elevenLabsTTSClient(); });
     m_promptBuilder = std::make_unique<CompanionPromptBuilder>(EmptyKnowledge::shared().stores(), YorbDebugLog::shared());
     m_speechOutput = std::make_unique<SpeechOutput>(SpeechOutput::Collaborators{
         m_clock,
@@ -173,6 +183,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         [this](std::optional<QString> label) { setDeepThinkingLabel(std::move(label)); },
     });
     m_turnAssembly = makeTurnAssembly();
+    m_replyHandling = makeReplyHandling(dependencies.toasts ? *dependencies.toasts : YorbActionToastPresenter::shared());
     m_voiceStateWatchdogTask = std::make_unique<VoiceStateWatchdog>(m_clock, [this] { forceResetStuckTurn(); });
     m_meetingFlow = dependencies.meetingFlow
         ? std::move(dependencies.meetingFlow)
@@ -271,7 +282,7 @@ std::unique_ptr<TurnAssembly> CompanionManager::makeTurnAssembly()
         m_clock,
         YorbDebugLog::shared(),
         m_console,
-        [] { return captureAllScreens(false, ScreenCaptureRace::maxDimension); },
+        [this] { return m_captureScreens(false, ScreenCaptureRace::maxDimension); },
         [this] { return m_authManager.accessToken(); },
         [this](CompanionVoiceState state) { setVoiceState(state); },
         [this] { armVoiceStateWatchdog(); },
@@ -285,7 +296,7 @@ std::unique_ptr<TurnAssembly> CompanionManager::makeTurnAssembly()
         [this] { return m_meetingFlow->isSupported(); },
         [this](bool offered) { m_didJustOfferMeetingTranscription = offered; },
         [this] { return m_conversationHistory; },
-        []() -> AgentTaskStore& { return AgentTaskStore::shared(); },
+        [this]() -> AgentTaskStore& { return agentTaskStore(); },
         [this](const QString& model) { claudeAPI().setModel(model); },
         [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
                        std::optional<QString> token, YorbAgentManager::SpeakInParallel speakInParallel,
@@ -303,6 +314,64 @@ std::unique_ptr<TurnAssembly> CompanionManager::makeTurnAssembly()
         },
         *m_speechOutput,
     });
+}
+
+std::unique_ptr<ReplyHandling> CompanionManager::makeReplyHandling(YorbActionToastPresenter& toasts)
+{
+    return std::make_unique<ReplyHandling>(ReplyHandling::Collaborators{
+        m_clock,
+        YorbDebugLog::shared(),
+        m_console,
+        *m_analytics,
+        *m_speechOutput,
+        *m_speechPlayback,
+        *m_clipboardPaste,
+        [this]() -> AgentTaskStore& { return agentTaskStore(); },
+        m_conversationHistory,
+        [&toasts](const QString& reply, const std::optional<QString>& bundleIdentifier) {
+            MemoryTags::applyMemoryTags(reply, bundleIdentifier, EmptyKnowledge::shared().stores(), toasts);
+        },
+        &CompanionManager::randomPasteConfirmation,
+        [this] { return currentTurnCameFromTyping() && m_isTypedReplyInTextEnabled; },
+        [this]() -> TypedRequestPanel& { return textInputPanelController(); },
+        [this](CompanionVoiceState state) { setVoiceState(state); },
+        [this](std::optional<QString> label) { setDeepThinkingLabel(std::move(label)); },
+        [this] { scheduleTransientOverlayHide(); },
+        [this] { cancelVoiceStateWatchdog(); },
+        [this] {
+            if (!m_isOverlayVisible)
+                showOverlayWithoutWelcome();
+        },
+        [this](QList<PointingStep> stops) { startPointingTour(std::move(stops)); },
+        [this](QList<ScreenAnnotation> annotations) { setScreenAnnotations(std::move(annotations)); },
+        [this](std::optional<QString> text) {
+            setCurrentImprovedText(text);
+            setLastImprovedText(std::move(text));
+        },
+        [] { NotificationHub::shared().post(NotificationHub::ShowPanel); },
+        [this] { return yorbAgentManager().missionText(); },
+        [this] { return yorbAgentManager().taskContinuesPrevious(); },
+        [this] { yorbAgentManager().setMissionText(std::nullopt); },
+        [this](const QUuid& taskID) { return m_agentCards->controller(taskID) != nullptr; },
+        [this](const AgentTaskResult& result) { presentAgentCard(result); },
+    });
+}
+
+std::optional<QUuid> CompanionManager::currentAgentTaskID() const
+{
+    return m_replyHandling->currentAgentTaskID();
+}
+
+AgentTaskStore& CompanionManager::agentTaskStore() const
+{
+    return m_agentTaskStore ? *m_agentTaskStore : AgentTaskStore::shared();
+}
+
+std::optional<QString> CompanionManager::randomPasteConfirmation()
+{
+    if (pasteConfirmationLines.isEmpty())
+        return std::nullopt;
+    return pasteConfirmationLines.at(QRandomGenerator::global()->bounded(pasteConfirmationLines.size()));
 }
 
 // Views learn of a change after it happened; stop is the delegate's business at termination.
@@ -410,48 +479,7 @@ QCoro::Task<> CompanionManager::runCompanionTurn(TurnRequest request)
 
 QCoro::Task<> CompanionManager::handleReply(const TurnOutcome& outcome, CancelTokenPtr cancel)
 {
-    const QPointer<CompanionManager> self(this);
-    SpeechOutput& speech = *m_speechOutput;
-    speech.noteFinalAnswer();
-    setDeepThinkingLabel(std::nullopt);
-    // The answer waits for the early speech of the turn to end, and never repeats the preamble.
-    if (speech.didSpeakAcknowledgmentThisTurn()) {
-        QCoro::Task<> acknowledged = speech.acknowledgmentEnded();
-        co_await acknowledged;
-        if (!self)
-            co_return;
-        QCoro::Task<> spoken = speech.waitForSpeechToFinish();
-        co_await spoken;
-    }
-    if (self && speech.didSpeakAgentPreambleThisTurn()) {
-        QCoro::Task<> preambled = speech.preambleEnded();
-        co_await preambled;
-        if (!self)
-            co_return;
-        QCoro::Task<> spoken = speech.waitForSpeechToFinish();
-        co_await spoken;
-    }
-    if (!self || cancel->isCancelled())
-        co_return;
-    const QString answer = ReplyTagParser::splitSpokenAndWritten(outcome.reply.value()).trimmed();
-    if (!answer.isEmpty() && answer != speech.agentPreambleSpokenText()) {
-        QCoro::Task<Result<>> speaking = elevenLabsTTSClient().speak(answer, cancel);
-        const Result<> spoken = co_await speaking;
-        if (!self || cancel->isCancelled())
-            co_return;
-        if (spoken.isFailure()) {
-            speakWithSystemVoice(answer);
-        } else {
-            setVoiceState(CompanionVoiceState::responding);
-            QCoro::Task<> playing = speech.waitForSpeechToFinish(cancel);
-            co_await playing;
-            if (!self || cancel->isCancelled())
-                co_return;
-        }
-    }
-    setVoiceState(CompanionVoiceState::idle);
-    scheduleTransientOverlayHide();
-    YorbDebugLog::shared().endInteraction(QStringLiteral("done"));
+    return m_replyHandling->handleReply(outcome, std::move(cancel));
 }
 
 void CompanionManager::handleTurnError(const TurnOutcome& outcome, const CancelTokenPtr& cancel)

@@ -13,6 +13,7 @@
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/Result.h"
 #include "speech/capture/CompanionScreenCapture.h"
 #include "ui/YorbCursorColor.h"
 
@@ -24,6 +25,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
+#include <QStringList>
 #include <QUuid>
 
 #include <chrono>
@@ -36,6 +38,8 @@ namespace kolvi {
 class AgentToolExecuting;
 class ApplicationRelauncher;
 class AgentCardStack;
+class AgentTaskStore;
+class ClipboardPaste;
 class AuthManager;
 class ClaudeAPI;
 class CompanionAnalytics;
@@ -56,12 +60,13 @@ class PointerTour;
 class PressContextSource;
 class PressTimeSnapshot;
 class RegionFocusQuestion;
+class ReplyHandling;
 class ScreenAnnotationPublisher;
 class ScreenContentProbe;
 class SpokenPresentations;
 class TranscriptDispatcher;
-class SpeechClientPlayback;
 class SpeechOutput;
+class SpeechPlayback;
 class SystemVoice;
 class TransientOverlayHide;
 class TurnAssembly;
@@ -123,6 +128,15 @@ public:
 
     // One stop of a pointer tour.
     using PointingStep = kolvi::PointingStep;
+    // Screenshots of every screen, at point size or in pixels with this longest side.
+    using ScreenCapture =
+        std::function<QCoro::Task<Result<QList<CompanionScreenCapture>>>(bool atPointSize, int maxDimension)>;
+    // Said after dictated text was pasted, one picked at random.
+    static inline const QStringList pasteConfirmationLines{
+        QStringLiteral("There you go!"),           QStringLiteral("All set for you."),
+        QStringLiteral("Got it in there."),        QStringLiteral("Done — that's in for you."),
+        QStringLiteral("There you go, all yours."), QStringLiteral("Popped that in for you."),
+    };
 
     // What the companion takes from the outside world; each one left empty is the desktop's own.
     struct Dependencies {
@@ -148,6 +162,13 @@ public:
         std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds lead)> playChordSound;
         // Speaks when the speech service cannot.
         std::unique_ptr<SystemVoice> systemVoice;
+        // The speech service's playback of replies.
+        std::unique_ptr<SpeechPlayback> speechPlayback;
+        ScreenCapture captureScreens;
+        // The clipboard and the paste of dictated and improved text.
+        std::unique_ptr<ClipboardPaste> clipboardPaste;
+        // The saved agent tasks; none: the program's shared store.
+        AgentTaskStore* agentTaskStore = nullptr;
         // The shortcut hint and the capabilities showcase the walkthroughs drive; none: the shared ones.
         YorbKeyboardHintController* keyboardHint = nullptr;
         YorbCapabilitiesShowcaseController* capabilitiesShowcase = nullptr;
@@ -311,6 +332,11 @@ public:
     void speakWithSystemVoice(const QString& text);
     // The exchanges a new turn sends along, oldest first.
     QList<ConversationTurn> conversationHistory() const { return m_conversationHistory; }
+    // The saved agent task that later agent turns continue.
+    std::optional<QUuid> currentAgentTaskID() const;
+    AgentTaskStore& agentTaskStore() const;
+    // A line of pasteConfirmationLines, uniformly at random; none only for an empty table.
+    static std::optional<QString> randomPasteConfirmation();
     // The screenshot of the cursor screen that the last turn sent.
     std::optional<CompanionScreenCapture> lastCursorScreenCapture() const { return m_lastCursorScreenCapture; }
 
@@ -394,6 +420,7 @@ private:
     QCoro::Task<> handleReply(const TurnOutcome& outcome, CancelTokenPtr cancel);
     void handleTurnError(const TurnOutcome& outcome, const CancelTokenPtr& cancel);
     std::unique_ptr<TurnAssembly> makeTurnAssembly();
+    std::unique_ptr<ReplyHandling> makeReplyHandling(YorbActionToastPresenter& toasts);
     std::unique_ptr<SpokenPresentations> makeWalkthroughs(YorbKeyboardHintController* keyboardHint,
                                                           YorbCapabilitiesShowcaseController* showcase);
     CancelTokenPtr takeOverResponseTask();
@@ -451,10 +478,14 @@ private:
     std::unique_ptr<RegionFocusQuestion> m_regionFocus;
     TimerHandle m_onboardingPromptClearTask;
     std::unique_ptr<SystemVoice> m_appleTTSSynthesizer;
-    std::unique_ptr<SpeechClientPlayback> m_speechPlayback;
+    std::unique_ptr<SpeechPlayback> m_speechPlayback;
+    ScreenCapture m_captureScreens;
+    std::unique_ptr<ClipboardPaste> m_clipboardPaste;
+    AgentTaskStore* m_agentTaskStore = nullptr;
     std::unique_ptr<CompanionPromptBuilder> m_promptBuilder;
     std::unique_ptr<SpeechOutput> m_speechOutput;
     std::unique_ptr<TurnAssembly> m_turnAssembly;
+    std::unique_ptr<ReplyHandling> m_replyHandling;
     QList<ConversationTurn> m_conversationHistory;
     std::optional<CompanionScreenCapture> m_lastCursorScreenCapture;
     std::unique_ptr<PointerTour> m_pointerTour;

@@ -93,6 +93,7 @@ QCoro::Task<TurnOutcome> TurnAssembly::run(TurnRequest request, CancelTokenPtr c
 {
     const QPointer<TurnAssembly> self(this);
     TurnOutcome outcome;
+    outcome.request = request;
     outcome.endedBeforeRequest = true;
     m_c.setVoiceState(CompanionVoiceState::processing);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "companion/TurnMode.h"
+#include "companion/TurnRequest.h"
 #include "platform/Result.h"
 #include "speech/capture/CompanionScreenCapture.h"
 
@@ -13,6 +14,8 @@ namespace kolvi {
 struct TurnOutcome {
     // Cancelled before its request went out: nothing more is done, nothing is logged.
     bool endedBeforeRequest = false;
+    // The request as the turn started from it.
+    TurnRequest request;
     TurnMode mode = TurnMode::agentLoop;
     // The screenshots the model saw, in the order their images were sent; none with a region crop.
     QList<CompanionScreenCapture> keptScreens;
