@@ -1,5 +1,6 @@
 #include "app/CompanionAppDelegate.h"
 #include "app/MenuBarPanelManager.h"
+#include "RunningProgram.h"
 #include "panel/YorbAuthView.h"
 #include "ui/SubmitButton.h"
 #include "app/core/AuthManager.h"
@@ -34,23 +35,11 @@
 #include <csignal>
 
 using namespace kolvi;
+using kolvi::test::freshUserEnvironment;
 
 namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-
-// The environment of a user who never ran the program: their own settings, login items and
-// single-instance socket, so programs started by tests running at the same time never meet.
-QProcessEnvironment freshUserEnvironment(const QTemporaryDir& home)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-        environment.insert(QString::fromLatin1(name), home.path() + QLatin1Char('/') + QLatin1String(name));
-    const QString runtime = home.path() + QStringLiteral("/XDG_RUNTIME_DIR");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return environment;
-}
 
 // The tray items the test desktop's tray host knows.
 QStringList registeredTrayItems()

@@ -52,4 +52,11 @@ TEST(FakeModelProxyReplies, TheModelClientReadsTextToolCallsFailuresAndCutStream
     ASSERT_TRUE(cut && cut->isFailure());
     EXPECT_FALSE(cut->isCancelled());
     EXPECT_EQ(proxy.chatRequests().size(), 4);
+
+    // Short requests are answered apart from the scripted turns.
+    const auto acknowledgment = finish(api.generateAcknowledgment(QStringLiteral("hi"), {}, QStringLiteral("token")));
+    ASSERT_TRUE(acknowledgment && acknowledgment->isSuccess());
+    EXPECT_EQ(acknowledgment->value(), QStringLiteral("On it."));
+    EXPECT_EQ(proxy.shortRequests().size(), 1);
+    EXPECT_EQ(proxy.chatRequests().size(), 4);
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QProcess>
@@ -32,11 +33,16 @@ bool run(const QString& program, const QStringList& arguments)
     return process.waitForFinished(30'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+bool isStreamed(const LoopbackHttpServer::Request& request)
+{
+    return QJsonDocument::fromJson(request.body).object().value(QStringLiteral("stream")).toBool();
+}
+
 } // namespace
 
 FakeModelProxy::FakeModelProxy()
 {
-    m_http.route("POST", QStringLiteral("/chat"), [this](const Request&) { return nextChatReply(); });
+    m_http.route("POST", QStringLiteral("/chat"), [this](const Request& request) { return answerChat(request); });
     // Made on the first request, so a test that never speaks needs no speech tools.
     m_http.route("POST", QStringLiteral("/tts"), [](const Request&) {
         return Response::text(200, spokenMp3(QStringLiteral("Here.")), "audio/mpeg");
@@ -54,12 +60,48 @@ void FakeModelProxy::setSpeech(Response response)
     m_http.route("POST", QStringLiteral("/tts"), std::move(response));
 }
 
-LoopbackHttpServer::Response FakeModelProxy::nextChatReply()
+void FakeModelProxy::setShortReply(Response response)
 {
     QMutexLocker lock(&m_mutex);
+    m_shortReply = std::move(response);
+}
+
+LoopbackHttpServer::Response FakeModelProxy::answerChat(const Request& request)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!isStreamed(request))
+        return m_shortReply;
     if (m_chatReplies.isEmpty())
         return failure(500);
     return m_chatReplies.size() == 1 ? m_chatReplies.first() : m_chatReplies.takeFirst();
+}
+
+QList<LoopbackHttpServer::Request> FakeModelProxy::chatRequests() const
+{
+    return chatRequestsStreamed(true);
+}
+
+QList<LoopbackHttpServer::Request> FakeModelProxy::shortRequests() const
+{
+    return chatRequestsStreamed(false);
+}
+
+QList<LoopbackHttpServer::Request> FakeModelProxy::chatRequestsStreamed(bool streamed) const
+{
+    QList<Request> matching;
+    for (const Request& request : m_http.requestsTo(QStringLiteral("/chat")))
+        if (isStreamed(request) == streamed)
+            matching.append(request);
+    return matching;
+}
+
+LoopbackHttpServer::Response FakeModelProxy::messageReply(const QString& words)
+{
+    const QJsonObject message{{"type", "message"},
+                              {"role", "assistant"},
+                              {"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", words}}}},
+                              {"stop_reason", "end_turn"}};
+    return Response::json(200, QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 
 LoopbackHttpServer::Response FakeModelProxy::textReply(const QString& words)

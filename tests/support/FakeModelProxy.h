@@ -21,15 +21,24 @@ public:
     QUrl baseUrl() const { return m_http.baseUrl(); }
     LoopbackHttpServer& http() { return m_http; }
 
-    // "/chat" answers these in order, one a request; after the last it repeats the last.
+    // Streamed "/chat" requests (the model turns) are answered with these in order, one a
+    // request; after the last it repeats the last.
     void scriptChat(QList<Response> replies);
+    // What short, unstreamed "/chat" requests (acknowledgments and the like) are answered with: by
+    // default a message with one sentence.
+    void setShortReply(Response response);
     // What "/tts" answers (a short MP3 of "Here." by default).
     void setSpeech(Response response);
 
-    QList<Request> chatRequests() const { return m_http.requestsTo(QStringLiteral("/chat")); }
+    // The streamed "/chat" requests, that is the model turns.
+    QList<Request> chatRequests() const;
+    // The unstreamed ones.
+    QList<Request> shortRequests() const;
     QList<Request> speechRequests() const { return m_http.requestsTo(QStringLiteral("/tts")); }
 
     // Replies, streamed in small pieces with pings between them as the vendor does.
+    // A whole unstreamed message with words.
+    static Response messageReply(const QString& words);
     // A text answer that ends the turn.
     static Response textReply(const QString& words);
     // Optional words, then one tool call whose input arrives in pieces; the turn waits for its result.
@@ -45,11 +54,13 @@ public:
     static QByteArray spokenMp3(const QString& text);
 
 private:
-    Response nextChatReply();
+    Response answerChat(const Request& request);
+    QList<Request> chatRequestsStreamed(bool streamed) const;
 
     LoopbackHttpServer m_http;
     mutable QMutex m_mutex;
     QList<Response> m_chatReplies;
+    Response m_shortReply = messageReply(QStringLiteral("On it."));
 };
 
 } // namespace kolvi::test

@@ -1,0 +1,214 @@
+// The real program on the test desktop, signed in against the loopback auth service and answering
+// through a loopback fake proxy, driven only from outside: keys through XTest, the pointer, the
+// screens it draws on, its console and its diagnostic log.
+#include "SignedInProgram.h"
+
+#include "support/TestDesktop.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+using namespace kolvi::test;
+
+namespace {
+
+// The user part of a "/chat" request's last message: its images with the label after each, and
+// the request text that comes last.
+struct UserTurn {
+    QList<QByteArray> images;
+    QStringList labels;
+    QString text;
+};
+
+UserTurn lastUserTurn(const FakeModelProxy::Request& request)
+{
+    const QJsonArray messages = QJsonDocument::fromJson(request.body).object().value("messages").toArray();
+    const QJsonValue content = messages.last().toObject().value("content");
+    UserTurn turn;
+    if (content.isString()) {
+        turn.text = content.toString();
+        return turn;
+    }
+    const QJsonArray blocks = content.toArray();
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const QJsonObject block = blocks[i].toObject();
+        if (block.value("type") == QLatin1String("image")) {
+            turn.images.append(QByteArray::fromBase64(block.value("source").toObject().value("data").toString().toLatin1()));
+            turn.labels.append(blocks[i + 1].toObject().value("text").toString());
+            ++i;
+        } else if (block.value("type") == QLatin1String("text")) {
+            turn.text = block.value("text").toString();
+        }
+    }
+    return turn;
+}
+
+// The tool results a "/chat" request sends back, by tool-use id.
+QMap<QString, QJsonObject> toolResults(const FakeModelProxy::Request& request)
+{
+    QMap<QString, QJsonObject> results;
+    const QJsonArray messages = QJsonDocument::fromJson(request.body).object().value("messages").toArray();
+    for (const QJsonValue& message : messages)
+        for (const QJsonValue& block : message.toObject().value("content").toArray())
+            if (block.toObject().value("type") == QLatin1String("tool_result"))
+                results.insert(block.toObject().value("tool_use_id").toString(), block.toObject());
+    return results;
+}
+
+QString resultText(const QJsonObject& result)
+{
+    const QJsonValue content = result.value("content");
+    if (content.isString())
+        return content.toString();
+    QString text;
+    for (const QJsonValue& block : content.toArray())
+        text += block.toObject().value("text").toString();
+    return text;
+}
+
+QString speechText(const FakeModelProxy::Request& request)
+{
+    return QJsonDocument::fromJson(request.body).object().value("text").toString();
+}
+
+class ProgramTurnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KOLVI_REQUIRE(Display);
+        KOLVI_REQUIRE(SessionBus);
+        KOLVI_REQUIRE(Keyring);
+        KOLVI_REQUIRE(Audio);
+        ASSERT_EQ(QGuiApplication::screens().size(), 2) << "the test desktop has two screens";
+        const std::optional<QString> failed = user.start(QStringLiteral(KOLVI_PROGRAM));
+        ASSERT_FALSE(failed) << failed->toStdString();
+    }
+
+    // Types the request and sends it; returns where the diagnostic log stood before, once the
+    // proxy has the request.
+    qsizetype ask(const char* text)
+    {
+        const qsizetype chats = proxy().chatRequests().size();
+        const qsizetype logAt = user.diagnosticLog().size();
+        user.typeRequest(text);
+        user.pressReturn();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return proxy().chatRequests().size() > chats; }, 20'000))
+            << user.output().toStdString();
+        return logAt;
+    }
+
+    // Waits until the proxy was asked to speak text.
+    bool waitForSpeech(const QString& text)
+    {
+        return QTest::qWaitFor([&] {
+            for (const FakeModelProxy::Request& request : proxy().speechRequests())
+                if (speechText(request) == text)
+                    return true;
+            return false;
+        }, 20'000);
+    }
+
+    FakeModelProxy& proxy() { return user.proxy(); }
+
+    SignedInProgram user;
+};
+
+} // namespace
+
+// A screenshot of screen as the turn sends it: a JPEG whose longest side is 1568 pixels, in the
+// screen's proportions.
+void expectScreenshotOf(const QByteArray& jpeg, const QRect& screen)
+{
+    EXPECT_TRUE(jpeg.startsWith("\xff\xd8\xff"));
+    const QImage image = QImage::fromData(jpeg, "JPEG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(qMax(image.width(), image.height()), 1568);
+    EXPECT_NEAR(double(image.width()) / image.height(), double(screen.width()) / screen.height(), 0.01);
+}
+
+void expectRequestText(const QString& text, const QString& request)
+{
+    EXPECT_TRUE(text.startsWith(request + QStringLiteral("\n\nright now it is "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("with the correct timezone offset."))) << text.toStdString();
+}
+
+TEST_F(ProgramTurnDesktop, ATypedRequestSendsTheScreenUnderThePointerAndTheAnswerIsSpoken)
+{
+    proxy().scriptChat({FakeModelProxy::textReply(QStringLiteral("Here. [POINT:100,100:Save]"))});
+    const QRect screen = QGuiApplication::screens().at(1)->geometry();
+    // The pointer rests on the second screen, away from where the answer points.
+    QCursor::setPos(screen.center());
+    QTest::qWait(300);
+
+    const qsizetype logAt = ask("what is on my screen");
+
+    // One request, with the screen under the pointer (a request that names no other screen sends
+    // that one alone).
+    ASSERT_EQ(proxy().chatRequests().size(), 1);
+    const FakeModelProxy::Request chat = proxy().chatRequests().first();
+    EXPECT_TRUE(chat.header("authorization").startsWith("Bearer ")) << chat.header("authorization").toStdString();
+    const UserTurn turn = lastUserTurn(chat);
+    ASSERT_EQ(turn.images.size(), 1) << chat.body.left(2000).toStdString();
+    expectScreenshotOf(turn.images[0], screen);
+    EXPECT_TRUE(turn.labels[0].contains(QStringLiteral("cursor is on this screen"))) << turn.labels[0].toStdString();
+    expectRequestText(turn.text, QStringLiteral("what is on my screen"));
+
+    ASSERT_TRUE(waitForSpeech(QStringLiteral("Here."))) << user.output().toStdString();
+    for (const FakeModelProxy::Request& speech : proxy().speechRequests())
+        EXPECT_FALSE(speech.headers.contains("authorization"));
+
+    EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
+}
+
+TEST_F(ProgramTurnDesktop, AfterAFailedAndACutReplyTheNextRequestIsAnswered)
+{
+    proxy().scriptChat({FakeModelProxy::failure(500),
+                        FakeModelProxy::cutOffReply(QStringLiteral("This answer breaks off before its end.")),
+                        FakeModelProxy::textReply(QStringLiteral("Both are here."))});
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QCursor::setPos(screens[1]->geometry().center());
+    for (const char* request : {"what is this", "and what is that"}) {
+        const qsizetype logAt = ask(request);
+        EXPECT_TRUE(user.waitForIdle(logAt)) << request << "\n" << user.diagnosticLog().toStdString();
+    }
+    EXPECT_TRUE(proxy().speechRequests().isEmpty());
+
+    // A request that names both screens sends both, the one under the pointer first.
+    const qsizetype logAt = ask("what is on both screens");
+    const UserTurn turn = lastUserTurn(proxy().chatRequests().last());
+    ASSERT_EQ(turn.images.size(), 2);
+    expectScreenshotOf(turn.images[0], screens[1]->geometry());
+    expectScreenshotOf(turn.images[1], screens[0]->geometry());
+    EXPECT_EQ(turn.labels[0].left(turn.labels[0].indexOf(QStringLiteral(" (image"))),
+              QStringLiteral("screen 1 of 2 \u2014 cursor is on this screen (primary focus)"));
+    EXPECT_EQ(turn.labels[1].left(turn.labels[1].indexOf(QStringLiteral(" (image"))),
+              QStringLiteral("screen 2 of 2 \u2014 secondary screen"));
+    expectRequestText(turn.text, QStringLiteral("what is on both screens"));
+    EXPECT_TRUE(waitForSpeech(QStringLiteral("Both are here."))) << user.output().toStdString();
+    EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
+}
+
+TEST_F(ProgramTurnDesktop, AnAgentTurnRunsTheCommandAndSendsItsOutputBack)
+{
+    proxy().scriptChat({FakeModelProxy::toolCallReply(QStringLiteral("Let me run that."), "toolu_bash", "bash",
+                                                      QJsonObject{{"command", "echo hi"}}),
+                        FakeModelProxy::textReply(QStringLiteral("It printed hi."))});
+    const qsizetype logAt = ask("say hi in a terminal");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy().chatRequests().size() == 2; }, 30'000)) << user.output().toStdString();
+    const QMap<QString, QJsonObject> results = toolResults(proxy().chatRequests()[1]);
+    ASSERT_TRUE(results.contains(QStringLiteral("toolu_bash"))) << proxy().chatRequests()[1].body.left(3000).toStdString();
+    EXPECT_FALSE(results[QStringLiteral("toolu_bash")].value("is_error").toBool());
+    // The command's output, after its exit code.
+    const QString output = resultText(results[QStringLiteral("toolu_bash")]);
+    EXPECT_TRUE(output.split(QLatin1Char('\n')).contains(QStringLiteral("hi"))) << output.toStdString();
+    EXPECT_TRUE(waitForSpeech(QStringLiteral("It printed hi."))) << user.output().toStdString();
+    EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
+}

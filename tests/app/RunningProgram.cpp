@@ -1,0 +1,47 @@
+#include "RunningProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace kolvi::test {
+
+QProcessEnvironment freshUserEnvironment(const QTemporaryDir& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        environment.insert(QString::fromLatin1(name), home.path() + QLatin1Char('/') + QLatin1String(name));
+    const QString runtime = home.path() + QStringLiteral("/XDG_RUNTIME_DIR");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return environment;
+}
+
+RunningProgram::RunningProgram(const QString& program, const QProcessEnvironment& environment)
+{
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.setProcessEnvironment(environment);
+    m_process.start(program, {});
+    m_process.waitForStarted(10'000);
+}
+
+RunningProgram::~RunningProgram()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(10'000))
+        m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+QString RunningProgram::output()
+{
+    m_output += m_process.readAllStandardOutput();
+    return QString::fromUtf8(m_output);
+}
+
+bool RunningProgram::waitForOutput(const QString& text, int timeoutMs, qsizetype from)
+{
+    return QTest::qWaitFor([&] { return output().indexOf(text, from) >= 0; }, timeoutMs);
+}
+
+} // namespace kolvi::test

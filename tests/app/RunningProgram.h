@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kolvi::test {
+
+// The environment of a user who never ran the program: their own settings, login items and
+// single-instance socket, so programs started by tests running at the same time never meet.
+QProcessEnvironment freshUserEnvironment(const QTemporaryDir& home);
+
+// The program binary started as a user starts it, its console read as it comes. It is asked to
+// quit (and killed if it won't) when the object goes.
+class RunningProgram {
+public:
+    RunningProgram(const QString& program, const QProcessEnvironment& environment);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // Everything it has written to its console so far.
+    QString output();
+    // Waits until the console holds text after the first `from` characters; true when it came.
+    bool waitForOutput(const QString& text, int timeoutMs, qsizetype from = 0);
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+} // namespace kolvi::test

@@ -1,0 +1,134 @@
+#include "SignedInProgram.h"
+
+#include "app/core/RestAuthClient.h"
+#include "support/FinishTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+
+#include <X11/keysym.h>
+
+namespace kolvi::test {
+
+namespace {
+
+const QString email = QStringLiteral("me@example.com");
+const QString password = QStringLiteral("secret-pass");
+
+// The program's panel, the window titled "Kolvi", is on the screen.
+bool panelShown()
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), QStringLiteral("^Kolvi$")});
+    return search.waitForFinished(5000) && !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
+SignedInProgram::SignedInProgram() = default;
+
+SignedInProgram::~SignedInProgram()
+{
+    m_program.reset();
+    QCoro::waitFor(m_storage.remove(RestAuthClient::storageKey));
+}
+
+std::optional<QString> SignedInProgram::signIn()
+{
+    m_auth.addUser(email, password);
+    RestAuthClient client(m_auth.baseUrl().toString(), QString::fromLatin1(FakeAuthServer::anonKey), m_storage,
+                          Clock::system());
+    const Result<AuthSession> session = finish(client.signInWithPassword(email, password));
+    if (!session.isSuccess())
+        return session.error().description;
+    return std::nullopt;
+}
+
+std::optional<QString> SignedInProgram::start(const QString& binary)
+{
+    if (!m_keyboard.isOpen())
+        return QStringLiteral("no XTest connection to the display");
+    if (const std::optional<QString> failed = signIn())
+        return QStringLiteral("sign-in failed: ") + *failed;
+    const QString config = m_home.path() + QStringLiteral("/XDG_CONFIG_HOME/Yorb");
+    QDir().mkpath(config);
+    QSettings settings(config + QStringLiteral("/Kolvi.conf"), QSettings::NativeFormat);
+    settings.setValue(QStringLiteral("hasCompletedOnboarding"), true);
+    settings.setValue(QStringLiteral("hasScreenContentPermission"), true);
+    settings.sync();
+
+    QProcessEnvironment environment = freshUserEnvironment(m_home);
+    // The user's own runtime folder holds the sound server's socket.
+    environment.insert(QStringLiteral("PULSE_SERVER"),
+                       QStringLiteral("unix:") + qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse/native"));
+    environment.insert(QStringLiteral("KOLVI_ProxyBaseURL"), m_proxy.baseUrl().toString());
+    environment.insert(QStringLiteral("KOLVI_BackendProjectURL"), m_auth.baseUrl().toString());
+    environment.insert(QStringLiteral("KOLVI_BackendAnonKey"), QString::fromLatin1(FakeAuthServer::anonKey));
+    m_analytics.route("POST", QStringLiteral("/batch/"), LoopbackHttpServer::Response::json(200, "{}"));
+    environment.insert(QStringLiteral("KOLVI_AnalyticsKey"), QStringLiteral("test-analytics-key"));
+    environment.insert(QStringLiteral("KOLVI_AnalyticsHost"), m_analytics.baseUrl().toString());
+    m_program = std::make_unique<RunningProgram>(binary, environment);
+    if (!m_program->waitForOutput(QStringLiteral("🔑 Kolvi start — "), 30'000))
+        return QStringLiteral("the companion did not start: ") + m_program->output();
+    const QRegularExpressionMatch log = QRegularExpression(QStringLiteral("📒 Kolvi debug log → (\\S+)")).match(output());
+    if (!log.hasMatch())
+        return QStringLiteral("no diagnostic log named: ") + output();
+    m_logPath = log.captured(1);
+    // The panel opens at every launch; requests come once it is there.
+    if (!QTest::qWaitFor([] { return panelShown(); }, 15'000))
+        return QStringLiteral("the panel did not open: ") + output();
+    QTest::qWait(500);
+    return std::nullopt;
+}
+
+void SignedInProgram::typeRequest(const char* text)
+{
+    m_keyboard.tap({XK_Super_L, XK_Control_L, XK_t});
+    QTest::qWait(500); // the card opens and takes the keyboard
+    m_keyboard.type(text);
+}
+
+void SignedInProgram::pressReturn()
+{
+    m_keyboard.tap({XK_Return});
+}
+
+QStringList SignedInProgram::analyticsEvents() const
+{
+    QStringList events;
+    for (const LoopbackHttpServer::Request& batch : m_analytics.requestsTo(QStringLiteral("/batch/")))
+        for (const QJsonValue& event : QJsonDocument::fromJson(batch.body).object().value("batch").toArray())
+            events.append(event.toObject().value("event").toString());
+    return events;
+}
+
+QString SignedInProgram::diagnosticLog() const
+{
+    QFile file(m_logPath);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString SignedInProgram::voiceState(qsizetype from) const
+{
+    const QString log = diagnosticLog().mid(from);
+    const qsizetype at = log.lastIndexOf(QStringLiteral("[voiceState] "));
+    if (at < 0)
+        return {};
+    const QString line = log.mid(at, log.indexOf(QLatin1Char('\n'), at) - at);
+    return line.section(QStringLiteral(" → "), 1);
+}
+
+bool SignedInProgram::waitForIdle(qsizetype from, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return voiceState(from) == QLatin1String("idle"); }, timeoutMs);
+}
+
+} // namespace kolvi::test

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "RunningProgram.h"
+
+#include "app/core/YorbAuthLocalStorage.h"
+#include "support/FakeAuthServer.h"
+#include "support/FakeModelProxy.h"
+#include "support/fixtures/XTestKeyboard.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+namespace kolvi::test {
+
+// The real program of a user who signed in on an earlier run and went through the setup: its
+// session waits in the keyring (issued by the loopback auth service), its settings say the setup is
+// done, and its ProxyBaseURL names the fake proxy. Driven from outside only: the typing card's chord
+// and keys through XTest, its console and its diagnostic log. The session leaves the keyring when
+// the object goes.
+class SignedInProgram {
+public:
+    SignedInProgram();
+    ~SignedInProgram();
+
+    // Starts the program and waits until its companion runs; why not when it fails.
+    std::optional<QString> start(const QString& binary);
+
+    FakeModelProxy& proxy() { return m_proxy; }
+    RunningProgram& program() { return *m_program; }
+    XTestKeyboard& keyboard() { return m_keyboard; }
+    QString output() { return m_program ? m_program->output() : QString(); }
+
+    // Opens the typing card with its chord and types the request; Return sends it.
+    void typeRequest(const char* text);
+    void pressReturn();
+
+    // The names of the usage events the program reported, in order.
+    QStringList analyticsEvents() const;
+
+    QString diagnosticLog() const;
+    // The voice state the diagnostic log last recorded after its first `from` characters; empty
+    // when it recorded none there.
+    QString voiceState(qsizetype from = 0) const;
+    // Waits until the log, after its first `from` characters, ends on a change to idle.
+    bool waitForIdle(qsizetype from, int timeoutMs = 30'000) const;
+
+private:
+    std::optional<QString> signIn();
+
+    QTemporaryDir m_home;
+    FakeAuthServer m_auth;
+    FakeModelProxy m_proxy;
+    LoopbackHttpServer m_analytics;
+    YorbAuthLocalStorage m_storage{YorbAuthLocalStorage::sharedService};
+    XTestKeyboard m_keyboard;
+    std::unique_ptr<RunningProgram> m_program;
+    QString m_logPath;
+};
+
+} // namespace kolvi::test
