@@ -20,7 +20,7 @@ void PointerTour::startPointingTour(QList<PointingStep> stops)
         return;
     const PointingStep first = stops.takeFirst();
     m_pendingPointingStepQueue = std::move(stops);
-    publish(first);
+    pointAt(first);
     startTourClickMonitor();
 }
 
@@ -30,7 +30,7 @@ void PointerTour::advancePointingTour()
         clearDetectedElement();
         return;
     }
-    publish(m_pendingPointingStepQueue.takeFirst());
+    pointAt(m_pendingPointingStepQueue.takeFirst());
 }
 
 void PointerTour::clearDetectedElement()
@@ -43,7 +43,7 @@ void PointerTour::clearDetectedElement()
     emit pointingTargetChanged();
 }
 
-void PointerTour::publish(const PointingStep& stop)
+void PointerTour::pointAt(const PointingStep& stop)
 {
     m_target = PointingTarget{stop.screenLocation, stop.displayFrame, stop.bubbleLabel, ++m_stopCount};
     emit pointingTargetChanged();
@@ -53,9 +53,9 @@ void PointerTour::startTourClickMonitor()
 {
     if (m_isTourClickMonitorActive)
         return;
-    m_isTourClickMonitorActive = true;
     const QPointer<PointerTour> self(this);
-    m_tourClickEventMonitor->start([self] {
+    // Marked active only once it runs: a desktop that refused one tour must not block the next.
+    m_isTourClickMonitorActive = m_tourClickEventMonitor->start(GlobalClickMonitor::Event::leftButtonDown, [self] {
         if (!self)
             return;
         // The press arrives inside the monitor's own delivery: leave it before removing it.

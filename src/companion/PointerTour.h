@@ -25,6 +25,8 @@ public:
 
     // Publishes the first stop and queues the rest; an empty list does nothing.
     void startPointingTour(QList<PointingStep> stops);
+    // Points at one target outside any tour: no click monitor starts and the queue is left alone.
+    void pointAt(const PointingStep& stop);
     // The next stop, or the end of the tour when none is left.
     void advancePointingTour();
     void clearDetectedElement();
@@ -37,7 +39,6 @@ signals:
     void tourClicked();
 
 private:
-    void publish(const PointingStep& stop);
     void startTourClickMonitor();
 
     std::unique_ptr<GlobalClickMonitor> m_tourClickEventMonitor;

@@ -77,7 +77,7 @@ struct CompanionRecord {
 class FakeClickMonitor : public GlobalClickMonitor {
 public:
     explicit FakeClickMonitor(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) {}
-    bool start(std::function<void()> onPress) override
+    bool start(Event, std::function<void()> onPress) override
     {
         m_record->tourClick = std::move(onPress);
         return true;

@@ -120,9 +120,12 @@ TEST(TagPlacementTest, DrawingTagsScaleIntoTheirScreensOwnPointsWithoutClamping)
 
 class FakeClickMonitor : public GlobalClickMonitor {
 public:
-    explicit FakeClickMonitor(std::function<void()>& press) : m_press(press) {}
-    bool start(std::function<void()> onPress) override
+    FakeClickMonitor(std::function<void()>& press, const bool& refuses) : m_press(press), m_refuses(refuses) {}
+    bool start(Event event, std::function<void()> onPress) override
     {
+        EXPECT_EQ(event, Event::leftButtonDown);
+        if (m_refuses)
+            return false;
         m_press = std::move(onPress);
         return true;
     }
@@ -130,6 +133,7 @@ public:
 
 private:
     std::function<void()>& m_press;
+    const bool& m_refuses;
 };
 
 class PointerTourTest : public testing::Test {
@@ -137,7 +141,8 @@ protected:
     void deliver() { QCoreApplication::processEvents(); }
 
     std::function<void()> press;
-    PointerTour tour{std::make_unique<FakeClickMonitor>(press)};
+    bool monitorRefuses = false;
+    PointerTour tour{std::make_unique<FakeClickMonitor>(press, monitorRefuses)};
     test::FakeClock clock;
     ScreenAnnotationPublisher annotations{clock};
     CompanionOverlayState voice;
@@ -188,6 +193,19 @@ TEST_F(PointerTourTest, AClickWhilePointingIsReportedOnceAndRemovesTheMonitor)
     EXPECT_FALSE(press);
     // The stop stays until the follow-up replaces it.
     EXPECT_TRUE(tour.pointingTarget());
+}
+
+TEST_F(PointerTourTest, ATourTheDesktopGaveNoMonitorDoesNotBlockTheNextTour)
+{
+    monitorRefuses = true;
+    tour.startPointingTour({{QPointF(1, 1), primary, std::nullopt}});
+    EXPECT_TRUE(tour.pointingTarget());
+    EXPECT_FALSE(tour.isTourClickMonitorActive());
+
+    monitorRefuses = false;
+    tour.startPointingTour({{QPointF(2, 2), primary, std::nullopt}});
+    EXPECT_TRUE(tour.isTourClickMonitorActive());
+    EXPECT_TRUE(press);
 }
 
 TEST_F(PointerTourTest, MarksClearThemselvesFourteenSecondsAfterTheLastSet)

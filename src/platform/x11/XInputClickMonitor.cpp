@@ -11,6 +11,7 @@ namespace kolvi {
 namespace {
 
 constexpr int leftButton = 1;
+constexpr int rightButton = 3;
 
 } // namespace
 
@@ -18,32 +19,46 @@ XInputClickMonitor::XInputClickMonitor() = default;
 
 XInputClickMonitor::~XInputClickMonitor() = default;
 
-bool XInputClickMonitor::start(std::function<void()> onPress)
+bool XInputClickMonitor::start(Event event, std::function<void()> onEvent)
 {
     stop();
-    auto connection = std::make_unique<X11Connection>([this](XEvent& event) { handleEvent(event); });
+    auto connection = std::make_unique<X11Connection>([this](XEvent& xEvent) { handleEvent(xEvent); });
     Display* display = connection->display();
     if (!XInputKeyListener::supportsRawEvents(display, &m_inputOpcode))
         return false;
     unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(mask, XI_RawButtonPress);
+    XISetMask(mask, event == Event::pointerMoved ? XI_RawMotion : XI_RawButtonPress);
     XIEventMask eventMask{XIAllMasterDevices, int(sizeof(mask)), mask};
     const unsigned long root = connection->rootWindow();
     if (connection->trapErrors([&] { XISelectEvents(display, root, &eventMask, 1); }) != 0)
         return false;
-    m_onPress = std::move(onPress);
+    m_event = event;
+    m_onEvent = std::move(onEvent);
     m_connection = std::move(connection);
     return true;
 }
 
 void XInputClickMonitor::stop()
 {
-    m_onPress = nullptr;
+    m_onEvent = nullptr;
     if (!m_connection)
         return;
-    // stop() may run inside the press handler, that is inside this connection's dispatch.
+    // stop() may run inside the handler, that is inside this connection's dispatch.
     m_connection->stopDelivering();
     m_connection.release()->deleteLater();
+}
+
+bool XInputClickMonitor::isWatchedEvent(int type, int button) const
+{
+    switch (m_event) {
+    case Event::leftButtonDown:
+        return type == XI_RawButtonPress && button == leftButton;
+    case Event::rightButtonDown:
+        return type == XI_RawButtonPress && button == rightButton;
+    case Event::pointerMoved:
+        return type == XI_RawMotion;
+    }
+    return false;
 }
 
 void XInputClickMonitor::handleEvent(XEvent& event)
@@ -52,11 +67,10 @@ void XInputClickMonitor::handleEvent(XEvent& event)
     Display* display = event.xany.display;
     if (cookie->type != GenericEvent || cookie->extension != m_inputOpcode || !XGetEventData(display, cookie))
         return;
-    const bool isLeftPress = cookie->evtype == XI_RawButtonPress
-                             && static_cast<const XIRawEvent*>(cookie->data)->detail == leftButton;
+    const bool isWatched = isWatchedEvent(cookie->evtype, static_cast<const XIRawEvent*>(cookie->data)->detail);
     XFreeEventData(display, cookie);
-    if (isLeftPress && m_onPress)
-        m_onPress();
+    if (isWatched && m_onEvent)
+        m_onEvent();
 }
 
 } // namespace kolvi
