@@ -35,6 +35,7 @@
 #include "companion/TranscriptDispatcher.h"
 #include "companion/TransientOverlayHide.h"
 #include "companion/TurnAssembly.h"
+#include "companion/UserStepGuide.h"
 #include "knowledge/EmptyKnowledge.h"
 #include "companion/VoiceStateWatchdog.h"
 #include "llm/ClaudeAPI.h"
@@ -42,6 +43,7 @@
 #include "overlay/YorbCapabilitiesShowcaseController.h"
 #include "overlay/YorbKeyboardHintController.h"
 #include "platform/NotificationHub.h"
+#include "platform/geometry/GlobalCoordinates.h"
 #include "speech/capture/CompanionResponseOverlay.h"
 #include "platform/x11/XInputClickMonitor.h"
 #include "speech/capture/QtScreenSource.h"
@@ -185,6 +187,8 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     m_turnAssembly = makeTurnAssembly();
     m_replyHandling = makeReplyHandling(dependencies.toasts ? *dependencies.toasts : YorbActionToastPresenter::shared());
     m_voiceStateWatchdogTask = std::make_unique<VoiceStateWatchdog>(m_clock, [this] { forceResetStuckTurn(); });
+    m_userSteps = makeUserStepGuide(
+        orDefault<GlobalClickMonitor, XInputClickMonitor>(std::move(dependencies.userStepMonitor)));
     m_meetingFlow = dependencies.meetingFlow
         ? std::move(dependencies.meetingFlow)
         : std::make_unique<UnavailableMeetingFlow>([this](const QString& line) { return speakScriptedLine(line); });
@@ -432,6 +436,7 @@ void CompanionManager::stop()
     setOverlayVisible(false);
     m_transientHideTask->cancel();
     m_pointerTour->stopTourClickMonitor();
+    m_userSteps->stopAgentClickMonitor();
     cancelVoiceStateWatchdog();
     cancelCurrentTurn();
     m_speechOutput->cancelTurnSpeech();
@@ -866,6 +871,43 @@ void CompanionManager::bindAgentManager()
     disconnect(m_agentManagerChangesCancellable);
     m_agentManagerChangesCancellable =
         connect(&yorbAgentManager(), &YorbAgentManager::changed, this, &CompanionManager::changed);
+    // Every value of the step request, each handled after the work that set it, and a step already
+    // waiting. No step at the start has nothing to end: it must not take away a pointer shown meanwhile.
+    const auto deliverUserStepRequest = [this] {
+        QMetaObject::invokeMethod(m_userSteps.get(), [steps = m_userSteps.get(),
+                                                      request = yorbAgentManager().pendingUserClickRequest()] {
+            steps->handleUserStepRequest(request);
+        }, Qt::QueuedConnection);
+    };
+    disconnect(m_userStepRequestCancellable);
+    m_userStepRequestCancellable = connect(&yorbAgentManager(), &YorbAgentManager::pendingUserClickRequestChanged,
+                                           this, deliverUserStepRequest);
+    if (yorbAgentManager().pendingUserClickRequest())
+        deliverUserStepRequest();
+}
+
+std::unique_ptr<UserStepGuide> CompanionManager::makeUserStepGuide(std::unique_ptr<GlobalClickMonitor> monitor)
+{
+    return std::make_unique<UserStepGuide>(
+        UserStepGuide::Collaborators{
+            m_clock,
+            YorbDebugLog::shared(),
+            *m_pointerTour,
+            *m_annotations,
+            *m_voiceStateWatchdogTask,
+            &GlobalCoordinates::pointerLocation,
+            &GlobalCoordinates::screenFrames,
+            [this] { return m_lastCursorScreenCapture; },
+            [this] { return yorbAgentManager().pendingUserClickRequest(); },
+            [this](UserStepResumeOutcome outcome) { yorbAgentManager().resumeUserStep(std::move(outcome)); },
+            [this] { return m_voiceState; },
+            [this](CompanionVoiceState state) { setVoiceState(state); },
+            [this] {
+                if (!m_isOverlayVisible)
+                    showOverlayWithoutWelcome();
+            },
+        },
+        std::move(monitor));
 }
 
 void CompanionManager::bindIntegrations()

@@ -73,6 +73,7 @@ class TurnAssembly;
 struct TurnOutcome;
 class VoiceStateWatchdog;
 class TypedRequestPanel;
+class UserStepGuide;
 class YorbActionToastPresenter;
 class YorbAgentManager;
 class YorbCapabilitiesShowcaseController;
@@ -158,6 +159,8 @@ public:
         std::unique_ptr<SpokenPresentations> presentations;
         // Sees the user's clicks while the pointer points.
         std::unique_ptr<GlobalClickMonitor> tourClickMonitor;
+        // Sees the click, right-click or move that ends a step the agent asked the user to do.
+        std::unique_ptr<GlobalClickMonitor> userStepMonitor;
         // Plays an interface sound of the key chords after its lead time.
         std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds lead)> playChordSound;
         // Speaks when the speech service cannot.
@@ -387,6 +390,7 @@ private:
     void bindAudioPowerLevel();
     void bindShortcutTransitions();
     void bindAgentManager();
+    std::unique_ptr<UserStepGuide> makeUserStepGuide(std::unique_ptr<GlobalClickMonitor> monitor);
     void bindIntegrations();
     void observeScreenParameterChanges();
     void removeScreenParameterObserver();
@@ -491,6 +495,7 @@ private:
     std::unique_ptr<PointerTour> m_pointerTour;
     std::unique_ptr<ScreenAnnotationPublisher> m_annotations;
     std::unique_ptr<CompanionCursorState> m_cursorState;
+    std::unique_ptr<UserStepGuide> m_userSteps;
 
     // Made on first use; the agent manager refers to the turn client, so it goes first.
     std::unique_ptr<ClaudeAPI> m_claudeAPI;
@@ -513,6 +518,7 @@ private:
     // Replaced by the next start, left in place by stop.
     QMetaObject::Connection m_textInputShortcutCancellable;
     QMetaObject::Connection m_agentManagerChangesCancellable;
+    QMetaObject::Connection m_userStepRequestCancellable;
     QMetaObject::Connection m_integrationsManagerChangesCancellable;
     QList<QMetaObject::Connection> m_screenParametersObserver;
 };

@@ -71,21 +71,27 @@ struct CompanionRecord {
     TypedRequestPanel::OpenRule panelOpenRule;
     // The handler of the running tour click monitor; empty while none runs.
     std::function<void()> tourClick;
+    // The handler of the running user-step monitor; empty while none runs.
+    std::function<void()> userStepEvent;
 };
 
-// A click monitor the test presses by calling record->tourClick.
+// A monitor the test triggers by calling the record's handler it was made for.
 class FakeClickMonitor : public GlobalClickMonitor {
 public:
-    explicit FakeClickMonitor(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) {}
-    bool start(Event, std::function<void()> onPress) override
+    FakeClickMonitor(std::shared_ptr<CompanionRecord> record, std::function<void()> CompanionRecord::*handler)
+        : m_record(std::move(record)), m_handler(handler)
     {
-        m_record->tourClick = std::move(onPress);
+    }
+    bool start(Event, std::function<void()> onEvent) override
+    {
+        (*m_record).*m_handler = std::move(onEvent);
         return true;
     }
-    void stop() override { m_record->tourClick = nullptr; }
+    void stop() override { (*m_record).*m_handler = nullptr; }
 
 private:
     std::shared_ptr<CompanionRecord> m_record;
+    std::function<void()> CompanionRecord::*m_handler;
 };
 
 class RecordingAnalytics : public CompanionAnalytics {
@@ -196,7 +202,8 @@ inline CompanionManager::Dependencies fakeCompanionParts(std::shared_ptr<Permiss
     parts.relauncher = std::make_unique<CountingRelauncher>(record);
     parts.screenContentProbe = std::make_unique<AnsweringStillProbe>(record);
     parts.services = std::make_unique<OfflineServices>(record, clock);
-    parts.tourClickMonitor = std::make_unique<FakeClickMonitor>(record);
+    parts.tourClickMonitor = std::make_unique<FakeClickMonitor>(record, &CompanionRecord::tourClick);
+    parts.userStepMonitor = std::make_unique<FakeClickMonitor>(record, &CompanionRecord::userStepEvent);
     parts.console = [record](const QString& line) { record->console.append(line); };
     parts.clock = &clock;
     return parts;

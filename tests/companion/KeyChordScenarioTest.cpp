@@ -3,12 +3,16 @@
 #include "agent/YorbAgentManager.h"
 #include "companion/CompanionManager.h"
 #include "companion/CompanionSettings.h"
+#include "companion/UserStepGuide.h"
 #include "overlay/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
+#include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "speech/dictation/PoclaDictationManager.h"
 
 #include <QJsonObject>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -22,10 +26,19 @@ constexpr quint64 shift = KeyModifierFlags::shift;
 
 void detach(QCoro::Task<>) {}
 
-QCoro::Task<> waitForAStep(YorbAgentManager& manager)
+QCoro::Task<> waitForAStep(YorbAgentManager& manager, QPointF at = QPointF(100, 100))
 {
-    co_await manager.awaitUserStep(QJsonObject(), 100, 100, QStringLiteral("Click Save"), std::nullopt, std::nullopt,
-                                   UserStepWaitMode::click);
+    co_await manager.awaitUserStep(QJsonObject(), at.x(), at.y(), QStringLiteral("Click Save"), std::nullopt,
+                                   std::nullopt, UserStepWaitMode::click);
+}
+
+// Where the pointer is, as the point of its screen that a step without a capture names.
+QPointF pointerOnItsScreen()
+{
+    const QPointF pointer = GlobalCoordinates::pointerLocation();
+    const QList<QRectF> frames = GlobalCoordinates::screenFrames();
+    const auto holder = std::ranges::find_if(frames, [&](const QRectF& f) { return GlobalCoordinates::contains(f, pointer); });
+    return GlobalCoordinates::toScreenLocal(holder == frames.end() ? frames.first() : *holder, pointer);
 }
 
 // The companion, started with every permission, its chords driven through a fake keyboard, the
@@ -80,10 +93,19 @@ protected:
         companion->submitTypedRequest(QStringLiteral("show me how to save"));
         settle();
         ASSERT_TRUE(companion->isTurnRunning());
-        detach(waitForAStep(companion->yorbAgentManager()));
-        ASSERT_TRUE(companion->yorbAgentManager().isAwaitingUserStep());
-        companion->startPointingTour({{QPointF(100, 100), QRectF(0, 0, 1920, 1080), QStringLiteral("Save")}});
+        // Shown already, so the step makes no windows: the turn's own capture must not be given
+        // the time to finish and end the turn.
+        companion->setOverlayVisible(true);
+        awaitAStep();
         record->events.clear();
+    }
+    // The agent asks the user to click (at (100, 100) of a screen) and the companion shows it.
+    void awaitAStep(QPointF at = QPointF(100, 100))
+    {
+        detach(waitForAStep(companion->yorbAgentManager(), at));
+        ASSERT_TRUE(companion->yorbAgentManager().isAwaitingUserStep());
+        settle();
+        ASSERT_EQ(companion->voiceState(), CompanionVoiceState::awaitingUserStep);
     }
 
     std::shared_ptr<test::PressDesktop> desktop = std::make_shared<test::PressDesktop>();
@@ -128,7 +150,7 @@ TEST_F(KeyChordScenarioTest, APushToTalkPressWhileAStepWaitsKeepsTheTurnAndItsPo
     keys(ctrl | alt);
     EXPECT_TRUE(companion->isTurnRunning());
     EXPECT_TRUE(companion->yorbAgentManager().isAwaitingUserStep());
-    EXPECT_EQ(companion->detectedElementBubbleText(), QStringLiteral("Save"));
+    EXPECT_EQ(companion->detectedElementBubbleText(), QStringLiteral("Click Save"));
     keys(0);
     // Nothing was heard: the words, even none, still answer the step.
     finalText(QString());
@@ -151,6 +173,28 @@ TEST_F(KeyChordScenarioTest, ADictationPressWhileAStepWaitsEndsTheTurnAndTheStep
     EXPECT_TRUE(companion->isTurnRunning()) << "the dictated text became a turn of its own";
     EXPECT_TRUE(record->events.isEmpty()) << "dictation sends no talk events";
     EXPECT_TRUE(record->console.contains(QStringLiteral("🗣️ Dictation chord received transcript: dear team")));
+}
+
+TEST_F(KeyChordScenarioTest, AClickOnTheStepsTargetResumesTheAgentAndWakesTheWatchdog)
+{
+    // Where the pointer already is: the test leaves the pointer of the display alone.
+    awaitAStep(pointerOnItsScreen());
+    ASSERT_TRUE(companion->detectedElementScreenLocation());
+    EXPECT_FALSE(companion->isVoiceStateWatchdogArmed()) << "paused while the user works";
+    ASSERT_TRUE(record->userStepEvent);
+
+    record->userStepEvent();
+    settle();
+    EXPECT_TRUE(companion->isVoiceStateWatchdogArmed());
+    EXPECT_FALSE(record->userStepEvent) << "the monitor is gone at once";
+    EXPECT_TRUE(companion->yorbAgentManager().isAwaitingUserStep()) << "the agent goes on a moment later";
+    clock.advance(UserStepGuide::resumeDelay);
+    settle();
+    EXPECT_FALSE(companion->yorbAgentManager().isAwaitingUserStep());
+    EXPECT_EQ(companion->yorbAgentManager().pendingStepResumeOutcome(),
+              (UserStepResumeOutcome{UserStepResumeOutcome::clicked, {}}));
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::processing);
+    EXPECT_EQ(companion->detectedElementScreenLocation(), std::nullopt);
 }
 
 TEST_F(KeyChordScenarioTest, AHoldOverThirtySecondsIsStoppedAndTheLaterReleaseIsHarmless)

@@ -46,6 +46,20 @@ QRectF GlobalCoordinates::frameOf(const QScreen* screen) const
     return screen ? fromQt(QRectF(screen->geometry())) : QRectF();
 }
 
+QList<QRectF> GlobalCoordinates::screenFrames()
+{
+    const GlobalCoordinates coordinates = current();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    QList<QRectF> frames;
+    if (primary)
+        frames.append(coordinates.frameOf(primary));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            frames.append(coordinates.frameOf(screen));
+    }
+    return frames;
+}
+
 QPointF GlobalCoordinates::toScreenLocal(const QRectF& screenFrame, const QPointF& globalPoint)
 {
     return {globalPoint.x() - screenFrame.x(), screenFrame.y() + screenFrame.height() - globalPoint.y()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 
@@ -26,6 +27,8 @@ public:
 
     // A screen's frame in global coordinates.
     QRectF frameOf(const QScreen* screen) const;
+    // The frames of every screen as they are now, the primary screen first.
+    static QList<QRectF> screenFrames();
 
     // A global point in the space of the screen with the given global frame: origin at that
     // screen's top-left corner, y growing downward (what a window covering the screen draws in).
