@@ -3,6 +3,7 @@
 // screens it draws on, its console and its diagnostic log.
 #include "SignedInProgram.h"
 
+#include "speech/dictation/TestSpeech.h"
 #include "support/TestDesktop.h"
 
 #include <QCursor>
@@ -12,8 +13,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace kolvi;
 using namespace kolvi::test;
@@ -210,5 +217,39 @@ TEST_F(ProgramTurnDesktop, AnAgentTurnRunsTheCommandAndSendsItsOutputBack)
     const QString output = resultText(results[QStringLiteral("toolu_bash")]);
     EXPECT_TRUE(output.split(QLatin1Char('\n')).contains(QStringLiteral("hi"))) << output.toStdString();
     EXPECT_TRUE(waitForSpeech(QStringLiteral("It printed hi."))) << user.output().toStdString();
+    EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
+}
+
+TEST_F(ProgramTurnDesktop, ASpokenRequestReachesTheProxyAsTheRecognisedText)
+{
+    QTemporaryDir folder;
+    QString error;
+    const auto speech = makeTestSpeech(QStringLiteral("open the terminal and list my files"), folder.path(), &error);
+    ASSERT_TRUE(speech) << error.toStdString();
+    proxy().scriptChat({FakeModelProxy::textReply(QStringLiteral("Here."))});
+
+    // Push to talk: hold Ctrl+Alt while speaking into the microphone.
+    const qsizetype logAt = user.diagnosticLog().size();
+    user.keyboard().press(XK_Control_L);
+    user.keyboard().press(XK_Alt_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.voiceState(logAt) == QLatin1String("listening"); }, 10'000))
+        << user.diagnosticLog().toStdString();
+    const QByteArray silence(9600, '\0'); // 0.3 s
+    std::atomic<bool> played = false;
+    std::thread player(playIntoMicrophone, silence + speech->data() + silence + silence, std::ref(played));
+    const bool finishedPlaying = QTest::qWaitFor([&] { return played.load(); }, 30'000);
+    player.join();
+    ASSERT_TRUE(finishedPlaying);
+    QTest::qWait(300);
+    user.keyboard().release(XK_Alt_L);
+    user.keyboard().release(XK_Control_L);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !proxy().chatRequests().isEmpty(); }, 30'000))
+        << user.output().toStdString() << user.diagnosticLog().toStdString();
+    const QString text = lastUserTurn(proxy().chatRequests().first()).text;
+    const QString request = text.left(text.indexOf(QStringLiteral("\n\nright now it is ")));
+    EXPECT_TRUE(request.contains(QStringLiteral("open")) && request.contains(QStringLiteral("terminal")))
+        << text.toStdString();
+    EXPECT_TRUE(waitForSpeech(QStringLiteral("Here.")));
     EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
 }

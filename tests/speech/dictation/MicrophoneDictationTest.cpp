@@ -12,32 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fcntl.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace kolvi;
-
-namespace {
-
-// Plays samples (16 kHz mono 16-bit) into the test desktop's microphone at about real time.
-void playIntoMicrophone(const QByteArray& samples, std::atomic<bool>& done)
-{
-    const int fd = ::open(qEnvironmentVariable("KOLVI_TEST_MIC_FIFO").toLocal8Bit().constData(), O_WRONLY);
-    if (fd >= 0) {
-        constexpr qsizetype chunk = 3200; // 100 ms
-        for (qsizetype at = 0; at < samples.size(); at += chunk) {
-            const QByteArray piece = samples.mid(at, chunk);
-            if (::write(fd, piece.constData(), size_t(piece.size())) < 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(95));
-        }
-        ::close(fd);
-    }
-    done = true;
-}
-
-} // namespace
+using kolvi::test::playIntoMicrophone;
 
 TEST(DictationWithMicrophone, SpokenRequestThroughTheMicrophoneBecomesTheFinalText)
 {

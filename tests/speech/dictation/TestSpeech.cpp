@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
 namespace kolvi::test {
 
 namespace {
@@ -43,6 +47,22 @@ std::optional<AudioBuffer> makeTestSpeech(const QString& text, const QString& fo
     if (!audio)
         *error = QStringLiteral("sox wrote a file that is not PCM WAV");
     return audio;
+}
+
+void playIntoMicrophone(const QByteArray& samples, std::atomic<bool>& done)
+{
+    const int fd = ::open(qEnvironmentVariable("KOLVI_TEST_MIC_FIFO").toLocal8Bit().constData(), O_WRONLY);
+    if (fd >= 0) {
+        constexpr qsizetype chunk = 3200; // 100 ms
+        for (qsizetype at = 0; at < samples.size(); at += chunk) {
+            const QByteArray piece = samples.mid(at, chunk);
+            if (::write(fd, piece.constData(), size_t(piece.size())) < 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(95));
+        }
+        ::close(fd);
+    }
+    done = true;
 }
 
 } // namespace kolvi::test

@@ -2,7 +2,10 @@
 
 #include "speech/dictation/AudioBuffer.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <atomic>
 #include <optional>
 
 namespace kolvi::test {
@@ -10,5 +13,9 @@ namespace kolvi::test {
 // Spoken text made at run time: flite's "rms" voice, converted by sox to 16 kHz mono 16-bit.
 // Absent (with why in error) when the tools are missing or fail.
 std::optional<AudioBuffer> makeTestSpeech(const QString& text, const QString& folder, QString* error);
+
+// Plays samples (16 kHz mono 16-bit) into the test desktop's microphone at about real time; sets
+// done at the end. Blocks: run it on a thread of its own.
+void playIntoMicrophone(const QByteArray& samples, std::atomic<bool>& done);
 
 } // namespace kolvi::test
