@@ -7,6 +7,7 @@
 #include "support/TestDesktop.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -86,6 +87,42 @@ QString speechText(const FakeModelProxy::Request& request)
     return QJsonDocument::fromJson(request.body).object().value("text").toString();
 }
 
+// Mean difference of the colour channels of two pictures of one size, 0 to 255.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// What the screens show of area, with every window on them.
+QImage grab(const QRect& area)
+{
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    const QPoint at = area.topLeft() - screen->geometry().topLeft();
+    return screen->grabWindow(0, at.x(), at.y(), area.width(), area.height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void keep(const QImage& image, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(KOLVI_ARTIFACT_DIR));
+    image.save(QStringLiteral(KOLVI_ARTIFACT_DIR "/") + name);
+}
+
+// The screenshot's pixel (x, y) of screen as a global point.
+QPoint globalPoint(const QRect& screen, const QImage& shot, int x, int y)
+{
+    return screen.topLeft() + QPoint(qRound(double(x) * screen.width() / shot.width()),
+                                     qRound(double(y) * screen.height() / shot.height()));
+}
+
 class ProgramTurnDesktop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,13 +184,14 @@ void expectRequestText(const QString& text, const QString& request)
     EXPECT_TRUE(text.endsWith(QStringLiteral("with the correct timezone offset."))) << text.toStdString();
 }
 
-TEST_F(ProgramTurnDesktop, ATypedRequestSendsTheScreenUnderThePointerAndTheAnswerIsSpoken)
+TEST_F(ProgramTurnDesktop, ATypedRequestSendsTheScreenUnderThePointerAndTheAnswerIsSpokenAndPointedAt)
 {
     proxy().scriptChat({FakeModelProxy::textReply(QStringLiteral("Here. [POINT:100,100:Save]"))});
     const QRect screen = QGuiApplication::screens().at(1)->geometry();
     // The pointer rests on the second screen, away from where the answer points.
     QCursor::setPos(screen.center());
     QTest::qWait(300);
+    const QImage wholeBefore = grab(screen);
 
     const qsizetype logAt = ask("what is on my screen");
 
@@ -171,6 +209,18 @@ TEST_F(ProgramTurnDesktop, ATypedRequestSendsTheScreenUnderThePointerAndTheAnswe
     ASSERT_TRUE(waitForSpeech(QStringLiteral("Here."))) << user.output().toStdString();
     for (const FakeModelProxy::Request& speech : proxy().speechRequests())
         EXPECT_FALSE(speech.headers.contains("authorization"));
+
+    // The overlay of the second screen draws the pointer where the answer points.
+    const QPoint point = globalPoint(screen, QImage::fromData(turn.images[0], "JPEG"), 100, 100);
+    const QRect target(point - QPoint(40, 40), QSize(80, 80));
+    const QImage before = wholeBefore.copy(target.translated(-screen.topLeft()));
+    QImage after;
+    const bool drawn = QTest::qWaitFor([&] {
+        after = grab(target);
+        return meanDifference(after, before) > 8.0;
+    }, 10'000);
+    keep(grab(screen), QStringLiteral("program-turn-pointing.png"));
+    EXPECT_TRUE(drawn) << meanDifference(after, before);
 
     EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
 }
