@@ -1,6 +1,8 @@
 #include "panel/CompanionPanelView.h"
 
+#include "panel/PanelAgentTaskContent.h"
 #include "panel/YorbAuthView.h"
+#include "agent/YorbAgentManager.h"
 #include "app/core/AuthManager.h"
 #include "panel/shell/YorbPanelBackground.h"
 #include "panel/shell/YorbPanelChrome.h"
@@ -57,17 +59,48 @@ void CompanionPanelView::showGate()
         }
         if (m_homePage)
             m_homePage->hide();
+        if (m_agentTaskPage)
+            m_agentTaskPage->hide();
         m_authView->show();
     } else {
         delete m_authView;
         if (!m_homePage) {
             m_homePage = new YorbPanelBackground(makeHomeDashboard(), &m_chrome);
             m_layout->addWidget(m_homePage);
+            connect(&m_companionManager.yorbAgentManager(), &YorbAgentManager::isRunningAgentTaskChanged, this,
+                    &CompanionPanelView::followAgentTask);
         }
-        m_homePage->show();
+        followAgentTask();
+        return;
     }
     if (currentContent() == before)
         return;
+    updateGeometry();
+    NotificationHub::shared().post(NotificationHub::PanelResize);
+}
+
+void CompanionPanelView::followAgentTask()
+{
+    const QWidget* before = currentContent();
+    YorbAgentManager& agent = m_companionManager.yorbAgentManager();
+    m_page = agent.isRunningAgentTask() ? Page::agentTask : Page::home;
+    if (m_page == Page::agentTask && !m_agentTaskPage) {
+        m_agentTaskContent = new PanelAgentTaskContent(agent);
+        m_agentTaskPage = new YorbPanelBackground(m_agentTaskContent, &m_chrome);
+        m_layout->addWidget(m_agentTaskPage);
+        // The page follows its content's height as steps and the confirmation come and go.
+        connect(&agent, &YorbAgentManager::agentStepsChanged, this, &CompanionPanelView::askForFit);
+        connect(&agent, &YorbAgentManager::pendingConfirmationRequestChanged, this, &CompanionPanelView::askForFit);
+    }
+    m_homePage->setVisible(m_page == Page::home);
+    if (m_agentTaskPage)
+        m_agentTaskPage->setVisible(m_page == Page::agentTask);
+    if (currentContent() != before)
+        askForFit();
+}
+
+void CompanionPanelView::askForFit()
+{
     updateGeometry();
     NotificationHub::shared().post(NotificationHub::PanelResize);
 }
@@ -99,7 +132,7 @@ QWidget* CompanionPanelView::currentContent() const
 {
     if (m_authView)
         return m_authView;
-    return m_homePage;
+    return m_page == Page::agentTask ? m_agentTaskPage : m_homePage;
 }
 
 void CompanionPanelView::showEvent(QShowEvent* event)

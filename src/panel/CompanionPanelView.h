@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/PanelAgentTaskContent.h"
 #include "panel/YorbAuthView.h"
 #include "tools/YorbUpcomingEventsCard.h"
 
@@ -23,7 +24,7 @@ class YorbPanelChrome;
 class CompanionPanelView : public QWidget {
     Q_OBJECT
 public:
-    enum class Page { home };
+    enum class Page { home, agentTask };
 
     CompanionPanelView(CompanionManager& companionManager, AuthManager& authManager,
                        SpotifyNowPlayingManager& nowPlaying, YorbPanelChrome& chrome, QWidget* parent = nullptr);
@@ -32,6 +33,8 @@ public:
     // The sign-in form while it is shown, else null.
     YorbAuthView* authView() const { return m_authView; }
     bool isRevealed() const { return m_isRevealed; }
+    // The live agent task page while it is shown, else null.
+    PanelAgentTaskContent* agentTaskContent() const { return m_agentTaskContent; }
     // The home page's calendar glance, once the home page exists.
     YorbUpcomingEventsCard* upcomingEventsCard() const { return m_upcomingEventsCard; }
 
@@ -40,6 +43,9 @@ protected:
 
 private:
     void showGate();
+    // Shows the page the signed-in panel is on: the running agent task's while one runs, else home.
+    void followAgentTask();
+    void askForFit();
     void revealPanel();
     void concealPanel();
     QWidget* currentContent() const;
@@ -56,6 +62,8 @@ private:
     QVBoxLayout* m_layout;
     QPointer<YorbAuthView> m_authView;
     QPointer<QWidget> m_homePage;
+    QPointer<QWidget> m_agentTaskPage;
+    QPointer<PanelAgentTaskContent> m_agentTaskContent;
     QPointer<YorbUpcomingEventsCard> m_upcomingEventsCard;
     QVariantAnimation* m_reveal;
 };
