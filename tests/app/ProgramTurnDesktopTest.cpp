@@ -3,6 +3,8 @@
 // screens it draws on, its console and its diagnostic log.
 #include "SignedInProgram.h"
 
+#include "platform/atspi/AccessibilityBus.h"
+#include "platform/atspi/AtspiUiApplications.h"
 #include "speech/dictation/TestSpeech.h"
 #include "support/TestDesktop.h"
 
@@ -21,6 +23,7 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace kolvi;
@@ -123,6 +126,33 @@ QPoint globalPoint(const QRect& screen, const QImage& shot, int x, int y)
                                      qRound(double(y) * screen.height() / shot.height()));
 }
 
+// The first element of the tree under element, itself included, that matches.
+std::unique_ptr<UiElement> findElement(std::unique_ptr<UiElement> element,
+                                       const std::function<bool(const UiElement&)>& matches, int depth = 0)
+{
+    if (!element || depth > 40)
+        return nullptr;
+    if (matches(*element))
+        return element;
+    for (std::unique_ptr<UiElement>& child : element->children())
+        if (std::unique_ptr<UiElement> found = findElement(std::move(child), matches, depth + 1))
+            return found;
+    return nullptr;
+}
+
+// The element of the program's interface whose name or text is text, as the accessibility bus
+// shows it.
+std::unique_ptr<UiElement> programElement(qint64 processId, const QString& text)
+{
+    AtspiUiApplications bus;
+    for (UiApplications::Application& application : bus.running())
+        if (application.processId == processId)
+            return findElement(std::move(application.root), [&](const UiElement& element) {
+                return !element.isHidden() && (element.title() == text || element.textValue() == text);
+            });
+    return nullptr;
+}
+
 class ProgramTurnDesktop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -131,6 +161,10 @@ protected:
         KOLVI_REQUIRE(SessionBus);
         KOLVI_REQUIRE(Keyring);
         KOLVI_REQUIRE(Audio);
+        KOLVI_REQUIRE(Accessibility);
+        // Accessibility on, as for a user of a screen reader: the program's panel can be read and
+        // its buttons pressed from outside.
+        ASSERT_TRUE(AccessibilityBus::setEnabled(true));
         ASSERT_EQ(QGuiApplication::screens().size(), 2) << "the test desktop has two screens";
         const std::optional<QString> failed = user.start(QStringLiteral(KOLVI_PROGRAM));
         ASSERT_FALSE(failed) << failed->toStdString();
@@ -301,5 +335,38 @@ TEST_F(ProgramTurnDesktop, ASpokenRequestReachesTheProxyAsTheRecognisedText)
     EXPECT_TRUE(request.contains(QStringLiteral("open")) && request.contains(QStringLiteral("terminal")))
         << text.toStdString();
     EXPECT_TRUE(waitForSpeech(QStringLiteral("Here.")));
+    EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
+}
+
+TEST_F(ProgramTurnDesktop, ARiskyCommandWaitsInThePanelWhereDenyingItRemovesNothing)
+{
+    const QString folder = user.homeFolder() + QStringLiteral("/x");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile kept(folder + QStringLiteral("/kept.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    proxy().scriptChat({FakeModelProxy::toolCallReply(QString(), "toolu_rm", "bash", QJsonObject{{"command", "rm -rf ~/x"}}),
+                        FakeModelProxy::textReply(QStringLiteral("I left it alone."))});
+    const qsizetype logAt = ask("clear out my x folder");
+
+    // The panel shows the whole command with Deny and Allow.
+    std::unique_ptr<UiElement> deny;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        deny = programElement(user.program().processId(), QStringLiteral("Deny"));
+        return deny != nullptr;
+    }, 20'000)) << user.output().toStdString();
+    EXPECT_TRUE(programElement(user.program().processId(), QStringLiteral("rm -rf ~/x")));
+    EXPECT_TRUE(programElement(user.program().processId(), QStringLiteral("Allow")));
+    QTest::qWait(500);
+    keep(grab(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-confirmation.png"));
+    EXPECT_EQ(proxy().chatRequests().size(), 1) << "the command waits for the answer";
+
+    ASSERT_EQ(deny->press(), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy().chatRequests().size() == 2; }, 20'000)) << user.output().toStdString();
+    const QJsonObject denied = toolResults(proxy().chatRequests()[1]).value(QStringLiteral("toolu_rm"));
+    EXPECT_TRUE(denied.value("is_error").toBool());
+    EXPECT_EQ(resultText(denied), QStringLiteral("Command was denied by the user."));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/kept.txt")));
+    EXPECT_TRUE(waitForSpeech(QStringLiteral("I left it alone."))) << user.output().toStdString();
     EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
 }

@@ -22,6 +22,7 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
     // Everything it has written to its console so far.
     QString output();
     // Waits until the console holds text after the first `from` characters; true when it came.

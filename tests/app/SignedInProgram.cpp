@@ -66,6 +66,8 @@ std::optional<QString> SignedInProgram::start(const QString& binary)
     settings.sync();
 
     QProcessEnvironment environment = freshUserEnvironment(m_home);
+    QDir().mkpath(homeFolder());
+    environment.insert(QStringLiteral("HOME"), homeFolder());
     // The user's own runtime folder holds the sound server's socket.
     environment.insert(QStringLiteral("PULSE_SERVER"),
                        QStringLiteral("unix:") + qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse/native"));

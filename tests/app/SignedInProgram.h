@@ -28,6 +28,8 @@ public:
     std::optional<QString> start(const QString& binary);
 
     FakeModelProxy& proxy() { return m_proxy; }
+    // The user's home folder, where the program's commands run.
+    QString homeFolder() const { return m_home.path() + QStringLiteral("/home"); }
     RunningProgram& program() { return *m_program; }
     XTestKeyboard& keyboard() { return m_keyboard; }
     QString output() { return m_program ? m_program->output() : QString(); }
