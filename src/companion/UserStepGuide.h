@@ -62,13 +62,8 @@ public:
 
     // Every value of the agent's pending request: a step to show, or none when it is over.
     void handleUserStepRequest(const std::optional<UserClickRequest>& request);
-    // Watches the mouse for the pending step at the pointer's target; nothing for a step that ends
-    // by speech or when nothing is pointed at.
-    void installAgentClickMonitor();
     void stopAgentClickMonitor();
     bool isAgentClickMonitorActive() const;
-    // The user did the step: the agent goes on a moment later, if the step is still the current one.
-    void resumeUserStep(UserStepResumeOutcome::Kind outcome);
 
 private:
     struct Scale {
@@ -80,6 +75,11 @@ private:
     void showPointingStep(const UserClickRequest& request, const std::optional<CompanionScreenCapture>& capture,
                           Scale scale);
     void enterStep();
+    // Watches the mouse for the pending step at the pointer's target; nothing for a step that ends
+    // by speech or when nothing is pointed at.
+    void installAgentClickMonitor();
+    // The user did the step: the agent goes on a moment later, if the step is still the current one.
+    void resumeUserStep(UserStepResumeOutcome::Kind outcome);
     std::optional<QRectF> stepScreen(const std::optional<CompanionScreenCapture>& capture) const;
 
     Collaborators m_collaborators;

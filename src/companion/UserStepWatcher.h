@@ -43,7 +43,6 @@ public:
     // Ends the watch and the dwell; afterwards nothing is reported, not even an event already seen.
     void stop();
     bool isActive() const { return m_outcome.has_value(); }
-    bool isDwelling() const { return m_hoverDwellTimer.isActive(); }
 
 private:
     bool isPointerNear() const;
