@@ -96,10 +96,16 @@ TEST_F(ReplyOverLoopbackTest, AStreamedAgentReplyRunsItsToolThenItsMissionIsReco
     EXPECT_EQ(result.value("type").toString(), QStringLiteral("tool_result"));
     EXPECT_EQ(result.value("tool_use_id").toString(), QStringLiteral("toolu_1"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !proxy.speechRequests().isEmpty(); }, 10'000));
-    const test::FakeModelProxy::Request speech = proxy.speechRequests().last();
-    EXPECT_EQ(QJsonDocument::fromJson(speech.body).object().value("text").toString(), QStringLiteral("done."));
-    EXPECT_FALSE(speech.headers.contains("authorization"));
+    // The acknowledgment may be spoken first; the answer is spoken without its tags.
+    const auto spokenText = [](const test::FakeModelProxy::Request& request) {
+        return QJsonDocument::fromJson(request.body).object().value("text").toString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<test::FakeModelProxy::Request> speeches = proxy.speechRequests();
+        return !speeches.isEmpty() && spokenText(speeches.last()) == QLatin1String("done.");
+    }, 10'000));
+    for (const test::FakeModelProxy::Request& speech : proxy.speechRequests())
+        EXPECT_FALSE(speech.headers.contains("authorization"));
     ASSERT_EQ(store.tasks().size(), 1);
     EXPECT_EQ(store.tasks().first().title, QStringLiteral("tidy desktop"));
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
