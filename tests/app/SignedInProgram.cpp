@@ -31,6 +31,14 @@ bool panelShown()
     return search.waitForFinished(5000) && !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
+// The window that has the keyboard.
+QString focusedWindow()
+{
+    QProcess focus;
+    focus.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    return focus.waitForFinished(5000) ? QString::fromLatin1(focus.readAllStandardOutput().trimmed()) : QString();
+}
+
 } // namespace
 
 SignedInProgram::SignedInProgram() = default;
@@ -93,8 +101,12 @@ std::optional<QString> SignedInProgram::start(const QString& binary)
 
 void SignedInProgram::typeRequest(const char* text)
 {
+    const QString before = focusedWindow();
     m_keyboard.tap({XK_Super_L, XK_Control_L, XK_t});
-    QTest::qWait(500); // the card opens and takes the keyboard
+    // The card opens and takes the keyboard; typing goes ahead either way, and words that went
+    // elsewhere show as a request that never reaches the proxy.
+    (void)QTest::qWaitFor([&] { return focusedWindow() != before; }, 10'000);
+    QTest::qWait(100);
     m_keyboard.type(text);
 }
 
