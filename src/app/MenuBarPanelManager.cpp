@@ -57,6 +57,10 @@ MenuBarPanelManager::~MenuBarPanelManager()
 {
     removeClickOutsideMonitor();
     disconnect(m_notificationObserver);
+    // The panel's layout and children are destroyed once it is only a QWidget: their events must
+    // not reach eventFilter, whose look at m_panel would take the dying widget for a KeyablePanel.
+    if (m_panel)
+        m_panel->removeEventFilter(this);
     delete m_panel;
 }
 
