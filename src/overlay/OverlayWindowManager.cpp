@@ -50,8 +50,8 @@ OverlayWindowManager::OverlayWindowManager(Environment environment, QObject* par
 
 OverlayWindowManager::~OverlayWindowManager()
 {
-    for (const QPointer<OverlayWindow>& window : std::as_const(m_windows))
-        delete window;
+    // Windows still fading out draw a state that may go with this manager: they go first.
+    qDeleteAll(m_windows + m_fading);
 }
 
 void OverlayWindowManager::showOverlay(const QList<QScreen*>& screens, CursorOverlayState* companionState)
@@ -92,9 +92,12 @@ void OverlayWindowManager::hideOverlay()
 void OverlayWindowManager::fadeOutOverlay(double duration)
 {
     const std::chrono::milliseconds fade(qint64(duration * 1000));
+    m_fading.removeIf([](const QPointer<OverlayWindow>& window) { return window.isNull(); });
     for (const QPointer<OverlayWindow>& window : takeWindows()) {
-        if (window)
-            window->fadeOut(fade, [window] { window->deleteLater(); });
+        if (!window)
+            continue;
+        m_fading.append(window);
+        window->fadeOut(fade, [window] { window->deleteLater(); });
     }
 }
 

@@ -61,6 +61,7 @@ private:
     Environment m_environment;
     std::unique_ptr<CursorOverlayState> m_restingState;
     QList<QPointer<OverlayWindow>> m_windows;
+    QList<QPointer<OverlayWindow>> m_fading; // taken from m_windows, deleted once faded
 };
 
 } // namespace kolvi

@@ -90,6 +90,20 @@ TEST_P(OverlayWindowManagerTest, FadeKeepsTheOldWindowsAwayFromANewShow)
     EXPECT_EQ(fresh->windowOpacity(), 1.0);
 }
 
+TEST_P(OverlayWindowManagerTest, WindowsStillFadingGoWithTheManager)
+{
+    QPointer<OverlayWindow> fading;
+    {
+        OverlayWindowManager leaving(OverlayWindowManager::Environment{&clock, [this] { return mouse; }, [] { return GetParam(); }});
+        leaving.showOverlay({screen()}); // drawing the manager's own resting state
+        fading = leaving.overlayWindows().first();
+        leaving.fadeOutOverlay(0.4);
+        clock.advance(100ms);
+        ASSERT_TRUE(fading && fading->isVisible());
+    }
+    EXPECT_TRUE(fading.isNull());
+}
+
 TEST_P(OverlayWindowManagerTest, MarksOfTheScreenAppearAfterTheirDelays)
 {
     const ScreenAnnotation box = annotation(ScreenAnnotation::Box{{100, 200, 300, 100}}, 0.35, QStringLiteral("Save"));
