@@ -2,8 +2,11 @@
 
 #include "app/core/AuthLocalStorage.h"
 
-#include <QCoroTimer>
+#include <QCoreApplication>
+#include <QCoroTask>
 #include <QMap>
+
+#include <coroutine>
 
 namespace kolvi::test {
 
@@ -20,7 +23,8 @@ public:
     }
     QCoro::Task<std::optional<QByteArray>> retrieve(QString key) override
     {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        NextTurn nextTurn;
+        co_await nextTurn;
         if (!values.contains(key))
             co_return std::nullopt;
         co_return values.value(key);
@@ -30,6 +34,17 @@ public:
         values.remove(key);
         co_return;
     }
+
+private:
+    // Goes on at a later turn of the event loop.
+    struct NextTurn {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter)
+        {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        }
+        void await_resume() const noexcept {}
+    };
 };
 
 } // namespace kolvi::test

@@ -4,31 +4,49 @@
 #include "speech/dictation/DictationPermissions.h"
 #include "speech/dictation/PoclaTranscriptionProvider.h"
 
-#include <QCoroSignal>
+#include <QCoroTask>
+#include <QObject>
 #include <QTimer>
+
+#include <coroutine>
+#include <utility>
+#include <vector>
 
 namespace kolvi::test {
 
-// A way for a fake to hold an asynchronous step open until the test releases it.
+// A way for a fake to hold an asynchronous step open until the test releases it. The held steps go
+// on at a later turn of the event loop, as a real asynchronous step would.
 class Gate {
 public:
-    Gate() { m_timer.setSingleShot(true); }
     bool isHeld() const { return m_held; }
     void hold() { m_held = true; }
     void release()
     {
         m_held = false;
-        m_timer.start(0);
+        QTimer::singleShot(0, &m_context, [this] {
+            for (std::coroutine_handle<> waiter : std::exchange(m_waiters, {}))
+                waiter.resume();
+        });
     }
     QCoro::Task<> pass()
     {
-        if (m_held)
-            co_await qCoro(&m_timer, &QTimer::timeout);
+        if (!m_held)
+            co_return;
+        Passage passage{*this};
+        co_await passage;
     }
 
 private:
+    struct Passage {
+        Gate& gate;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { gate.m_waiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
     bool m_held = false;
-    QTimer m_timer;
+    std::vector<std::coroutine_handle<>> m_waiters;
+    QObject m_context;
 };
 
 class FakeSession : public PoclaStreamingTranscriptionSession {

@@ -4,14 +4,16 @@
 #include "support/FinishTask.h"
 #include "support/LoopbackHttpServer.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
-#include <QCoroTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kolvi;
 using kolvi::test::LoopbackHttpServer;
@@ -36,6 +38,15 @@ struct Fixture {
     YorbDebugLog log;
     ElevenLabsTTSClient client;
 };
+
+// Answers "/tts" with response and, once a request has arrived, runs then on the test's thread.
+void answerThen(LoopbackHttpServer& server, const LoopbackHttpServer::Response& response, std::function<void()> then)
+{
+    server.route("POST", QStringLiteral("/tts"), [response, then](const LoopbackHttpServer::Request&) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), then, Qt::QueuedConnection);
+        return response;
+    });
+}
 
 } // namespace
 
@@ -136,14 +147,8 @@ TEST(ElevenLabsTTSClient, CancellationTimeoutAndBadAddressesEndTheCallWithoutPla
         Fixture f;
         LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::text(200, "late");
         slow.delayMs = 3000;
-        f.server.route("POST", QStringLiteral("/tts"), slow);
         const CancelTokenPtr cancel = CancelToken::create();
-        auto cancelOnArrival = [&]() -> QCoro::Task<> {
-            while (f.server.requestsTo(QStringLiteral("/tts")).isEmpty())
-                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-            cancel->cancel();
-        };
-        auto canceller = cancelOnArrival();
+        answerThen(f.server, slow, [cancel] { cancel->cancel(); });
         const auto result = test::finish(f.client.speak(QStringLiteral("hello"), cancel));
         EXPECT_TRUE(result.isCancelled());
         EXPECT_FALSE(f.client.hasAudioPlayer());
@@ -152,13 +157,7 @@ TEST(ElevenLabsTTSClient, CancellationTimeoutAndBadAddressesEndTheCallWithoutPla
         Fixture f;
         LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::text(200, "late");
         slow.delayMs = 5000;
-        f.server.route("POST", QStringLiteral("/tts"), slow);
-        auto expire = [&]() -> QCoro::Task<> {
-            while (f.server.requestsTo(QStringLiteral("/tts")).isEmpty())
-                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-            f.clock.advance(ElevenLabsTTSClient::requestTimeout);
-        };
-        auto expiry = expire();
+        answerThen(f.server, slow, [&clock = f.clock] { clock.advance(ElevenLabsTTSClient::requestTimeout); });
         const auto result = test::finish(f.client.speak(QStringLiteral("hello")));
         ASSERT_TRUE(result.isFailure());
         EXPECT_EQ(result.error(), HttpClient::timedOut());
