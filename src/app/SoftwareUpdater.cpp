@@ -43,8 +43,11 @@ QCoro::Task<void> SoftwareUpdater::check()
     // The feed carries no credential and may move to a download host.
     request.redirects = HttpRequest::Redirects::anywhereWithoutCredentials;
     const Result<HttpResponse> reply = co_await m_http.send(request);
-    if (self && reply.isSuccess() && reply.value().isSuccess())
+    if (!self)
+        co_return;
+    if (reply.isSuccess() && reply.value().isSuccess())
         handleFeed(reply.value().body);
+    emit checkFinished();
 }
 
 void SoftwareUpdater::handleFeed(const QByteArray& body)

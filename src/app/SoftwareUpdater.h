@@ -31,6 +31,8 @@ public:
 signals:
     // A newer version is listed; page is its https download page (empty when the feed gave none).
     void updateAvailable(const QString& version, const QUrl& page);
+    // A check ended, answered or not (after updateAvailable when it found a newer version).
+    void checkFinished();
 
 private:
     QCoro::Task<void> check();

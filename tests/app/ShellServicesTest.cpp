@@ -77,12 +77,13 @@ TEST(SoftwareUpdater, AnnouncesOnlyANewerVersionOnce)
     for (const Case& c : {Case{QVersionNumber(1, 2, 9), 1}, Case{QVersionNumber(1, 3), 0}, Case{QVersionNumber(2), 0}}) {
         SoftwareUpdater updater(server.url(QStringLiteral("/feed.json")).toString(), c.current, clock);
         QSignalSpy announced(&updater, &SoftwareUpdater::updateAvailable);
+        QSignalSpy checked(&updater, &SoftwareUpdater::checkFinished);
         QString error;
         ASSERT_TRUE(updater.start(&error));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo(QStringLiteral("/feed.json")).size() > 0; }, 5000));
-        QTest::qWait(100);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return checked.size() == 1; }, 5000));
         clock.advance(SoftwareUpdater::checkInterval); // the daily check finds the same version
-        QTest::qWait(300);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return checked.size() == 2; }, 5000));
+        EXPECT_EQ(server.requestsTo(QStringLiteral("/feed.json")).size(), 2);
         EXPECT_EQ(announced.size(), c.announcements) << c.current.toString().toStdString();
         if (c.announcements) {
             EXPECT_EQ(announced[0][0].toString(), QStringLiteral("1.3.0"));
