@@ -1,6 +1,7 @@
 #include "app/core/SecretServiceKeychain.h"
 
-#include <QCoroSignal>
+#include "platform/SignalOrDeadline.h"
+
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
@@ -30,13 +31,13 @@ JobPtr<JobType> makeJob(const QString& service, const QString& account)
 // Starts job and waits for it; false when it timed out, and the still running job then deletes
 // itself when it ends.
 template <typename JobType>
-QCoro::Task<bool> finishes(JobPtr<JobType>& job, std::chrono::milliseconds timeout)
+QCoro::Task<bool> finishes(JobPtr<JobType>& job, Clock& clock, std::chrono::milliseconds timeout)
 {
     QKeychain::Job* running = job.get();
     // Started from the event loop so the wait below is connected before the job can finish.
     QTimer::singleShot(0, running, &QKeychain::Job::start);
-    const std::optional<QKeychain::Job*> finished = co_await qCoro(running, &QKeychain::Job::finished, timeout);
-    if (finished.has_value())
+    SignalOrDeadline finishedInTime(clock, timeout, running, &QKeychain::Job::finished);
+    if (co_await finishedInTime)
         co_return true;
     job.release();
     QObject::connect(running, &QKeychain::Job::finished, running, &QObject::deleteLater);
@@ -51,7 +52,10 @@ Keychain& Keychain::system()
     return keychain;
 }
 
-SecretServiceKeychain::SecretServiceKeychain(std::chrono::milliseconds timeout) : m_timeout(timeout) {}
+SecretServiceKeychain::SecretServiceKeychain(Clock& clock, std::chrono::milliseconds timeout)
+    : m_clock(clock), m_timeout(timeout)
+{
+}
 
 Keychain::Status SecretServiceKeychain::statusOf(const QKeychain::Job& job)
 {
@@ -68,7 +72,8 @@ Keychain::Status SecretServiceKeychain::statusOf(const QKeychain::Job& job)
 QCoro::Task<Keychain::ReadResult> SecretServiceKeychain::read(QString service, QString account)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(service, account);
-    if (!co_await finishes(job, m_timeout))
+    QCoro::Task<bool> finished = finishes(job, m_clock, m_timeout);
+    if (!co_await finished)
         co_return ReadResult{Status::failed, {}};
     const Status status = statusOf(*job);
     co_return ReadResult{status, status == Status::ok ? job->binaryData() : QByteArray()};
@@ -78,7 +83,8 @@ QCoro::Task<Keychain::Status> SecretServiceKeychain::write(QString service, QStr
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(service, account);
     job->setBinaryData(data);
-    if (!co_await finishes(job, m_timeout))
+    QCoro::Task<bool> finished = finishes(job, m_clock, m_timeout);
+    if (!co_await finished)
         co_return Status::failed;
     co_return statusOf(*job);
 }
@@ -86,7 +92,8 @@ QCoro::Task<Keychain::Status> SecretServiceKeychain::write(QString service, QStr
 QCoro::Task<Keychain::Status> SecretServiceKeychain::remove(QString service, QString account)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(service, account);
-    if (!co_await finishes(job, m_timeout))
+    QCoro::Task<bool> finished = finishes(job, m_clock, m_timeout);
+    if (!co_await finished)
         co_return Status::failed;
     co_return statusOf(*job);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Keychain.h"
+#include "platform/Clock.h"
 
 #include <chrono>
 
@@ -16,7 +17,7 @@ class SecretServiceKeychain final : public Keychain {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{15'000};
 
-    explicit SecretServiceKeychain(std::chrono::milliseconds timeout = defaultTimeout);
+    explicit SecretServiceKeychain(Clock& clock = Clock::system(), std::chrono::milliseconds timeout = defaultTimeout);
 
     QCoro::Task<ReadResult> read(QString service, QString account) override;
     QCoro::Task<Status> write(QString service, QString account, QByteArray data) override;
@@ -25,6 +26,7 @@ public:
 private:
     static Status statusOf(const QKeychain::Job& job);
 
+    Clock& m_clock;
     std::chrono::milliseconds m_timeout;
 };
 
