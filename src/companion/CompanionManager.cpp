@@ -188,7 +188,8 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     m_replyHandling = makeReplyHandling(dependencies.toasts ? *dependencies.toasts : YorbActionToastPresenter::shared());
     m_voiceStateWatchdogTask = std::make_unique<VoiceStateWatchdog>(m_clock, [this] { forceResetStuckTurn(); });
     m_userSteps = makeUserStepGuide(
-        orDefault<GlobalClickMonitor, XInputClickMonitor>(std::move(dependencies.userStepMonitor)));
+        orDefault<GlobalClickMonitor, XInputClickMonitor>(std::move(dependencies.userStepMonitor)),
+        dependencies.pointerLocation ? std::move(dependencies.pointerLocation) : &GlobalCoordinates::pointerLocation);
     m_meetingFlow = dependencies.meetingFlow
         ? std::move(dependencies.meetingFlow)
         : std::make_unique<UnavailableMeetingFlow>([this](const QString& line) { return speakScriptedLine(line); });
@@ -886,7 +887,8 @@ void CompanionManager::bindAgentManager()
         deliverUserStepRequest();
 }
 
-std::unique_ptr<UserStepGuide> CompanionManager::makeUserStepGuide(std::unique_ptr<GlobalClickMonitor> monitor)
+std::unique_ptr<UserStepGuide> CompanionManager::makeUserStepGuide(std::unique_ptr<GlobalClickMonitor> monitor,
+                                                                  std::function<QPointF()> pointerLocation)
 {
     return std::make_unique<UserStepGuide>(
         UserStepGuide::Collaborators{
@@ -895,7 +897,7 @@ std::unique_ptr<UserStepGuide> CompanionManager::makeUserStepGuide(std::unique_p
             *m_pointerTour,
             *m_annotations,
             *m_voiceStateWatchdogTask,
-            &GlobalCoordinates::pointerLocation,
+            std::move(pointerLocation),
             &GlobalCoordinates::screenFrames,
             [this] { return m_lastCursorScreenCapture; },
             [this] { return yorbAgentManager().pendingUserClickRequest(); },

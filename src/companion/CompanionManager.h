@@ -161,6 +161,8 @@ public:
         std::unique_ptr<GlobalClickMonitor> tourClickMonitor;
         // Sees the click, right-click or move that ends a step the agent asked the user to do.
         std::unique_ptr<GlobalClickMonitor> userStepMonitor;
+        // Where the mouse pointer is, in global coordinates; none: the display's.
+        std::function<QPointF()> pointerLocation;
         // Plays an interface sound of the key chords after its lead time.
         std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds lead)> playChordSound;
         // Speaks when the speech service cannot.
@@ -390,7 +392,8 @@ private:
     void bindAudioPowerLevel();
     void bindShortcutTransitions();
     void bindAgentManager();
-    std::unique_ptr<UserStepGuide> makeUserStepGuide(std::unique_ptr<GlobalClickMonitor> monitor);
+    std::unique_ptr<UserStepGuide> makeUserStepGuide(std::unique_ptr<GlobalClickMonitor> monitor,
+                                                     std::function<QPointF()> pointerLocation);
     void bindIntegrations();
     void observeScreenParameterChanges();
     void removeScreenParameterObserver();

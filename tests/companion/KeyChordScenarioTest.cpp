@@ -6,7 +6,6 @@
 #include "companion/UserStepGuide.h"
 #include "overlay/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
-#include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "speech/dictation/PoclaDictationManager.h"
 
@@ -33,14 +32,6 @@ QCoro::Task<> waitForAStep(YorbAgentManager& manager, QPointF at = QPointF(100, 
 }
 
 // Where the pointer is, as the point of its screen that a step without a capture names.
-QPointF pointerOnItsScreen()
-{
-    const QPointF pointer = GlobalCoordinates::pointerLocation();
-    const QList<QRectF> frames = GlobalCoordinates::screenFrames();
-    const auto holder = std::ranges::find_if(frames, [&](const QRectF& f) { return GlobalCoordinates::contains(f, pointer); });
-    return GlobalCoordinates::toScreenLocal(holder == frames.end() ? frames.first() : *holder, pointer);
-}
-
 // The companion, started with every permission, its chords driven through a fake keyboard, the
 // dictation engine real with a fake speech provider, and the desktop a press reads set by the test.
 class KeyChordScenarioTest : public test::CompanionFixture {
@@ -56,6 +47,7 @@ protected:
             dependencies.pressContext = std::make_unique<test::FakePressContext>(desktop);
             dependencies.meetingFlow = std::make_unique<test::RecordingMeetingFlow>(meetings);
             dependencies.presentations = std::make_unique<test::RecordingPresentations>(presentations);
+            dependencies.pointerLocation = [this] { return pointer; };
             dependencies.playChordSound = [this](KeyChordHandler::Sound sound, std::chrono::milliseconds lead) {
                 sounds << QStringLiteral("%1 %2ms")
                               .arg(sound == KeyChordHandler::Sound::press ? QStringLiteral("press")
@@ -112,6 +104,8 @@ protected:
     std::shared_ptr<test::MeetingRecord> meetings = std::make_shared<test::MeetingRecord>();
     std::shared_ptr<QStringList> presentations = std::make_shared<QStringList>();
     QStringList sounds;
+    // The mouse pointer the companion sees; the display's own is shared with other tests.
+    QPointF pointer;
 };
 
 } // namespace
@@ -177,9 +171,9 @@ TEST_F(KeyChordScenarioTest, ADictationPressWhileAStepWaitsEndsTheTurnAndTheStep
 
 TEST_F(KeyChordScenarioTest, AClickOnTheStepsTargetResumesTheAgentAndWakesTheWatchdog)
 {
-    // Where the pointer already is: the test leaves the pointer of the display alone.
-    awaitAStep(pointerOnItsScreen());
+    awaitAStep();
     ASSERT_TRUE(companion->detectedElementScreenLocation());
+    pointer = *companion->detectedElementScreenLocation();
     EXPECT_FALSE(companion->isVoiceStateWatchdogArmed()) << "paused while the user works";
     ASSERT_TRUE(record->userStepEvent);
 
