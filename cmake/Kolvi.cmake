@@ -43,6 +43,12 @@ function(kolvi_test name)
   set(labels unit)
   if(ARG_LABELS)
     set(labels desktop)
+  else()
+    # kolvi_unit_tests builds just what ctest -L unit runs (the sanitized CI run builds only that).
+    if(NOT TARGET kolvi_unit_tests)
+      add_custom_target(kolvi_unit_tests)
+    endif()
+    add_dependencies(kolvi_unit_tests ${name})
   endif()
   # Tests that drive the one shared display, keyboard or sound server must not overlap.
   set(locks "")
