@@ -36,6 +36,7 @@
 #include "companion/TransientOverlayHide.h"
 #include "companion/TurnAssembly.h"
 #include "companion/UserStepGuide.h"
+#include "companion/TurnErrorHandling.h"
 #include "knowledge/EmptyKnowledge.h"
 #include "companion/VoiceStateWatchdog.h"
 #include "llm/ClaudeAPI.h"
@@ -186,6 +187,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     });
     m_turnAssembly = makeTurnAssembly();
     m_replyHandling = makeReplyHandling(dependencies.toasts ? *dependencies.toasts : YorbActionToastPresenter::shared());
+    m_turnErrors = makeTurnErrorHandling();
     m_voiceStateWatchdogTask = std::make_unique<VoiceStateWatchdog>(m_clock, [this] { forceResetStuckTurn(); });
     m_userSteps = makeUserStepGuide(
         orDefault<GlobalClickMonitor, XInputClickMonitor>(std::move(dependencies.userStepMonitor)),
@@ -490,17 +492,22 @@ QCoro::Task<> CompanionManager::handleReply(const TurnOutcome& outcome, CancelTo
 
 void CompanionManager::handleTurnError(const TurnOutcome& outcome, const CancelTokenPtr& cancel)
 {
-    // A cancelled turn's early speech ended with its token.
-    if (outcome.reply.isCancelled() || cancel->isCancelled()) {
-        YorbDebugLog::shared().endInteraction(QStringLiteral("cancelled (user spoke again)"));
-        return;
-    }
-    // Nothing of the turn speaks after it failed, and its acknowledgment cannot leave it thinking.
-    m_speechOutput->cancelTurnSpeech();
-    YorbDebugLog::shared().log(YorbDebugLog::Category::error, outcome.reply.error().description);
-    setVoiceState(CompanionVoiceState::idle);
-    scheduleTransientOverlayHide();
-    YorbDebugLog::shared().endInteraction(QStringLiteral("done"));
+    m_turnErrors->handleTurnError(outcome.reply, cancel);
+}
+
+std::unique_ptr<TurnErrorHandling> CompanionManager::makeTurnErrorHandling()
+{
+    return std::make_unique<TurnErrorHandling>(TurnErrorHandling::Collaborators{
+        YorbDebugLog::shared(),
+        *m_analytics,
+        m_console,
+        [this] { m_speechOutput->cancelTurnSpeech(); },
+        [this](const QString& text) { speakWithSystemVoice(text); },
+        [this] { yorbAgentManager().resetAgentTask(); },
+        [this](CompanionVoiceState state) { setVoiceState(state); },
+        [this] { scheduleTransientOverlayHide(); },
+        [this] { cancelVoiceStateWatchdog(); },
+    });
 }
 
 void CompanionManager::cancelAcknowledgment()

@@ -71,6 +71,7 @@ class SystemVoice;
 class TransientOverlayHide;
 class TurnAssembly;
 struct TurnOutcome;
+class TurnErrorHandling;
 class VoiceStateWatchdog;
 class TypedRequestPanel;
 class UserStepGuide;
@@ -426,6 +427,7 @@ private:
     void cancelVoiceStateWatchdog();
     QCoro::Task<> handleReply(const TurnOutcome& outcome, CancelTokenPtr cancel);
     void handleTurnError(const TurnOutcome& outcome, const CancelTokenPtr& cancel);
+    std::unique_ptr<TurnErrorHandling> makeTurnErrorHandling();
     std::unique_ptr<TurnAssembly> makeTurnAssembly();
     std::unique_ptr<ReplyHandling> makeReplyHandling(YorbActionToastPresenter& toasts);
     std::unique_ptr<SpokenPresentations> makeWalkthroughs(YorbKeyboardHintController* keyboardHint,
@@ -493,6 +495,7 @@ private:
     std::unique_ptr<SpeechOutput> m_speechOutput;
     std::unique_ptr<TurnAssembly> m_turnAssembly;
     std::unique_ptr<ReplyHandling> m_replyHandling;
+    std::unique_ptr<TurnErrorHandling> m_turnErrors;
     QList<ConversationTurn> m_conversationHistory;
     std::optional<CompanionScreenCapture> m_lastCursorScreenCapture;
     std::unique_ptr<PointerTour> m_pointerTour;

@@ -1,0 +1,207 @@
+#include "FakeCompanionParts.h"
+#include "FakeRequestParts.h"
+#include "FakeSpeechParts.h"
+#include "agent/YorbAgentManager.h"
+#include "app/FakeBackendAuthClient.h"
+#include "app/ShellTestEnvironment.h"
+#include "app/core/AuthManager.h"
+#include "companion/CompanionManager.h"
+#include "llm/LlmTestSupport.h"
+#include "platform/x11/KeyModifierFlags.h"
+#include "speech/capture/CompanionResponseOverlay.h"
+#include "speech/dictation/PoclaDictationManager.h"
+#include "support/FakeClock.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+using namespace std::chrono_literals;
+
+namespace {
+
+// One 1512×945 screen at twice the pixels, the pointer on it.
+class OneScreen : public ScreenSource {
+public:
+    QList<CaptureDisplay> displays() const override
+    {
+        return {{QStringLiteral("screen1"), QRectF(0, 0, 1512, 945), 2.0}};
+    }
+    QPointF pointerLocation() const override { return {100, 100}; }
+    QCoro::Task<Result<QList<QImage>>> grab(QList<CaptureDisplay>) override
+    {
+        QImage image(3024, 1890, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        co_return Result<QList<QImage>>::success({image});
+    }
+};
+
+// The model client talks to a loopback proxy; the speech service is out of reach.
+class LoopbackModelServices : public test::OfflineServices {
+public:
+    LoopbackModelServices(std::shared_ptr<test::CompanionRecord> record, Clock& clock, QString chatURL)
+        : OfflineServices(std::move(record), clock), m_clock(clock), m_chatURL(std::move(chatURL))
+    {
+    }
+    std::unique_ptr<ClaudeAPI> makeClaudeAPI(const QString& model) override
+    {
+        ClaudeAPIEnvironment environment{[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+                                         &m_clock, [](const QString&) {}, [](const QString&) {}, nullptr};
+        return std::make_unique<ClaudeAPI>(m_chatURL, model, std::move(environment));
+    }
+
+private:
+    Clock& m_clock;
+    QString m_chatURL;
+};
+
+// The agent loop's model: the first turn answers late with a failure, whatever happened meanwhile;
+// later turns never answer.
+class LateFailingModel : public AgentTurnSending {
+public:
+    explicit LateFailingModel(Clock& clock) : m_clock(clock) {}
+    int calls = 0;
+    QCoro::Task<Result<AgentTurnResult>> sendAgentTurn(QString, QJsonArray, QJsonArray, std::optional<QString>,
+                                                       TextChunkHandler, CancelTokenPtr) override
+    {
+        const bool first = ++calls == 1;
+        ClockDelay late(m_clock, first ? 5s : 3600s, &m_context, nullptr);
+        co_await late;
+        co_return Result<AgentTurnResult>::failure(Error::plain("ClaudeAPI", 500, "API Error (500): late"));
+    }
+
+private:
+    Clock& m_clock;
+    QObject m_context;
+};
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+QByteArray textStream(const QByteArray& text)
+{
+    const QJsonObject delta{{"type", "content_block_delta"},
+                            {"index", 0},
+                            {"delta", QJsonObject{{"type", "text_delta"}, {"text", QString::fromUtf8(text)}}}};
+    return test::sseEvent(R"({"type":"message_start","message":{"id":"m"}})")
+           + test::sseEvent(QJsonDocument(delta).toJson(QJsonDocument::Compact))
+           + test::sseEvent(R"({"type":"message_stop"})");
+}
+
+// The companion, started with every permission, its model behind a loopback proxy, its screen a
+// fake, its chords and dictation fakes, on the fake clock.
+class TurnEndScenarioTest : public ::testing::Test {
+protected:
+    TurnEndScenarioTest()
+    {
+        answers->accessibility = true;
+        auto provider = std::make_unique<test::FakeProvider>();
+        auto engine = std::make_unique<PoclaDictationManager>(PoclaDictationManager::Dependencies{
+            std::move(provider), std::make_unique<test::FakeCapture>(), std::make_unique<test::FakePermissions>(), &clock});
+        CompanionManager::Dependencies dependencies = test::fakeCompanionParts(answers, clock, &keySource, record);
+        dependencies.dictationManager = std::move(engine);
+        dependencies.services =
+            std::make_unique<LoopbackModelServices>(record, clock, proxy.url(QStringLiteral("/chat")).toString());
+        dependencies.captureScreens = [this](bool atPointSize, int maxDimension) {
+            return captureAllScreens(atPointSize, maxDimension, screen);
+        };
+        auto voice = std::make_unique<test::FakeSystemVoice>();
+        systemVoice = voice.get();
+        dependencies.systemVoice = std::move(voice);
+        companion = std::make_unique<CompanionManager>(auth, std::move(dependencies));
+        companion->start();
+        settle();
+    }
+    ~TurnEndScenarioTest() override
+    {
+        companion->stop();
+        // A request stopped in flight lets go of its connection on the event loop.
+        settle();
+    }
+
+    // Moves the clock on in small steps, letting the loopback proxy answer between them, until
+    // done says so.
+    bool runUntil(const std::function<bool()>& done)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                clock.advance(10ms);
+                return done();
+            },
+            20000);
+    }
+
+    void useLateFailingModel()
+    {
+        AgentLoopServices loop = companion->yorbAgentManager().loopServices();
+        loop.model = &model;
+        companion->yorbAgentManager().setLoopServices(loop);
+    }
+
+    QStringList errorEvents() const { return record->events.filter(QStringLiteral("response_error")); }
+
+    test::ShellTestEnvironment environment;
+    test::FakeClock clock;
+    test::LoopbackHttpServer proxy;
+    OneScreen screen;
+    LateFailingModel model{clock};
+    test::FakeBackendAuthClient client;
+    AuthManager auth{client, std::nullopt};
+    std::shared_ptr<test::PermissionAnswers> answers = std::make_shared<test::PermissionAnswers>();
+    std::shared_ptr<test::CompanionRecord> record = std::make_shared<test::CompanionRecord>();
+    test::FakeKeySource* keySource = nullptr;
+    test::FakeSystemVoice* systemVoice = nullptr;
+    std::unique_ptr<CompanionManager> companion;
+};
+
+} // namespace
+
+// The proxy fails the agent turn: the apology in the system voice, "response_error" with the
+// error's text, the agent reset and the companion idle with no watchdog left.
+TEST_F(TurnEndScenarioTest, AProxyFailureIsAnsweredWithTheApology)
+{
+    proxy.route("POST", "/chat", test::LoopbackHttpServer::Response::json(500, R"({"error":{"message":"overloaded"}})"));
+    companion->submitTypedRequest(QStringLiteral("what's on my screen"));
+    ASSERT_TRUE(runUntil([&] { return !companion->isTurnRunning(); }));
+
+    EXPECT_EQ(systemVoice->spoken, QStringList{QStringLiteral("Sorry, something went wrong.")});
+    const QStringList errors = errorEvents();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("response_error error=API Error (500): "))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("overloaded")));
+    EXPECT_EQ(record->console.filter(QStringLiteral("⚠️ Companion response error: ClaudeAPI error 500: API Error (500)")).size(), 1);
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
+    EXPECT_FALSE(companion->yorbAgentManager().isRunningAgentTask());
+    EXPECT_FALSE(companion->yorbAgentManager().missionText().has_value());
+    EXPECT_FALSE(companion->isVoiceStateWatchdogArmed());
+}
+
+// A newer request cancels the turn; its model call fails afterwards all the same. The old turn
+// ends quietly and the watchdog the newer request armed stays armed.
+TEST_F(TurnEndScenarioTest, ATurnFailingAfterItWasCancelledEndsQuietly)
+{
+    useLateFailingModel();
+    // The newer request is a dictation, answered by the proxy only much later.
+    test::LoopbackHttpServer::Response late = test::eventStream({{0, textStream("Hello there.")}});
+    late.delayMs = 60000;
+    proxy.route("POST", "/chat", late);
+    companion->submitTypedRequest(QStringLiteral("what's on my screen"));
+    ASSERT_TRUE(runUntil([&] { return model.calls == 1; }));
+    companion->handleTranscript(QStringLiteral("hello there"), std::nullopt, true, false);
+    ASSERT_TRUE(runUntil([&] { return proxy.requestsTo(QStringLiteral("/chat")).size() == 1; }));
+    // The old turn's call fails five seconds after it began.
+    test::runFor(clock, 6s);
+
+    EXPECT_TRUE(systemVoice->spoken.isEmpty());
+    EXPECT_TRUE(errorEvents().isEmpty());
+    EXPECT_TRUE(companion->isVoiceStateWatchdogArmed());
+    EXPECT_TRUE(companion->isTurnRunning());
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::processing);
+}
