@@ -33,6 +33,7 @@
 #include "companion/SpokenWalkthroughs.h"
 #include "companion/SystemPermissionProbe.h"
 #include "companion/TranscriptDispatcher.h"
+#include "companion/TourFollowUp.h"
 #include "companion/TransientOverlayHide.h"
 #include "companion/TurnAssembly.h"
 #include "companion/UserStepGuide.h"
@@ -139,6 +140,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         emit detectedElementChanged();
         emit changed();
     });
+    connect(m_pointerTour.get(), &PointerTour::tourClicked, this, &CompanionManager::continueTourAfterClick);
     connect(m_annotations.get(), &ScreenAnnotationPublisher::screenAnnotationsChanged, this,
             &CompanionManager::changed);
     connect(this, &CompanionManager::cursorColorChanged, m_cursorState.get(),
@@ -188,6 +190,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     m_turnAssembly = makeTurnAssembly();
     m_replyHandling = makeReplyHandling(dependencies.toasts ? *dependencies.toasts : YorbActionToastPresenter::shared());
     m_turnErrors = makeTurnErrorHandling();
+    m_tourFollowUp = makeTourFollowUp();
     m_voiceStateWatchdogTask = std::make_unique<VoiceStateWatchdog>(m_clock, [this] { forceResetStuckTurn(); });
     m_userSteps = makeUserStepGuide(
         orDefault<GlobalClickMonitor, XInputClickMonitor>(std::move(dependencies.userStepMonitor)),
@@ -507,6 +510,51 @@ std::unique_ptr<TurnErrorHandling> CompanionManager::makeTurnErrorHandling()
         [this](CompanionVoiceState state) { setVoiceState(state); },
         [this] { scheduleTransientOverlayHide(); },
         [this] { cancelVoiceStateWatchdog(); },
+    });
+}
+
+void CompanionManager::continueTourAfterClick()
+{
+    const CancelTokenPtr superseded = m_currentResponseTask;
+    m_currentResponseTask = CancelToken::create();
+    // A turn still speaking the answer that started the tour goes on; whatever ends the follow-up
+    // (a press, a new request, stop) ends it as well.
+    if (superseded)
+        connect(m_currentResponseTask.get(), &CancelToken::cancelled, superseded.get(), &CancelToken::cancel);
+    runDetached(runTourFollowUp(m_currentResponseTask));
+}
+
+QCoro::Task<> CompanionManager::runTourFollowUp(CancelTokenPtr cancel)
+{
+    const QPointer<CompanionManager> self(this);
+    QCoro::Task<> following = m_tourFollowUp->continueTourAfterClick(cancel);
+    co_await following;
+    if (self)
+        finishResponseTask(cancel);
+}
+
+std::unique_ptr<TourFollowUp> CompanionManager::makeTourFollowUp()
+{
+    return std::make_unique<TourFollowUp>(TourFollowUp::Collaborators{
+        m_clock,
+        [this] { return m_authManager.accessToken(); },
+        [this](int maxDimension) { return m_captureScreens(false, maxDimension); },
+        [this](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
+               std::optional<QString> token, CancelTokenPtr cancel) {
+            return claudeAPI().streamResponse(std::move(images), std::move(systemPrompt), std::move(history),
+                                              std::move(userText), std::move(token), [](const QString&) {},
+                                              std::move(cancel));
+        },
+        [this] { return m_conversationHistory; },
+        [this](ConversationTurn exchange) { ReplyHandling::appendToHistory(m_conversationHistory, std::move(exchange)); },
+        [this] { clearDetectedElement(); },
+        [this](QList<PointingStep> stops) { startPointingTour(std::move(stops)); },
+        *m_speechPlayback,
+        [this](CancelTokenPtr cancel) { return m_speechOutput->waitForSpeechToFinish(std::move(cancel)); },
+        [this](const QString& text) { speakWithSystemVoice(text); },
+        [this](const CancelTokenPtr& cancel) { return m_currentResponseTask == cancel; },
+        [this] { return m_voiceState; },
+        [this](CompanionVoiceState state) { setVoiceState(state); },
     });
 }
 

@@ -68,6 +68,7 @@ class TranscriptDispatcher;
 class SpeechOutput;
 class SpeechPlayback;
 class SystemVoice;
+class TourFollowUp;
 class TransientOverlayHide;
 class TurnAssembly;
 struct TurnOutcome;
@@ -428,6 +429,10 @@ private:
     QCoro::Task<> handleReply(const TurnOutcome& outcome, CancelTokenPtr cancel);
     void handleTurnError(const TurnOutcome& outcome, const CancelTokenPtr& cancel);
     std::unique_ptr<TurnErrorHandling> makeTurnErrorHandling();
+    // A click during a tour: the follow-up runs as the current turn.
+    void continueTourAfterClick();
+    QCoro::Task<> runTourFollowUp(CancelTokenPtr cancel);
+    std::unique_ptr<TourFollowUp> makeTourFollowUp();
     std::unique_ptr<TurnAssembly> makeTurnAssembly();
     std::unique_ptr<ReplyHandling> makeReplyHandling(YorbActionToastPresenter& toasts);
     std::unique_ptr<SpokenPresentations> makeWalkthroughs(YorbKeyboardHintController* keyboardHint,
@@ -499,6 +504,7 @@ private:
     QList<ConversationTurn> m_conversationHistory;
     std::optional<CompanionScreenCapture> m_lastCursorScreenCapture;
     std::unique_ptr<PointerTour> m_pointerTour;
+    std::unique_ptr<TourFollowUp> m_tourFollowUp;
     std::unique_ptr<ScreenAnnotationPublisher> m_annotations;
     std::unique_ptr<CompanionCursorState> m_cursorState;
     std::unique_ptr<UserStepGuide> m_userSteps;

@@ -6,6 +6,7 @@
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
 #include "companion/CompanionManager.h"
+#include "companion/CompanionPromptTexts.h"
 #include "llm/LlmTestSupport.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "speech/capture/CompanionResponseOverlay.h"
@@ -95,6 +96,16 @@ QByteArray textStream(const QByteArray& text)
            + test::sseEvent(R"({"type":"message_stop"})");
 }
 
+// Every text block of the request's last message.
+QStringList lastMessageTexts(const QJsonObject& body)
+{
+    QStringList texts;
+    for (const QJsonValue& block : body.value("messages").toArray().last().toObject().value("content").toArray())
+        if (block.toObject().value("type") == QStringLiteral("text"))
+            texts << block.toObject().value("text").toString();
+    return texts;
+}
+
 // The companion, started with every permission, its model behind a loopback proxy, its screen a
 // fake, its chords and dictation fakes, on the fake clock.
 class TurnEndScenarioTest : public ::testing::Test {
@@ -136,6 +147,16 @@ protected:
                 return done();
             },
             20000);
+    }
+
+    // A tour with one stop whose click the user makes.
+    void clickDuringATour()
+    {
+        companion->startPointingTour({{QPointF(100, 100), QRectF(0, 0, 1512, 945), QStringLiteral("Save")}});
+        ASSERT_TRUE(record->tourClick);
+        record->tourClick();
+        settle();
+        ASSERT_TRUE(companion->isTurnRunning());
     }
 
     void useLateFailingModel()
@@ -204,4 +225,79 @@ TEST_F(TurnEndScenarioTest, ATurnFailingAfterItWasCancelledEndsQuietly)
     EXPECT_TRUE(companion->isVoiceStateWatchdogArmed());
     EXPECT_TRUE(companion->isTurnRunning());
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::processing);
+}
+
+// The click on the tour's last stop asks the proxy once, without tools, with the fixed words and
+// 768-pixel screenshots; the reply points at the next thing and joins the history.
+TEST_F(TurnEndScenarioTest, TheTourClickAsksWhatIsNextAndPointsThere)
+{
+    proxy.route("POST", "/chat", test::eventStream({{0, textStream("Now click Export. [POINT:768,0:Export]")}}));
+    clickDuringATour();
+    ASSERT_TRUE(runUntil([&] { return !companion->isTurnRunning(); }));
+
+    const QList<test::LoopbackHttpServer::Request> requests = proxy.requestsTo(QStringLiteral("/chat"));
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject body = test::jsonBody(requests[0]);
+    EXPECT_FALSE(body.contains("tools"));
+    EXPECT_EQ(body.value("system").toArray().first().toObject().value("text").toString(),
+              CompanionPromptTexts::companionSystemPrompt);
+    const QStringList texts = lastMessageTexts(body);
+    EXPECT_TRUE(texts.contains(QStringLiteral("ok, done — what's next?"))) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.filter(QStringLiteral("(image dimensions: 768x480 pixels)")).size(), 1);
+
+    EXPECT_EQ(companion->detectedElementScreenLocation(), std::optional(QPointF(1512, 945)));
+    EXPECT_EQ(companion->detectedElementBubbleText(), std::optional(QStringLiteral("Export")));
+    ASSERT_EQ(companion->conversationHistory().size(), 1);
+    EXPECT_EQ(companion->conversationHistory()[0].userTranscript, QStringLiteral("ok, done — what's next?"));
+    EXPECT_EQ(companion->conversationHistory()[0].assistantResponse, QStringLiteral("Now click Export."));
+    // The speech service is out of reach here: the system voice says it.
+    EXPECT_EQ(systemVoice->spoken, QStringList{QStringLiteral("Now click Export.")});
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
+}
+
+// The follow-up is the current turn: a chord press or a new request ends it before it asks, and
+// it leaves the voice state to what came after it.
+TEST_F(TurnEndScenarioTest, WhatEndsATurnEndsTheFollowUp)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> interrupt;
+        CompanionVoiceState state;
+    };
+    const Case cases[] = {
+        {"a chord press",
+         [this] {
+             keySource->flags(KeyModifierFlags::control | KeyModifierFlags::option);
+             settle();
+         },
+         CompanionVoiceState::listening},
+        {"a typed request",
+         [this] {
+             companion->submitTypedRequest(QStringLiteral("open my mail"));
+             settle();
+         },
+         CompanionVoiceState::processing},
+        {"stop", [this] { companion->stop(); }, CompanionVoiceState::idle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useLateFailingModel();
+        proxy.clearRequests();
+        proxy.route("POST", "/chat", test::eventStream({{0, textStream("Now click Export. [POINT:768,0:Export]")}}));
+        companion->start();
+        settle();
+        clickDuringATour();
+        test::runFor(clock, 200ms);
+        c.interrupt();
+        test::runFor(clock, 2s);
+        settle();
+
+        EXPECT_TRUE(proxy.requestsTo(QStringLiteral("/chat")).isEmpty());
+        EXPECT_TRUE(companion->conversationHistory().isEmpty());
+        EXPECT_TRUE(systemVoice->spoken.isEmpty());
+        EXPECT_EQ(companion->voiceState(), c.state);
+        keySource->flags(0);
+        settle();
+        companion->stop();
+    }
 }
