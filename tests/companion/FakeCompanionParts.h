@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeSpeechParts.h"
 #include "app/shortcuts/FakeShortcutSources.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/ApplicationRelauncher.h"
@@ -204,6 +205,8 @@ inline CompanionManager::Dependencies fakeCompanionParts(std::shared_ptr<Permiss
     parts.services = std::make_unique<OfflineServices>(record, clock);
     parts.tourClickMonitor = std::make_unique<FakeClickMonitor>(record, &CompanionRecord::tourClick);
     parts.userStepMonitor = std::make_unique<FakeClickMonitor>(record, &CompanionRecord::userStepEvent);
+    // The desktop's voice stays silent: a synthesizer released while it speaks takes the process down.
+    parts.systemVoice = std::make_unique<FakeSystemVoice>();
     parts.console = [record](const QString& line) { record->console.append(line); };
     parts.clock = &clock;
     return parts;
