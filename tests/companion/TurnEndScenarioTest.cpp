@@ -110,8 +110,14 @@ QStringList lastMessageTexts(const QJsonObject& body)
 // fake, its chords and dictation fakes, on the fake clock.
 class TurnEndScenarioTest : public ::testing::Test {
 protected:
-    TurnEndScenarioTest()
+    TurnEndScenarioTest() { makeCompanion(); }
+    ~TurnEndScenarioTest() override { endCompanion(); }
+
+    // A fresh companion, started; the one before is stopped and gone.
+    void makeCompanion()
     {
+        if (companion)
+            endCompanion();
         answers->accessibility = true;
         auto provider = std::make_unique<test::FakeProvider>();
         auto engine = std::make_unique<PoclaDictationManager>(PoclaDictationManager::Dependencies{
@@ -130,11 +136,12 @@ protected:
         companion->start();
         settle();
     }
-    ~TurnEndScenarioTest() override
+    void endCompanion()
     {
         companion->stop();
         // A request stopped in flight lets go of its connection on the event loop.
         settle();
+        companion.reset();
     }
 
     // Moves the clock on in small steps, letting the loopback proxy answer between them, until
@@ -281,11 +288,10 @@ TEST_F(TurnEndScenarioTest, WhatEndsATurnEndsTheFollowUp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        makeCompanion();
         useLateFailingModel();
         proxy.clearRequests();
         proxy.route("POST", "/chat", test::eventStream({{0, textStream("Now click Export. [POINT:768,0:Export]")}}));
-        companion->start();
-        settle();
         clickDuringATour();
         test::runFor(clock, 200ms);
         c.interrupt();
@@ -296,8 +302,5 @@ TEST_F(TurnEndScenarioTest, WhatEndsATurnEndsTheFollowUp)
         EXPECT_TRUE(companion->conversationHistory().isEmpty());
         EXPECT_TRUE(systemVoice->spoken.isEmpty());
         EXPECT_EQ(companion->voiceState(), c.state);
-        keySource->flags(0);
-        settle();
-        companion->stop();
     }
 }
