@@ -6,6 +6,7 @@
 #include "platform/atspi/AccessibilityBus.h"
 #include "platform/atspi/AtspiUiApplications.h"
 #include "speech/dictation/TestSpeech.h"
+#include "support/SinkRecorder.h"
 #include "support/TestDesktop.h"
 
 #include <QCursor>
@@ -259,18 +260,28 @@ TEST_F(ProgramTurnDesktop, ATypedRequestSendsTheScreenUnderThePointerAndTheAnswe
     EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
 }
 
-TEST_F(ProgramTurnDesktop, AfterAFailedAndACutReplyTheNextRequestIsAnswered)
+TEST_F(ProgramTurnDesktop, FailedAndCutRepliesAreApologisedForAndTheNextRequestIsAnswered)
 {
     proxy().scriptChat({FakeModelProxy::failure(500),
                         FakeModelProxy::cutOffReply(QStringLiteral("This answer breaks off before its end.")),
                         FakeModelProxy::textReply(QStringLiteral("Both are here."))});
     const QList<QScreen*> screens = QGuiApplication::screens();
     QCursor::setPos(screens[1]->geometry().center());
+    SinkRecorder speaker;
     for (const char* request : {"what is this", "and what is that"}) {
         const qsizetype logAt = ask(request);
         EXPECT_TRUE(user.waitForIdle(logAt)) << request << "\n" << user.diagnosticLog().toStdString();
     }
+    QTest::qWait(1500); // the apology is short
+    // Each failure is apologised for in the system voice, never through the speech service; where no
+    // speech engine runs, the console says so instead.
     EXPECT_TRUE(proxy().speechRequests().isEmpty());
+    EXPECT_EQ(user.output().count(QStringLiteral("⚠️ Companion response error: ")), 2) << user.output().toStdString();
+    if (!user.output().contains(QStringLiteral("⚠️ System voice unavailable"))) {
+        EXPECT_GT(speaker.peak(), 1000) << "no apology was heard";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.analyticsEvents().count(QStringLiteral("response_error")) == 2; }, 20'000))
+        << user.analyticsEvents().join(' ').toStdString();
 
     // A request that names both screens sends both, the one under the pointer first.
     const qsizetype logAt = ask("what is on both screens");

@@ -5,20 +5,20 @@
 #include "support/FakeClock.h"
 #include "support/FakeModelProxy.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/SinkRecorder.h"
 #include "support/TestDesktop.h"
 
 #include <QCoroTask>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 using namespace kolvi;
 using kolvi::test::LoopbackHttpServer;
+using kolvi::test::SinkRecorder;
 
 namespace {
 
@@ -27,42 +27,6 @@ QByteArray spokenMp3()
 {
     return kolvi::test::FakeModelProxy::spokenMp3(QStringLiteral("Hello there, this is the companion speaking."));
 }
-
-// Records what the null sink plays, from its monitor source.
-class SinkRecorder {
-public:
-    SinkRecorder()
-    {
-        m_process.start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("speaker.monitor"), QStringLiteral("--raw"),
-                                                  QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
-                                                  QStringLiteral("--channels=1")});
-        m_process.waitForStarted(5000);
-    }
-    ~SinkRecorder() { stop(); }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-        m_samples += m_process.readAllStandardOutput();
-    }
-    int peak()
-    {
-        stop();
-        int loudest = 0;
-        for (qsizetype i = 0; i + 1 < m_samples.size(); i += 2) {
-            qint16 sample = 0;
-            std::memcpy(&sample, m_samples.constData() + i, 2);
-            loudest = std::max(loudest, std::abs(int(sample)));
-        }
-        return loudest;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_samples;
-};
 
 struct Fixture {
     Fixture()
