@@ -13,7 +13,16 @@ QtSystemVoice::QtSystemVoice(Console::Sink console, QStringList preferredEngines
 {
 }
 
-QtSystemVoice::~QtSystemVoice() = default;
+QtSystemVoice::~QtSystemVoice()
+{
+    if (!m_synthesizer)
+        return;
+    m_synthesizer->stop();
+    // Qt's flite plugin crashes when its synthesizer is destroyed while its speaking thread still
+    // runs, and its state doesn't tell when that thread has ended: a synthesizer that has spoken is
+    // left alone for the rest of the process, which ends it.
+    static_cast<void>(m_synthesizer.release());
+}
 
 std::unique_ptr<QTextToSpeech> QtSystemVoice::makeSynthesizer() const
 {

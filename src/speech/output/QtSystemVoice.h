@@ -14,7 +14,8 @@ namespace kolvi {
 
 // The system voice through Qt's speech synthesis: speech-dispatcher where it runs, else flite.
 // One synthesizer, made on first use, speaks every text and cuts off the one before (releasing a
-// synthesizer while flite still speaks crashes Qt 6.4's plugin). A desktop without an engine, or
+// synthesizer while flite still speaks crashes Qt 6.4's plugin, so one that has spoken outlives
+// the voice). A desktop without an engine, or
 // without a US-English voice, says so on the console and, for a missing engine, stays silent; a
 // failure while speaking is not reported (flite reports one at the end of every text).
 class QtSystemVoice : public SystemVoice {

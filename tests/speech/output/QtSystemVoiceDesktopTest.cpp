@@ -19,3 +19,17 @@ TEST(QtSystemVoiceDesktop, SpeaksWithTheInstalledEngine)
     EXPECT_FALSE(voice.engine().isEmpty());
     EXPECT_TRUE(console.isEmpty()) << console.join(QLatin1Char('\n')).toStdString();
 }
+
+// The companion goes (sign-out, quit) while the system voice still speaks: the voice goes with it
+// and the program goes on.
+TEST(QtSystemVoiceDesktop, AVoiceLetGoWhileSpeakingTakesNothingDownWithIt)
+{
+    for (int wait : {0, 50, 400}) {
+        auto voice = std::make_unique<QtSystemVoice>([](const QString&) {});
+        voice->speak(QStringLiteral("Sorry, something went wrong, and this sentence is long enough to still be playing."));
+        QTest::qWait(wait);
+        voice.reset();
+        QTest::qWait(500);
+    }
+    SUCCEED();
+}
