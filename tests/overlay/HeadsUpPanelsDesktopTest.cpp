@@ -192,7 +192,8 @@ TEST(PillOnDisplay, ShowsTheCapsuleAndNothingAroundIt)
     (void)QTest::qWaitFor(
         [&] {
             shot = pill.panel()->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
-            return !showsDesktop(shot, capsule - frame.topLeft());
+            // The compositor applies the window's shape a moment after it first draws.
+            return !showsDesktop(shot, capsule - frame.topLeft()) && showsDesktop(shot, beside - frame.topLeft());
         },
         3000);
     keep(shot, QStringLiteral("voice-status-pill"));
