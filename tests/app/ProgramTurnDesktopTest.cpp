@@ -7,6 +7,7 @@
 #include "platform/atspi/AtspiUiApplications.h"
 #include "speech/dictation/TestSpeech.h"
 #include "support/SinkRecorder.h"
+#include "support/ImageDifference.h"
 #include "support/TestDesktop.h"
 
 #include <QCursor>
@@ -89,21 +90,6 @@ QString resultText(const QJsonObject& result)
 QString speechText(const FakeModelProxy::Request& request)
 {
     return QJsonDocument::fromJson(request.body).object().value("text").toString();
-}
-
-// Mean difference of the colour channels of two pictures of one size, 0 to 255.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 255;
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
-        }
-    return sum / (3.0 * a.width() * a.height());
 }
 
 // What the screens show of area, with every window on them.

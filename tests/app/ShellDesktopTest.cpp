@@ -10,6 +10,7 @@
 #include "support/FinishTask.h"
 #include "ui/OwnWindow.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ImageDifference.h"
 #include "support/TestDesktop.h"
 
 #include <QApplication>
@@ -64,22 +65,6 @@ QImage keepPicture(const QWidget& panel, const QString& name)
     QDir().mkpath(QStringLiteral(KOLVI_ARTIFACT_DIR));
     EXPECT_TRUE(shot.save(QStringLiteral(KOLVI_ARTIFACT_DIR "/") + name));
     return shot;
-}
-
-// Mean difference of the colour channels of two pictures of one size, 0 to 255.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    EXPECT_EQ(a.size(), b.size());
-    if (a.size() != b.size() || a.isNull())
-        return 255;
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
-        }
-    return sum / (3.0 * a.width() * a.height());
 }
 
 // Keeps the session in memory, so the test never touches the keyring.
@@ -308,8 +293,9 @@ TEST(ShellDesktop, ClickingTheTrayIconShowsTheSignInFormAndSigningInClosesIt)
             captured = QImage::fromData(record.imageData, "JPEG");
     ASSERT_EQ(captured.size(), screen->geometry().size());
     const QImage before = backgrounds.value(screen).copy(area);
-    EXPECT_GT(meanDifference(shot, before), 10.0);
-    EXPECT_LT(meanDifference(captured.copy(area), before), 3.0);
+    EXPECT_EQ(shot.size(), before.size());
+    EXPECT_GT(test::meanDifference(shot, before), 10.0);
+    EXPECT_LT(test::meanDifference(captured.copy(area), before), 3.0);
     EXPECT_TRUE(manager.isPanelVisible());
     // Every window on the screen is one of the program's own kind, so none escapes the exclusion.
     for (QWidget* window : QApplication::topLevelWidgets()) {
