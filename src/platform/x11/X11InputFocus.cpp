@@ -7,22 +7,24 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <optional>
+
 namespace kolvi {
 
 namespace {
 
-// The window a window manager says is active; None when no manager publishes one.
-Window activeWindow(Display* display)
+// The one window a property of the root window names; nothing when it is unset or names none.
+std::optional<Window> rootWindowProperty(Display* display, const char* name)
 {
-    const Atom property = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
+    const Atom property = XInternAtom(display, name, True);
     if (property == None)
-        return None;
+        return std::nullopt;
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    Window window = None;
+    std::optional<Window> window;
     if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_WINDOW, &type, &format,
                            &count, &remaining, &data)
             == Success
@@ -33,23 +35,15 @@ Window activeWindow(Display* display)
     return window;
 }
 
+// The window a window manager says is active; None when no manager publishes one.
+Window activeWindow(Display* display)
+{
+    return rootWindowProperty(display, "_NET_ACTIVE_WINDOW").value_or(None);
+}
+
 bool hasWindowManager(Display* display)
 {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None)
-        return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const bool present = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                            &format, &count, &remaining, &data)
-            == Success
-        && count == 1;
-    if (data)
-        XFree(data);
-    return present;
+    return rootWindowProperty(display, "_NET_SUPPORTING_WM_CHECK").has_value();
 }
 
 } // namespace
