@@ -1,6 +1,6 @@
 #include "app/core/AnalyticsClient.h"
 
-#include "platform/AppSettings.h"
+#include "app/core/Settings.h"
 #include "platform/UrlPolicy.h"
 
 #include <QCoreApplication>
@@ -27,11 +27,11 @@ AnalyticsClient::AnalyticsClient(Clock& clock, QObject* parent)
 
 QString AnalyticsClient::storedDistinctId()
 {
-    const auto settings = AppSettings::open();
-    QString id = settings->value(distinctIdSettingsKey).toString();
+    Settings& settings = Settings::shared();
+    QString id = settings.value(Settings::analyticsDistinctId);
     if (id.isEmpty()) {
         id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        settings->setValue(distinctIdSettingsKey, id);
+        settings.setValue(Settings::analyticsDistinctId, id);
     }
     return id;
 }
