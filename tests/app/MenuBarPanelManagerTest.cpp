@@ -11,6 +11,7 @@
 #include "platform/NotificationHub.h"
 #include "support/FakeClock.h"
 #include "tools/SpotifyNowPlayingManager.h"
+#include "tools/YorbUpcomingEventsCard.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -126,7 +127,7 @@ TEST_F(PanelManagerTest, TheHomePageGlancesAtTheCalendar)
     signIn();
     manager.showPanel();
     clock.advance(0ms);
-    YorbUpcomingEventsCard* card = manager.panelView()->upcomingEventsCard();
+    auto* card = manager.panelView()->findChild<YorbUpcomingEventsCard*>();
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isVisible());
     // Without a session the calendar can't be asked; the panel is fitted to the new line.
