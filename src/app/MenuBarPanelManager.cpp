@@ -1,7 +1,6 @@
 #include "app/MenuBarPanelManager.h"
 
 #include "app/KeyablePanel.h"
-#include "ui/ScreenLocator.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "app/core/YorbDebugLog.h"
@@ -11,6 +10,7 @@
 #include "panel/shell/YorbPanelChrome.h"
 #include "platform/NotificationHub.h"
 #include "tools/SpotifyNowPlayingManager.h"
+#include "ui/ScreenLocator.h"
 
 #include <QCursor>
 #include <QEvent>

@@ -1,9 +1,8 @@
 #include "companion/CompanionManager.h"
 
 #include "agent/AgentTaskStore.h"
-#include "agent/YorbAgentManager.h"
 #include "agent/SavedAgentTask.h"
-#include "tools/YorbAgentToolExecutor.h"
+#include "agent/YorbAgentManager.h"
 #include "app/core/AnalyticsClient.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
@@ -32,27 +31,28 @@
 #include "companion/SpokenPresentations.h"
 #include "companion/SpokenWalkthroughs.h"
 #include "companion/SystemPermissionProbe.h"
-#include "companion/TranscriptDispatcher.h"
 #include "companion/TourFollowUp.h"
+#include "companion/TranscriptDispatcher.h"
 #include "companion/TransientOverlayHide.h"
 #include "companion/TurnAssembly.h"
-#include "companion/UserStepGuide.h"
 #include "companion/TurnErrorHandling.h"
-#include "knowledge/EmptyKnowledge.h"
+#include "companion/UserStepGuide.h"
 #include "companion/VoiceStateWatchdog.h"
+#include "knowledge/EmptyKnowledge.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/OverlayWindowManager.h"
 #include "overlay/YorbCapabilitiesShowcaseController.h"
 #include "overlay/YorbKeyboardHintController.h"
 #include "platform/NotificationHub.h"
 #include "platform/geometry/GlobalCoordinates.h"
-#include "speech/capture/CompanionResponseOverlay.h"
 #include "platform/x11/XInputClickMonitor.h"
+#include "speech/capture/CompanionResponseOverlay.h"
 #include "speech/capture/QtScreenSource.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "speech/output/QtSystemVoice.h"
 #include "tools/AgentToolExecuting.h"
+#include "tools/YorbAgentToolExecutor.h"
 #include "ui/SoundClip.h"
 #include "ui/YorbActionToastPresenter.h"
 #include "ui/YorbSoundPlayer.h"
@@ -111,18 +111,20 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     , m_shortcutMonitor(orDefault(std::move(dependencies.shortcutMonitor)))
     , m_dictationManager(orDefault(std::move(dependencies.dictationManager)))
     , m_overlayWindowManager(orDefault(std::move(dependencies.overlayWindowManager)))
-    , m_permissionProbe(orDefault<CompanionPermissionProbe, SystemPermissionProbe>(std::move(dependencies.permissionProbe)))
+    , m_permissionProbe(
+          orDefault<CompanionPermissionProbe, SystemPermissionProbe>(std::move(dependencies.permissionProbe)))
     , m_analytics(orDefault<CompanionAnalytics, AnalyticsClientEvents>(std::move(dependencies.analytics),
                                                                        AnalyticsClient::shared()))
     , m_relauncher(orDefault<ApplicationRelauncher, ProcessRelauncher>(std::move(dependencies.relauncher)))
     , m_screenContentProbe(orDefault<ScreenContentProbe, DisplayStillProbe>(std::move(dependencies.screenContentProbe),
-                                                                           std::make_unique<QtScreenSource>()))
+                                                                            std::make_unique<QtScreenSource>()))
     , m_services(orDefault<CompanionServiceFactory, ProgramServiceFactory>(std::move(dependencies.services)))
     , m_pressContext(orDefault<PressContextSource, DesktopPressContext>(std::move(dependencies.pressContext)))
     , m_appleTTSSynthesizer(orDefault<SystemVoice, QtSystemVoice>(std::move(dependencies.systemVoice), m_console))
-    , m_captureScreens(dependencies.captureScreens
-                           ? std::move(dependencies.captureScreens)
-                           : [](bool atPointSize, int maxDimension) { return captureAllScreens(atPointSize, maxDimension); })
+    , m_captureScreens(
+          dependencies.captureScreens
+              ? std::move(dependencies.captureScreens)
+              : [](bool atPointSize, int maxDimension) { return captureAllScreens(atPointSize, maxDimension); })
     , m_clipboardPaste(orDefault<ClipboardPaste, DesktopClipboardPaste>(std::move(dependencies.clipboardPaste)))
     , m_agentTaskStore(dependencies.agentTaskStore)
     , m_pointerTour(std::make_unique<PointerTour>(
@@ -174,7 +176,8 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         YorbDebugLog::shared(),
         *m_speechPlayback,
         *m_appleTTSSynthesizer,
-        [this](QString transcript, QList<ConversationTurn> history, std::optional<QString> token, CancelTokenPtr cancel) {
+        [this](QString transcript, QList<ConversationTurn> history, std::optional<QString> token,
+               CancelTokenPtr cancel) {
             return acknowledgmentAPI().generateAcknowledgment(std::move(transcript), std::move(history),
                                                               std::move(token), std::move(cancel));
         },
@@ -305,10 +308,10 @@ std::unique_ptr<TurnAssembly> CompanionManager::makeTurnAssembly()
         [this] { return m_conversationHistory; },
         [this]() -> AgentTaskStore& { return agentTaskStore(); },
         [this](const QString& model) { claudeAPI().setModel(model); },
-        [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
-                       std::optional<QString> token, YorbAgentManager::SpeakInParallel speakInParallel,
-                       std::function<void()> onThinking, std::function<void()> onWorkBegan, YorbToolMode toolMode,
-                       CancelTokenPtr cancel) {
+        [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history,
+                       QString userText, std::optional<QString> token,
+                       YorbAgentManager::SpeakInParallel speakInParallel, std::function<void()> onThinking,
+                       std::function<void()> onWorkBegan, YorbToolMode toolMode, CancelTokenPtr cancel) {
             return yorbAgentManager().runNormalInteraction(std::move(images), std::move(systemPrompt), std::move(history),
                                                            std::move(userText), std::move(token), noText,
                                                            std::move(speakInParallel), std::move(onThinking),

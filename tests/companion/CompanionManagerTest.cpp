@@ -1,7 +1,7 @@
+#include "companion/CompanionManager.h"
 #include "CompanionFixture.h"
 #include "agent/YorbAgentManager.h"
 #include "app/core/Settings.h"
-#include "companion/CompanionManager.h"
 #include "overlay/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
 #include "speech/dictation/PoclaDictationManager.h"

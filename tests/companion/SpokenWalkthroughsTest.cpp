@@ -1,3 +1,4 @@
+#include "companion/SpokenWalkthroughs.h"
 #include "FakeCompanionParts.h"
 #include "FakeSpeechParts.h"
 #include "app/FakeBackendAuthClient.h"
@@ -5,7 +6,6 @@
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "companion/CompanionManager.h"
-#include "companion/SpokenWalkthroughs.h"
 #include "overlay/CapabilityShowcaseItem.h"
 #include "overlay/KeyboardShortcutHint.h"
 #include "overlay/OverlayWindowManager.h"

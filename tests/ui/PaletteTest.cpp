@@ -1,9 +1,9 @@
 #include "app/ShellTestEnvironment.h"
 #include "app/core/Settings.h"
+#include "platform/AppSettings.h"
 #include "ui/HexColor.h"
 #include "ui/YorbCursorColor.h"
 #include "ui/YorbPalette.h"
-#include "platform/AppSettings.h"
 
 #include <gtest/gtest.h>
 
