@@ -79,8 +79,8 @@ void AnalyticsClient::flush()
     request.setHeader("Content-Type", "application/json");
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.deadline = sendTimeout;
-    request.bodyLimit = 64 * 1024;
-    request.errorBodyLimit = 4 * 1024;
+    request.bodyLimit = qsizetype(64) * 1024;
+    request.errorBodyLimit = qsizetype(4) * 1024;
     // Delivery is best effort: whatever the outcome, the batch is done with.
     m_http.send(request);
 }

@@ -15,7 +15,7 @@ QVariant Settings::read(const QString& key, const QString& olderKey) const
     const auto file = AppSettings::open();
     if (file->contains(key) || olderKey.isEmpty() || !file->contains(olderKey))
         return file->value(key);
-    const QVariant older = file->value(olderKey);
+    QVariant older = file->value(olderKey);
     file->setValue(key, older);
     file->remove(olderKey);
     return older;
