@@ -5,10 +5,10 @@
 #include "app/SoftwareUpdater.h"
 #include "app/core/AnalyticsEvents.h"
 #include "app/core/AuthManager.h"
+#include "app/core/Settings.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/CompanionAnalytics.h"
 #include "companion/CompanionManager.h"
-#include "companion/CompanionSettings.h"
 #include "overlay/YorbRegionFocusController.h"
 #include "platform/AppConfig.h"
 
@@ -172,7 +172,7 @@ QCoro::Task<> CompanionAppDelegate::showSetupUnlessReady()
     co_await companionManager().refreshPermissions();
     if (!self)
         co_return;
-    if (CompanionSettings::hasCompletedOnboarding() && companionManager().allPermissionsGranted())
+    if (Settings::shared().value(Settings::hasCompletedOnboarding) && companionManager().allPermissionsGranted())
         co_return;
     if (m_menuBarPanelManager)
         m_menuBarPanelManager->showPanelAfterDelay();

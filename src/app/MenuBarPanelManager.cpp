@@ -1,8 +1,8 @@
 #include "app/MenuBarPanelManager.h"
 
 #include "app/KeyablePanel.h"
-#include "ui/ScreenLocator.h"
 #include "app/core/AuthManager.h"
+#include "app/core/Settings.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/CompanionManager.h"
 #include "overlay/YorbVoiceStatusPillController.h"
@@ -10,6 +10,7 @@
 #include "panel/shell/YorbPanelChrome.h"
 #include "platform/NotificationHub.h"
 #include "tools/SpotifyNowPlayingManager.h"
+#include "ui/ScreenLocator.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -130,8 +131,14 @@ void MenuBarPanelManager::showPanel(QScreen* screen)
 void MenuBarPanelManager::makePanel()
 {
     m_panel = new KeyablePanel(m_showsInTaskbar);
-    m_panelView = new CompanionPanelView(m_companionManager, m_authManager, *m_spotifyNowPlaying,
-                                         YorbPanelChrome::shared(), m_panel);
+    const PanelContext context{
+        .authManager = m_authManager,
+        .settings = Settings::shared(),
+        .agentManager = m_companionManager.yorbAgentManager(),
+        .integrations = m_companionManager.yorbIntegrationsManager(),
+        .nowPlaying = *m_spotifyNowPlaying,
+    };
+    m_panelView = new CompanionPanelView(context, YorbPanelChrome::shared(), m_panel);
     m_panelView->setFixedWidth(int(panelWidth));
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,11 +1,11 @@
 #include "companion/CompanionManager.h"
 
 #include "agent/AgentTaskStore.h"
-#include "agent/YorbAgentManager.h"
 #include "agent/SavedAgentTask.h"
-#include "tools/YorbAgentToolExecutor.h"
+#include "agent/YorbAgentManager.h"
 #include "app/core/AnalyticsClient.h"
 #include "app/core/AuthManager.h"
+#include "app/core/Settings.h"
 #include "app/core/YorbDebugLog.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/AgentCardStack.h"
@@ -15,7 +15,6 @@
 #include "companion/CompanionIntegrations.h"
 #include "companion/CompanionPromptBuilder.h"
 #include "companion/CompanionServiceFactory.h"
-#include "companion/CompanionSettings.h"
 #include "companion/DesktopClipboardPaste.h"
 #include "companion/MeetingFlow.h"
 #include "companion/MemoryTags.h"
@@ -32,27 +31,28 @@
 #include "companion/SpokenPresentations.h"
 #include "companion/SpokenWalkthroughs.h"
 #include "companion/SystemPermissionProbe.h"
-#include "companion/TranscriptDispatcher.h"
 #include "companion/TourFollowUp.h"
+#include "companion/TranscriptDispatcher.h"
 #include "companion/TransientOverlayHide.h"
 #include "companion/TurnAssembly.h"
-#include "companion/UserStepGuide.h"
 #include "companion/TurnErrorHandling.h"
-#include "knowledge/EmptyKnowledge.h"
+#include "companion/UserStepGuide.h"
 #include "companion/VoiceStateWatchdog.h"
+#include "knowledge/EmptyKnowledge.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/OverlayWindowManager.h"
 #include "overlay/YorbCapabilitiesShowcaseController.h"
 #include "overlay/YorbKeyboardHintController.h"
 #include "platform/NotificationHub.h"
 #include "platform/geometry/GlobalCoordinates.h"
-#include "speech/capture/CompanionResponseOverlay.h"
 #include "platform/x11/XInputClickMonitor.h"
+#include "speech/capture/CompanionResponseOverlay.h"
 #include "speech/capture/QtScreenSource.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "speech/output/QtSystemVoice.h"
 #include "tools/AgentToolExecuting.h"
+#include "tools/YorbAgentToolExecutor.h"
 #include "ui/SoundClip.h"
 #include "ui/YorbActionToastPresenter.h"
 #include "ui/YorbSoundPlayer.h"
@@ -107,35 +107,34 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     , m_authManager(authManager)
     , m_clock(dependencies.clock ? *dependencies.clock : Clock::system())
     , m_console(dependencies.console ? std::move(dependencies.console) : Console::Sink(&Console::print))
-    , m_cursorColor(CompanionSettings::cursorColor())
-    , m_isKolviCursorEnabled(CompanionSettings::migrateCursorToggleKey())
-    , m_isRoastModeEnabled(CompanionSettings::roastMode())
-    , m_isTypedReplyInTextEnabled(CompanionSettings::typedReplyInText())
-    , m_isDockIconEnabled(CompanionSettings::dockIcon())
+    , m_settings(Settings::shared())
     , m_shortcutMonitor(orDefault(std::move(dependencies.shortcutMonitor)))
     , m_dictationManager(orDefault(std::move(dependencies.dictationManager)))
     , m_overlayWindowManager(orDefault(std::move(dependencies.overlayWindowManager)))
-    , m_permissionProbe(orDefault<CompanionPermissionProbe, SystemPermissionProbe>(std::move(dependencies.permissionProbe)))
+    , m_permissionProbe(
+          orDefault<CompanionPermissionProbe, SystemPermissionProbe>(std::move(dependencies.permissionProbe)))
     , m_analytics(orDefault<CompanionAnalytics, AnalyticsClientEvents>(std::move(dependencies.analytics),
                                                                        AnalyticsClient::shared()))
     , m_relauncher(orDefault<ApplicationRelauncher, ProcessRelauncher>(std::move(dependencies.relauncher)))
     , m_screenContentProbe(orDefault<ScreenContentProbe, DisplayStillProbe>(std::move(dependencies.screenContentProbe),
-                                                                           std::make_unique<QtScreenSource>()))
+                                                                            std::make_unique<QtScreenSource>()))
     , m_services(orDefault<CompanionServiceFactory, ProgramServiceFactory>(std::move(dependencies.services)))
     , m_pressContext(orDefault<PressContextSource, DesktopPressContext>(std::move(dependencies.pressContext)))
     , m_appleTTSSynthesizer(orDefault<SystemVoice, QtSystemVoice>(std::move(dependencies.systemVoice), m_console))
-    , m_captureScreens(dependencies.captureScreens
-                           ? std::move(dependencies.captureScreens)
-                           : [](bool atPointSize, int maxDimension) { return captureAllScreens(atPointSize, maxDimension); })
+    , m_captureScreens(
+          dependencies.captureScreens
+              ? std::move(dependencies.captureScreens)
+              : [](bool atPointSize, int maxDimension) { return captureAllScreens(atPointSize, maxDimension); })
     , m_clipboardPaste(orDefault<ClipboardPaste, DesktopClipboardPaste>(std::move(dependencies.clipboardPaste)))
     , m_agentTaskStore(dependencies.agentTaskStore)
     , m_pointerTour(std::make_unique<PointerTour>(
           orDefault<GlobalClickMonitor, XInputClickMonitor>(std::move(dependencies.tourClickMonitor))))
     , m_annotations(std::make_unique<ScreenAnnotationPublisher>(m_clock))
     , m_cursorState(std::make_unique<CompanionCursorState>(m_overlayState, *m_pointerTour, *m_annotations,
-                                                           [this] { return m_cursorColor.color(); }))
+                                                           [this] { return cursorColor().color(); }))
 {
-    m_overlayState.setCursorColor(m_cursorColor);
+    m_overlayState.setCursorColor(cursorColor());
+    publishSettings();
     connect(m_pointerTour.get(), &PointerTour::pointingTargetChanged, this, [this] {
         emit detectedElementChanged();
         emit changed();
@@ -177,12 +176,13 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         YorbDebugLog::shared(),
         *m_speechPlayback,
         *m_appleTTSSynthesizer,
-        [this](QString transcript, QList<ConversationTurn> history, std::optional<QString> token, CancelTokenPtr cancel) {
+        [this](QString transcript, QList<ConversationTurn> history, std::optional<QString> token,
+               CancelTokenPtr cancel) {
             return acknowledgmentAPI().generateAcknowledgment(std::move(transcript), std::move(history),
                                                               std::move(token), std::move(cancel));
         },
         [this] { return m_conversationHistory; },
-        [this] { return currentTurnCameFromTyping() && m_isTypedReplyInTextEnabled; },
+        [this] { return currentTurnCameFromTyping() && isTypedReplyInTextEnabled(); },
         [this] { return m_voiceState; },
         [this](CompanionVoiceState state) { setVoiceState(state); },
         [this](std::optional<QString> label) { setDeepThinkingLabel(std::move(label)); },
@@ -223,7 +223,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         [this] { return m_isTranscribingMeeting; },
         [this] { return std::exchange(m_didJustOfferMeetingTranscription, false); },
         [this] { return std::exchange(m_pendingFocusRegionImageData, std::nullopt); },
-        [this] { return m_isTypedReplyInTextEnabled; },
+        [this] { return isTypedReplyInTextEnabled(); },
     });
     AgentResultPanelController::Desktop cardDesktop = std::move(dependencies.agentCardDesktop);
     if (!cardDesktop.clock)
@@ -269,7 +269,7 @@ CompanionManager::keyChordCollaborators(std::function<void(KeyChordHandler::Soun
         [this] { resetAfterStuckDictation(); },
         [this] { m_transientHideTask->cancel(); },
         [this] {
-            if (!m_isKolviCursorEnabled && !m_isOverlayVisible)
+            if (!isKolviCursorEnabled() && !m_isOverlayVisible)
                 showOverlayWithoutWelcome();
         },
         [] { NotificationHub::shared().post(NotificationHub::DismissPanel); },
@@ -302,16 +302,16 @@ std::unique_ptr<TurnAssembly> CompanionManager::makeTurnAssembly()
                 executor->setLastScreenshotScale(scaleX, scaleY);
         },
         *m_promptBuilder,
-        [this] { return m_isRoastModeEnabled; },
+        [this] { return isRoastModeEnabled(); },
         [this] { return m_meetingFlow->isSupported(); },
         [this](bool offered) { m_didJustOfferMeetingTranscription = offered; },
         [this] { return m_conversationHistory; },
         [this]() -> AgentTaskStore& { return agentTaskStore(); },
         [this](const QString& model) { claudeAPI().setModel(model); },
-        [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
-                       std::optional<QString> token, YorbAgentManager::SpeakInParallel speakInParallel,
-                       std::function<void()> onThinking, std::function<void()> onWorkBegan, YorbToolMode toolMode,
-                       CancelTokenPtr cancel) {
+        [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history,
+                       QString userText, std::optional<QString> token,
+                       YorbAgentManager::SpeakInParallel speakInParallel, std::function<void()> onThinking,
+                       std::function<void()> onWorkBegan, YorbToolMode toolMode, CancelTokenPtr cancel) {
             return yorbAgentManager().runNormalInteraction(std::move(images), std::move(systemPrompt), std::move(history),
                                                            std::move(userText), std::move(token), noText,
                                                            std::move(speakInParallel), std::move(onThinking),
@@ -342,7 +342,7 @@ std::unique_ptr<ReplyHandling> CompanionManager::makeReplyHandling(YorbActionToa
             MemoryTags::applyMemoryTags(reply, bundleIdentifier, EmptyKnowledge::shared().stores(), toasts);
         },
         &CompanionManager::randomPasteConfirmation,
-        [this] { return currentTurnCameFromTyping() && m_isTypedReplyInTextEnabled; },
+        [this] { return currentTurnCameFromTyping() && isTypedReplyInTextEnabled(); },
         [this]() -> TypedRequestPanel& { return textInputPanelController(); },
         [this](CompanionVoiceState state) { setVoiceState(state); },
         [this](std::optional<QString> label) { setDeepThinkingLabel(std::move(label)); },
@@ -428,7 +428,7 @@ QCoro::Task<> CompanionManager::readPermissionsAtStart()
     if (!self || !m_isRunning)
         co_return;
     printConsoleLine(QStringLiteral("🔑 Kolvi start — ") + m_permissions->describe(hasScreenContentPermission())
-                     + QStringLiteral(", onboarded: ") + flag(CompanionSettings::hasCompletedOnboarding()));
+                     + QStringLiteral(", onboarded: ") + flag(m_settings.value(Settings::hasCompletedOnboarding)));
     if (shouldBringBackOverlay())
         showOverlayWithoutWelcome();
 }
@@ -639,7 +639,7 @@ void CompanionManager::finishResponseTask(const CancelTokenPtr& task)
 void CompanionManager::triggerOnboarding()
 {
     NotificationHub::shared().post(NotificationHub::DismissPanel);
-    CompanionSettings::storeOnboardingCompleted();
+    m_settings.setValue(Settings::hasCompletedOnboarding, true);
     m_analytics->send(QStringLiteral("onboarding_started"));
     showOverlayWithoutWelcome();
 }
@@ -689,7 +689,7 @@ QCoro::Task<> CompanionManager::requestScreenContentPermission()
 
 bool CompanionManager::shouldBringBackOverlay() const
 {
-    return CompanionSettings::hasCompletedOnboarding() && allPermissionsGranted() && m_isKolviCursorEnabled;
+    return m_settings.value(Settings::hasCompletedOnboarding) && allPermissionsGranted() && isKolviCursorEnabled();
 }
 
 void CompanionManager::bindDictationState()
@@ -1029,7 +1029,7 @@ void CompanionManager::showOverlayWithoutWelcome()
 
 void CompanionManager::scheduleTransientOverlayHide()
 {
-    if (m_isKolviCursorEnabled || !m_isOverlayVisible)
+    if (isKolviCursorEnabled() || !m_isOverlayVisible)
         return;
     m_transientHideTask->schedule();
 }
@@ -1153,11 +1153,38 @@ void CompanionManager::setOverlayVisible(bool visible)
     publish(m_isOverlayVisible, visible, &CompanionManager::isOverlayVisibleChanged);
 }
 
+void CompanionManager::publishSettings()
+{
+    // Whoever changes a setting (a settings page, a setter here), the published property follows.
+    m_settings.watch(Settings::cursorColor, this, [this](const QString&) {
+        emit cursorColorChanged();
+        emit changed();
+        m_overlayState.setCursorColor(cursorColor());
+    });
+    m_settings.watch(Settings::kolviCursorEnabled, this, [this](bool) {
+        emit isKolviCursorEnabledChanged();
+        emit changed();
+    });
+    for (const Setting<bool>* toggle : {&Settings::roastMode, &Settings::typedReplyInText, &Settings::dockIcon})
+        m_settings.watch(*toggle, this, [this](bool) {
+            emit settingsChanged();
+            emit changed();
+        });
+}
+
+YorbCursorColor CompanionManager::cursorColor() const
+{
+    return YorbCursorColor::current();
+}
+
 void CompanionManager::setCursorColor(YorbCursorColor color)
 {
-    publish(m_cursorColor, color, &CompanionManager::cursorColorChanged);
-    m_overlayState.setCursorColor(color);
-    CompanionSettings::setCursorColor(color);
+    m_settings.setValue(Settings::cursorColor, color.rawValue());
+}
+
+bool CompanionManager::isKolviCursorEnabled() const
+{
+    return m_settings.value(Settings::kolviCursorEnabled);
 }
 
 void CompanionManager::setTranscribingMeeting(bool transcribing)
@@ -1165,19 +1192,34 @@ void CompanionManager::setTranscribingMeeting(bool transcribing)
     publish(m_isTranscribingMeeting, transcribing, &CompanionManager::isTranscribingMeetingChanged);
 }
 
+bool CompanionManager::isRoastModeEnabled() const
+{
+    return m_settings.value(Settings::roastMode);
+}
+
 void CompanionManager::setRoastModeEnabled(bool enabled)
 {
-    publish(m_isRoastModeEnabled, enabled, &CompanionManager::settingsChanged);
+    m_settings.setValue(Settings::roastMode, enabled);
+}
+
+bool CompanionManager::isTypedReplyInTextEnabled() const
+{
+    return m_settings.value(Settings::typedReplyInText);
 }
 
 void CompanionManager::setTypedReplyInTextEnabled(bool enabled)
 {
-    publish(m_isTypedReplyInTextEnabled, enabled, &CompanionManager::settingsChanged);
+    m_settings.setValue(Settings::typedReplyInText, enabled);
+}
+
+bool CompanionManager::isDockIconEnabled() const
+{
+    return m_settings.value(Settings::dockIcon);
 }
 
 void CompanionManager::setDockIconEnabled(bool enabled)
 {
-    publish(m_isDockIconEnabled, enabled, &CompanionManager::settingsChanged);
+    m_settings.setValue(Settings::dockIcon, enabled);
 }
 
 void CompanionManager::setRequestingScreenContent(bool requesting)

@@ -63,6 +63,7 @@ class RegionFocusQuestion;
 class ReplyHandling;
 class ScreenAnnotationPublisher;
 class ScreenContentProbe;
+class Settings;
 class SpokenPresentations;
 class TranscriptDispatcher;
 class SpeechOutput;
@@ -250,21 +251,21 @@ public:
     bool isOverlayVisible() const { return m_isOverlayVisible; }
     void setOverlayVisible(bool visible);
 
-    YorbCursorColor cursorColor() const { return m_cursorColor; }
-    // Published first, then stored for the next launch.
+    // The settings below read and write the user's settings (Settings); every setter saves.
+    YorbCursorColor cursorColor() const;
     void setCursorColor(YorbCursorColor color);
     // The companion pointer stays on screen between turns.
-    bool isKolviCursorEnabled() const { return m_isKolviCursorEnabled; }
+    bool isKolviCursorEnabled() const;
     bool isTranscribingMeeting() const { return m_isTranscribingMeeting; }
     void setTranscribingMeeting(bool transcribing);
 
-    // The settings page's toggles; the page stores their keys itself.
-    bool isRoastModeEnabled() const { return m_isRoastModeEnabled; }
+    // The settings page's toggles.
+    bool isRoastModeEnabled() const;
     void setRoastModeEnabled(bool enabled);
-    bool isTypedReplyInTextEnabled() const { return m_isTypedReplyInTextEnabled; }
+    bool isTypedReplyInTextEnabled() const;
     void setTypedReplyInTextEnabled(bool enabled);
     // Shown in the taskbar (with a window of its own) rather than only in the tray.
-    bool isDockIconEnabled() const { return m_isDockIconEnabled; }
+    bool isDockIconEnabled() const;
     void setDockIconEnabled(bool enabled);
     bool isRequestingScreenContent() const { return m_isRequestingScreenContent; }
     void setRequestingScreenContent(bool requesting);
@@ -389,6 +390,7 @@ private:
     template <typename T>
     void publish(T& field, T value, void (CompanionManager::*signal)());
     void printConsoleLine(const QString& line) const;
+    void publishSettings();
     void startAccessibilityPolling();
     void bindDictationState();
     void bindAudioPowerLevel();
@@ -446,6 +448,7 @@ private:
     AuthManager& m_authManager;
     Clock& m_clock;
     Console::Sink m_console;
+    Settings& m_settings;
     bool m_isRunning = false;
 
     CompanionVoiceState m_voiceState = CompanionVoiceState::idle;
@@ -459,12 +462,7 @@ private:
     bool m_showOnboardingPrompt = false;
     std::optional<QString> m_currentImprovedText;
     bool m_isOverlayVisible = false;
-    YorbCursorColor m_cursorColor;
-    bool m_isKolviCursorEnabled = true;
     bool m_isTranscribingMeeting = false;
-    bool m_isRoastModeEnabled = false;
-    bool m_isTypedReplyInTextEnabled = false;
-    bool m_isDockIconEnabled = false;
     bool m_isRequestingScreenContent = false;
     bool m_didJustOfferMeetingTranscription = false;
     std::optional<QByteArray> m_pendingFocusRegionImageData;

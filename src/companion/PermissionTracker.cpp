@@ -1,9 +1,9 @@
 #include "companion/PermissionTracker.h"
 
+#include "app/core/Settings.h"
 #include "companion/ApplicationRelauncher.h"
 #include "companion/CompanionAnalytics.h"
 #include "companion/CompanionPermissionProbe.h"
-#include "companion/CompanionSettings.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -55,7 +55,7 @@ void PermissionTracker::apply(const CompanionPermissions& answers)
     emit accessibilityChecked(m_accessibility);
     m_screenRecording = answers.screenRecording;
     if (m_screenRecording)
-        CompanionSettings::storeScreenRecordingConfirmed();
+        Settings::shared().setValue(Settings::screenRecordingConfirmed, true);
     m_microphone = answers.microphone;
 
     if (m_accessibility != hadAccessibility || m_screenRecording != hadScreenRecording || m_microphone != hadMicrophone)
@@ -73,7 +73,7 @@ void PermissionTracker::apply(const CompanionPermissions& answers)
     if (m_microphone && !hadMicrophone)
         reportGrant(QStringLiteral("microphone"));
     if (!m_screenContent)
-        m_screenContent = CompanionSettings::storedScreenContentPermission();
+        m_screenContent = Settings::shared().value(Settings::screenContentPermission);
     if (allGranted() && !hadAll)
         m_collaborators.analytics.send(QStringLiteral("all_permissions_granted"));
     m_hasCompletedInitialPermissionCheck = true;
@@ -107,7 +107,7 @@ void PermissionTracker::grantScreenContent()
 {
     const bool changedNow = !m_screenContent;
     m_screenContent = true;
-    CompanionSettings::storeScreenContentPermission();
+    Settings::shared().setValue(Settings::screenContentPermission, true);
     reportGrant(QStringLiteral("screen_content"));
     if (changedNow)
         emit changed();

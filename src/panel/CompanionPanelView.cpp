@@ -1,37 +1,34 @@
 #include "panel/CompanionPanelView.h"
 
-#include "panel/PanelAgentTaskContent.h"
-#include "panel/YorbAuthView.h"
 #include "agent/YorbAgentManager.h"
 #include "app/core/AuthManager.h"
+#include "panel/PanelRouter.h"
+#include "panel/YorbAuthView.h"
 #include "panel/shell/YorbPanelBackground.h"
 #include "panel/shell/YorbPanelChrome.h"
-#include "companion/CompanionIntegrations.h"
-#include "companion/CompanionManager.h"
-#include "platform/AppConfig.h"
 #include "platform/NotificationHub.h"
 #include "tools/SpotifyNowPlayingManager.h"
-#include "tools/YorbIntegrationsManager.h"
-#include "tools/YorbUpcomingEventsCard.h"
 
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace kolvi {
 
-CompanionPanelView::CompanionPanelView(CompanionManager& companionManager, AuthManager& authManager,
-                                       SpotifyNowPlayingManager& nowPlaying, YorbPanelChrome& chrome, QWidget* parent)
+CompanionPanelView::CompanionPanelView(const PanelContext& context, YorbPanelChrome& chrome, QWidget* parent)
     : QWidget(parent)
-    , m_companionManager(companionManager)
-    , m_authManager(authManager)
-    , m_nowPlaying(nowPlaying)
+    , m_authManager(context.authManager)
+    , m_agentManager(context.agentManager)
+    , m_nowPlaying(context.nowPlaying)
     , m_chrome(chrome)
     , m_layout(new QVBoxLayout(this))
+    , m_router(new PanelRouter(context))
+    , m_pageGlass(new YorbPanelBackground(m_router, &m_chrome))
     , m_reveal(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    m_layout->addWidget(m_pageGlass);
     m_reveal->setDuration(280);
     m_reveal->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_reveal, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -44,59 +41,48 @@ CompanionPanelView::CompanionPanelView(CompanionManager& companionManager, AuthM
         else if (name == NotificationHub::PanelAnimateOut)
             concealPanel();
     });
+    connect(m_router, &PanelRouter::fitRequested, this, &CompanionPanelView::askForFit);
     connect(&m_authManager, &AuthManager::currentUserChanged, this, &CompanionPanelView::showGate);
+    connect(&m_agentManager, &YorbAgentManager::isRunningAgentTaskChanged, this, &CompanionPanelView::followAgentTask);
     showGate();
+}
+
+CompanionPanelView::Page CompanionPanelView::page() const
+{
+    return m_router->currentPage();
 }
 
 void CompanionPanelView::showGate()
 {
-    const QWidget* before = currentContent();
-    if (!m_authManager.isSignedIn()) {
-        if (!m_authView) {
-            // A form shown again starts empty, in sign-in mode.
-            m_authView = new YorbAuthView(m_authManager, true, &m_chrome);
-            m_layout->addWidget(m_authView, 0, Qt::AlignHCenter | Qt::AlignTop);
-        }
-        if (m_homePage)
-            m_homePage->hide();
-        if (m_agentTaskPage)
-            m_agentTaskPage->hide();
-        m_authView->show();
-    } else {
+    if (m_authManager.isSignedIn()) {
         delete m_authView;
-        if (!m_homePage) {
-            m_homePage = new YorbPanelBackground(makeHomeDashboard(), &m_chrome);
-            m_layout->addWidget(m_homePage);
-            connect(&m_companionManager.yorbAgentManager(), &YorbAgentManager::isRunningAgentTaskChanged, this,
-                    &CompanionPanelView::followAgentTask);
-        }
+        m_pageGlass->show();
+        // The page comes back built anew, which fits the panel to it.
         followAgentTask();
         return;
     }
-    if (currentContent() == before)
-        return;
-    updateGeometry();
-    NotificationHub::shared().post(NotificationHub::PanelResize);
+    const QWidget* before = currentContent();
+    if (!m_authView) {
+        // A form shown again starts empty, in sign-in mode.
+        m_authView = new YorbAuthView(m_authManager, true, &m_chrome);
+        m_layout->addWidget(m_authView, 0, Qt::AlignHCenter | Qt::AlignTop);
+    }
+    m_pageGlass->hide();
+    m_router->dropPage();
+    m_authView->show();
+    if (currentContent() != before)
+        askForFit();
 }
 
 void CompanionPanelView::followAgentTask()
 {
-    const QWidget* before = currentContent();
-    YorbAgentManager& agent = m_companionManager.yorbAgentManager();
-    m_page = agent.isRunningAgentTask() ? Page::agentTask : Page::home;
-    if (m_page == Page::agentTask && !m_agentTaskPage) {
-        m_agentTaskContent = new PanelAgentTaskContent(agent);
-        m_agentTaskPage = new YorbPanelBackground(m_agentTaskContent, &m_chrome);
-        m_layout->addWidget(m_agentTaskPage);
-        // The page follows its content's height as steps and the confirmation come and go.
-        connect(&agent, &YorbAgentManager::agentStepsChanged, this, &CompanionPanelView::askForFit);
-        connect(&agent, &YorbAgentManager::pendingConfirmationRequestChanged, this, &CompanionPanelView::askForFit);
-    }
-    m_homePage->setVisible(m_page == Page::home);
-    if (m_agentTaskPage)
-        m_agentTaskPage->setVisible(m_page == Page::agentTask);
-    if (currentContent() != before)
-        askForFit();
+    // Behind the sign-in form the page stays as it is.
+    if (m_authView)
+        return;
+    if (m_agentManager.isRunningAgentTask())
+        m_router->showPage(Page::agentTask);
+    else
+        m_router->showPage(page() == Page::agentTask ? Page::home : page());
 }
 
 void CompanionPanelView::askForFit()
@@ -105,34 +91,11 @@ void CompanionPanelView::askForFit()
     NotificationHub::shared().post(NotificationHub::PanelResize);
 }
 
-QWidget* CompanionPanelView::makeHomeDashboard()
-{
-    auto* page = new QWidget;
-    page->setMinimumHeight(300);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 6, 0, 6);
-    const QString proxyBaseURL = AppConfig::value(AppConfig::ProxyBaseURL, QString());
-    m_upcomingEventsCard = new YorbUpcomingEventsCard(
-        [this, proxyBaseURL] { return std::make_unique<YorbUpcomingEventsLoader>(proxyBaseURL, m_authManager); },
-        [this] { openConnections(); }, 2);
-    column->addWidget(m_upcomingEventsCard);
-    column->addStretch(1);
-    return page;
-}
-
-void CompanionPanelView::openConnections()
-{
-    // The panel has no connections page yet: the link starts connecting the calendar itself.
-    if (YorbIntegrationsManager* integrations = m_companionManager.yorbIntegrationsManager().manager())
-        QCoro::connect(integrations->connect(QStringLiteral("google"), QStringLiteral("/oauth/google/start")), this,
-                       [] {});
-}
-
 QWidget* CompanionPanelView::currentContent() const
 {
     if (m_authView)
         return m_authView;
-    return m_page == Page::agentTask ? m_agentTaskPage : m_homePage;
+    return m_pageGlass;
 }
 
 void CompanionPanelView::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #include "panel/PanelAgentTaskContent.h"
 
 #include "agent/YorbAgentManager.h"
+#include "panel/PanelContext.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -62,10 +63,13 @@ QString statusColor(AgentStepStatus status)
 
 } // namespace
 
-PanelAgentTaskContent::PanelAgentTaskContent(YorbAgentManager& agentManager, QWidget* parent)
-    : QWidget(parent), m_agentManager(agentManager), m_steps(new QVBoxLayout)
+PanelAgentTaskContent::PanelAgentTaskContent(const PanelContext& context, QWidget* parent)
+    : PanelPage(parent)
+    , m_agentManager(context.agentManager)
+    , m_postPanelResize(context.postPanelResize)
+    , m_steps(new QVBoxLayout)
 {
-    setFixedWidth(440);
+    setFixedWidth(columnWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(16);
@@ -85,9 +89,15 @@ PanelAgentTaskContent::PanelAgentTaskContent(YorbAgentManager& agentManager, QWi
     m_confirmationCard = makeConfirmationCard();
     column->addWidget(m_confirmationCard);
 
-    connect(&m_agentManager, &YorbAgentManager::agentStepsChanged, this, &PanelAgentTaskContent::showSteps);
-    connect(&m_agentManager, &YorbAgentManager::pendingConfirmationRequestChanged, this,
-            &PanelAgentTaskContent::showConfirmation);
+    // The page's height follows the steps and the confirmation as they come and go.
+    connect(&m_agentManager, &YorbAgentManager::agentStepsChanged, this, [this] {
+        showSteps();
+        m_postPanelResize();
+    });
+    connect(&m_agentManager, &YorbAgentManager::pendingConfirmationRequestChanged, this, [this] {
+        showConfirmation();
+        m_postPanelResize();
+    });
     showSteps();
     showConfirmation();
 }

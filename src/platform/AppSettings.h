@@ -5,8 +5,9 @@
 
 namespace kolvi {
 
-// The user's settings (the program's "user defaults"): QSettings in the native format under the
-// organisation "Yorb", with the keys named as the rest of the program names them.
+// The file of the user's settings (the program's "user defaults"): QSettings in the native format
+// under the organisation "Yorb". The program reads and writes it only through Settings (app/core),
+// which knows its keys; tests use this to lay down a file as an earlier run left it.
 class AppSettings {
 public:
     static std::unique_ptr<QSettings> open();

@@ -1,6 +1,6 @@
 #include "ui/YorbCursorColor.h"
 
-#include "platform/AppSettings.h"
+#include "app/core/Settings.h"
 
 namespace kolvi {
 
@@ -15,8 +15,7 @@ std::optional<YorbCursorColor> YorbCursorColor::fromRawValue(const QString& text
 
 YorbCursorColor YorbCursorColor::current()
 {
-    const QString stored = AppSettings::open()->value(settingsKey).toString();
-    return fromRawValue(stored).value_or(YorbCursorColor(blue));
+    return fromRawValue(Settings::shared().value(Settings::cursorColor)).value_or(YorbCursorColor(blue));
 }
 
 QList<YorbCursorColor> YorbCursorColor::allCases()

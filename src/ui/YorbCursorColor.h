@@ -8,12 +8,10 @@
 namespace kolvi {
 
 // The accent the user picks for the companion's pointer; it also tints toasts, key hints and pills.
-// Stored in the settings under "yorbCursorColor" as its raw value.
+// Stored in the settings (Settings::cursorColor) as its raw value.
 class YorbCursorColor {
 public:
     enum Case { blue, red, yellow, green };
-
-    static inline const QString settingsKey = QStringLiteral("yorbCursorColor");
 
     constexpr YorbCursorColor(Case value = blue) : m_case(value) {}
 

@@ -1,16 +1,17 @@
-#include "FakeBackendAuthClient.h"
-#include "companion/FakeCompanionParts.h"
-#include "ShellTestEnvironment.h"
 #include "app/MenuBarPanelManager.h"
+#include "FakeBackendAuthClient.h"
+#include "ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/CompanionManager.h"
+#include "companion/FakeCompanionParts.h"
 #include "overlay/YorbVoiceStatusPillController.h"
 #include "panel/shell/YorbPanelChrome.h"
 #include "platform/AppSettings.h"
 #include "platform/NotificationHub.h"
 #include "support/FakeClock.h"
 #include "tools/SpotifyNowPlayingManager.h"
+#include "tools/YorbUpcomingEventsCard.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -126,7 +127,7 @@ TEST_F(PanelManagerTest, TheHomePageGlancesAtTheCalendar)
     signIn();
     manager.showPanel();
     clock.advance(0ms);
-    YorbUpcomingEventsCard* card = manager.panelView()->upcomingEventsCard();
+    auto* card = manager.panelView()->findChild<YorbUpcomingEventsCard*>();
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isVisible());
     // Without a session the calendar can't be asked; the panel is fitted to the new line.

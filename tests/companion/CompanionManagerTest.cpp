@@ -1,7 +1,7 @@
+#include "companion/CompanionManager.h"
 #include "CompanionFixture.h"
 #include "agent/YorbAgentManager.h"
-#include "companion/CompanionManager.h"
-#include "companion/CompanionSettings.h"
+#include "app/core/Settings.h"
 #include "overlay/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
 #include "speech/dictation/PoclaDictationManager.h"
@@ -34,7 +34,7 @@ protected:
     void grantEverything()
     {
         answers->accessibility = true;
-        AppSettings::setValue(CompanionSettings::screenContentPermissionKey, true);
+        AppSettings::setValue(Settings::screenContentPermission.key, true);
     }
 
     bool monitoring() const { return keySource->running; }
@@ -42,10 +42,10 @@ protected:
 
 TEST_F(CompanionManagerTest, ConstructionReadsTheSettingsAndStartsNothing)
 {
-    AppSettings::setValue(YorbCursorColor::settingsKey, QStringLiteral("green"));
-    AppSettings::setValue(CompanionSettings::olderCursorEnabledKey, false);
-    AppSettings::setValue(CompanionSettings::roastModeKey, true);
-    AppSettings::setValue(CompanionSettings::dockIconKey, true);
+    AppSettings::setValue(Settings::cursorColor.key, QStringLiteral("green"));
+    AppSettings::setValue(Settings::kolviCursorEnabled.olderKey, false);
+    AppSettings::setValue(Settings::roastMode.key, true);
+    AppSettings::setValue(Settings::dockIcon.key, true);
     makeCompanion();
     EXPECT_EQ(companion->cursorColor(), YorbCursorColor::green);
     EXPECT_FALSE(companion->isKolviCursorEnabled());
@@ -74,6 +74,44 @@ TEST_F(CompanionManagerTest, ACursorColourChosenNowIsTheOneOfTheNextLaunch)
     EXPECT_EQ(companion->cursorColor(), YorbCursorColor::red);
     makeCompanion();
     EXPECT_EQ(companion->cursorColor(), YorbCursorColor::red);
+}
+
+TEST_F(CompanionManagerTest, EverySettingsToggleIsSavedAndPublishedWhoeverChangesIt)
+{
+    struct Case {
+        const char* name;
+        const Setting<bool>& setting;
+        void (CompanionManager::*set)(bool);
+        bool (CompanionManager::*read)() const;
+    };
+    const Case cases[] = {
+        {"roast mode", Settings::roastMode, &CompanionManager::setRoastModeEnabled,
+         &CompanionManager::isRoastModeEnabled},
+        {"typed reply in text", Settings::typedReplyInText, &CompanionManager::setTypedReplyInTextEnabled,
+         &CompanionManager::isTypedReplyInTextEnabled},
+        {"taskbar entry", Settings::dockIcon, &CompanionManager::setDockIconEnabled,
+         &CompanionManager::isDockIconEnabled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy published(companion.get(), &CompanionManager::settingsChanged);
+        (companion.get()->*c.set)(true);
+        EXPECT_TRUE(AppSettings::boolValue(c.setting.key)) << "saved at once";
+        EXPECT_TRUE((companion.get()->*c.read)());
+        EXPECT_EQ(published.count(), 1);
+
+        // A settings page writes the setting itself; the coordinator's property follows.
+        Settings::shared().setValue(c.setting, false);
+        EXPECT_FALSE((companion.get()->*c.read)());
+        EXPECT_EQ(published.count(), 2);
+    }
+
+    QSignalSpy cursorToggle(companion.get(), &CompanionManager::isKolviCursorEnabledChanged);
+    Settings::shared().setValue(Settings::kolviCursorEnabled, false);
+    EXPECT_FALSE(companion->isKolviCursorEnabled());
+    EXPECT_EQ(cursorToggle.count(), 1);
+    Settings::shared().setValue(Settings::cursorColor, QStringLiteral("yellow"));
+    EXPECT_EQ(companion->overlayState().cursorColor(), YorbCursorColor::yellow) << "the overlay's copy follows";
 }
 
 TEST_F(CompanionManagerTest, LeavingProcessingDropsTheDeepThinkingLabel)
@@ -123,7 +161,7 @@ TEST_F(CompanionManagerTest, AFirstReadWithEverythingGrantedReportsEachGrantOnce
     EXPECT_TRUE(record->console.contains(
         QStringLiteral("🔑 Permissions — accessibility: true, screen: true, mic: true, screenContent: false")))
         << "the screen-content flag as it stood before the read";
-    EXPECT_TRUE(AppSettings::boolValue(CompanionSettings::screenRecordingConfirmedKey));
+    EXPECT_TRUE(AppSettings::boolValue(Settings::screenRecordingConfirmed.key));
     clock.advance(5000ms);
     EXPECT_EQ(record->relaunches, 0);
     EXPECT_EQ(grants(*record).size(), 4) << "later reads find nothing new";
@@ -192,7 +230,7 @@ TEST_F(CompanionManagerTest, ThePollFollowsAccessibilityUntilStopped)
 TEST_F(CompanionManagerTest, SigningOutAndInTwiceLeavesOnePollOneScreenObserverAndNoRepeatedEvents)
 {
     grantEverything();
-    AppSettings::setValue(CompanionSettings::hasCompletedOnboardingKey, true);
+    AppSettings::setValue(Settings::hasCompletedOnboarding.key, true);
     companion->start();
     const QStringList firstGrants = grants(*record);
     const int startLines = record->console.filter(QStringLiteral("Kolvi start")).size();
@@ -227,9 +265,9 @@ TEST_F(CompanionManagerTest, StartBringsThePointerBackOnlyForAnOnboardedUserWith
     };
     for (const Case& c : {Case{true, true, true, true}, Case{false, true, true, false}, Case{true, false, true, false},
                           Case{true, true, false, false}}) {
-        AppSettings::setValue(CompanionSettings::hasCompletedOnboardingKey, c.onboarded);
-        AppSettings::setValue(CompanionSettings::screenContentPermissionKey, true);
-        AppSettings::setValue(CompanionSettings::cursorEnabledKey, c.cursorEnabled);
+        AppSettings::setValue(Settings::hasCompletedOnboarding.key, c.onboarded);
+        AppSettings::setValue(Settings::screenContentPermission.key, true);
+        AppSettings::setValue(Settings::kolviCursorEnabled.key, c.cursorEnabled);
         answers->accessibility = c.accessibility;
         makeCompanion();
         companion->start();
@@ -279,8 +317,8 @@ TEST_F(CompanionManagerTest, VoiceStateFollowsTheDictationEngineWhileStarted)
 TEST_F(CompanionManagerTest, WithTheCursorOffTheOverlayGoesAfterDictationEndsAndThePointerIsBack)
 {
     grantEverything();
-    AppSettings::setValue(CompanionSettings::hasCompletedOnboardingKey, true);
-    AppSettings::setValue(CompanionSettings::cursorEnabledKey, false);
+    AppSettings::setValue(Settings::hasCompletedOnboarding.key, true);
+    AppSettings::setValue(Settings::kolviCursorEnabled.key, false);
     makeCompanion();
     companion->start();
     companion->setOverlayVisible(true);
@@ -309,7 +347,7 @@ TEST_F(CompanionManagerTest, WithTheCursorOffTheOverlayGoesAfterDictationEndsAnd
 TEST_F(CompanionManagerTest, StopDeniesAWaitingConfirmationAndCancelsThePendingHide)
 {
     grantEverything();
-    AppSettings::setValue(CompanionSettings::cursorEnabledKey, false);
+    AppSettings::setValue(Settings::kolviCursorEnabled.key, false);
     makeCompanion();
     companion->start();
     YorbAgentManager& agent = companion->yorbAgentManager();
@@ -347,7 +385,7 @@ TEST_F(CompanionManagerTest, ChangesOfTheAgentManagerAreTheCompanionsOwn)
 TEST_F(CompanionManagerTest, TheScreenContentTestGrantsTheLastPermission)
 {
     answers->accessibility = true;
-    AppSettings::setValue(CompanionSettings::hasCompletedOnboardingKey, true);
+    AppSettings::setValue(Settings::hasCompletedOnboarding.key, true);
     companion->start();
     ASSERT_FALSE(companion->allPermissionsGranted());
 
@@ -373,11 +411,11 @@ TEST_F(CompanionManagerTest, TheScreenContentTestGrantsTheLastPermission)
     EXPECT_TRUE(record->console.contains(
         QStringLiteral("🔑 Screen content capture result — width: 320, height: 240, didCapture: true")));
     EXPECT_TRUE(companion->hasScreenContentPermission());
-    EXPECT_TRUE(AppSettings::boolValue(CompanionSettings::screenContentPermissionKey));
+    EXPECT_TRUE(AppSettings::boolValue(Settings::screenContentPermission.key));
     EXPECT_TRUE(record->events.contains(QStringLiteral("permission_granted permission=screen_content")));
     EXPECT_TRUE(companion->isOverlayVisible()) << "onboarded with every permission: the pointer comes";
 
-    AppSettings::setValue(CompanionSettings::screenContentPermissionKey, false);
+    AppSettings::setValue(Settings::screenContentPermission.key, false);
     companion->refreshPermissions();
     EXPECT_TRUE(companion->hasScreenContentPermission()) << "never taken back while running";
 }

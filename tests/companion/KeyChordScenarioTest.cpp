@@ -1,8 +1,8 @@
 #include "CompanionFixture.h"
 #include "FakeRequestParts.h"
 #include "agent/YorbAgentManager.h"
+#include "app/core/Settings.h"
 #include "companion/CompanionManager.h"
-#include "companion/CompanionSettings.h"
 #include "companion/UserStepGuide.h"
 #include "overlay/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
@@ -248,7 +248,7 @@ TEST_F(KeyChordScenarioTest, SwitchingChordsBeforeTheTextCameStartsTheNewOneAfre
 
 TEST_F(KeyChordScenarioTest, WithTheCursorOffThePressShowsTheOverlayOnceAndWithoutItsWelcome)
 {
-    AppSettings::setValue(CompanionSettings::cursorEnabledKey, false);
+    AppSettings::setValue(Settings::kolviCursorEnabled.key, false);
     makeCompanion();
     OverlayWindowManager& overlay = companion->overlayWindowManager();
     ASSERT_FALSE(companion->isOverlayVisible());

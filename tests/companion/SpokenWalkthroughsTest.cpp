@@ -1,11 +1,11 @@
+#include "companion/SpokenWalkthroughs.h"
 #include "FakeCompanionParts.h"
 #include "FakeSpeechParts.h"
 #include "app/FakeBackendAuthClient.h"
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
+#include "app/core/Settings.h"
 #include "companion/CompanionManager.h"
-#include "companion/CompanionSettings.h"
-#include "companion/SpokenWalkthroughs.h"
 #include "overlay/CapabilityShowcaseItem.h"
 #include "overlay/KeyboardShortcutHint.h"
 #include "overlay/OverlayWindowManager.h"
@@ -194,7 +194,7 @@ TEST_F(SpokenWalkthroughsTest, StartingOnboardingClosesThePanelRecordsItAndBring
 {
     companion->triggerOnboarding();
     EXPECT_EQ(notifications, QStringList{NotificationHub::DismissPanel});
-    EXPECT_TRUE(CompanionSettings::hasCompletedOnboarding());
+    EXPECT_TRUE(Settings::shared().value(Settings::hasCompletedOnboarding));
     EXPECT_EQ(record->events, QStringList{QStringLiteral("onboarding_started")});
     EXPECT_TRUE(companion->isOverlayVisible());
     EXPECT_EQ(companion->overlayWindowManager().overlayWindows().size(), QGuiApplication::screens().size());

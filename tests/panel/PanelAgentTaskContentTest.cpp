@@ -1,10 +1,7 @@
 #include "panel/PanelAgentTaskContent.h"
 
+#include "FakePanelContext.h"
 #include "agent/YorbAgentManager.h"
-#include "app/FakeBackendAuthClient.h"
-#include "app/core/AuthManager.h"
-#include "llm/ClaudeAPI.h"
-#include "support/FakeClock.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -44,14 +41,9 @@ protected:
 
     QPushButton* button(const char* name) { return page.findChild<QPushButton*>(QString::fromLatin1(name)); }
 
-    test::FakeClock clock;
-    test::FakeBackendAuthClient client;
-    AuthManager auth{client, std::nullopt};
-    ClaudeAPI claude{QString(), QStringLiteral("claude-opus-5"),
-                     {[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, &clock,
-                      [](const QString&) {}, [](const QString&) {}, nullptr}};
-    YorbAgentManager manager{claude, auth, clock};
-    PanelAgentTaskContent page{manager};
+    test::FakePanelContext fakes;
+    YorbAgentManager& manager = fakes.agent;
+    PanelAgentTaskContent page{fakes.context()};
 };
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "app/ShellTestEnvironment.h"
+#include "app/core/Settings.h"
+#include "platform/AppSettings.h"
 #include "ui/HexColor.h"
 #include "ui/YorbCursorColor.h"
 #include "ui/YorbPalette.h"
-#include "platform/AppSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,27 @@ TEST(YorbCursorColor, CurrentReadsTheStoredRawValueExactly)
         {"red", YorbCursorColor::red},
     };
     for (const auto& [stored, expected] : cases) {
-        AppSettings::setValue(YorbCursorColor::settingsKey, QString::fromLatin1(stored));
+        AppSettings::setValue(Settings::cursorColor.key, QString::fromLatin1(stored));
         EXPECT_EQ(YorbCursorColor::current(), expected) << stored;
     }
     EXPECT_FALSE(YorbCursorColor::fromRawValue(QStringLiteral(" red")).has_value());
     EXPECT_EQ(YorbCursorColor(YorbCursorColor::green).color(), QColor::fromRgbF(0.3f, 0.82f, 0.52f));
+}
+
+TEST(YorbCursorColor, TheCursorColourIsBlueUnlessAColourIsStoredByItsExactName)
+{
+    const std::pair<std::optional<QString>, YorbCursorColor> cases[] = {
+        {std::nullopt, YorbCursorColor::blue},
+        {QString(), YorbCursorColor::blue},
+        {QStringLiteral("purple"), YorbCursorColor::blue},
+        {QStringLiteral("Green"), YorbCursorColor::blue},
+        {QStringLiteral("green"), YorbCursorColor::green},
+        {QStringLiteral("yellow"), YorbCursorColor::yellow},
+    };
+    for (const auto& [text, colour] : cases) {
+        test::ShellTestEnvironment environment;
+        if (text)
+            AppSettings::setValue(Settings::cursorColor.key, *text);
+        EXPECT_EQ(YorbCursorColor::current(), colour) << text.value_or(QStringLiteral("(absent)")).toStdString();
+    }
 }

@@ -1,6 +1,6 @@
 #include "app/core/AnalyticsClient.h"
 
-#include "platform/AppSettings.h"
+#include "app/core/Settings.h"
 #include "platform/UrlPolicy.h"
 
 #include <QCoreApplication>
@@ -27,11 +27,11 @@ AnalyticsClient::AnalyticsClient(Clock& clock, QObject* parent)
 
 QString AnalyticsClient::storedDistinctId()
 {
-    const auto settings = AppSettings::open();
-    QString id = settings->value(distinctIdSettingsKey).toString();
+    Settings& settings = Settings::shared();
+    QString id = settings.value(Settings::analyticsDistinctId);
     if (id.isEmpty()) {
         id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        settings->setValue(distinctIdSettingsKey, id);
+        settings.setValue(Settings::analyticsDistinctId, id);
     }
     return id;
 }
@@ -79,8 +79,8 @@ void AnalyticsClient::flush()
     request.setHeader("Content-Type", "application/json");
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.deadline = sendTimeout;
-    request.bodyLimit = 64 * 1024;
-    request.errorBodyLimit = 4 * 1024;
+    request.bodyLimit = qsizetype(64) * 1024;
+    request.errorBodyLimit = qsizetype(4) * 1024;
     // Delivery is best effort: whatever the outcome, the batch is done with.
     m_http.send(request);
 }

@@ -21,7 +21,6 @@ public:
     static constexpr qsizetype maxBatchSize = 50;
     // A batch that isn't delivered within this time is dropped.
     static constexpr std::chrono::seconds sendTimeout{30};
-    static inline const QString distinctIdSettingsKey = QStringLiteral("analyticsDistinctID");
 
     // The program's client, on the system clock; flushes what is queued when the application quits.
     static AnalyticsClient& shared();

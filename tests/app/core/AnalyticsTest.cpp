@@ -1,5 +1,6 @@
 #include "app/core/AnalyticsClient.h"
 #include "app/core/AnalyticsEvents.h"
+#include "app/core/Settings.h"
 #include "platform/AppSettings.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
@@ -107,7 +108,7 @@ TEST_F(AnalyticsFixture, IdentityIsAnonymousAndStable)
     EXPECT_FALSE(QUuid::fromString(client->distinctId()).isNull());
     AnalyticsClient later(clock);
     EXPECT_EQ(later.distinctId(), client->distinctId());
-    EXPECT_EQ(AppSettings::open()->value(AnalyticsClient::distinctIdSettingsKey).toString(), client->distinctId());
+    EXPECT_EQ(AppSettings::open()->value(Settings::analyticsDistinctId.key).toString(), client->distinctId());
 }
 
 TEST_F(AnalyticsFixture, FullBatchGoesAtOnceAndFailedOnesAreDropped)

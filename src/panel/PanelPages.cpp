@@ -1,0 +1,58 @@
+#include "panel/PanelPages.h"
+
+#include "panel/EmptyPanelPage.h"
+#include "panel/PanelAgentTaskContent.h"
+#include "panel/PanelHomeContent.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace kolvi {
+
+namespace {
+
+using Make = PanelPage* (*)(const PanelContext&);
+
+template <typename Page> PanelPage* make(const PanelContext& context)
+{
+    return new Page(context);
+}
+
+struct Route {
+    PanelPageId page;
+    const char* title;
+    // None while the page has no view of its own.
+    Make make;
+};
+
+const Route routes[] = {
+    {PanelPageId::home, "Home", &make<PanelHomeContent>},
+    {PanelPageId::memory, "Memory", nullptr},
+    {PanelPageId::connections, "Connections", nullptr},
+    {PanelPageId::settings, "Settings", nullptr},
+    {PanelPageId::agents, "Agents", nullptr},
+    {PanelPageId::skills, "Skills", nullptr},
+    {PanelPageId::agentTask, "Agent task", &make<PanelAgentTaskContent>},
+    {PanelPageId::capabilities, "What can Kolvi do?", nullptr},
+    {PanelPageId::meetings, "Meetings", nullptr},
+};
+
+const Route& route(PanelPageId page)
+{
+    return *std::find_if(std::begin(routes), std::end(routes), [page](const Route& r) { return r.page == page; });
+}
+
+} // namespace
+
+PanelPage* PanelPages::make(PanelPageId page, const PanelContext& context)
+{
+    const Route& found = route(page);
+    return found.make ? found.make(context) : new EmptyPanelPage(title(page), context);
+}
+
+QString PanelPages::title(PanelPageId page)
+{
+    return QString::fromUtf8(route(page).title);
+}
+
+} // namespace kolvi

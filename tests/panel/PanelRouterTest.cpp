@@ -1,0 +1,166 @@
+#include "panel/PanelRouter.h"
+#include "FakePanelContext.h"
+#include "panel/CompanionPanelView.h"
+#include "panel/EmptyPanelPage.h"
+#include "panel/PanelAgentTaskContent.h"
+#include "panel/PanelHomeContent.h"
+#include "panel/PanelPage.h"
+#include "panel/PanelPages.h"
+#include "panel/shell/YorbPanelChrome.h"
+#include "ui/PlainButton.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+
+namespace {
+
+void deleteLeftPages()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A mark on a built page, to tell it from one built anew.
+void mark(PanelPage* page)
+{
+    page->setProperty("marked", true);
+}
+
+bool isMarked(const PanelPage* page)
+{
+    return page->property("marked").toBool();
+}
+
+class PanelRouterTest : public ::testing::Test {
+protected:
+    PanelRouterTest() { router.show(); }
+
+    test::FakePanelContext fakes;
+    PanelRouter router{fakes.context()};
+    QSignalSpy fits{&router, &PanelRouter::fitRequested};
+};
+
+TEST_F(PanelRouterTest, EveryPageIsBuiltFromTheContextAlone)
+{
+    const std::pair<PanelPageId, const QMetaObject*> pages[] = {
+        {PanelPageId::home, &PanelHomeContent::staticMetaObject},
+        {PanelPageId::memory, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::connections, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::settings, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::agents, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::skills, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::agentTask, &PanelAgentTaskContent::staticMetaObject},
+        {PanelPageId::capabilities, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::meetings, &EmptyPanelPage::staticMetaObject},
+    };
+    for (const auto& [id, kind] : pages) {
+        SCOPED_TRACE(PanelPages::title(id).toStdString());
+        router.showPage(id);
+        EXPECT_EQ(router.currentPage(), id);
+        ASSERT_NE(router.page(), nullptr);
+        EXPECT_STREQ(router.page()->metaObject()->className(), kind->className());
+        EXPECT_TRUE(router.page()->isVisible());
+        if (kind == &EmptyPanelPage::staticMetaObject) {
+            // A page not built yet shows its title, as plain text.
+            const auto* title = router.page()->findChild<QLabel*>(QStringLiteral("pageTitle"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->text(), PanelPages::title(id));
+            EXPECT_EQ(title->textFormat(), Qt::PlainText);
+        }
+    }
+    EXPECT_EQ(router.findChildren<PanelPage*>().size(), 1) << "the pages left are no longer in the column";
+}
+
+TEST_F(PanelRouterTest, APageIsBuiltAnewEachTimeItIsShownButNotWhenItIsOnShowAlready)
+{
+    router.showPage(PanelPageId::home);
+    QPointer<PanelPage> first = router.page();
+    mark(first);
+    EXPECT_EQ(fits.size(), 1);
+
+    router.showPage(PanelPageId::home);
+    EXPECT_EQ(router.page(), first);
+    EXPECT_EQ(fits.size(), 1) << "the page on show again asks for no re-fit";
+
+    router.showPage(PanelPageId::memory);
+    EXPECT_EQ(fits.size(), 2);
+    deleteLeftPages();
+    EXPECT_TRUE(first.isNull());
+
+    router.showPage(PanelPageId::home);
+    ASSERT_NE(router.page(), nullptr);
+    EXPECT_FALSE(isMarked(router.page()));
+    EXPECT_EQ(fits.size(), 3);
+
+    // Behind a gate the page goes; the same page comes back built anew.
+    mark(router.page());
+    router.dropPage();
+    EXPECT_EQ(router.page(), nullptr);
+    EXPECT_EQ(router.currentPage(), PanelPageId::home);
+    router.showPage(PanelPageId::home);
+    ASSERT_NE(router.page(), nullptr);
+    EXPECT_FALSE(isMarked(router.page()));
+}
+
+TEST_F(PanelRouterTest, PagesReachThePanelThroughTheRouter)
+{
+    router.showPage(PanelPageId::settings);
+    auto* back = router.page()->findChild<PlainButton*>(QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->accessibleName(), QStringLiteral("Back to Home"));
+    QPointer<PlainButton> leaving(back);
+    back->click(); // the page that sends the click is the one left
+    EXPECT_EQ(router.currentPage(), PanelPageId::home);
+    EXPECT_NE(qobject_cast<PanelHomeContent*>(router.page()), nullptr);
+    deleteLeftPages();
+    EXPECT_TRUE(leaving.isNull());
+    EXPECT_TRUE(fakes.shownPages.isEmpty()) << "the builder's own calls are replaced by the router's";
+
+    router.showPage(PanelPageId::agentTask);
+    fits.clear();
+    fakes.agent.appendAgentStep({QUuid::createUuid(), QStringLiteral("bash"), QStringLiteral("Running ls"),
+                                 AgentStepStatus::running, std::nullopt});
+    EXPECT_EQ(fits.size(), 1) << "a new step makes the panel fit the page again";
+}
+
+class CompanionPanelViewTest : public ::testing::Test {
+protected:
+    void signIn()
+    {
+        fakes.client.report(AuthChangeEvent::signedIn,
+                            test::FakeBackendAuthClient::sessionFor(QStringLiteral("a@b.c")));
+        ASSERT_TRUE(fakes.auth.isSignedIn());
+    }
+
+    test::FakePanelContext fakes;
+    CompanionPanelView view{fakes.context(), YorbPanelChrome::shared()};
+};
+
+TEST_F(CompanionPanelViewTest, FollowsARunningAgentTaskOnlyFromItsOwnPageAndOnlyWhileSignedIn)
+{
+    view.show();
+    ASSERT_NE(view.authView(), nullptr);
+    EXPECT_EQ(view.router().page(), nullptr);
+    fakes.agent.setRunningAgentTask(true);
+    EXPECT_EQ(view.page(), CompanionPanelView::Page::home) << "behind the sign-in form the page stays";
+
+    signIn();
+    EXPECT_EQ(view.authView(), nullptr);
+    EXPECT_EQ(view.page(), CompanionPanelView::Page::agentTask) << "a task running at sign-in is shown";
+    EXPECT_TRUE(view.router().page()->isVisible());
+    fakes.agent.setRunningAgentTask(false);
+    EXPECT_EQ(view.page(), CompanionPanelView::Page::home);
+
+    view.router().showPage(PanelPageId::settings);
+    fakes.agent.setRunningAgentTask(true);
+    EXPECT_EQ(view.page(), CompanionPanelView::Page::agentTask);
+    view.router().showPage(PanelPageId::settings);
+    fakes.agent.setRunningAgentTask(false);
+    EXPECT_EQ(view.page(), CompanionPanelView::Page::settings) << "a task ending elsewhere leaves the page";
+}
+
+} // namespace
