@@ -1,29 +1,30 @@
 #include "meetings/AudioBacklog.h"
 
+#include <algorithm>
+
 namespace kolvi {
 
 AudioBacklog::Added AudioBacklog::add(QByteArray block)
 {
     std::lock_guard lock(m_mutex);
     Added added{m_blocks.empty(), 0, false};
-    if (block.size() > m_capacity)
+    if (block.size() > m_capacity) {
+        added.droppedBytes = block.size() - m_capacity;
         block = block.right(m_capacity);
+    }
     m_size += block.size();
     m_blocks.push_back(std::move(block));
     while (m_size > m_capacity) {
         QByteArray& oldest = m_blocks.front();
+        // Whole 16-bit samples only, so that what is left still reads as samples.
         const qsizetype excess = m_size - m_capacity;
-        if (oldest.size() > excess) {
-            // Whole 16-bit samples only, so the rest still reads as samples.
-            const qsizetype cut = excess + (excess % 2);
-            oldest.remove(0, cut);
-            m_size -= cut;
-            added.droppedBytes += cut;
-        } else {
-            m_size -= oldest.size();
-            added.droppedBytes += oldest.size();
+        const qsizetype cut = std::min(oldest.size(), excess + (excess % 2));
+        added.droppedBytes += cut;
+        m_size -= cut;
+        if (cut == oldest.size())
             m_blocks.pop_front();
-        }
+        else
+            oldest.remove(0, cut);
     }
     if (added.droppedBytes > 0 && !m_dropping) {
         m_dropping = true;

@@ -1,6 +1,7 @@
 #include "TestSpeech.h"
 
 #include "meetings/MeetingSupport.h"
+#include "meetings/PulseRecordStream.h"
 #include "meetings/YorbMeetingTranscriber.h"
 #include "support/FinishTask.h"
 #include "support/TestDesktop.h"
@@ -94,4 +95,27 @@ TEST(MeetingTranscriberDesktop, HearsTheSpeakerAndTheMicrophoneAndStopEndsBothSt
     EXPECT_FALSE(transcriber.isRecording());
     EXPECT_TRUE(QTest::qWaitFor([&] { return recordStreams() == streamsBefore; }, 10'000))
         << "both record streams end with the meeting";
+}
+
+// A source the sound server doesn't have fails the start with the server's reason, and the
+// stream can be started again on a source it has.
+TEST(PulseRecordStreamDesktop, AMissingSourceFailsTheStartWithTheServersReason)
+{
+    KOLVI_REQUIRE(Audio);
+    EXPECT_TRUE(PulseRecordStream::serverReachable(std::chrono::seconds(5)));
+    PulseRecordStream missing(QByteArrayLiteral("no-such-source"), QByteArrayLiteral("test"));
+    const std::optional<Error> failed = test::finish(missing.start([](const AudioBuffer&) {}));
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->description.startsWith(QStringLiteral("The recording can't be started: ")))
+        << failed->description.toStdString();
+
+    PulseRecordStream monitor(PulseRecordStream::defaultMonitor, QByteArrayLiteral("test"));
+    std::atomic<int> buffers = 0;
+    const std::optional<Error> opened = test::finish(monitor.start([&](const AudioBuffer& buffer) {
+        if (buffer.format().sampleRate() == 16000 && buffer.format().channelCount() == 1)
+            ++buffers;
+    }));
+    ASSERT_FALSE(opened) << opened->description.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return buffers > 3; }, 10'000)) << "the idle speaker's silence arrives";
+    monitor.stop();
 }
