@@ -1,6 +1,8 @@
 // Prints how fast both sides of a meeting are recognized when they run at once: each recognizer's
-// real-time factor (decoding time / audio duration; the goal is 0.3 or less) and the longest the
-// main thread went without running its event loop meanwhile (it never waits for audio).
+// real-time factor (decoding time / audio duration; the goal is 0.3 or less), both as the time it
+// took and as the processor time its thread used (the same on an idle machine; the second holds
+// on a busy one), and the longest the main thread went without running its event loop meanwhile
+// (it never waits for audio).
 // Run: build/bench/meetings/bench_meetings_rtf [sentences]
 
 #include "TestSpeech.h"
@@ -15,8 +17,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
+
+#include <time.h>
 
 using namespace kolvi;
 
@@ -34,7 +39,45 @@ public:
     BufferHandler handler;
 };
 
+// Adds up the processor time its thread spends recognizing.
+class TimedRecognizer : public UtteranceRecognizer {
+public:
+    TimedRecognizer(std::unique_ptr<UtteranceRecognizer> recognizer, std::atomic<qint64>& cpuNs)
+        : m_recognizer(std::move(recognizer))
+        , m_cpuNs(cpuNs)
+    {
+    }
+    bool load() override { return m_recognizer->load(); }
+    QStringList process(const QByteArray& samples) override
+    {
+        return timed([&] { return m_recognizer->process(samples); });
+    }
+    QStringList finish() override
+    {
+        return timed([&] { return m_recognizer->finish(); });
+    }
+
+private:
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+    template <typename Work> QStringList timed(Work work)
+    {
+        const qint64 before = threadCpuNs();
+        QStringList texts = work();
+        m_cpuNs += threadCpuNs() - before;
+        return texts;
+    }
+
+    std::unique_ptr<UtteranceRecognizer> m_recognizer;
+    std::atomic<qint64>& m_cpuNs;
+};
+
 struct Side {
+    std::atomic<qint64> cpuNs = 0;
     std::unique_ptr<SourceFeed> feed;
     PushedCapture* capture = nullptr;
     qint64 finishedAtNs = 0;
@@ -73,7 +116,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the en-us model is not installed\n");
             return 1;
         }
-        side.feed = std::make_unique<SourceFeed>(MeetingSpeaker::others, std::move(capture), std::move(recognizer),
+        side.feed = std::make_unique<SourceFeed>(MeetingSpeaker::others, std::move(capture),
+                                                 std::make_unique<TimedRecognizer>(std::move(recognizer), side.cpuNs),
                                                  SourceFeed::Admission{}, audio.size() + 1);
         QObject::connect(side.feed.get(), &SourceFeed::heard, [&side](const QString&) { ++side.utterances; });
         if (!QCoro::waitFor(side.feed->loadRecognizer())) {
@@ -121,8 +165,10 @@ int main(int argc, char** argv)
     }
     std::printf("two meeting streams of %.1f s each, recognized at once\n", audioSeconds);
     for (int i = 0; i < 2; ++i)
-        std::printf("recognizer %d: real-time factor %.3f (goal <= 0.3), %d utterances\n", i + 1,
-                    double(sides[i].finishedAtNs) / 1e9 / audioSeconds, sides[i].utterances);
+        std::printf("recognizer %d: real-time factor %.3f by the clock, %.3f by processor time (goal <= 0.3), "
+                    "%d utterances\n",
+                    i + 1, double(sides[i].finishedAtNs) / 1e9 / audioSeconds,
+                    double(sides[i].cpuNs) / 1e9 / audioSeconds, sides[i].utterances);
     std::printf("longest main-thread stall: %.1f ms (timer every 5 ms)\n", double(longestStallNs) / 1e6);
     return 0;
 }
