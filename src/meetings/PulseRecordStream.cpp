@@ -45,7 +45,10 @@ PulseRecordStream::PulseRecordStream(QByteArray source, QByteArray streamName)
 
 PulseRecordStream::~PulseRecordStream()
 {
-    stop();
+    {
+        LoopLock lock(m_loop);
+        closeLocked();
+    }
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
 }

@@ -23,7 +23,7 @@ class SourceFeed : public QObject {
     Q_OBJECT
 public:
     // About two minutes of 16 kHz mono 16-bit audio.
-    static constexpr qsizetype defaultBacklogBytes = 120 * 16000 * 2;
+    static constexpr qsizetype defaultBacklogBytes = qsizetype(120) * 16000 * 2;
     // Asked on the capture thread for each block: whether to take it in.
     using Admission = std::function<bool()>;
 

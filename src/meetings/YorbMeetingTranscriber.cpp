@@ -90,6 +90,7 @@ QCoro::Task<Result<>> YorbMeetingTranscriber::openFeeds(std::vector<std::unique_
         co_return Result<>::failure(MeetingTranscriptionError::speechModelUnavailableError());
     log(QStringLiteral("meeting locale resolved → ") + locale->name().replace(QLatin1Char('_'), QLatin1Char('-')));
 
+    feeds.reserve(2);
     for (const MeetingSpeaker speaker : {MeetingSpeaker::you, MeetingSpeaker::others}) {
         auto recognizer = m_d.engine->recognizer(*locale);
         if (!recognizer)
@@ -98,6 +99,7 @@ QCoro::Task<Result<>> YorbMeetingTranscriber::openFeeds(std::vector<std::unique_
     }
     // Both models load at once, each on its feed's worker.
     std::vector<QCoro::Task<bool>> loading;
+    loading.reserve(feeds.size());
     for (const auto& feed : feeds)
         loading.push_back(feed->loadRecognizer());
     const QPointer<YorbMeetingTranscriber> alive(this);
