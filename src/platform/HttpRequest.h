@@ -28,9 +28,9 @@ struct HttpRequest {
     // The whole exchange, from sending to the last byte read, on the client's clock.
     std::chrono::milliseconds deadline{60'000};
     // A successful reply's body past this size fails the request.
-    qsizetype bodyLimit = 1024 * 1024;
+    qsizetype bodyLimit = qsizetype(1024) * 1024;
     // Only this much of an unsuccessful reply's body is read.
-    qsizetype errorBodyLimit = 64 * 1024;
+    qsizetype errorBodyLimit = qsizetype(64) * 1024;
     Redirects redirects = Redirects::sameOrigin;
 
     HttpRequest() = default;

@@ -70,6 +70,11 @@ QString PocketSphinxDecoder::hypothesis() const
     return text ? QString::fromUtf8(text) : QString();
 }
 
+bool PocketSphinxDecoder::isInSpeech() const
+{
+    return m_inUtterance && ps_get_in_speech(m_decoder) != 0;
+}
+
 bool PocketSphinxDecoder::endUtterance()
 {
     if (!m_inUtterance)

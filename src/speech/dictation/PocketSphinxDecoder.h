@@ -37,6 +37,9 @@ public:
     bool process(const qint16* samples, size_t count);
     // The best text so far (or of the finished utterance).
     QString hypothesis() const;
+    // Whether the audio processed last is speech, as the decoder's voice detector judges it; it
+    // turns false a moment after the speaker pauses.
+    bool isInSpeech() const;
     bool endUtterance();
 
 private:

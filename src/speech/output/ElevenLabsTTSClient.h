@@ -36,7 +36,7 @@ public:
     // The longest the fetched audio may take to load before playing.
     static constexpr std::chrono::seconds loadTimeout{10};
     // The largest reply read: far more than minutes of speech at the requested bit rate.
-    static constexpr qsizetype audioLimit = 16 * 1024 * 1024;
+    static constexpr qsizetype audioLimit = qsizetype(16) * 1024 * 1024;
     static inline const QByteArray userKeyHeader = QByteArrayLiteral("X-User-ElevenLabs-Key");
 
     // proxyURL: the full address of the speech route (the proxy's base address + "/tts").

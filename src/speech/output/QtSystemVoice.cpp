@@ -59,8 +59,11 @@ void QtSystemVoice::chooseVoice(QTextToSpeech& synthesizer) const
 
 void QtSystemVoice::speak(const QString& text)
 {
-    if (!m_synthesizer)
+    if (!m_synthesizer) {
         m_synthesizer = makeSynthesizer();
+        if (m_synthesizer)
+            connect(m_synthesizer.get(), &QTextToSpeech::stateChanged, this, &QtSystemVoice::speakingChanged);
+    }
     if (!m_synthesizer) {
         m_console(QStringLiteral("⚠️ System voice unavailable: no speech engine (%1) could be loaded")
                       .arg(m_preferredEngines.join(QStringLiteral(", "))));
@@ -68,6 +71,11 @@ void QtSystemVoice::speak(const QString& text)
     }
     m_synthesizer->stop();
     m_synthesizer->say(text);
+}
+
+bool QtSystemVoice::isSpeaking() const
+{
+    return m_synthesizer && m_synthesizer->state() == QTextToSpeech::Speaking;
 }
 
 QString QtSystemVoice::engine() const

@@ -4,6 +4,7 @@
 #include "speech/output/SystemVoice.h"
 
 #include <QLocale>
+#include <QObject>
 #include <QStringList>
 
 #include <memory>
@@ -18,7 +19,9 @@ namespace kolvi {
 // the voice). A desktop without an engine, or
 // without a US-English voice, says so on the console and, for a missing engine, stays silent; a
 // failure while speaking is not reported (flite reports one at the end of every text).
-class QtSystemVoice : public SystemVoice {
+class QtSystemVoice : public QObject, public SystemVoice {
+    Q_OBJECT
+    Q_PROPERTY(bool speaking READ isSpeaking NOTIFY speakingChanged)
 public:
     // Qt's scale runs from -1 to 1 around the engine's normal pace; a touch above normal.
     static constexpr double speakingRate = 0.04;
@@ -32,6 +35,10 @@ public:
     void speak(const QString& text) override;
     // The engine that speaks; empty before the first text or without one.
     QString engine() const;
+    bool isSpeaking() const;
+
+signals:
+    void speakingChanged();
 
 private:
     // The first preferred engine that loads and is not in error; none when no engine does.

@@ -1,3 +1,4 @@
+#include "speech/output/OwnSpeech.h"
 #include "speech/output/QtSystemVoice.h"
 
 #include <QStringList>
@@ -32,4 +33,17 @@ TEST(QtSystemVoiceDesktop, AVoiceLetGoWhileSpeakingTakesNothingDownWithIt)
         QTest::qWait(500);
     }
     SUCCEED();
+}
+
+// The program's own voice is known to be sounding from the start of a text to its end, so the
+// meeting transcriber can keep it out of what the other people say.
+TEST(QtSystemVoiceDesktop, OwnSpeechFollowsTheVoiceFromStartToEnd)
+{
+    QtSystemVoice voice([](const QString&) {});
+    OwnSpeech own;
+    own.follow(voice);
+    EXPECT_FALSE(own.isSpeaking());
+    voice.speak(QStringLiteral("One short line."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return own.isSpeaking(); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !own.isSpeaking(); }, 20'000));
 }
