@@ -48,7 +48,7 @@ public:
         if (!value.isArray())
             return std::nullopt;
         QList<T> records;
-        for (const QJsonValue& element : value.toArray()) {
+        for (const auto& element : value.toArray()) {
             std::optional<T> record = element.isObject() ? T::fromJson(element.toObject()) : std::nullopt;
             if (!record)
                 return std::nullopt;

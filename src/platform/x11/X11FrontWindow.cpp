@@ -60,7 +60,7 @@ QString utf8Property(Display* display, Window window, const char* name)
 QString applicationIdentity(Display* display, Window window, const QString& className)
 {
     for (const char* property : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
-        if (const QString id = utf8Property(display, window, property); !id.isEmpty())
+        if (QString id = utf8Property(display, window, property); !id.isEmpty())
             return id;
     }
     return className;
@@ -71,7 +71,7 @@ QString className(Display* display, Window window)
     XClassHint hint{nullptr, nullptr};
     if (!XGetClassHint(display, window, &hint))
         return {};
-    const QString name = hint.res_class ? QString::fromLocal8Bit(hint.res_class) : QString();
+    QString name = hint.res_class ? QString::fromLocal8Bit(hint.res_class) : QString();
     if (hint.res_name)
         XFree(hint.res_name);
     if (hint.res_class)
