@@ -38,7 +38,6 @@
 #include "companion/TurnErrorHandling.h"
 #include "companion/UserStepGuide.h"
 #include "companion/VoiceStateWatchdog.h"
-#include "knowledge/EmptyKnowledge.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/OverlayWindowManager.h"
 #include "overlay/YorbCapabilitiesShowcaseController.h"
@@ -170,7 +169,8 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     m_speechPlayback = dependencies.speechPlayback
         ? std::move(dependencies.speechPlayback)
         : std::make_unique<SpeechClientPlayback>([this]() -> ElevenLabsTTSClient& { return elevenLabsTTSClient(); });
-    m_promptBuilder = std::make_unique<CompanionPromptBuilder>(EmptyKnowledge::shared().stores(), YorbDebugLog::shared());
+    const KnowledgeStores knowledge = dependencies.knowledge ? *dependencies.knowledge : KnowledgeStores::shared();
+    m_promptBuilder = std::make_unique<CompanionPromptBuilder>(knowledge, YorbDebugLog::shared());
     m_speechOutput = std::make_unique<SpeechOutput>(SpeechOutput::Collaborators{
         m_clock,
         YorbDebugLog::shared(),
@@ -188,7 +188,8 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         [this](std::optional<QString> label) { setDeepThinkingLabel(std::move(label)); },
     });
     m_turnAssembly = makeTurnAssembly();
-    m_replyHandling = makeReplyHandling(dependencies.toasts ? *dependencies.toasts : YorbActionToastPresenter::shared());
+    m_replyHandling =
+        makeReplyHandling(dependencies.toasts ? *dependencies.toasts : YorbActionToastPresenter::shared(), knowledge);
     m_turnErrors = makeTurnErrorHandling();
     m_tourFollowUp = makeTourFollowUp();
     m_voiceStateWatchdogTask = std::make_unique<VoiceStateWatchdog>(m_clock, [this] { forceResetStuckTurn(); });
@@ -326,7 +327,8 @@ std::unique_ptr<TurnAssembly> CompanionManager::makeTurnAssembly()
     });
 }
 
-std::unique_ptr<ReplyHandling> CompanionManager::makeReplyHandling(YorbActionToastPresenter& toasts)
+std::unique_ptr<ReplyHandling> CompanionManager::makeReplyHandling(YorbActionToastPresenter& toasts,
+                                                                   KnowledgeStores knowledge)
 {
     return std::make_unique<ReplyHandling>(ReplyHandling::Collaborators{
         m_clock,
@@ -338,8 +340,8 @@ std::unique_ptr<ReplyHandling> CompanionManager::makeReplyHandling(YorbActionToa
         *m_clipboardPaste,
         [this]() -> AgentTaskStore& { return agentTaskStore(); },
         m_conversationHistory,
-        [&toasts](const QString& reply, const std::optional<QString>& bundleIdentifier) {
-            MemoryTags::applyMemoryTags(reply, bundleIdentifier, EmptyKnowledge::shared().stores(), toasts);
+        [&toasts, knowledge](const QString& reply, const std::optional<QString>& bundleIdentifier) {
+            MemoryTags::applyMemoryTags(reply, bundleIdentifier, knowledge, toasts);
         },
         &CompanionManager::randomPasteConfirmation,
         [this] { return currentTurnCameFromTyping() && isTypedReplyInTextEnabled(); },

@@ -73,6 +73,7 @@ class TourFollowUp;
 class TransientOverlayHide;
 class TurnAssembly;
 struct TurnOutcome;
+struct KnowledgeStores;
 class TurnErrorHandling;
 class VoiceStateWatchdog;
 class TypedRequestPanel;
@@ -177,6 +178,8 @@ public:
         std::unique_ptr<ClipboardPaste> clipboardPaste;
         // The saved agent tasks; none: the program's shared store.
         AgentTaskStore* agentTaskStore = nullptr;
+        // The memory, skills and last activity of the prompts and reply tags; none: the program's.
+        const KnowledgeStores* knowledge = nullptr;
         // The shortcut hint and the capabilities showcase the walkthroughs drive; none: the shared ones.
         YorbKeyboardHintController* keyboardHint = nullptr;
         YorbCapabilitiesShowcaseController* capabilitiesShowcase = nullptr;
@@ -436,7 +439,7 @@ private:
     QCoro::Task<> runTourFollowUp(CancelTokenPtr cancel);
     std::unique_ptr<TourFollowUp> makeTourFollowUp();
     std::unique_ptr<TurnAssembly> makeTurnAssembly();
-    std::unique_ptr<ReplyHandling> makeReplyHandling(YorbActionToastPresenter& toasts);
+    std::unique_ptr<ReplyHandling> makeReplyHandling(YorbActionToastPresenter& toasts, KnowledgeStores knowledge);
     std::unique_ptr<SpokenPresentations> makeWalkthroughs(YorbKeyboardHintController* keyboardHint,
                                                           YorbCapabilitiesShowcaseController* showcase);
     CancelTokenPtr takeOverResponseTask();

@@ -14,19 +14,20 @@ std::optional<QString> MemoryTags::apply(const QString& reply, const std::option
 {
     using G = ReplyTagGrammar;
     QStringList savedFacts;
-    for (const QString& fact : ReplyTagParser::extractTagValues(G::rememberAppPrefix, reply)) {
-        stores.memory.add(fact, bundleIdentifier);
+    bool anyStored = false;
+    const auto remember = [&](const QString& fact, const std::optional<QString>& application) {
+        anyStored = stores.memory.add(fact, application) || anyStored;
         savedFacts.append(fact);
-    }
-    for (const QString& fact : ReplyTagParser::extractTagValues(G::rememberPrefix, reply)) {
-        stores.memory.add(fact, std::nullopt);
-        savedFacts.append(fact);
-    }
+    };
+    for (const QString& fact : ReplyTagParser::extractTagValues(G::rememberAppPrefix, reply))
+        remember(fact, bundleIdentifier);
+    for (const QString& fact : ReplyTagParser::extractTagValues(G::rememberPrefix, reply))
+        remember(fact, std::nullopt);
     for (const QString& words : ReplyTagParser::extractTagValues(G::forgetPrefix, reply))
         stores.memory.forget(words);
     if (const QStringList resumes = ReplyTagParser::extractTagValues(G::resumePrefix, reply); !resumes.isEmpty())
         stores.session.save(resumes.last(), bundleIdentifier);
-    if (savedFacts.isEmpty())
+    if (!anyStored)
         return std::nullopt;
     return toastSubtitle(savedFacts);
 }

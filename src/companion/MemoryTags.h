@@ -19,7 +19,7 @@ public:
 
     // REMEMBER-APP facts go with the application in front at the press (none: like REMEMBER),
     // FORGET removes, and the last RESUME replaces the saved activity. Returns the toast subtitle
-    // when facts were noted (duplicates the store ignores count too).
+    // when the memory kept a fact; its count takes in the duplicates the memory ignored.
     static std::optional<QString> apply(const QString& reply, const std::optional<QString>& bundleIdentifier,
                                         KnowledgeStores stores);
     // As apply, and shows the saved-to-memory toast afterwards on the presenter's thread, without

@@ -61,9 +61,8 @@ QCoro::Task<> ReplyHandling::handleReply(TurnOutcome outcome, CancelTokenPtr can
     if (cancel->isCancelled() || !outcome.reply.isSuccess())
         co_return;
     const QString raw = outcome.reply.value();
-    // The front application carries no identifier of its own yet: facts go without one.
     if (!outcome.request.isDictation)
-        m_c.applyMemoryTags(raw, std::nullopt);
+        m_c.applyMemoryTags(raw, outcome.request.frontBundleIdentifier());
     // The branch is the mode the turn asked the model in, so it always matches the reply.
     switch (outcome.mode) {
     case TurnMode::dictation: {

@@ -239,8 +239,10 @@ TurnAssembly::Prompt TurnAssembly::withContext(TurnMode mode, const QString& bas
 {
     if (mode == TurnMode::dictation)
         return {base, request.transcript};
-    const CompanionPromptBuilder::SystemPrompt system = m_c.prompts.withContextBlocks(
-        base, {request.transcript, std::nullopt, m_c.isRoastModeEnabled(), m_c.supportsMeetingTranscription()});
+    const CompanionPromptBuilder::SystemPrompt system =
+        m_c.prompts.withContextBlocks(base,
+                                      {request.transcript, request.frontBundleIdentifier(), m_c.isRoastModeEnabled(),
+                                       m_c.supportsMeetingTranscription()});
     m_c.setDidOfferMeetingTranscription(system.didOfferMeetingTranscription);
     return {system.text, CompanionPromptBuilder::userTextWithTimeLine(request.transcript, m_c.clock.now())};
 }

@@ -27,6 +27,15 @@ struct TurnRequest {
     std::optional<QByteArray> regionCrop;
     // Set when the request continues a saved agent task.
     std::optional<QUuid> agentTaskID;
+
+    // The identity of the application in front at the press; none when no application was seen
+    // or it has no identity.
+    std::optional<QString> frontBundleIdentifier() const
+    {
+        if (!frontApplication || frontApplication->bundleIdentifier.isEmpty())
+            return std::nullopt;
+        return frontApplication->bundleIdentifier;
+    }
 };
 
 } // namespace kolvi

@@ -15,8 +15,9 @@ public:
     virtual QString promptBlock(const std::optional<QString>& bundleIdentifier) const = 0;
     // Every remembered fact, whatever its application.
     virtual qsizetype itemCount() const = 0;
-    // Keeps the fact unless it trims to nothing or is already known (ignoring case).
-    virtual void add(const QString& text, const std::optional<QString>& bundleIdentifier) = 0;
+    // Keeps the fact unless it trims to nothing or is already known (ignoring case); true when it
+    // was kept.
+    virtual bool add(const QString& text, const std::optional<QString>& bundleIdentifier) = 0;
     // Drops every fact whose text contains these words, ignoring case.
     virtual void forget(const QString& text) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "meetings/MeetingSpeaker.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 
@@ -11,9 +12,14 @@ namespace kolvi {
 struct MeetingSegment {
     QUuid id;
     MeetingSpeaker speaker = MeetingSpeaker::you;
+    // The recognized words.
     QString text;
     // Seconds from the meeting's start to the moment the segment was made.
     double offset = 0;
+
+    QJsonObject toJson() const;
+    // None when a key is missing or of the wrong type, or the speaker is neither "you" nor "others".
+    static std::optional<MeetingSegment> fromJson(const QJsonObject& object);
 
     friend bool operator==(const MeetingSegment&, const MeetingSegment&) = default;
 };

@@ -51,4 +51,14 @@ std::optional<QByteArray> RecordCodec::decodeData(const QJsonValue& value)
     return *decoded;
 }
 
+bool RecordCodec::isAbsentOr(const QJsonValue& value, QJsonValue::Type type)
+{
+    return value.isUndefined() || value.isNull() || value.type() == type;
+}
+
+std::optional<QString> RecordCodec::optionalString(const QJsonValue& value)
+{
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
 } // namespace kolvi

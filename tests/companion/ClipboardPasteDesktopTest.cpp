@@ -31,12 +31,12 @@ TEST(ClipboardPasteOnDisplay, TheTextGoesIntoTheWindowTheUserCameFrom)
     paste.writeClipboard(QStringLiteral("dear team, see you at ten"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("dear team, see you at ten"));
 
-    paste.activate(FrontApplication{QStringLiteral("unnamed"), QCoreApplication::applicationPid(), 0});
+    paste.activate(FrontApplication{QStringLiteral("unnamed"), QCoreApplication::applicationPid(), 0, {}});
     QTest::qWait(100);
     EXPECT_TRUE(other.isActiveWindow()) << "a window the desktop did not name is left alone";
 
-    paste.activate(FrontApplication{QStringLiteral("came from"), QCoreApplication::applicationPid(),
-                                    quint64(cameFrom.winId())});
+    paste.activate(FrontApplication{
+        QStringLiteral("came from"), QCoreApplication::applicationPid(), quint64(cameFrom.winId()), {}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return cameFrom.isActiveWindow(); }, 5000));
     paste.postPasteKeystroke();
     EXPECT_TRUE(QTest::qWaitFor([&] { return cameFrom.text() == QStringLiteral("dear team, see you at ten"); }, 5000))

@@ -31,14 +31,16 @@ public:
         return memoryBlock;
     }
     qsizetype itemCount() const override { return facts.size(); }
-    void add(const QString& text, const std::optional<QString>& bundleIdentifier) override
+    bool add(const QString& text, const std::optional<QString>& bundleIdentifier) override
     {
         const QString trimmed = text.trimmed();
         const bool known = std::any_of(facts.begin(), facts.end(), [&](const Fact& fact) {
             return fact.text.compare(trimmed, Qt::CaseInsensitive) == 0;
         });
-        if (!trimmed.isEmpty() && !known)
-            facts.append({trimmed, bundleIdentifier});
+        if (trimmed.isEmpty() || known)
+            return false;
+        facts.append({trimmed, bundleIdentifier});
+        return true;
     }
     void forget(const QString& text) override
     {

@@ -34,10 +34,14 @@ class ScriptedModel : public AgentTurnSending {
 public:
     QStringList replies{QStringLiteral("It is your desktop. [POINT:none]")};
     int calls = 0;
+    // The system prompt of each call.
+    QStringList systemPrompts;
 
-    QCoro::Task<Result<AgentTurnResult>> sendAgentTurn(QString, QJsonArray, QJsonArray, std::optional<QString>,
-                                                       TextChunkHandler, CancelTokenPtr) override
+    QCoro::Task<Result<AgentTurnResult>> sendAgentTurn(QString systemPrompt, QJsonArray, QJsonArray,
+                                                       std::optional<QString>, TextChunkHandler,
+                                                       CancelTokenPtr) override
     {
+        systemPrompts.append(systemPrompt);
         const QString reply = replies.at(std::min<qsizetype>(calls, replies.size() - 1));
         ++calls;
         co_return Result<AgentTurnResult>::success({reply, {}, {}, {}});

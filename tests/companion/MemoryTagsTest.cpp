@@ -50,6 +50,14 @@ TEST(MemoryTagsTest, TheSameFactTwiceIsKeptOnceAndCountedTwice)
     EXPECT_EQ(subtitle, QStringLiteral("2 things noted"));
 }
 
+TEST(MemoryTagsTest, OnlyFactsTheMemoryAlreadyKnewShowNoToast)
+{
+    FakeKnowledge knowledge;
+    knowledge.facts = {{QStringLiteral("likes tea"), std::nullopt}};
+    EXPECT_FALSE(
+        MemoryTags::apply(QStringLiteral("[REMEMBER: Likes tea] [REMEMBER: ]"), std::nullopt, knowledge.stores()));
+}
+
 TEST(MemoryTagsTest, TheLastResumeIsSavedAndNothingIsNoted)
 {
     FakeKnowledge knowledge;

@@ -65,7 +65,7 @@ TEST_F(PressTimeSnapshotTest, TheSelectionComesFromTheFocusedElementOrContinuesA
 
 TEST_F(PressTimeSnapshotTest, TheDictationChordTakesTheFieldButNoSelection)
 {
-    desktop->front = FrontApplication{QStringLiteral("Gedit"), 12, 34};
+    desktop->front = FrontApplication{QStringLiteral("Gedit"), 12, 34, QStringLiteral("org.gnome.gedit")};
     desktop->focused = {textField, QStringLiteral("selected")};
     const PressTimeSnapshot::Context taken = pressAndTake(Chord::dictation, QStringLiteral("improved"));
     EXPECT_EQ(taken, (PressTimeSnapshot::Context{std::nullopt, desktop->front, false, textField}));
@@ -108,7 +108,7 @@ TEST_F(PressTimeSnapshotTest, TheTypedPanelRecordsOnlyTheFrontApplication)
 {
     desktop->focused = {textField, QStringLiteral("selected")};
     pressAndTake(Chord::pushToTalk);
-    desktop->front = FrontApplication{QStringLiteral("Firefox"), 99, 5};
+    desktop->front = FrontApplication{QStringLiteral("Firefox"), 99, 5, QStringLiteral("firefox")};
     snapshot.captureFrontApplication();
     settle();
     EXPECT_EQ(desktop->focusReads, 1);

@@ -39,7 +39,8 @@ protected:
         made.mode = mode;
         made.request.transcript = QStringLiteral("what's this?");
         made.request.isDictation = mode == TurnMode::dictation;
-        made.request.frontApplication = FrontApplication{QStringLiteral("Mail"), 42, 7};
+        made.request.frontApplication =
+            FrontApplication{QStringLiteral("Mail"), 42, 7, QStringLiteral("org.gnome.Evolution")};
         made.keptScreens = {mainScreen};
         made.reply = Result<QString>::success(reply);
         return made;

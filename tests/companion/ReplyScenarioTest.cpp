@@ -4,9 +4,16 @@
 #include "FakeSpeechParts.h"
 #include "agent/AgentTaskStore.h"
 #include "agent/YorbAgentManager.h"
+#include "knowledge/KnowledgeStores.h"
+#include "knowledge/YorbMemory.h"
+#include "knowledge/YorbSessionState.h"
+#include "knowledge/YorbSkillStore.h"
 #include "overlay/CursorOverlayState.h"
 #include "platform/x11/KeyModifierFlags.h"
+#include "ui/YorbActionToastPresenter.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -51,6 +58,8 @@ protected:
             };
             parts.clipboardPaste = std::make_unique<test::RecordingClipboardPaste>(desktopCalls);
             parts.agentTaskStore = &store;
+            parts.knowledge = &knowledge;
+            parts.toasts = &toasts;
             parts.pressContext = std::make_unique<test::FakePressContext>(pressDesktop);
             auto services = std::make_unique<PanelServices>(record, clock);
             this->services = services.get();
@@ -85,6 +94,11 @@ protected:
     test::TestLog testLog{clock};
     QTemporaryDir folder;
     AgentTaskStore store{folder.filePath(QStringLiteral("agent-tasks.json")), clock, testLog.log};
+    YorbMemory memory{folder.path(), clock, testLog.log};
+    YorbSkillStore skills{folder.path(), clock, testLog.log};
+    YorbSessionState session{folder.path(), clock, testLog.log};
+    KnowledgeStores knowledge{memory, skills, session};
+    YorbActionToastPresenter toasts{clock, [] {}};
     std::shared_ptr<QStringList> desktopCalls = std::make_shared<QStringList>();
     std::shared_ptr<test::PressDesktop> pressDesktop = std::make_shared<test::PressDesktop>();
     test::FakeSpeech* speech = nullptr;
@@ -168,4 +182,47 @@ TEST_F(ReplyScenarioTest, AMissionIsRecordedEvenWhenTheSpeechServiceFails)
     EXPECT_EQ(companion->currentAgentTaskID(), store.tasks().first().id);
     EXPECT_EQ(companion->yorbAgentManager().missionText(), std::nullopt) << "the label is cleared at the end";
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
+}
+
+TEST_F(ReplyScenarioTest, ARememberedFactIsSavedAndReachesTheNextTurnsPrompt)
+{
+    const QString editor = QStringLiteral("org.gnome.TextEditor");
+    pressDesktop->front = FrontApplication{QStringLiteral("gnome-text-editor"), 4242, 77, editor};
+    model.replies = {QStringLiteral("noted. [REMEMBER: likes green tea] [REMEMBER-APP: indents with tabs] "
+                                    "[RESUME: drafting the launch post]"),
+                     QStringLiteral("sure.")};
+    const auto pushToTalk = [this](const QString& words) {
+        keys(KeyModifierFlags::control | KeyModifierFlags::option);
+        keys(0);
+        provider->final(words);
+        settle();
+        runTurn();
+    };
+
+    pushToTalk(QStringLiteral("remember that I like green tea"));
+    QFile file(folder.filePath(QStringLiteral("memory.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray saved = QJsonDocument::fromJson(file.readAll()).array();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved.at(0).toObject().value("text"), QStringLiteral("indents with tabs"));
+    EXPECT_EQ(saved.at(0).toObject().value("appBundleID"), editor);
+    EXPECT_EQ(saved.at(1).toObject().value("text"), QStringLiteral("likes green tea"));
+    EXPECT_FALSE(saved.at(1).toObject().contains("appBundleID"));
+    ASSERT_TRUE(toasts.state().current());
+    EXPECT_EQ(toasts.state().current()->title, QStringLiteral("Saved to memory"));
+
+    pushToTalk(QStringLiteral("what do you know about me?"));
+    ASSERT_EQ(model.systemPrompts.size(), 2);
+    EXPECT_FALSE(model.systemPrompts.first().contains(QStringLiteral("likes green tea")));
+    const QString prompt = model.systemPrompts.last();
+    EXPECT_TRUE(prompt.contains(YorbMemory::promptHeader
+                                + QStringLiteral("- [today] indents with tabs\n- [today] likes green tea")))
+        << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(
+        QStringLiteral("last time, just a moment ago you were in the middle of: drafting the launch post")));
+
+    // The next run reads the facts from the file.
+    const YorbMemory nextRun(folder.path(), clock, testLog.log);
+    EXPECT_EQ(nextRun.promptBlock(QStringLiteral("org.mozilla.firefox")),
+              YorbMemory::promptHeader + QStringLiteral("- [today] likes green tea"));
 }

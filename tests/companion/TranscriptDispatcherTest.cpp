@@ -99,7 +99,7 @@ protected:
 
 TEST_F(TranscriptDispatcherTest, ARequestSilencesTheCompanionAndStartsATurnWithThePressContext)
 {
-    desktop->front = FrontApplication{QStringLiteral("Gedit"), 4242, 77};
+    desktop->front = FrontApplication{QStringLiteral("Gedit"), 4242, 77, QStringLiteral("org.gnome.gedit")};
     press(QStringLiteral("some selected words"));
     say(QStringLiteral("  explain this \n"));
 
@@ -285,7 +285,7 @@ TEST_F(TranscriptDispatcherTest, TypedRequestsAreTrimmedCountedAndMarkedTyped)
 
 TEST_F(TranscriptDispatcherTest, TheTypedPanelToggleRemembersTheFrontApplication)
 {
-    desktop->front = FrontApplication{QStringLiteral("Firefox"), 99, 5};
+    desktop->front = FrontApplication{QStringLiteral("Firefox"), 99, 5, QStringLiteral("firefox")};
     dispatcher->toggleTextInputPanel();
     settle();
     EXPECT_TRUE(panel.visible);

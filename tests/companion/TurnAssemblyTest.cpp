@@ -320,7 +320,7 @@ TEST_F(TurnFixture, DictationConsoleLineAndInputLog)
     dictation.isDictation = true;
     dictation.selectedText = QStringLiteral("An unusually long selected sentence");
     dictation.focusedFieldInfo = FocusedTextInputInfo{true, QStringLiteral("Message"), std::nullopt};
-    dictation.frontApplication = FrontApplication{QStringLiteral("Chat"), 42, 7};
+    dictation.frontApplication = FrontApplication{QStringLiteral("Chat"), 42, 7, QStringLiteral("org.gnome.Fractal")};
     ASSERT_TRUE(runTurn(dictation));
     EXPECT_EQ(console, QStringList{QStringLiteral("⌨️ Dictation: isDictationMode=true forced=true focusedIsTextInput=true "
                                                   "selectedTextToImprove=An unusually long se")});

@@ -55,12 +55,23 @@ QString utf8Property(Display* display, Window window, const char* name)
     return value;
 }
 
+// What names the window's application the same way in every run: the application id GTK or KDE
+// publish for it, else its class.
+QString applicationIdentity(Display* display, Window window, const QString& className)
+{
+    for (const char* property : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
+        if (QString id = utf8Property(display, window, property); !id.isEmpty())
+            return id;
+    }
+    return className;
+}
+
 QString className(Display* display, Window window)
 {
     XClassHint hint{nullptr, nullptr};
     if (!XGetClassHint(display, window, &hint))
         return {};
-    const QString name = hint.res_class ? QString::fromLocal8Bit(hint.res_class) : QString();
+    QString name = hint.res_class ? QString::fromLocal8Bit(hint.res_class) : QString();
     if (hint.res_name)
         XFree(hint.res_name);
     if (hint.res_class)
@@ -125,10 +136,10 @@ std::optional<FrontApplication> X11FrontWindow::frontApplication() const
         const Window window = found ? found->first : focusedWindow(display);
         if (window == None || window == DefaultRootWindow(display))
             return;
-        QString name = className(display, window);
-        if (name.isEmpty())
-            name = utf8Property(display, window, "_NET_WM_NAME");
-        application = FrontApplication{name, found ? found->second : 0, quint64(window)};
+        const QString windowClass = className(display, window);
+        const QString name = windowClass.isEmpty() ? utf8Property(display, window, "_NET_WM_NAME") : windowClass;
+        application = FrontApplication{name, found ? found->second : 0, quint64(window),
+                                       applicationIdentity(display, window, windowClass)};
     });
     return application;
 }

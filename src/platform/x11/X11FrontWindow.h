@@ -15,7 +15,8 @@ public:
     virtual ~X11FrontWindow() = default;
     virtual std::optional<long long> processId() const;
     // The application of that window: its class name (WM_CLASS) as the application's name, or the
-    // window's title when it has no class; none when no window is in front.
+    // window's title when it has no class; as its identity the application id the window publishes
+    // (_GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE), else its class. None when no window is in front.
     virtual std::optional<FrontApplication> frontApplication() const;
 };
 

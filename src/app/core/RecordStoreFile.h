@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QJsonDocument>
+#include <QString>
+#include <optional>
+
+namespace kolvi {
+
+class YorbDebugLog;
+
+// The file of a store that holds its whole list in memory: read once when the store starts and
+// rewritten whole (atomically, owner-only) after each change. A file that can't be read or decoded
+// is set aside under another name and kept, never overwritten, and the store starts empty. Every
+// failure goes to the diagnostic log under error. Main thread only.
+class RecordStoreFile {
+public:
+    // name is how log lines call the store's records, e.g. "memory".
+    RecordStoreFile(QString filePath, QString name, YorbDebugLog& log);
+
+    QString filePath() const { return m_filePath; }
+
+    // What decode makes of the file; none when the file is missing, unreadable or undecodable.
+    template <typename Decode> auto read(Decode decode) -> decltype(decode(QJsonDocument()))
+    {
+        const std::optional<QJsonDocument> document = readDocument();
+        if (!document)
+            return std::nullopt;
+        auto decoded = decode(*document);
+        if (!decoded)
+            setAside();
+        return decoded;
+    }
+
+    // Replaces the file's content and then logs successLine under info (when not empty); a failed
+    // write logs the failure under error instead and leaves the older file as it was.
+    bool write(const QJsonDocument& document, const QString& successLine);
+
+private:
+    std::optional<QJsonDocument> readDocument();
+    void setAside();
+    // Logs why the file gives no records and where it now lies (empty: still at its own path).
+    void noteUnusable(const QString& how, const QString& asidePath);
+
+    QString m_filePath;
+    QString m_name;
+    YorbDebugLog& m_log;
+    // An unreadable file that could not be set aside still lies at the path: nothing may replace it
+    // until it has been moved.
+    bool m_unreadableInPlace = false;
+};
+
+} // namespace kolvi

@@ -1,0 +1,125 @@
+#include "knowledge/YorbMemory.h"
+
+#include "app/core/YorbDebugLog.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/RecordCodec.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace kolvi {
+
+namespace {
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Trimmed, each line break with the blanks around it made one space.
+QString oneLine(const QString& text)
+{
+    static const QRegularExpression lineBreaks(
+        QStringLiteral("\\s*[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]+\\s*"));
+    return text.trimmed().replace(lineBreaks, QStringLiteral(" "));
+}
+
+} // namespace
+
+YorbMemory& YorbMemory::shared()
+{
+    static YorbMemory memory(AppPaths::dataDir(), Clock::system(), YorbDebugLog::shared());
+    return memory;
+}
+
+YorbMemory::YorbMemory(const QString& folder, Clock& clock, YorbDebugLog& log)
+    : m_clock(clock)
+    , m_file(QDir(folder).filePath(fileName), QStringLiteral("memory"), log)
+{
+    m_items =
+        m_file.read([](const QJsonDocument& document) { return RecordCodec::decodeList<YorbMemoryItem>(document); })
+            .value_or(QList<YorbMemoryItem>());
+}
+
+void YorbMemory::save(const QString& successLine)
+{
+    m_file.write(QJsonDocument(RecordCodec::encodeList(m_items)), successLine);
+}
+
+bool YorbMemory::add(const QString& text, const std::optional<QString>& appBundleID)
+{
+    const QString fact = oneLine(text);
+    if (fact.isEmpty())
+        return false;
+    const bool known = std::any_of(m_items.begin(), m_items.end(), [&fact](const YorbMemoryItem& item) {
+        return item.text.compare(fact, Qt::CaseInsensitive) == 0;
+    });
+    if (known)
+        return false;
+    m_items.append({QUuid::createUuid(), fact, appBundleID, m_clock.now()});
+    if (m_items.size() > maxItems)
+        m_items.remove(0, m_items.size() - maxItems);
+    save(QStringLiteral("memory + ") + quoted(fact)
+         + (appBundleID ? QStringLiteral(" [") + *appBundleID + QLatin1Char(']') : QString()));
+    return true;
+}
+
+void YorbMemory::forget(const QString& text)
+{
+    const QString words = text.toLower().trimmed();
+    if (words.isEmpty())
+        return;
+    const qsizetype removed =
+        m_items.removeIf([&words](const YorbMemoryItem& item) { return item.text.toLower().contains(words); });
+    if (removed == 0)
+        return;
+    save(QStringLiteral("memory − matching %1: %2 removed").arg(quoted(text), QString::number(removed)));
+}
+
+void YorbMemory::remove(const QUuid& id)
+{
+    if (m_items.removeIf([&id](const YorbMemoryItem& item) { return item.id == id; }) == 0)
+        return;
+    save(QStringLiteral("memory − removed 1 (%1)").arg(RecordCodec::encodeUuid(id)));
+}
+
+void YorbMemory::clear()
+{
+    if (m_items.isEmpty())
+        return;
+    m_items.clear();
+    save(QStringLiteral("memory − cleared all"));
+}
+
+QString YorbMemory::promptBlock(const std::optional<QString>& appBundleID) const
+{
+    QList<const YorbMemoryItem*> qualifying;
+    for (const YorbMemoryItem& item : m_items) {
+        if (!item.appBundleID || item.appBundleID == appBundleID)
+            qualifying.append(&item);
+    }
+    if (qualifying.isEmpty())
+        return {};
+    const QDateTime now = m_clock.now();
+    QStringList lines;
+    for (const YorbMemoryItem* item : qualifying.last(std::min(qualifying.size(), maxPromptItems)))
+        lines.append(QStringLiteral("- [") + dayTag(item->createdAt, now) + QStringLiteral("] ") + item->text);
+    return promptHeader + lines.join(QLatin1Char('\n'));
+}
+
+QString YorbMemory::dayTag(const QDateTime& date, const QDateTime& now, const QLocale& locale)
+{
+    const QDate day = date.toLocalTime().date();
+    const qint64 daysAgo = day.daysTo(now.toLocalTime().date());
+    if (daysAgo == 0)
+        return QStringLiteral("today");
+    if (daysAgo == 1)
+        return QStringLiteral("yesterday");
+    if (daysAgo < 7)
+        return locale.toString(day, QStringLiteral("dddd")).toLower();
+    return locale.toString(day, QStringLiteral("MMM d"));
+}
+
+} // namespace kolvi

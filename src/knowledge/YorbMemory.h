@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/core/RecordStoreFile.h"
+#include "knowledge/MemoryStore.h"
+#include "knowledge/YorbMemoryItem.h"
+
+#include <QList>
+#include <QLocale>
+
+namespace kolvi {
+
+class Clock;
+class YorbDebugLog;
+
+// The facts the companion remembers about the user, oldest first, in "memory.json" of its folder.
+// Reply tags and the meeting flow add and forget facts, the memory page removes and clears them,
+// and every agent turn's system prompt carries the newest of them. Main thread only.
+class YorbMemory final : public MemoryStore {
+public:
+    static constexpr qsizetype maxItems = 400;
+    static constexpr qsizetype maxPromptItems = 60;
+    static inline const QString fileName = QStringLiteral("memory.json");
+    static inline const QString promptHeader = QStringLiteral(
+        "what you remember about this user, each tagged with when you learned it (use it naturally to be "
+        "helpful — do NOT recite it back or mention that you remember). the tags let you answer questions "
+        "about time — \"what was i working on tuesday\", \"what did i do last week\" — so read them when the "
+        "question is about when something happened. never say a date out loud unless they actually asked "
+        "about timing:\n");
+
+    // The program's memory in its data folder, made on first use.
+    static YorbMemory& shared();
+
+    // Reads folder/memory.json once.
+    YorbMemory(const QString& folder, Clock& clock, YorbDebugLog& log);
+
+    const QList<YorbMemoryItem>& items() const { return m_items; }
+    QString filePath() const { return m_file.filePath(); }
+
+    // The text is trimmed and its line breaks folded to single spaces, so a fact stays one line of
+    // the prompt. An empty text or one already known (ignoring case, whatever its application)
+    // changes nothing. Beyond maxItems the oldest facts go.
+    bool add(const QString& text, const std::optional<QString>& appBundleID) override;
+    // Removes every fact that contains the words as they are, ignoring case.
+    void forget(const QString& text) override;
+    void remove(const QUuid& id);
+    void clear();
+
+    // The header and one "- [day] fact" line for each of the newest maxPromptItems facts that are
+    // general or belong to the given application (compared exactly), oldest first; empty when none.
+    QString promptBlock(const std::optional<QString>& appBundleID) const override;
+    qsizetype itemCount() const override { return m_items.size(); }
+
+    // "today", "yesterday", the weekday within a week, else "MMM d", in the locale's words.
+    static QString dayTag(const QDateTime& date, const QDateTime& now, const QLocale& locale = QLocale());
+
+private:
+    void save(const QString& successLine);
+
+    Clock& m_clock;
+    RecordStoreFile m_file;
+    QList<YorbMemoryItem> m_items;
+};
+
+} // namespace kolvi

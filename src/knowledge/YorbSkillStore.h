@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/core/RecordStoreFile.h"
+#include "knowledge/SkillStore.h"
+#include "knowledge/YorbSkill.h"
+
+#include <QList>
+
+namespace kolvi {
+
+class Clock;
+
+// The installed skills, oldest first, in "skills.json" of its folder. The active ones make up the
+// skills section of every agent turn's system prompt. Main thread only.
+class YorbSkillStore final : public SkillStore {
+public:
+    static constexpr qsizetype maxSkills = 100;
+    // The budget of the skill pieces of the prompt section, in user-perceived characters.
+    static constexpr qsizetype maxInjectedCharacters = 8000;
+    static inline const QString fileName = QStringLiteral("skills.json");
+    static inline const QString promptHeader = QStringLiteral(
+        "the user has activated these skills — reusable instructions they've taught you. when a request matches "
+        "a skill's \"when to use\", follow that skill's guidance (do not recite the skill back or mention that a "
+        "skill exists):\n");
+
+    // The program's skills in its data folder, made on first use.
+    static YorbSkillStore& shared();
+
+    // Reads folder/skills.json once.
+    YorbSkillStore(const QString& folder, Clock& clock, YorbDebugLog& log);
+
+    const QList<YorbSkill>& skills() const { return m_skills; }
+    QString filePath() const { return m_file.filePath(); }
+
+    // Both store the skill as given, without a test for duplicates; beyond maxSkills the oldest go,
+    // active or not. install is the library's way in, add the skills page's.
+    void install(const YorbSkill& skill);
+    void add(const YorbSkill& skill);
+    // Replaces the stored skill of the same id in place, stamped now; an unknown id changes nothing.
+    void update(const YorbSkill& skill);
+    // Sets the switch and stamps the skill now, also when the switch does not change.
+    void setActive(const QUuid& id, bool isActive);
+    void remove(const QUuid& id);
+
+    // The active skills, the most recently switched or edited first (equal times in stored order).
+    QList<YorbSkill> activeSkills() const;
+    // The header and the active skills in that order, as many as fit the budget, stopping at the
+    // first that doesn't; empty when none fits.
+    QString promptSection() const override;
+    qsizetype activeSkillCount() const override;
+
+private:
+    void store(const YorbSkill& skill, const QString& logLine);
+    YorbSkill* find(const QUuid& id);
+    void save(const QString& successLine);
+
+    Clock& m_clock;
+    RecordStoreFile m_file;
+    QList<YorbSkill> m_skills;
+};
+
+} // namespace kolvi

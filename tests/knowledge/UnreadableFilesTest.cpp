@@ -1,0 +1,82 @@
+#include "knowledge/YorbMemory.h"
+#include "knowledge/YorbSessionState.h"
+#include "knowledge/YorbSkillStore.h"
+#include "support/StoreFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+
+// A store that finds its file unreadable starts empty and sets the file aside; its first change
+// writes a new file beside the kept one.
+TEST(KnowledgeUnreadableFiles, AreKeptAsideWhileTheStoreStartsEmpty)
+{
+    // Opens the store in the folder, tells whether it is empty and makes one change.
+    using Use = std::function<bool(test::StoreFolder&)>;
+    const Use memory = [](test::StoreFolder& folder) {
+        YorbMemory store(folder.path, folder.clock, folder.log);
+        const bool empty = store.items().isEmpty();
+        store.add(QStringLiteral("likes tea"), std::nullopt);
+        return empty;
+    };
+    const Use session = [](test::StoreFolder& folder) {
+        YorbSessionState store(folder.path, folder.clock, folder.log);
+        const bool empty = !store.lastActivity();
+        store.save(QStringLiteral("fixing the build"), std::nullopt);
+        return empty;
+    };
+    const Use skills = [](test::StoreFolder& folder) {
+        YorbSkillStore store(folder.path, folder.clock, folder.log);
+        const bool empty = store.skills().isEmpty();
+        store.add({QUuid::createUuid(),
+                   QStringLiteral("tone"),
+                   {},
+                   {},
+                   {},
+                   {},
+                   {},
+                   true,
+                   folder.clock.now(),
+                   folder.clock.now(),
+                   std::nullopt,
+                   std::nullopt,
+                   std::nullopt});
+        return empty;
+    };
+    struct Case {
+        const char* name;
+        QString fileName;
+        QByteArray content;
+        Use use;
+    };
+    const QByteArray fact = R"({"id":"0F6C1E0A-3A5B-4E8E-9C1D-2B7A4F1E9D10","text":"likes tea","createdAt":1})";
+    for (const Case& c : {
+             Case{"memory, truncated", YorbMemory::fileName, "[" + fact.left(30), memory},
+             Case{"memory, a fact without its date", YorbMemory::fileName,
+                  "[" + fact + R"(,{"id":"0F6C1E0A-3A5B-4E8E-9C1D-2B7A4F1E9D11","text":"x"}])", memory},
+             Case{"memory, an object instead of a list", YorbMemory::fileName, fact, memory},
+             Case{"session, truncated", YorbSessionState::fileName, R"({"summary":"fix)", session},
+             Case{"session, a list", YorbSessionState::fileName, R"([{"summary":"fix","recordedAt":1}])", session},
+             Case{"skills, truncated", YorbSkillStore::fileName, R"([{"id":"0F6C1E0A-3A5B)", skills},
+             Case{"skills, isActive as text", YorbSkillStore::fileName,
+                  R"([{"id":"0F6C1E0A-3A5B-4E8E-9C1D-2B7A4F1E9D10","name":"n","summary":"s","whenToUse":"w",
+                      "instructions":"i","category":"General","iconSystemName":"star","isActive":"yes",
+                      "createdAt":1,"updatedAt":1}])",
+                  skills},
+         }) {
+        SCOPED_TRACE(c.name);
+        test::StoreFolder folder;
+        folder.write(c.fileName, c.content);
+
+        EXPECT_TRUE(c.use(folder)) << "the store starts empty";
+
+        const QStringList aside = folder.setAside(c.fileName);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(folder.bytes(aside.first()), c.content);
+        EXPECT_FALSE(folder.bytes(c.fileName).isEmpty()) << "the change is written beside it";
+        const QStringList lines = folder.logLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.first().contains(QStringLiteral("[error] "))) << lines.first().toStdString();
+        EXPECT_TRUE(lines.first().contains(aside.first())) << lines.first().toStdString();
+    }
+}
