@@ -310,18 +310,22 @@ TEST_F(AccountFixture, RefusedRenewalSignsOut)
 
 TEST_F(AccountFixture, BackendThatCannotCarrySecretsIsRefusedWithAClearError)
 {
+    const QString anonKey = QString::fromLatin1(test::FakeAuthServer::anonKey);
     struct Case {
         std::optional<QString> projectURL;
+        std::optional<QString> anonKey;
         const char* expected;
     };
     const Case cases[] = {
-        {QStringLiteral("http://auth.example.com"), "must use https"},
-        {QStringLiteral("https://"), "is not a valid address"},
-        {std::nullopt, "BackendProjectURL"},
+        {QStringLiteral("http://auth.example.com"), anonKey, "must use https"},
+        {QStringLiteral("https://"), anonKey, "is not a valid address"},
+        {std::nullopt, anonKey, "set BackendProjectURL in "},
+        {QStringLiteral("https://auth.example.com"), std::nullopt, "set BackendAnonKey in "},
+        {std::nullopt, std::nullopt, "set BackendProjectURL and BackendAnonKey in "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        RestAuthClient insecure(c.projectURL, QString::fromLatin1(test::FakeAuthServer::anonKey), storage, clock);
+        RestAuthClient insecure(c.projectURL, c.anonKey, storage, clock);
         const Result<AuthSession> result = finish(insecure.signInWithPassword(alice, secret));
         ASSERT_FALSE(result.isSuccess());
         EXPECT_TRUE(result.error().description.contains(QLatin1String(c.expected)))
