@@ -129,13 +129,25 @@ TEST_F(AnalyticsFixture, FullBatchGoesAtOnceAndFailedOnesAreDropped)
 
 TEST_F(AnalyticsFixture, OffWithoutAKeyOrWithAHostThatMayNotCarryIt)
 {
-    for (const auto& [key, host] : {std::pair{QString(), server.baseUrl().toString()},
-                                    std::pair{projectKey, QStringLiteral("http://analytics.example.com")},
-                                    std::pair{projectKey, QString()}}) {
-        SCOPED_TRACE(host.toStdString());
-        AnalyticsClient off(clock);
-        off.setup(key, host);
+    const QString refusedHost =
+        QStringLiteral("⚠️ Analytics stay off: the host must use https (or http to a loopback address).");
+    struct Case {
+        QString key;
+        QString host;
+        QStringList console;
+    };
+    const Case cases[] = {
+        {QString(), server.baseUrl().toString(), {}},
+        {projectKey, QStringLiteral("http://analytics.example.com"), {refusedHost}},
+        {projectKey, QString(), {refusedHost}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host.toStdString());
+        QStringList console;
+        AnalyticsClient off(clock, [&](const QString& line) { console.append(line); });
+        off.setup(c.key, c.host);
         EXPECT_FALSE(off.isEnabled());
+        EXPECT_EQ(console, c.console);
         off.capture(QStringLiteral("dropped"));
         off.flush();
         EXPECT_EQ(clock.pendingCount(), 0);
