@@ -4,6 +4,7 @@
 #include "platform/geometry/GlobalCoordinates.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kolvi {
 
@@ -20,9 +21,10 @@ Scale scaleOf(const CompanionScreenCapture& capture)
             double(capture.displayHeightInPoints) / capture.screenshotHeightInPixels};
 }
 
+// The whole part of any number the model wrote, however large: no integer type holds them all.
 QString whole(double value)
 {
-    return QString::number(qint64(value));
+    return QString::number(std::trunc(value) + 0.0, 'f', 0); // + 0.0 turns -0 into 0
 }
 
 QString scales(Scale scale)

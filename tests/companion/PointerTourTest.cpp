@@ -1,11 +1,13 @@
-#include "companion/CompanionCursorState.h"
 #include "companion/PointerTour.h"
+#include "app/core/YorbDebugLog.h"
+#include "companion/CompanionCursorState.h"
 #include "companion/ScreenAnnotationPublisher.h"
 #include "companion/TagPlacement.h"
 #include "overlay/CompanionOverlayState.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,24 @@ TEST(TagPlacementTest, DrawingTagsScaleIntoTheirScreensOwnPointsWithoutClamping)
     EXPECT_EQ(place(RawAnnotationTag::Path{{QPointF(4000, 0), QPointF(2, 4)}}),
               ScreenAnnotation::Kind(ScreenAnnotation::Path{{QPointF(2000, 0), QPointF(1, 3)}}));
     EXPECT_FALSE(TagPlacement::makeScreenAnnotation({RawAnnotationTag::Box{0, 0, 1, 1}, {}, 2}, {capture(primary)}));
+}
+
+// The diagnostic log's text since `from` characters, once every line so far is written.
+QString logSince(qsizetype from)
+{
+    YorbDebugLog::shared().flush();
+    QFile file(YorbDebugLog::shared().filePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).mid(from) : QString();
+}
+
+TEST(TagPlacementTest, NumbersTooLargeForAnyIntegerTypeAreLoggedAsWritten)
+{
+    const qsizetype from = logSince(0).size();
+    const double huge = 1e20; // more digits than any 64-bit integer holds
+    ASSERT_TRUE(TagPlacement::makeScreenAnnotation({RawAnnotationTag::Box{huge, -huge, 7.9, -0.5}, {}, {}},
+                                                   {capture(primary, true)}));
+    EXPECT_TRUE(logSince(from).contains(QStringLiteral("model(100000000000000000000,-100000000000000000000 7×0)")))
+        << logSince(from).toStdString();
 }
 
 class FakeClickMonitor : public GlobalClickMonitor {
