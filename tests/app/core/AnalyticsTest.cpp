@@ -46,6 +46,13 @@ struct AnalyticsFixture : ::testing::Test {
         return bodies;
     }
 
+    // Waits until the client is done with every batch: each one holds its deadline on the clock
+    // until its exchange (a redirect or a second send included) is over.
+    void waitUntilSent()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clock.pendingCount() == 0; }, 5000));
+    }
+
     static QStringList eventNames(const QJsonObject& batch)
     {
         QStringList names;
@@ -171,7 +178,7 @@ TEST_F(AnalyticsFixture, ABatchGoesOutOnceAndNeverToAnotherOrigin)
     client->capture(QStringLiteral("redirected"));
     client->flush();
     batches(1);
-    QTest::qWait(300);
+    waitUntilSent();
     EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the project key would travel with the batch";
 
     test::LoopbackHttpServer::Response dropped;
@@ -181,6 +188,6 @@ TEST_F(AnalyticsFixture, ABatchGoesOutOnceAndNeverToAnotherOrigin)
     client->capture(QStringLiteral("dropped"));
     client->flush();
     batches(1);
-    QTest::qWait(300);
+    waitUntilSent();
     EXPECT_EQ(server.requestsTo(QStringLiteral("/batch/")).size(), 1);
 }
