@@ -240,7 +240,7 @@ void ReplyHandling::pointAt(const Reply& reply, const QList<CompanionScreenCaptu
 
 QList<ScreenAnnotation> ReplyHandling::prepareAnnotations(const Reply& reply, const QList<CompanionScreenCapture>& captures)
 {
-    const QList<ScreenAnnotation> annotations = TagPlacement::screenAnnotations(reply.annotationTags, captures);
+    QList<ScreenAnnotation> annotations = TagPlacement::screenAnnotations(reply.annotationTags, captures);
     if (!annotations.isEmpty()) {
         m_c.showOverlay();
         m_c.console(QStringLiteral("🟦 Screen annotations: %1").arg(annotations.size()));

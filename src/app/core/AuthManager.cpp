@@ -146,8 +146,8 @@ QCoro::Task<bool> AuthManager::deleteAccount()
     HttpRequest request("POST", *url);
     request.setCredential("Authorization", "Bearer " + token->toUtf8());
     request.deadline = deleteAccountTimeout;
-    request.bodyLimit = 64 * 1024;
-    request.errorBodyLimit = 16 * 1024;
+    request.bodyLimit = qsizetype{64} * 1024;
+    request.errorBodyLimit = qsizetype{16} * 1024;
     const auto sent = co_await ifOwnerLives(this, m_http.send(request));
     if (!sent)
         co_return false;

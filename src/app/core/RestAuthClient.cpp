@@ -13,8 +13,8 @@ namespace kolvi {
 namespace {
 
 // Sessions and error answers are small; anything larger is not the service speaking.
-constexpr qsizetype replyLimit = 256 * 1024;
-constexpr qsizetype errorReplyLimit = 16 * 1024;
+constexpr qsizetype replyLimit = qsizetype{256} * 1024;
+constexpr qsizetype errorReplyLimit = qsizetype{16} * 1024;
 const QString tokenPath = QStringLiteral("/auth/v1/token");
 
 QUrlQuery grant(const QString& type)

@@ -69,7 +69,7 @@ std::optional<QByteArray> PoclaPCM16AudioConverter::convertToPCM16Data(const Aud
     out.reserve(qsizetype(std::ceil(double(frames) / step) + 32) * 2);
     double position = m_position;
     const double last = double(frames - 1);
-    for (; position <= last; position += step) {
+    while (position <= last) {
         const double base = std::floor(position);
         const auto index = qsizetype(base);
         const float fraction = float(position - base);
@@ -79,6 +79,7 @@ std::optional<QByteArray> PoclaPCM16AudioConverter::convertToPCM16Data(const Aud
         char bytes[2];
         qToLittleEndian(sample, bytes);
         out.append(bytes, 2);
+        position += step;
     }
     m_position = position - double(frames);
     m_previous = mono.back();
