@@ -4,11 +4,24 @@
 #include "app/TerminationSignals.h"
 #include "app/core/AuthManager.h"
 #include "platform/Console.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QApplication>
 #include <QIcon>
 
 #include <cstdio>
+
+namespace {
+
+QString noDisplayMessage()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString reason = display.isEmpty() ? QStringLiteral("DISPLAY is not set")
+                                             : QStringLiteral("the display \"%1\" can't be opened").arg(display);
+    return QStringLiteral("Kolvi needs an X11 session, but %1.\n").arg(reason);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -16,9 +29,15 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (const std::optional<QString> answer = kolvi::CommandLine::answer(arguments)) {
-        std::fputs(answer->toLocal8Bit().constData(), stdout);
-        return 0;
+    if (const std::optional<kolvi::CommandLine::Answer> answer = kolvi::CommandLine::answer(arguments)) {
+        std::fputs(answer->text.toLocal8Bit().constData(), answer->exitCode == 0 ? stdout : stderr);
+        return answer->exitCode;
+    }
+    // Checked before Qt looks for a display, which it would answer by aborting with a message about
+    // its plugins.
+    if (!kolvi::X11Connection().isOpen()) {
+        std::fputs(noDisplayMessage().toLocal8Bit().constData(), stderr);
+        return 1;
     }
 
     QApplication app(argc, argv);
@@ -29,8 +48,10 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     kolvi::SingleInstance instance;
-    if (!instance.claim())
-        return 0; // the running instance shows its panel
+    if (!instance.claim()) {
+        kolvi::Console::print(QStringLiteral("🎯 Kolvi is already running: showed its panel."));
+        return 0;
+    }
 
     // A terminate, interrupt or hang-up quits as the menu does: the companion is stopped on the way out.
     kolvi::TerminationSignals termination;

@@ -23,15 +23,17 @@ QString helpText()
 
 } // namespace
 
-std::optional<QString> CommandLine::answer(const QStringList& arguments)
+std::optional<CommandLine::Answer> CommandLine::answer(const QStringList& arguments)
 {
     for (const QString& argument : arguments.mid(1)) {
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            return helpText();
+            return Answer{helpText()};
         if (argument == QLatin1String("--version") || argument == QLatin1String("-v"))
-            return QStringLiteral("Kolvi %1\n")
-                .arg(AppConfig::value(AppConfig::Version, QStringLiteral("unknown")));
+            return Answer{
+                QStringLiteral("Kolvi %1\n").arg(AppConfig::value(AppConfig::Version, QStringLiteral("unknown")))};
     }
+    if (arguments.size() > 1)
+        return Answer{QStringLiteral("kolvi: unknown option \"%1\"\n\n").arg(arguments[1]) + helpText(), 2};
     return std::nullopt;
 }
 

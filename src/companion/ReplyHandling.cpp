@@ -239,11 +239,7 @@ void ReplyHandling::pointAt(const Reply& reply, const QList<CompanionScreenCaptu
 
 QList<ScreenAnnotation> ReplyHandling::prepareAnnotations(const Reply& reply, const QList<CompanionScreenCapture>& captures)
 {
-    QList<ScreenAnnotation> annotations;
-    for (const RawAnnotationTag& tag : reply.annotationTags) {
-        if (std::optional<ScreenAnnotation> annotation = TagPlacement::makeScreenAnnotation(tag, captures))
-            annotations.append(std::move(*annotation));
-    }
+    QList<ScreenAnnotation> annotations = TagPlacement::screenAnnotations(reply.annotationTags, captures);
     if (!annotations.isEmpty()) {
         m_c.showOverlay();
         m_c.console(QStringLiteral("🟦 Screen annotations: %1").arg(annotations.size()));

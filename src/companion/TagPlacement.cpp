@@ -4,6 +4,7 @@
 #include "platform/geometry/GlobalCoordinates.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kolvi {
 
@@ -20,9 +21,10 @@ Scale scaleOf(const CompanionScreenCapture& capture)
             double(capture.displayHeightInPoints) / capture.screenshotHeightInPixels};
 }
 
+// The whole part of any number the model wrote, however large: no integer type holds them all.
 QString whole(double value)
 {
-    return QString::number(qint64(value));
+    return QString::number(std::trunc(value) + 0.0, 'f', 0); // + 0.0 turns -0 into 0
 }
 
 QString scales(Scale scale)
@@ -85,6 +87,13 @@ Placed place(const RawAnnotationTag::Path& path, Scale s, const CompanionScreenC
             QString::number(path.points.size()) + QStringLiteral(" pts ×(") + scales(s) + u')'};
 }
 
+void logDropped(qsizetype dropped, const QString& tag, qsizetype kept, const QString& what)
+{
+    YorbDebugLog::shared().log(YorbDebugLog::Category::coord,
+                               QStringLiteral("a reply sets at most %1 %2: %3 more %4(s) dropped")
+                                   .arg(QString::number(kept), what, QString::number(dropped), tag));
+}
+
 } // namespace
 
 const CompanionScreenCapture* TagPlacement::screenCapture(std::optional<qint64> screenNumber,
@@ -108,7 +117,12 @@ QList<PointingStep> TagPlacement::tourStops(const QList<RawPointingTag>& tags,
                                             const QList<CompanionScreenCapture>& captures)
 {
     QList<PointingStep> stops;
-    for (const RawPointingTag& tag : tags) {
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        if (stops.size() == maxTourStops) {
+            logDropped(tags.size() - i, QStringLiteral("POINT tag"), maxTourStops, QStringLiteral("tour stops"));
+            break;
+        }
+        const RawPointingTag& tag = tags[i];
         const CompanionScreenCapture* capture = screenCapture(tag.screenNumber, captures);
         if (!tag.coordinate || !capture)
             continue;
@@ -125,6 +139,21 @@ QString TagPlacement::tourStopLabel(int stop, int count, const std::optional<QSt
 {
     const QString position = QStringLiteral("%1 of %2").arg(stop).arg(count);
     return ownLabel ? position + QStringLiteral(": ") + *ownLabel : position;
+}
+
+QList<ScreenAnnotation> TagPlacement::screenAnnotations(const QList<RawAnnotationTag>& tags,
+                                                        const QList<CompanionScreenCapture>& captures)
+{
+    QList<ScreenAnnotation> annotations;
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        if (annotations.size() == maxMarks) {
+            logDropped(tags.size() - i, QStringLiteral("drawing tag"), maxMarks, QStringLiteral("marks"));
+            break;
+        }
+        if (std::optional<ScreenAnnotation> annotation = makeScreenAnnotation(tags[i], captures))
+            annotations.append(std::move(*annotation));
+    }
+    return annotations;
 }
 
 std::optional<ScreenAnnotation> TagPlacement::makeScreenAnnotation(const RawAnnotationTag& tag,

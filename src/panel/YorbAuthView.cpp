@@ -45,6 +45,25 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& color)
     return label;
 }
 
+// A file path in a message stays whole on its line: a word joiner between its characters takes away
+// the breaks the line breaker would allow after its slashes and dashes.
+QString withUnbrokenPaths(const QString& message)
+{
+    static const QChar wordJoiner(0x2060);
+    QStringList words = message.split(QLatin1Char(' '));
+    for (QString& word : words) {
+        if (!word.startsWith(QLatin1Char('/')) && !word.startsWith(QStringLiteral("~/")))
+            continue;
+        QString joined;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            joined += word[i];
+            if (i + 1 < word.size() && !word[i].isHighSurrogate())
+                joined += wordJoiner;
+        }
+        word = joined;
+    }
+    return words.join(QLatin1Char(' '));
+}
 
 // The rounded, faintly lit background of one input row.
 class FieldBackground : public QWidget {
@@ -195,10 +214,13 @@ QWidget* YorbAuthView::makeHeader()
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addWidget(new AppIconView, 0, Qt::AlignHCenter);
+    auto* icon = new AppIconView;
+    icon->setObjectName(QStringLiteral("appIcon"));
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* title = textLabel(tr("Kolvi"), fontOf(19, QFont::DemiBold), primaryTextColor());
+    title->setObjectName(QStringLiteral("title"));
     title->setAlignment(Qt::AlignHCenter);
     texts->addWidget(title);
     m_subtitle = textLabel(QString(), fontOf(12.5), secondaryTextColor());
@@ -301,7 +323,10 @@ void YorbAuthView::refresh()
     m_submitButton->setBusy(m_authManager.isLoading());
     const auto& error = m_authManager.errorMessage();
     const bool showsError = isShowingError();
-    m_errorLine->setText(showsError ? *error : QString());
+    m_errorLine->setText(showsError ? withUnbrokenPaths(*error) : QString());
+    // As high as the wrapped text is at the column's width: the panel asks the form for its height,
+    // and the layouts on the way would count the lines at a wider width and squeeze the header.
+    m_errorLine->setFixedHeight(showsError ? m_errorLine->heightForWidth(columnWidth) : 0);
     m_errorLine->setVisible(showsError);
     m_errorSpacer->setVisible(showsError);
     // The panel re-fits to the form when the error line comes or goes.

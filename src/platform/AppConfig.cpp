@@ -31,10 +31,25 @@ QString AppConfig::filePath()
     return AppPaths::configDir() + QStringLiteral("/deployment.conf");
 }
 
-QString AppConfig::missingMessage(const QString& key)
+namespace {
+
+// "A", "A and B", "A, B and C".
+QString listed(const QStringList& items)
 {
-    return QStringLiteral("Kolvi is not configured: set %1 in %2 or the environment variable KOLVI_%1.")
-        .arg(key, filePath());
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.first(items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+}
+
+} // namespace
+
+QString AppConfig::missingMessage(const QStringList& keys)
+{
+    QStringList variables;
+    for (const QString& key : keys)
+        variables.append(QStringLiteral("KOLVI_") + key);
+    return QStringLiteral("Kolvi is not configured: set %1 in %2 or the environment variable%3 %4.")
+        .arg(listed(keys), filePath(), keys.size() == 1 ? QString() : QStringLiteral("s"), listed(variables));
 }
 
 QStringList AppConfig::essentialKeys()

@@ -34,8 +34,9 @@ public:
     static QString value(const QString& key, const QString& fallback);
     // Path of the configuration file (whether or not it exists).
     static QString filePath();
-    // Message for a value that a feature needs and the configuration lacks.
-    static QString missingMessage(const QString& key);
+    // Message for values that a feature needs and the configuration lacks, naming each of them.
+    static QString missingMessage(const QStringList& keys);
+    static QString missingMessage(const QString& key) { return missingMessage(QStringList{key}); }
 
     // The values the program's main job can't do without: the proxy endpoint and the sign-in service.
     static QStringList essentialKeys();

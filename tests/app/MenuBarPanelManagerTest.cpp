@@ -167,24 +167,62 @@ TEST_F(PanelManagerTest, ResizeRefitsOnlyAVisiblePanel)
     EXPECT_EQ(top, manager.panel()->screen()->availableGeometry().top() + 2);
 }
 
-TEST_F(PanelManagerTest, AnErrorLineComingOrGoingRefitsThePanel)
+// What is wrong with the form as laid out: its parts, from top to bottom, must each lie wholly below
+// the one before, none cut short. None when all is well.
+std::optional<QString> formLayoutProblem(const QWidget& form)
+{
+    const char* const names[] = {"appIcon",       "title",     "subtitle",     "emailField",
+                                 "passwordField", "errorLine", "submitButton", "modeSwitch"};
+    int previousBottom = 0;
+    for (const char* name : names) {
+        const auto* part = form.findChild<QWidget*>(QString::fromLatin1(name));
+        if (!part)
+            return QStringLiteral("no %1").arg(QLatin1String(name));
+        if (!part->isVisible())
+            continue;
+        const QRect area(part->mapTo(&form, QPoint(0, 0)), part->size());
+        if (area.top() < previousBottom)
+            return QStringLiteral("%1 starts at %2, above the end of the part before (%3)")
+                .arg(QLatin1String(name))
+                .arg(area.top())
+                .arg(previousBottom);
+        const int needed =
+            part->hasHeightForWidth() ? part->heightForWidth(part->width()) : part->minimumSizeHint().height();
+        if (area.height() < needed)
+            return QStringLiteral("%1 is %2 high for %3").arg(QLatin1String(name)).arg(area.height()).arg(needed);
+        previousBottom = area.bottom() + 1;
+    }
+    return std::nullopt;
+}
+
+TEST_F(PanelManagerTest, AnErrorLineComingOrGoingRefitsThePanelAroundTheWholeForm)
 {
     manager.showPanel();
     clock.advance(0ms);
     const int formHeight = manager.panel()->height();
-    const auto fitted = [&] {
+    // Runs the refit the form asked for, then tells whether the form is whole.
+    const auto whole = [&] {
         clock.advance(0ms);
-        return manager.panel()->height() == manager.panelView()->sizeHint().height();
+        return !formLayoutProblem(*manager.panelView()->authView());
     };
+    const QString messages[] = {
+        QStringLiteral("The account service didn't answer in time."),
+        QStringLiteral("Kolvi is not configured: set BackendProjectURL and BackendAnonKey in "
+                       "/home/someone/.config/Yorb/deployment.conf or the environment variables "
+                       "KOLVI_BackendProjectURL and KOLVI_BackendAnonKey."),
+    };
+    for (const QString& message : messages) {
+        SCOPED_TRACE(message.toStdString());
+        client.failure = authError(message);
+        QCoro::waitFor(auth.signIn(QStringLiteral("a@b.c"), QStringLiteral("password")));
+        ASSERT_TRUE(auth.errorMessage().has_value());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return whole() && manager.panel()->height() > formHeight; }, 2000))
+            << formLayoutProblem(*manager.panelView()->authView()).value_or(QString()).toStdString();
 
-    client.failure = authError(QStringLiteral("The account service didn't answer in time."));
-    QCoro::waitFor(auth.signIn(QStringLiteral("a@b.c"), QStringLiteral("password")));
-    ASSERT_TRUE(auth.errorMessage().has_value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fitted() && manager.panel()->height() > formHeight; }, 2000))
-        << manager.panel()->height() << " for " << manager.panelView()->sizeHint().height();
-
-    auth.clearErrorMessage();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fitted() && manager.panel()->height() == formHeight; }, 2000));
+        auth.clearErrorMessage();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return whole() && manager.panel()->height() == formHeight; }, 2000))
+            << formLayoutProblem(*manager.panelView()->authView()).value_or(QString()).toStdString();
+    }
 }
 
 TEST_F(PanelManagerTest, AClickOutsideClosesOnlyOnceAllPermissionsAreGranted)

@@ -120,6 +120,7 @@ TEST(ShellDesktop, TheProgramStartsInTheTrayAndASecondLaunchDefersToIt)
     second.start(QStringLiteral(KOLVI_PROGRAM), {});
     EXPECT_TRUE(second.waitForFinished(10'000));
     EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.readAllStandardOutput(), "🎯 Kolvi is already running: showed its panel.\n");
     EXPECT_EQ(program.state(), QProcess::Running);
 
     program.terminate();
@@ -127,30 +128,58 @@ TEST(ShellDesktop, TheProgramStartsInTheTrayAndASecondLaunchDefersToIt)
         program.kill();
 }
 
-TEST(ShellDesktop, HelpAndVersionAnswerAndExitWithoutADisplay)
+TEST(ShellDesktop, TheCommandLineIsAnsweredAndAMissingDisplayIsSaidWithoutOne)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    const auto run = [&](const QString& option) {
+    struct Run {
+        int exitCode = -1;
+        QString output;
+        QString errors;
+    };
+    const auto run = [&](const QStringList& arguments) {
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(KOLVI_PROGRAM), {option});
-        EXPECT_TRUE(program.waitForFinished(10'000)) << option.toStdString();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0) << option.toStdString();
-        return QString::fromLocal8Bit(program.readAllStandardOutput());
+        program.start(QStringLiteral(KOLVI_PROGRAM), arguments);
+        EXPECT_TRUE(program.waitForFinished(10'000)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << arguments.join(' ').toStdString();
+        return Run{program.exitCode(), QString::fromLocal8Bit(program.readAllStandardOutput()),
+                   QString::fromLocal8Bit(program.readAllStandardError())};
     };
+    const QString usage = QStringLiteral("Usage: kolvi [--help] [--version]\n");
     for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
-        const QString help = run(option);
-        EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: kolvi [--help] [--version]\n"))) << help.toStdString();
-        EXPECT_TRUE(help.contains(QStringLiteral("deployment.conf"))) << help.toStdString();
+        const Run help = run({option});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(help.output.startsWith(usage)) << help.output.toStdString();
+        EXPECT_TRUE(help.output.contains(QStringLiteral("deployment.conf"))) << help.output.toStdString();
     }
     for (const QString& option : {QStringLiteral("--version"), QStringLiteral("-v")}) {
-        const QString version = run(option);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Kolvi \\d+\\.\\d+(\\.\\d+)?\n$")).match(version).hasMatch())
-            << version.toStdString();
+        const Run version = run({option});
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^Kolvi \\d+\\.\\d+(\\.\\d+)?\n$")).match(version.output).hasMatch())
+            << version.output.toStdString();
     }
+
+    // What the program doesn't know is refused with the usage.
+    for (const QString& unknown : {QStringLiteral("--bogus"), QStringLiteral("notes.txt")}) {
+        const Run refused = run({unknown});
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_TRUE(refused.output.isEmpty()) << refused.output.toStdString();
+        EXPECT_TRUE(refused.errors.startsWith(QStringLiteral("kolvi: unknown option \"%1\"\n\n").arg(unknown) + usage))
+            << refused.errors.toStdString();
+    }
+
+    // Started without a display, it says what it needs instead of aborting.
+    const Run noDisplay = run({});
+    EXPECT_EQ(noDisplay.exitCode, 1);
+    EXPECT_EQ(noDisplay.errors, QStringLiteral("Kolvi needs an X11 session, but DISPLAY is not set.\n"));
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    const Run noServer = run({});
+    EXPECT_EQ(noServer.exitCode, 1);
+    EXPECT_EQ(noServer.errors,
+              QStringLiteral("Kolvi needs an X11 session, but the display \":97\" can't be opened.\n"));
 }
 
 TEST(ShellDesktop, WithoutATrayHostOrDeploymentValuesTheProgramSaysSoAndShowsItsPanel)

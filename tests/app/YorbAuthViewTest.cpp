@@ -6,12 +6,15 @@
 #include "platform/NotificationHub.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QCoreApplication>
 #include <QTest>
+#include <QTextLayout>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kolvi;
 
@@ -123,6 +126,41 @@ TEST_F(YorbAuthViewTest, ErrorLineStaysWhileEditingAndGoesWithAModeSwitch)
     // A later failure shows again.
     failNextRequest(QStringLiteral("An account with this email already exists."));
     EXPECT_TRUE(label("errorLine")->isVisible());
+}
+
+// The lines a label shows its text in, as its word wrap breaks them, without invisible characters.
+QStringList shownLines(const QLabel& label)
+{
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option(label.alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.contentsRect().width());
+        lines.append(label.text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060)).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+TEST_F(YorbAuthViewTest, AFilePathInTheErrorLineIsNeverBrokenAcrossLines)
+{
+    view.show();
+    type(QStringLiteral("a@b.c"), QStringLiteral("123456"));
+    const QString path = QStringLiteral("/home/some-one/.config/Yorb/deployment.conf");
+    // The path at several places along a line.
+    for (const QString& before : {QStringLiteral("Set it in"), QStringLiteral("Kolvi is not configured: set it in"),
+                                  QStringLiteral("Kolvi is not configured: set BackendAnonKey in")}) {
+        SCOPED_TRACE(before.toStdString());
+        failNextRequest(before + u' ' + path + QStringLiteral(" or the environment."));
+        const QStringList lines = shownLines(*label("errorLine"));
+        EXPECT_GT(lines.size(), 1);
+        EXPECT_TRUE(std::ranges::any_of(lines, [&](const QString& line) { return line.contains(path); }))
+            << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), before + u' ' + path + QStringLiteral(" or the environment."));
+    }
 }
 
 TEST_F(YorbAuthViewTest, CloseOnlyAsksToDismissThePanel)

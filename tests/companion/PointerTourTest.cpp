@@ -1,11 +1,13 @@
-#include "companion/CompanionCursorState.h"
 #include "companion/PointerTour.h"
+#include "app/core/YorbDebugLog.h"
+#include "companion/CompanionCursorState.h"
 #include "companion/ScreenAnnotationPublisher.h"
 #include "companion/TagPlacement.h"
 #include "overlay/CompanionOverlayState.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,55 @@ TEST(TagPlacementTest, DrawingTagsScaleIntoTheirScreensOwnPointsWithoutClamping)
     EXPECT_EQ(place(RawAnnotationTag::Path{{QPointF(4000, 0), QPointF(2, 4)}}),
               ScreenAnnotation::Kind(ScreenAnnotation::Path{{QPointF(2000, 0), QPointF(1, 3)}}));
     EXPECT_FALSE(TagPlacement::makeScreenAnnotation({RawAnnotationTag::Box{0, 0, 1, 1}, {}, 2}, {capture(primary)}));
+}
+
+// The diagnostic log's text since `from` characters, once every line so far is written.
+QString logSince(qsizetype from)
+{
+    YorbDebugLog::shared().flush();
+    QFile file(YorbDebugLog::shared().filePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).mid(from) : QString();
+}
+
+TEST(TagPlacementTest, AReplyGetsAtMostItsCapOfStopsAndMarksAndTheLogSaysWhatWent)
+{
+    const QList<CompanionScreenCapture> screens{capture(primary)};
+    // An unplaceable tag (on a screen the turn lacks) first: it takes no place under the cap.
+    QList<RawPointingTag> points{point(0, 0, std::nullopt, 2)};
+    QList<RawAnnotationTag> drawings{{RawAnnotationTag::Box{0, 0, 1, 1}, {}, 2}};
+    for (int i = 0; i < 5000; ++i) {
+        points.append(point(i % 1000, 10, std::nullopt, 1));
+        drawings.append({RawAnnotationTag::Oval{double(i % 1000), 10, 5}, {}, 1});
+    }
+    const qsizetype from = logSince(0).size();
+
+    const QList<PointingStep> stops = TagPlacement::tourStops(points, screens);
+    ASSERT_EQ(stops.size(), TagPlacement::maxTourStops);
+    EXPECT_EQ(stops.last().bubbleLabel, QStringLiteral("32 of 32"));
+    EXPECT_EQ(stops.last().screenLocation, TagPlacement::pointingLocation(QPointF(31, 10), screens[0]));
+    const QList<ScreenAnnotation> marks = TagPlacement::screenAnnotations(drawings, screens);
+    EXPECT_EQ(marks.size(), TagPlacement::maxMarks);
+
+    const QString log = logSince(from);
+    EXPECT_TRUE(log.contains(QStringLiteral("a reply sets at most 32 tour stops: 4968 more POINT tag(s) dropped")))
+        << log.right(500).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("a reply sets at most 64 marks: 4936 more drawing tag(s) dropped")))
+        << log.right(500).toStdString();
+
+    // Up to the caps nothing goes.
+    EXPECT_EQ(TagPlacement::tourStops(points.first(33), screens).size(), 32);
+    EXPECT_EQ(TagPlacement::screenAnnotations(drawings.first(65), screens).size(), 64);
+    EXPECT_FALSE(logSince(from + log.size()).contains(QStringLiteral("dropped")));
+}
+
+TEST(TagPlacementTest, NumbersTooLargeForAnyIntegerTypeAreLoggedAsWritten)
+{
+    const qsizetype from = logSince(0).size();
+    const double huge = 1e20; // more digits than any 64-bit integer holds
+    ASSERT_TRUE(TagPlacement::makeScreenAnnotation({RawAnnotationTag::Box{huge, -huge, 7.9, -0.5}, {}, {}},
+                                                   {capture(primary, true)}));
+    EXPECT_TRUE(logSince(from).contains(QStringLiteral("model(100000000000000000000,-100000000000000000000 7×0)")))
+        << logSince(from).toStdString();
 }
 
 class FakeClickMonitor : public GlobalClickMonitor {

@@ -301,7 +301,8 @@ TEST_F(ClaudeAPITest, RequestsGoOutOnceStayWithTheirOriginAndEndAtMessageStop)
     auto api = client("claude-sonnet-5", QStringLiteral("sk-own"));
     const auto agent = finish(api->sendAgentTurn("s", {}, {}, kToken, [](const QString&) {}));
     ASSERT_TRUE(agent && agent->isFailure());
-    QTest::qWait(300);
+    // A second send would be on record already: the server records a request before it drops the
+    // connection, and the turn fails only once the client has given up.
     EXPECT_EQ(server.requestsTo("/chat").size(), 1);
 
     // A redirect to another origin is refused: neither the token nor the user's key goes there.

@@ -69,7 +69,15 @@ TEST(AppConfig, EnvironmentOverridesTheFile)
     qputenv("KOLVI_ProxyBaseURL", "https://from.env");
     EXPECT_EQ(AppConfig::value(AppConfig::ProxyBaseURL), QStringLiteral("https://from.env"));
     qunsetenv("KOLVI_ProxyBaseURL");
-    EXPECT_TRUE(AppConfig::missingMessage(AppConfig::AnalyticsKey).contains(QStringLiteral("KOLVI_AnalyticsKey")));
+    EXPECT_EQ(AppConfig::missingMessage(AppConfig::AnalyticsKey),
+              QStringLiteral("Kolvi is not configured: set AnalyticsKey in ") + AppConfig::filePath()
+                  + QStringLiteral(" or the environment variable KOLVI_AnalyticsKey."));
+    EXPECT_EQ(
+        AppConfig::missingMessage({AppConfig::ProxyBaseURL, AppConfig::BackendProjectURL, AppConfig::BackendAnonKey}),
+        QStringLiteral("Kolvi is not configured: set ProxyBaseURL, BackendProjectURL and BackendAnonKey in ")
+            + AppConfig::filePath()
+            + QStringLiteral(" or the environment variables KOLVI_ProxyBaseURL, KOLVI_BackendProjectURL and "
+                             "KOLVI_BackendAnonKey."));
     qunsetenv("XDG_CONFIG_HOME");
 }
 

@@ -110,7 +110,8 @@ TEST_F(HttpClientTest, EveryRequestGoesOutOnceEvenWhenThePeerDropsTheConnection)
         EXPECT_EQ(result.error().domain, HttpClient::transportDomain);
         EXPECT_EQ(result.error().code, int(QNetworkReply::RemoteHostClosedError));
         EXPECT_EQ(result.error().description, server.baseUrl().authority() + " closed the connection without answering.");
-        QTest::qWait(300); // a second send would arrive now
+        // A second send would be on record already: the server records a request before it drops the
+        // connection, and the client answers only once it has given up.
         EXPECT_EQ(server.requestsTo("/drop").size(), 1);
     }
 }
@@ -125,9 +126,8 @@ TEST_F(HttpClientTest, TheOverallDeadlineRunsOnTheClock)
     request.deadline = std::chrono::seconds(20);
     Pending pending(client.send(request));
     waitForRequest("/slow");
-    QTest::qWait(200);
     clock.advance(std::chrono::seconds(19));
-    QTest::qWait(50);
+    EXPECT_EQ(clock.pendingCount(), 1); // the deadline, still to come
     EXPECT_FALSE(pending.result->has_value());
     clock.advance(std::chrono::seconds(1));
     const auto& result = pending.get();
@@ -220,7 +220,7 @@ TEST_F(HttpClientTest, CredentialsNeverLeaveTheirOrigin)
     const auto refused = Pending(client.send(post("/moved"))).get();
     ASSERT_TRUE(refused.isFailure());
     EXPECT_EQ(refused.error().code, HttpClient::redirectRefused);
-    QTest::qWait(100);
+    // A followed redirect would have been answered there before this answer came.
     EXPECT_TRUE(elsewhere.requests().isEmpty());
 
     // Even a request that may follow redirects elsewhere doesn't when it carries a credential.

@@ -13,15 +13,19 @@ namespace kolvi {
 AnalyticsClient& AnalyticsClient::shared()
 {
     static AnalyticsClient* client = [] {
-        auto* shared = new AnalyticsClient(Clock::system(), QCoreApplication::instance());
+        auto* shared = new AnalyticsClient(Clock::system(), Console::print, QCoreApplication::instance());
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, shared, &AnalyticsClient::flush);
         return shared;
     }();
     return *client;
 }
 
-AnalyticsClient::AnalyticsClient(Clock& clock, QObject* parent)
-    : QObject(parent), m_clock(clock), m_distinctId(storedDistinctId()), m_http(clock)
+AnalyticsClient::AnalyticsClient(Clock& clock, Console::Sink console, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_console(std::move(console))
+    , m_distinctId(storedDistinctId())
+    , m_http(clock)
 {
 }
 
@@ -44,7 +48,8 @@ void AnalyticsClient::setup(const QString& projectKey, const QString& host)
     const QUrl url(base + QStringLiteral("/batch/"), QUrl::StrictMode);
     if (projectKey.isEmpty() || !UrlPolicy::mayCarrySecrets(url)) {
         if (!projectKey.isEmpty())
-            qWarning().noquote() << "Analytics stay off: the host must use https (or http to a loopback address).";
+            m_console(
+                QStringLiteral("⚠️ Analytics stay off: the host must use https (or http to a loopback address)."));
         m_projectKey.clear();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/Console.h"
 #include "platform/HttpClient.h"
 
 #include <QJsonArray>
@@ -25,8 +26,9 @@ public:
     // The program's client, on the system clock; flushes what is queued when the application quits.
     static AnalyticsClient& shared();
 
-    explicit AnalyticsClient(Clock& clock, QObject* parent = nullptr);
+    explicit AnalyticsClient(Clock& clock, Console::Sink console = Console::print, QObject* parent = nullptr);
 
+    // A key with a host that may not carry it leaves the client off and says so on the console.
     void setup(const QString& projectKey, const QString& host);
     bool isEnabled() const { return !m_projectKey.isEmpty(); }
 
@@ -40,6 +42,7 @@ private:
     static QString storedDistinctId();
 
     Clock& m_clock;
+    Console::Sink m_console;
     QString m_projectKey;
     QUrl m_batchURL;
     QString m_distinctId;

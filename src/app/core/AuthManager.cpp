@@ -1,6 +1,7 @@
 #include "app/core/AuthManager.h"
 
 #include "app/core/BackendAuthClient.h"
+#include "app/core/YorbDebugLog.h"
 #include "platform/AppConfig.h"
 #include "platform/OwnerLives.h"
 #include "platform/UrlPolicy.h"
@@ -18,34 +19,22 @@ const QString notSignedInMessage = QStringLiteral("You're not signed in.");
 const QString unreachableMessage = QStringLiteral("Couldn't reach the server.");
 const QString deleteFailedMessage = QStringLiteral("Couldn't delete your account. Please try again.");
 
-// The proxy endpoint's "/delete-account" address, or none (with the reason on the console) when the
-// configuration gives no address that may carry the access token.
-std::optional<QUrl> deleteAccountURL(const std::optional<QString>& proxyBaseURL)
-{
-    if (!proxyBaseURL) {
-        qWarning().noquote() << AppConfig::missingMessage(AppConfig::ProxyBaseURL);
-        return std::nullopt;
-    }
-    const QUrl url(*proxyBaseURL + QStringLiteral("/delete-account"), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-        return std::nullopt;
-    if (!UrlPolicy::mayCarrySecrets(url)) {
-        qWarning().noquote() << "ProxyBaseURL must use https (or http to a loopback address); not sending the access token to"
-                             << url.toDisplayString();
-        return std::nullopt;
-    }
-    return url;
-}
-
 } // namespace
 
 AuthManager::AuthManager(QObject* parent)
-    : AuthManager(sharedBackendClient(), AppConfig::value(AppConfig::ProxyBaseURL), Clock::system(), parent)
+    : AuthManager(sharedBackendClient(), AppConfig::value(AppConfig::ProxyBaseURL), Clock::system(), Console::print,
+                  nullptr, parent)
 {
 }
 
-AuthManager::AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, Clock& clock, QObject* parent)
-    : QObject(parent), m_client(client), m_proxyBaseURL(std::move(proxyBaseURL)), m_http(clock)
+AuthManager::AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, Clock& clock,
+                         Console::Sink console, YorbDebugLog* log, QObject* parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_proxyBaseURL(std::move(proxyBaseURL))
+    , m_http(clock)
+    , m_console(std::move(console))
+    , m_log(log)
 {
     // Observers first see the signed-out state; the restore then reports a stored session.
     QTimer::singleShot(0, this, [this] { restoreSession(); });
@@ -99,10 +88,12 @@ QCoro::Task<void> AuthManager::signIn(QString email, QString password)
     const auto result = co_await ifOwnerLives(this, m_client.signInWithPassword(email, password));
     if (!result)
         co_return;
-    if (result->isSuccess())
+    if (result->isSuccess()) {
         setCurrentUser(result->value().user);
-    else
+    } else {
+        reportFailure(QStringLiteral("Sign-in"), result->error());
         setErrorMessage(friendlyAuthErrorMessage(result->error()));
+    }
     setLoading(false);
 }
 
@@ -117,6 +108,7 @@ QCoro::Task<void> AuthManager::signUp(QString email, QString password)
         const AuthSignUpResponse& response = result->value();
         setCurrentUser(response.session ? response.session->user : response.user);
     } else {
+        reportFailure(QStringLiteral("Sign-up"), result->error());
         setErrorMessage(friendlyAuthErrorMessage(result->error()));
     }
     setLoading(false);
@@ -145,7 +137,7 @@ QCoro::Task<bool> AuthManager::deleteAccount()
         setErrorMessage(notSignedInMessage);
         co_return false;
     }
-    const std::optional<QUrl> url = deleteAccountURL(m_proxyBaseURL);
+    const std::optional<QUrl> url = deleteAccountURL();
     if (!url) {
         setErrorMessage(unreachableMessage);
         co_return false;
@@ -154,8 +146,8 @@ QCoro::Task<bool> AuthManager::deleteAccount()
     HttpRequest request("POST", *url);
     request.setCredential("Authorization", "Bearer " + token->toUtf8());
     request.deadline = deleteAccountTimeout;
-    request.bodyLimit = 64 * 1024;
-    request.errorBodyLimit = 16 * 1024;
+    request.bodyLimit = qsizetype{64} * 1024;
+    request.errorBodyLimit = qsizetype{16} * 1024;
     const auto sent = co_await ifOwnerLives(this, m_http.send(request));
     if (!sent)
         co_return false;
@@ -201,6 +193,36 @@ QString AuthManager::friendlyAuthErrorMessage(const Error& error)
     if (has("password") && has("characters"))
         return QStringLiteral("Password must be at least 6 characters.");
     return error.description;
+}
+
+// The proxy endpoint's "/delete-account" address, or none (with the reason on the console) when the
+// configuration gives no address that may carry the access token.
+std::optional<QUrl> AuthManager::deleteAccountURL() const
+{
+    if (!m_proxyBaseURL) {
+        m_console(QStringLiteral("⚠️ ") + AppConfig::missingMessage(AppConfig::ProxyBaseURL));
+        return std::nullopt;
+    }
+    const QUrl url(*m_proxyBaseURL + QStringLiteral("/delete-account"), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return std::nullopt;
+    if (!UrlPolicy::mayCarrySecrets(url)) {
+        m_console(QStringLiteral("⚠️ ProxyBaseURL must use https (or http to a loopback address); not sending the "
+                                 "access token to ")
+                  + url.toDisplayString());
+        return std::nullopt;
+    }
+    return url;
+}
+
+// The form shows a friendlier text; the log keeps what the service or the network said. What the
+// user typed is not written.
+void AuthManager::reportFailure(const QString& what, const Error& error)
+{
+    YorbDebugLog& log = m_log ? *m_log : YorbDebugLog::shared();
+    log.log(YorbDebugLog::Category::error,
+            QStringLiteral("%1 failed: %2 (%3 %4)")
+                .arg(what, YorbDebugLog::prepare(error.description, 300), error.domain, QString::number(error.code)));
 }
 
 void AuthManager::setCurrentUser(std::optional<AuthUser> user)

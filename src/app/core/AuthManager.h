@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/AuthTypes.h"
+#include "platform/Console.h"
 #include "platform/HttpClient.h"
 
 #include <QCoroTask>
@@ -11,6 +12,7 @@
 namespace kolvi {
 
 class BackendAuthClient;
+class YorbDebugLog;
 
 // The account session of the program: whether somebody is signed in, sign-in, sign-up, sign-out,
 // account deletion through the proxy endpoint, and the access token proxy requests carry.
@@ -29,8 +31,10 @@ public:
 
     // The program's instance: sharedBackendClient() and the configured proxy endpoint (ProxyBaseURL).
     explicit AuthManager(QObject* parent = nullptr);
+    // A configuration that keeps the account from being deleted is told on the console; a failed
+    // sign-in or sign-up is written to the diagnostic log (the program's own when none is given).
     AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, Clock& clock = Clock::system(),
-                QObject* parent = nullptr);
+                Console::Sink console = Console::print, YorbDebugLog* log = nullptr, QObject* parent = nullptr);
     ~AuthManager() override;
 
     const std::optional<AuthUser>& currentUser() const { return m_currentUser; }
@@ -70,10 +74,14 @@ private:
     void setCurrentUser(std::optional<AuthUser> user);
     void setLoading(bool loading);
     void setErrorMessage(std::optional<QString> message);
+    void reportFailure(const QString& what, const Error& error);
+    std::optional<QUrl> deleteAccountURL() const;
 
     BackendAuthClient& m_client;
     std::optional<QString> m_proxyBaseURL;
     HttpClient m_http;
+    Console::Sink m_console;
+    YorbDebugLog* m_log; // the program's own when none was given, opened only once it is needed
 
     std::optional<AuthUser> m_currentUser;
     bool m_isLoading = false;

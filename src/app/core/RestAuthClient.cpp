@@ -13,8 +13,8 @@ namespace kolvi {
 namespace {
 
 // Sessions and error answers are small; anything larger is not the service speaking.
-constexpr qsizetype replyLimit = 256 * 1024;
-constexpr qsizetype errorReplyLimit = 16 * 1024;
+constexpr qsizetype replyLimit = qsizetype{256} * 1024;
+constexpr qsizetype errorReplyLimit = qsizetype{16} * 1024;
 const QString tokenPath = QStringLiteral("/auth/v1/token");
 
 QUrlQuery grant(const QString& type)
@@ -88,10 +88,13 @@ RestAuthClient::RestAuthClient(std::optional<QString> projectURL, std::optional<
 
 std::optional<Error> RestAuthClient::configurationError() const
 {
+    QStringList missing;
     if (!m_projectURL)
-        return authError(AppConfig::missingMessage(AppConfig::BackendProjectURL));
+        missing.append(AppConfig::BackendProjectURL);
     if (!m_anonKey)
-        return authError(AppConfig::missingMessage(AppConfig::BackendAnonKey));
+        missing.append(AppConfig::BackendAnonKey);
+    if (!missing.isEmpty())
+        return authError(AppConfig::missingMessage(missing));
     const QUrl url(*m_projectURL, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return authError(QStringLiteral("BackendProjectURL \"%1\" is not a valid address.").arg(*m_projectURL));

@@ -17,16 +17,17 @@ QString describe(const QAudioFormat& format)
         .arg(int(format.sampleFormat()));
 }
 
-// A sample that isn't a number (NaN, infinity from a damaged float stream) is silence.
-float finiteOrSilence(float value)
+// A sample that isn't a number (NaN, infinity from a damaged float stream) is silence; one beyond
+// full scale is clipped before channels are mixed, so no sum or step between samples overflows.
+float fullScaleSample(float value)
 {
-    return std::isfinite(value) ? value : 0.0f;
+    return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
 }
 
+// A sample within full scale.
 qint16 toInt16(float value)
 {
-    const float scaled = std::round(std::clamp(value, -1.0f, 1.0f) * 32767.0f);
-    return qint16(scaled);
+    return qint16(std::round(value * 32767.0f));
 }
 
 } // namespace
@@ -59,7 +60,7 @@ std::optional<QByteArray> PoclaPCM16AudioConverter::convertToPCM16Data(const Aud
     for (qsizetype frame = 0; frame < frames; ++frame) {
         float sum = 0;
         for (int channel = 0; channel < channels; ++channel)
-            sum += finiteOrSilence(buffer.sample(frame, channel));
+            sum += fullScaleSample(buffer.sample(frame, channel));
         mono[size_t(frame)] = sum / float(channels);
     }
 
@@ -68,7 +69,7 @@ std::optional<QByteArray> PoclaPCM16AudioConverter::convertToPCM16Data(const Aud
     out.reserve(qsizetype(std::ceil(double(frames) / step) + 32) * 2);
     double position = m_position;
     const double last = double(frames - 1);
-    for (; position <= last; position += step) {
+    while (position <= last) {
         const double base = std::floor(position);
         const auto index = qsizetype(base);
         const float fraction = float(position - base);
@@ -78,6 +79,7 @@ std::optional<QByteArray> PoclaPCM16AudioConverter::convertToPCM16Data(const Aud
         char bytes[2];
         qToLittleEndian(sample, bytes);
         out.append(bytes, 2);
+        position += step;
     }
     m_position = position - double(frames);
     m_previous = mono.back();

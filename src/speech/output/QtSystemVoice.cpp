@@ -17,6 +17,7 @@ QtSystemVoice::~QtSystemVoice()
 {
     if (!m_synthesizer)
         return;
+    m_waitingText.reset();
     m_synthesizer->stop();
     // Qt's flite plugin crashes when its synthesizer is destroyed while its speaking thread still
     // runs, and its state doesn't tell when that thread has ended: a synthesizer that has spoken is
@@ -61,16 +62,29 @@ void QtSystemVoice::speak(const QString& text)
 {
     if (!m_synthesizer) {
         m_synthesizer = makeSynthesizer();
-        if (m_synthesizer)
+        if (m_synthesizer) {
             connect(m_synthesizer.get(), &QTextToSpeech::stateChanged, this, &QtSystemVoice::speakingChanged);
+            connect(m_synthesizer.get(), &QTextToSpeech::stateChanged, this, [this] {
+                m_isSayPending = false;
+                sayWaitingText();
+            });
+        }
     }
     if (!m_synthesizer) {
         m_console(QStringLiteral("⚠️ System voice unavailable: no speech engine (%1) could be loaded")
                       .arg(m_preferredEngines.join(QStringLiteral(", "))));
         return;
     }
-    m_synthesizer->stop();
-    m_synthesizer->say(text);
+    m_waitingText = text;
+    sayWaitingText();
+}
+
+void QtSystemVoice::sayWaitingText()
+{
+    if (!m_waitingText || m_isSayPending || m_synthesizer->state() == QTextToSpeech::Speaking)
+        return;
+    m_isSayPending = true;
+    m_synthesizer->say(*std::exchange(m_waitingText, std::nullopt));
 }
 
 bool QtSystemVoice::isSpeaking() const

@@ -4,8 +4,8 @@
 
 namespace kolvi {
 
-// The desktop's own speech synthesizer, used when the speech service cannot speak. Speaking starts
-// at once and is never awaited; a new text cuts off the one still being spoken.
+// The desktop's own speech synthesizer, used when the speech service cannot speak. Speaking is never
+// awaited; a new text follows the one still being spoken.
 class SystemVoice {
 public:
     virtual ~SystemVoice() = default;

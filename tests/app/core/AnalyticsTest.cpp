@@ -46,6 +46,13 @@ struct AnalyticsFixture : ::testing::Test {
         return bodies;
     }
 
+    // Waits until the client is done with every batch: each one holds its deadline on the clock
+    // until its exchange (a redirect or a second send included) is over.
+    void waitUntilSent()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clock.pendingCount() == 0; }, 5000));
+    }
+
     static QStringList eventNames(const QJsonObject& batch)
     {
         QStringList names;
@@ -129,13 +136,25 @@ TEST_F(AnalyticsFixture, FullBatchGoesAtOnceAndFailedOnesAreDropped)
 
 TEST_F(AnalyticsFixture, OffWithoutAKeyOrWithAHostThatMayNotCarryIt)
 {
-    for (const auto& [key, host] : {std::pair{QString(), server.baseUrl().toString()},
-                                    std::pair{projectKey, QStringLiteral("http://analytics.example.com")},
-                                    std::pair{projectKey, QString()}}) {
-        SCOPED_TRACE(host.toStdString());
-        AnalyticsClient off(clock);
-        off.setup(key, host);
+    const QString refusedHost =
+        QStringLiteral("⚠️ Analytics stay off: the host must use https (or http to a loopback address).");
+    struct Case {
+        QString key;
+        QString host;
+        QStringList console;
+    };
+    const Case cases[] = {
+        {QString(), server.baseUrl().toString(), {}},
+        {projectKey, QStringLiteral("http://analytics.example.com"), {refusedHost}},
+        {projectKey, QString(), {refusedHost}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host.toStdString());
+        QStringList console;
+        AnalyticsClient off(clock, [&](const QString& line) { console.append(line); });
+        off.setup(c.key, c.host);
         EXPECT_FALSE(off.isEnabled());
+        EXPECT_EQ(console, c.console);
         off.capture(QStringLiteral("dropped"));
         off.flush();
         EXPECT_EQ(clock.pendingCount(), 0);
@@ -159,7 +178,7 @@ TEST_F(AnalyticsFixture, ABatchGoesOutOnceAndNeverToAnotherOrigin)
     client->capture(QStringLiteral("redirected"));
     client->flush();
     batches(1);
-    QTest::qWait(300);
+    waitUntilSent();
     EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the project key would travel with the batch";
 
     test::LoopbackHttpServer::Response dropped;
@@ -169,6 +188,6 @@ TEST_F(AnalyticsFixture, ABatchGoesOutOnceAndNeverToAnotherOrigin)
     client->capture(QStringLiteral("dropped"));
     client->flush();
     batches(1);
-    QTest::qWait(300);
+    waitUntilSent();
     EXPECT_EQ(server.requestsTo(QStringLiteral("/batch/")).size(), 1);
 }

@@ -1,13 +1,17 @@
 #include "app/core/AuthManager.h"
 #include "app/core/RestAuthClient.h"
+#include "app/core/YorbDebugLog.h"
+#include "platform/AppConfig.h"
 #include "support/FakeAuthServer.h"
 #include "support/FakeClock.h"
-#include "support/MemoryAuthLocalStorage.h"
 #include "support/FinishTask.h"
+#include "support/MemoryAuthLocalStorage.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -32,6 +36,9 @@ struct AccountFixture : ::testing::Test {
     test::MemoryAuthLocalStorage storage;
     std::unique_ptr<RestAuthClient> client;
     std::unique_ptr<AuthManager> manager;
+    QStringList console;
+    QTemporaryDir logFolder;
+    YorbDebugLog log{logFolder.path(), Clock::system()};
 
     void SetUp() override
     {
@@ -45,10 +52,13 @@ struct AccountFixture : ::testing::Test {
                                                 storage, clock);
     }
 
-    // A manager at launch, once its restore has finished.
-    AuthManager& launch(std::optional<QString> proxyBaseURL = std::nullopt)
+    // A manager at launch, once its restore has finished; the fake server is its proxy endpoint unless
+    // another (or none) is given.
+    AuthManager& launch(std::optional<std::optional<QString>> proxyBaseURL = std::nullopt)
     {
-        manager = std::make_unique<AuthManager>(*client, proxyBaseURL.value_or(server.baseUrl().toString()));
+        manager = std::make_unique<AuthManager>(
+            *client, proxyBaseURL.value_or(server.baseUrl().toString()), Clock::system(),
+            [this](const QString& line) { console.append(line); }, &log);
         QSignalSpy restored(manager.get(), &AuthManager::restoreFinished);
         EXPECT_TRUE(restored.wait(5000));
         return *manager;
@@ -60,6 +70,13 @@ struct AccountFixture : ::testing::Test {
         QCoro::waitFor(account.signIn(alice, secret));
         EXPECT_TRUE(account.isSignedIn());
         return account;
+    }
+
+    QString logText()
+    {
+        log.flush();
+        QFile file(log.filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     void storeSessionFromEarlierRun(int expiresIn)
@@ -260,15 +277,61 @@ TEST_F(AccountFixture, DeleteAccountTouchesNothingOfAManagerThatWentDuringTheSig
 
 TEST_F(AccountFixture, DeleteAccountNeverSendsTheTokenToAnUnusableAddress)
 {
-    for (const QString& proxy : {QStringLiteral("http://proxy.example.com"), QStringLiteral("not a url"),
-                                 QStringLiteral("ftp://127.0.0.1:1")}) {
-        SCOPED_TRACE(proxy.toStdString());
+    struct Case {
+        std::optional<QString> proxy;
+        QStringList console;
+    };
+    const Case cases[] = {
+        {QStringLiteral("http://proxy.example.com"),
+         {QStringLiteral("⚠️ ProxyBaseURL must use https (or http to a loopback address); not sending the access "
+                         "token to http://proxy.example.com/delete-account")}},
+        {QStringLiteral("not a url"), {}},
+        {QStringLiteral("ftp://127.0.0.1:1"),
+         {QStringLiteral("⚠️ ProxyBaseURL must use https (or http to a loopback address); not sending the access "
+                         "token to ftp://127.0.0.1:1/delete-account")}},
+        {std::nullopt, {QStringLiteral("⚠️ ") + AppConfig::missingMessage(AppConfig::ProxyBaseURL)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proxy.value_or(QStringLiteral("none")).toStdString());
         storage.values.clear();
-        AuthManager& account = launch(proxy);
+        AuthManager& account = launch(c.proxy);
         QCoro::waitFor(account.signIn(alice, secret));
+        console.clear();
         EXPECT_FALSE(QCoro::waitFor(account.deleteAccount()));
         EXPECT_EQ(account.errorMessage(), QStringLiteral("Couldn't reach the server."));
         EXPECT_TRUE(account.isSignedIn());
+        EXPECT_EQ(console, c.console);
+    }
+}
+
+TEST_F(AccountFixture, FailedSignInsAndSignUpsLeaveALineInTheLogWithoutWhatWasTyped)
+{
+    const QString typo = QStringLiteral("correct horsf");
+    struct Case {
+        const char* name;
+        bool serviceDown;
+        bool signUp;
+        QString password;
+        QString line;
+    };
+    const Case cases[] = {
+        {"wrong password", false, false, typo,
+         QStringLiteral("[error] Sign-in failed: Invalid login credentials (Auth 0)")},
+        {"service down", true, false, secret, QStringLiteral("[error] Sign-in failed: ")},
+        {"already registered", false, true, secret,
+         QStringLiteral("[error] Sign-up failed: User already registered (Auth 0)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = makeClient(c.serviceDown ? QStringLiteral("http://127.0.0.1:1") : server.baseUrl().toString());
+        AuthManager& account = launch();
+        const qsizetype from = logText().size();
+        QCoro::waitFor(c.signUp ? account.signUp(alice, c.password) : account.signIn(alice, c.password));
+        ASSERT_TRUE(account.errorMessage().has_value());
+        const QString written = logText().mid(from);
+        EXPECT_TRUE(written.contains(c.line)) << written.toStdString();
+        EXPECT_FALSE(written.contains(c.password)) << written.toStdString();
+        EXPECT_FALSE(written.contains(alice)) << written.toStdString();
     }
 }
 
@@ -310,18 +373,22 @@ TEST_F(AccountFixture, RefusedRenewalSignsOut)
 
 TEST_F(AccountFixture, BackendThatCannotCarrySecretsIsRefusedWithAClearError)
 {
+    const QString anonKey = QString::fromLatin1(test::FakeAuthServer::anonKey);
     struct Case {
         std::optional<QString> projectURL;
+        std::optional<QString> anonKey;
         const char* expected;
     };
     const Case cases[] = {
-        {QStringLiteral("http://auth.example.com"), "must use https"},
-        {QStringLiteral("https://"), "is not a valid address"},
-        {std::nullopt, "BackendProjectURL"},
+        {QStringLiteral("http://auth.example.com"), anonKey, "must use https"},
+        {QStringLiteral("https://"), anonKey, "is not a valid address"},
+        {std::nullopt, anonKey, "set BackendProjectURL in "},
+        {QStringLiteral("https://auth.example.com"), std::nullopt, "set BackendAnonKey in "},
+        {std::nullopt, std::nullopt, "set BackendProjectURL and BackendAnonKey in "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        RestAuthClient insecure(c.projectURL, QString::fromLatin1(test::FakeAuthServer::anonKey), storage, clock);
+        RestAuthClient insecure(c.projectURL, c.anonKey, storage, clock);
         const Result<AuthSession> result = finish(insecure.signInWithPassword(alice, secret));
         ASSERT_FALSE(result.isSuccess());
         EXPECT_TRUE(result.error().description.contains(QLatin1String(c.expected)))

@@ -2,8 +2,9 @@
 #include "speech/dictation/WAVData.h"
 
 #include <QtEndian>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
 
 using namespace kolvi;
 
@@ -133,6 +134,33 @@ TEST(PCM16AudioConverter, UnreadableOrEmptyBuffersGiveNothing)
     EXPECT_FALSE(converter.convertToPCM16Data(AudioBuffer()));
     EXPECT_FALSE(converter.convertToPCM16Data(AudioBuffer::fromInt16(QByteArray(), 16000, 1)));
     EXPECT_FALSE(converter.convertToPCM16Data(AudioBuffer::fromInt16(QByteArray(1, '\1'), 16000, 1)));
+}
+
+TEST(PCM16AudioConverter, SamplesBeyondFullScaleAreClippedBeforeTheChannelsMix)
+{
+    // Two-channel float frames at and beyond the largest float, at the target rate and resampled.
+    const float big = std::numeric_limits<float>::max();
+    const std::vector<std::pair<float, float>> frames{{big, big}, {-big, -big}, {2.0f, 2.0f}, {big, -big}, {0.5f, big}};
+    QByteArray bytes;
+    for (const auto& [left, right] : frames)
+        bytes.append(reinterpret_cast<const char*>(&left), sizeof left)
+            .append(reinterpret_cast<const char*>(&right), sizeof right);
+    QAudioFormat format;
+    format.setChannelCount(2);
+    format.setSampleFormat(QAudioFormat::Float);
+
+    format.setSampleRate(16000);
+    PoclaPCM16AudioConverter converter;
+    const auto same = converter.convertToPCM16Data(AudioBuffer(format, bytes));
+    ASSERT_TRUE(same);
+    EXPECT_EQ(samplesOf(*same), (std::vector<qint16>{32767, -32767, 32767, 0, 24575}));
+
+    // From 24 kHz the second sample lies halfway between the frames at minus and plus the largest float.
+    format.setSampleRate(24000);
+    PoclaPCM16AudioConverter resampling;
+    const auto resampled = resampling.convertToPCM16Data(AudioBuffer(format, bytes));
+    ASSERT_TRUE(resampled);
+    EXPECT_EQ(samplesOf(*resampled), (std::vector<qint16>{32767, 0, 0}));
 }
 
 TEST(PCM16AudioConverter, NonNumberSamplesAreSilenceAndImplausibleRatesAreRefused)

@@ -3,6 +3,7 @@
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QRegularExpression>
 #include <QTest>
@@ -73,6 +74,12 @@ protected:
     {
         session->requestFinalTranscript();
         ASSERT_TRUE(QTest::qWaitFor([this] { return outcome.ended(); }, 10'000));
+    }
+
+    // Each upload holds its deadline on the clock until its exchange is over.
+    void waitUntilNoUploadRuns()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return clock.pendingCount() == 0; }, 10'000));
     }
 
     static AudioBuffer speech(qsizetype bytes, char fill)
@@ -201,7 +208,7 @@ TEST_F(UploadedTranscriptionTest, OneUploadOfWhatCameBeforeTheRequestAndNoPrompt
     session->requestFinalTranscript();
     session->appendAudioBuffer(speech(320, '\x08'));
     ASSERT_TRUE(QTest::qWaitFor([this] { return outcome.ended(); }, 10'000));
-    QTest::qWait(100);
+    waitUntilNoUploadRuns();
 
     const auto requests = server.requestsTo(route);
     ASSERT_EQ(requests.size(), 1);
@@ -229,7 +236,8 @@ TEST_F(UploadedTranscriptionTest, NoAudioOrCancelMeansNoUpload)
         session->appendAudioBuffer(speech(640, '\x01'));
         session->cancel();
         session->requestFinalTranscript();
-        QTest::qWait(200);
+        QCoreApplication::sendPostedEvents(); // where an upload would start
+        EXPECT_EQ(clock.pendingCount(), 0) << "an upload runs";
         EXPECT_FALSE(outcome.ended());
     }
     outcome = {};
@@ -244,7 +252,7 @@ TEST_F(UploadedTranscriptionTest, NoAudioOrCancelMeansNoUpload)
         session->requestFinalTranscript();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !server.requestsTo(route).isEmpty(); }, 5000));
         session->cancel();
-        QTest::qWait(300);
+        waitUntilNoUploadRuns();
         EXPECT_FALSE(outcome.ended());
     }
     EXPECT_EQ(server.requestsTo(route).size(), 1);
@@ -274,7 +282,8 @@ TEST_F(UploadedTranscriptionTest, TheUploadGoesOutOnceStaysWithItsOriginAndReads
     session->appendAudioBuffer(speech(640, '\x01'));
     testing::internal::CaptureStdout();
     finish(session);
-    QTest::qWait(300);
+    // A second send would be on record already: the server records a request before it drops the
+    // connection, and the session fails only once the client has given up.
     EXPECT_EQ(server.requestsTo(route).size(), 1);
 
     LoopbackHttpServer elsewhere;

@@ -193,7 +193,8 @@ TEST(ElevenLabsTTSClient, TheKeyStaysWithItsOriginAndEachCallIsSentOnce)
     const auto failed = test::finish(f.client.speak(QStringLiteral("hello")));
     ASSERT_TRUE(failed.isFailure());
     EXPECT_EQ(failed.error().domain, ElevenLabsTTSError::networkDomain);
-    QTest::qWait(300);
+    // A second send would be on record already: the server records a request before it drops the
+    // connection, and the client fails only once it has given up.
     EXPECT_EQ(f.server.requestsTo(QStringLiteral("/tts")).size(), 1);
 
     // An error page is read only in part, and its description quotes a short excerpt.

@@ -8,7 +8,7 @@
 using namespace kolvi;
 
 // With a sound server an installed engine speaks in a US-English voice (no line on the console),
-// and a text that cuts off the one still being spoken does so without trouble.
+// and a text that comes while another is spoken follows it without trouble.
 TEST(QtSystemVoiceDesktop, SpeaksWithTheInstalledEngine)
 {
     QStringList console;
@@ -46,4 +46,18 @@ TEST(QtSystemVoiceDesktop, OwnSpeechFollowsTheVoiceFromStartToEnd)
     voice.speak(QStringLiteral("One short line."));
     EXPECT_TRUE(QTest::qWaitFor([&] { return own.isSpeaking(); }, 10'000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !own.isSpeaking(); }, 20'000));
+}
+
+// Apologies for failed turns come in quick succession: each new text waits for the one being spoken
+// instead of cutting it off, and the program lives on (cutting one off now and then crashed it).
+TEST(QtSystemVoiceDesktop, TextsInQuickSuccessionFollowOneAnotherAndTakeNothingDown)
+{
+    QStringList console;
+    QtSystemVoice voice([&](const QString& line) { console << line; });
+    for (int i = 0; i < 30; ++i) {
+        voice.speak(QStringLiteral("Sorry, something went wrong."));
+        QTest::qWait(50 + (i * 37) % 600); // gaps that land anywhere in the text before
+    }
+    QTest::qWait(1500);
+    EXPECT_TRUE(console.isEmpty()) << console.join(QLatin1Char('\n')).toStdString();
 }
