@@ -1,6 +1,7 @@
 #include "overlay/YorbTextInputWindow.h"
 
 #include "platform/x11/CompositorProbe.h"
+#include "platform/x11/X11WindowShape.h"
 
 #include <QPainterPath>
 
@@ -31,12 +32,12 @@ void YorbTextInputWindow::resizeEvent(QResizeEvent* event)
 void YorbTextInputWindow::updateShape()
 {
     if (CompositorProbe::isCompositing() || m_card.isEmpty()) {
-        clearMask();
+        X11WindowShape::setWidgetMask(this, QRegion());
         return;
     }
     QPainterPath card;
     card.addRoundedRect(m_card, m_cornerRadius, m_cornerRadius);
-    setMask(QRegion(card.toFillPolygon().toPolygon()));
+    X11WindowShape::setWidgetMask(this, QRegion(card.toFillPolygon().toPolygon()));
 }
 
 } // namespace kolvi
