@@ -31,6 +31,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -60,6 +63,48 @@ public:
 
 private:
     Display* m_display;
+};
+
+// A key code the keyboard map leaves empty, given one key symbol for as long as this lives and
+// pressed by key code, so the test needs no particular layout.
+class SpareKey {
+public:
+    explicit SpareKey(KeySym keysym) : m_display(XOpenDisplay(nullptr))
+    {
+        int first = 0;
+        int last = 0;
+        XDisplayKeycodes(m_display, &first, &last);
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(m_display, KeyCode(first), last - first + 1, &perCode);
+        for (int code = last; code >= first && !m_code; --code) {
+            const KeySym* symbols = map + (code - first) * perCode;
+            if (std::all_of(symbols, symbols + perCode, [](KeySym symbol) { return symbol == NoSymbol; }))
+                m_code = code;
+        }
+        XFree(map);
+        if (m_code)
+            XChangeKeyboardMapping(m_display, m_code, 1, &keysym, 1);
+        XSync(m_display, False);
+    }
+    ~SpareKey()
+    {
+        KeySym none = NoSymbol;
+        if (m_code)
+            XChangeKeyboardMapping(m_display, m_code, 1, &none, 1);
+        XSync(m_display, False);
+        XCloseDisplay(m_display);
+    }
+    bool isMapped() const { return m_code != 0; }
+    void tap()
+    {
+        XTestFakeKeyEvent(m_display, unsigned(m_code), True, CurrentTime);
+        XTestFakeKeyEvent(m_display, unsigned(m_code), False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+    int m_code = 0;
 };
 
 // Kept with the test artifacts, once for each kind of desktop the suite runs this on.
@@ -167,6 +212,27 @@ TEST_F(RegionFocusOnDisplay, EscapeAbandonsTheGesture)
     clock.advance(200ms);
     EXPECT_TRUE(captured.isEmpty());
     EXPECT_EQ(completed.count(), 0);
+}
+
+// Alt held with any other key is a combination, never a hold: keypad keys, letters beyond ASCII
+// and media keys spoil it as a letter does.
+TEST_F(RegionFocusOnDisplay, AnyOtherKeyPressedWithAltIsNoHold)
+{
+    ASSERT_TRUE(pointer.moveTo({400, 300}));
+    for (const KeySym keysym : {KeySym(XK_KP_1), KeySym(XK_adiaeresis), KeySym(XF86XK_AudioPlay)}) {
+        SCOPED_TRACE(XKeysymToString(keysym));
+        SpareKey key(keysym);
+        ASSERT_TRUE(key.isMapped());
+        keyboard.press(XK_Alt_L);
+        ASSERT_TRUE(clock.waitForPending()) << "the hold was never noticed";
+        key.tap();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clock.pendingCount() == 0; }, 3000))
+            << "the key did not spoil the hold";
+        clock.advance(300ms);
+        keyboard.release(XK_Alt_L);
+        EXPECT_EQ(controller->lassoPanel(), nullptr);
+        EXPECT_EQ(begun.count(), 0);
+    }
 }
 
 TEST(PillOnDisplay, ShowsTheCapsuleAndNothingAroundIt)
