@@ -13,6 +13,7 @@ YorbTextInputWindow::YorbTextInputWindow(QWidget* parent)
     setObjectName(QStringLiteral("TypedRequestPanel"));
     setWindowTitle(QStringLiteral("Kolvi"));
     setAttribute(Qt::WA_TranslucentBackground);
+    setOnEveryWorkspace();
     connect(&CompositorProbe::shared(), &CompositorProbe::compositingChanged, this, &YorbTextInputWindow::updateShape);
 }
 
