@@ -388,13 +388,13 @@ TEST_F(ScreenInputActions, AnEventThatCannotBePostedFailsTheAction)
 {
     poster->failing = true;
     const std::pair<const char*, const char*> cases[] = {
-        {R"({"action":"left_click","x":1,"y":1})", "Failed to create CGEvent for left click."},
-        {R"({"action":"right_click","x":1,"y":1})", "Failed to create CGEvent for right click."},
-        {R"({"action":"double_click","x":1,"y":1})", "Failed to create CGEvent for double click."},
-        {R"({"action":"move_mouse","x":1,"y":1})", "Failed to create CGEvent for move_mouse."},
-        {R"({"action":"scroll","x":1,"y":1})", "Failed to create CGEvent for scroll."},
+        {R"({"action":"left_click","x":1,"y":1})", "Failed to post the X input events for left click."},
+        {R"({"action":"right_click","x":1,"y":1})", "Failed to post the X input events for right click."},
+        {R"({"action":"double_click","x":1,"y":1})", "Failed to post the X input events for double click."},
+        {R"({"action":"move_mouse","x":1,"y":1})", "Failed to post the X input events for move_mouse."},
+        {R"({"action":"scroll","x":1,"y":1})", "Failed to post the X input events for scroll."},
         {R"({"action":"type","text":"hi"})", "Failed to create paste event."},
-        {R"({"action":"key","key":"cmd+s"})", "Failed to create CGEvent for key 'cmd+s'."},
+        {R"({"action":"key","key":"cmd+s"})", "Failed to post the X input events for key 'cmd+s'."},
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(computer(input), text(QString::fromUtf8(expected), true)) << input;
