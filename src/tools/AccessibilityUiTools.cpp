@@ -2,6 +2,7 @@
 
 #include "platform/ClockDelay.h"
 #include "platform/atspi/AccessibilityThread.h"
+#include "tools/ToolCoordinates.h"
 
 #include <QCoroFuture>
 
@@ -93,16 +94,15 @@ QCoro::Task<AgentToolExecutionResult> AccessibilityUiTools::executeGetUI(QString
 {
     const QString app = stringParameter(input, QStringLiteral("app")).value_or(QString());
     const QString filter = stringParameter(input, QStringLiteral("filter")).value_or(QString()).toLower();
-    const double scaleX = session->lastScreenshotScaleX;
-    const double scaleY = session->lastScreenshotScaleY;
-    QFuture<GetUIOutcome> walk = AccessibilityThread::run([applications = m_applications, limits = m_limits,
-                                                                       app, filter, scaleX, scaleY] {
+    const UiTreeWalk::Screenshot screenshot{ToolCoordinates::displayOrigin(session->lastScreenshotDisplayFrame),
+                                            session->lastScreenshotScaleX, session->lastScreenshotScaleY};
+    QFuture<GetUIOutcome> walk = AccessibilityThread::run([applications = m_applications, limits = m_limits, app,
+                                                           filter, screenshot] {
         Target found = target(*applications, app);
         if (!found.application)
             return GetUIOutcome{found.error, true};
         const QString& name = found.application->name;
-        const UiTreeWalk::Listing listing =
-            UiTreeWalk::collect(*found.application->root, filter, scaleX, scaleY, limits);
+        const UiTreeWalk::Listing listing = UiTreeWalk::collect(*found.application->root, filter, screenshot, limits);
         const QString note = UiTreeWalk::stopNote(listing.stop, limits);
         if (listing.lines.isEmpty())
             return GetUIOutcome{withNote(QStringLiteral("No accessible UI elements found in '") + name

@@ -2,7 +2,6 @@
 
 #include "platform/ClockDelay.h"
 #include "platform/GraphemeText.h"
-#include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "platform/x11/XTestInputPoster.h"
 #include "speech/capture/CompanionResponseOverlay.h"
@@ -15,7 +14,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
-#include <QScreen>
 #include <QtConcurrent>
 
 #include <X11/keysym.h>
@@ -64,19 +62,10 @@ std::optional<ModelPoint> readPoint(const QJsonObject& input)
     return ModelPoint{*x, *y};
 }
 
-// Top-left corner, in Qt's global coordinates, of the display the model's coordinates refer to.
-QPointF displayOrigin(const std::optional<QRectF>& frame)
-{
-    if (frame)
-        return GlobalCoordinates::current().toQt(*frame).topLeft();
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? QPointF(primary->geometry().topLeft()) : QPointF();
-}
-
 QPoint eventPoint(const AgentToolSession& session, const ModelPoint& point)
 {
     return ToolCoordinates::eventPoint(point.x, point.y, session.lastScreenshotScaleX, session.lastScreenshotScaleY,
-                                       displayOrigin(session.lastScreenshotDisplayFrame));
+                                       ToolCoordinates::displayOrigin(session.lastScreenshotDisplayFrame));
 }
 
 void writeClipboard(const QString& text)
@@ -272,9 +261,9 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::scroll(QString to
     if (!m_poster->scroll(eventPoint(session, *point), vertical, horizontal))
         co_return ToolResult::text(toolUseID, postFailed(QStringLiteral("scroll")), true);
     co_await pause(150ms);
-    co_return ToolResult::text(toolUseID,
-                           QStringLiteral("Scrolled %1 %2 lines at %3").arg(direction).arg(amount).arg(point->echo()),
-                           false);
+    co_return ToolResult::text(
+        toolUseID, QStringLiteral("Scrolled %1 %2 lines at %3").arg(direction).arg(amount).arg(point->echo()),
+        false);
 }
 
 QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::type(QString toolUseID, QJsonObject input)

@@ -1,3 +1,4 @@
+#include "platform/geometry/GlobalCoordinates.h"
 #include "support/FakeClock.h"
 #include "ScreenInputTestSupport.h"
 #include "tools/AccessibilityUiTools.h"
@@ -105,7 +106,7 @@ FakeNode node(const QString& role, std::vector<FakeNode> children, QRect frame =
 UiTreeWalk::Listing list(const FakeNode& root, const QString& filter = {}, UiTreeWalk::Limits limits = {})
 {
     FakeElement element(root, std::make_shared<Log>());
-    return UiTreeWalk::collect(element, filter, 1.0, 1.0, limits);
+    return UiTreeWalk::collect(element, filter, {}, limits);
 }
 
 TEST(UiTreeWalk, PrintsElementLinesWithEscapedLabelsAndNeverAPassword)
@@ -179,7 +180,7 @@ TEST(UiTreeWalk, StopsAtTheVisitCapAndTheTimeCapAndSaysSo)
     log->onRead = [&] { elapsed += 100ms; };
     FakeElement root(tree, log);
     const UiTreeWalk::Limits slow{1000, 1000ms, [&] { return elapsed; }};
-    const UiTreeWalk::Listing timed = UiTreeWalk::collect(root, {}, 1.0, 1.0, slow);
+    const UiTreeWalk::Listing timed = UiTreeWalk::collect(root, {}, {}, slow);
     EXPECT_EQ(timed.stop, UiTreeWalk::Stop::timeCap);
     EXPECT_EQ(timed.lines.size(), 9);
     EXPECT_EQ(UiTreeWalk::stopNote(timed.stop, slow),
@@ -274,6 +275,17 @@ TEST_F(AccessibilityToolsTest, GetUIChoosesTheApplicationAndPrintsScreenshotCoor
     EXPECT_FALSE(run(QStringLiteral("get_ui"), {}).textContent.contains(QStringLiteral("hunter2")));
     applications->apps.clear();
     EXPECT_EQ(run(QStringLiteral("get_ui"), {}), AgentToolExecutionResult::text("id", "No frontmost application.", true));
+}
+
+TEST_F(AccessibilityToolsTest, GetUIMeasuresFromTheDisplayTheLastScreenshotShowed)
+{
+    // The last screenshot showed a display whose top-left corner is at (500, 100); a click at the
+    // reported position must land on the element's centre (680, 515).
+    session->lastScreenshotDisplayFrame = GlobalCoordinates::current().fromQt(QRectF(500, 100, 1280, 1024));
+    session->lastScreenshotScaleX = 2.0;
+    session->lastScreenshotScaleY = 2.5;
+    EXPECT_TRUE(run(QStringLiteral("get_ui"), {{"app", "play"}})
+                    .textContent.endsWith(QStringLiteral("[Button] \"Play\" at (90, 166) size 40\u00D712")));
 }
 
 TEST_F(AccessibilityToolsTest, AXClickPressesTheFirstMatchOrClicksItsCentre)
