@@ -262,7 +262,7 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::scroll(QString to
         co_return ToolResult::text(toolUseID, postFailed(QStringLiteral("scroll")), true);
     co_await pause(150ms);
     co_return ToolResult::text(
-        toolUseID, QStringLiteral("Scrolled %1 %2 lines at %3").arg(direction).arg(amount).arg(point->echo()),
+        toolUseID, QStringLiteral("Scrolled %1 %2 lines at %3").arg(direction, QString::number(amount), point->echo()),
         false);
 }
 

@@ -299,6 +299,7 @@ TEST_F(ScreenInputActions, ScrollTurnsTheWheelsByDirectionAndWholeAmount)
         {R"({"x":1,"y":2,"scroll_direction":"left","scroll_amount":2})", 0, 2, "Scrolled left 2 lines at (1, 2)"},
         {R"({"x":1,"y":2,"scroll_direction":"right","scroll_amount":2})", 0, -2, "Scrolled right 2 lines at (1, 2)"},
         {R"({"x":1,"y":2,"scroll_direction":"Up"})", -3, 0, "Scrolled Up 3 lines at (1, 2)"},
+        {R"({"x":1,"y":2,"scroll_direction":"%1 %3"})", -3, 0, "Scrolled %1 %3 3 lines at (1, 2)"},
         {R"({"x":1,"y":2,"scroll_amount":2.9})", -2, 0, "Scrolled down 2 lines at (1, 2)"},
         {R"({"x":1,"y":2,"scroll_amount":"9"})", -3, 0, "Scrolled down 3 lines at (1, 2)"},
         {R"({"x":1,"y":2,"scroll_direction":"up","scroll_amount":1e12})", 2147483647, 0,
