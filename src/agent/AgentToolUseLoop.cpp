@@ -89,12 +89,14 @@ QCoro::Task<Result<AgentInteractionReply>> AgentToolUseLoop::run()
     if (!m_services.model || !m_services.toolExecutor)
         co_return Result<AgentInteractionReply>::failure(Error::described(
             QStringLiteral("YorbAgentManager"), 1, QStringLiteral("The agent's tools are not set up.")));
-    if (!m_manager->beginLoop())
+    const std::optional<quint64> begun = m_manager->beginLoop();
+    if (!begun)
         co_return Result<AgentInteractionReply>::failure(Error::described(
             QStringLiteral("YorbAgentManager"), 2, QStringLiteral("Another agent turn is still running.")));
+    m_loop = *begun;
     Result<AgentInteractionReply> result = co_await loop();
     if (m_manager)
-        m_manager->endLoop(result.isSuccess());
+        m_manager->endLoop(m_loop, result.isSuccess());
     co_return result;
 }
 
@@ -113,7 +115,7 @@ QCoro::Task<Result<AgentInteractionReply>> AgentToolUseLoop::loop()
             m_request.authorizationToken, m_request.onTextChunk, m_request.cancel);
         if (!sent.isSuccess())
             co_return Result<AgentInteractionReply>::unsuccessful(sent);
-        if (!m_manager || m_request.cancel->isCancelled())
+        if (isReleased())
             co_return Result<AgentInteractionReply>::cancelled();
         const AgentTurnResult reply = std::move(sent).value();
 
@@ -234,7 +236,7 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runConfirmation(Agen
 
     const bool allowed = co_await m_manager->awaitCommandConfirmation(command, riskReason);
 
-    if (m_manager)
+    if (m_manager && m_manager->isCurrentLoop(m_loop))
         m_manager->setPendingConfirmationRequest(std::nullopt);
     if (isTornDown(rowID))
         co_return ToolResult::cancelled();
@@ -253,7 +255,7 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::execute(AgentParsedT
     const QString toolName = call.toolName;
     const QString toolUseID = call.toolUseID;
     const AgentToolExecutionResult result = co_await m_services.toolExecutor->execute(std::move(call));
-    if (!m_manager)
+    if (isReleased())
         co_return ToolResult::cancelled();
     log(Category::tool, toolName + QLatin1Char('(') + summary + QStringLiteral(") → ")
                             + (result.isError ? QStringLiteral("ERROR: ") : QString())
@@ -283,7 +285,12 @@ Result<AgentInteractionReply> AgentToolUseLoop::ending(bool capReached)
 
 bool AgentToolUseLoop::isTornDown(const QUuid& rowID) const
 {
-    return !m_manager || m_request.cancel->isCancelled() || !row(rowID);
+    return isReleased() || !row(rowID);
+}
+
+bool AgentToolUseLoop::isReleased() const
+{
+    return !m_manager || !m_manager->isCurrentLoop(m_loop) || m_request.cancel->isCancelled();
 }
 
 std::optional<AgentStep> AgentToolUseLoop::row(const QUuid& rowID) const

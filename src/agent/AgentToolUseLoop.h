@@ -57,13 +57,16 @@ private:
     QCoro::Task<ToolResult> execute(AgentParsedToolCall call, QUuid rowID, QString summary);
     Result<AgentInteractionReply> ending(bool capReached);
 
-    // The run was cancelled, the manager is gone, or a reset emptied the step list under the row.
+    // The run was cancelled, the manager is gone or was let go by a reset, or a reset emptied the
+    // step list under the row.
     bool isTornDown(const QUuid& rowID) const;
+    bool isReleased() const;
     std::optional<AgentStep> row(const QUuid& rowID) const;
     void updateRow(const QUuid& rowID, AgentStepStatus status, std::optional<QString> resultSummary = std::nullopt);
     void log(YorbDebugLog::Category category, const QString& message) const;
 
     QPointer<YorbAgentManager> m_manager;
+    quint64 m_loop = 0;
     AgentLoopServices m_services;
     Clock& m_clock;
     Request m_request;

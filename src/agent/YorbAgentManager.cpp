@@ -29,10 +29,19 @@ void YorbAgentManager::publish(T& field, T value, void (YorbAgentManager::*signa
 
 void YorbAgentManager::resetAgentTask()
 {
+    releaseLoop();
     clearRunningState();
     setMissionText(std::nullopt);
     denyPendingConfirmation();
     resumeUserStepContinuation();
+}
+
+void YorbAgentManager::releaseLoop()
+{
+    if (!m_isLoopRunning)
+        return;
+    m_isLoopRunning = false;
+    ++m_loopGeneration;
 }
 
 void YorbAgentManager::finishAgentTask()
@@ -144,18 +153,20 @@ QCoro::Task<Result<AgentInteractionReply>> YorbAgentManager::runNormalInteractio
     co_return co_await loop.run();
 }
 
-bool YorbAgentManager::beginLoop()
+std::optional<quint64> YorbAgentManager::beginLoop()
 {
     if (m_isLoopRunning)
-        return false;
+        return std::nullopt;
     m_isLoopRunning = true;
     ++m_loopGeneration;
     m_delayedFinish.cancel();
-    return true;
+    return m_loopGeneration;
 }
 
-void YorbAgentManager::endLoop(bool endedNormally)
+void YorbAgentManager::endLoop(quint64 loop, bool endedNormally)
 {
+    if (!isCurrentLoop(loop))
+        return;
     m_isLoopRunning = false;
     if (!endedNormally || !m_isRunningAgentTask)
         return;

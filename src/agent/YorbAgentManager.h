@@ -114,12 +114,15 @@ public:
     void setLoopServices(AgentLoopServices services) { m_loopServices = std::move(services); }
     const AgentLoopServices& loopServices() const { return m_loopServices; }
 
-    // One run of the loop. beginLoop() refuses (false) while another run is under way and withdraws
-    // the delayed finish of an earlier run; endLoop() finishes a task left running after
-    // delayedFinishDelay (unless a newer run has begun by then) when the run ended normally.
-    bool beginLoop();
-    void endLoop(bool endedNormally = true);
+    // One run of the loop. beginLoop() refuses (none) while another run is under way, withdraws the
+    // delayed finish of an earlier run and hands out the run's number; endLoop() finishes a task left
+    // running after delayedFinishDelay (unless a newer run has begun by then) when the run ended
+    // normally. A reset lets go of the run at once: a call it still waits for may finish on its own,
+    // but the run no longer owns the manager (isCurrentLoop() is false) and a new run may begin.
+    std::optional<quint64> beginLoop();
+    void endLoop(quint64 loop, bool endedNormally = true);
     bool isLoopRunning() const { return m_isLoopRunning; }
+    bool isCurrentLoop(quint64 loop) const { return m_isLoopRunning && loop == m_loopGeneration; }
 
     // The loop's writes to the published state.
     void setRunningAgentTask(bool running);
@@ -145,6 +148,7 @@ signals:
 private:
     void setPendingUserClickRequest(std::optional<UserClickRequest> request);
     void clearRunningState();
+    void releaseLoop();
     void resumeUserStepContinuation();
     void denyPendingConfirmation();
     template <typename T>

@@ -445,12 +445,24 @@ void CompanionManager::stop()
     m_transientHideTask->cancel();
     m_pointerTour->stopTourClickMonitor();
     m_userSteps->stopAgentClickMonitor();
-    cancelVoiceStateWatchdog();
     cancelCurrentTurn();
     m_speechOutput->cancelTurnSpeech();
+    cutSpeech();
+    m_appleTTSSynthesizer->stop();
+    cancelVoiceStateWatchdog();
     // A confirmation still waiting is denied, so no command runs after sign-out.
     if (m_agentManager)
         m_agentManager->resetAgentTask();
+    // A guided step the reset ended is handed to the step guide later, which then arms the watchdog
+    // for the turn it takes to go on; none goes on after a stop.
+    QMetaObject::invokeMethod(
+        m_userSteps.get(),
+        [this] {
+            if (!m_isRunning)
+                cancelVoiceStateWatchdog();
+        },
+        Qt::QueuedConnection);
+    clearScreenAnnotations();
     for (const QMetaObject::Connection& subscription : std::as_const(m_voiceStateCancellable))
         disconnect(subscription);
     m_voiceStateCancellable.clear();
@@ -872,8 +884,7 @@ void CompanionManager::startTurn(TurnRequest request)
 
 void CompanionManager::cutSpeech()
 {
-    if (m_elevenLabsTTSClient)
-        m_elevenLabsTTSClient->stop();
+    m_speechPlayback->stop();
 }
 
 void CompanionManager::silenceCompanion()

@@ -284,10 +284,14 @@ QString ReplyTagParser::splitSpokenAndWritten(const QString& text)
 ReplyTagParser::ImprovedText ReplyTagParser::parseImprovedText(const QString& reply)
 {
     const std::optional<QString> spoken = section(reply, G::spokenOpen, G::spokenClose);
-    // A reply that only talks back (a follow-up answered with "[SPOKEN]" alone) improves nothing;
-    // taking the whole conversational reply as the new text would put it on the clipboard.
+    // A reply that only talks back (a follow-up answered with "[SPOKEN]" alone, no improvement
+    // marker anywhere) improves nothing: taking the whole conversational reply as the new text
+    // would put it on the clipboard. A reply that began an improved section without closing it
+    // did change the text, so the whole of it is kept.
+    const bool marksAnImprovement =
+        reply.contains(G::improvedOpen, Qt::CaseInsensitive) || reply.contains(G::improvedClose);
     const QString improved = section(reply, G::improvedOpen, G::improvedClose)
-                                 .value_or(spoken ? QString() : reply.trimmed());
+                                 .value_or(spoken && !marksAnImprovement ? QString() : reply.trimmed());
     return {improved, spoken.value_or(improvedTextFallbackLine)};
 }
 

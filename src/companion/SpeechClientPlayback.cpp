@@ -14,6 +14,11 @@ QCoro::Task<Result<>> SpeechClientPlayback::speak(QString text, CancelTokenPtr c
     return m_client().speak(std::move(text), std::move(cancel));
 }
 
+void SpeechClientPlayback::stop()
+{
+    m_client().stop();
+}
+
 bool SpeechClientPlayback::hasPlayer() const
 {
     return m_client().hasAudioPlayer();

@@ -14,6 +14,7 @@ public:
     explicit SpeechClientPlayback(std::function<ElevenLabsTTSClient&()> client);
 
     QCoro::Task<Result<>> speak(QString text, CancelTokenPtr cancel) override;
+    void stop() override;
     bool hasPlayer() const override;
     bool isPlaying() const override;
     double duration() const override;

@@ -130,6 +130,11 @@ QCoro::Task<> SpeechOutput::acknowledge(QString transcript, std::optional<QStrin
         logRoute(QStringLiteral("ack dropped (the answer came first)"));
         co_return;
     }
+    // Nor are the agent's own first words: one voice at a time, and they say more.
+    if (m_didSpeakAgentPreambleThisTurn) {
+        logRoute(QStringLiteral("ack dropped (the agent spoke first)"));
+        co_return;
+    }
     QCoro::Task<> speaking = speakAcknowledgment(result.value(), cancel);
     co_await speaking;
 }
@@ -165,7 +170,7 @@ QCoro::Task<> SpeechOutput::speakAcknowledgment(QString text, CancelTokenPtr can
     m_shouldSuppressNextAgentPreamble = true;
     m_c.log.logSpeech(text, text);
     m_c.setVoiceState(CompanionVoiceState::responding);
-    QCoro::Task<Result<>> speaking = m_c.speech.speak(text, cancel);
+    QCoro::Task<Result<>> speaking = startSpeaking(text, cancel);
     const Result<> spoken = co_await speaking;
     if (!self)
         co_return;
@@ -211,7 +216,8 @@ QCoro::Task<> SpeechOutput::speakPreamble(QString spoken, bool isUserStep, Cance
     }
     // Queued behind the speech in progress rather than cutting it off.
     const milliseconds cap = speechWaitCap();
-    for (milliseconds waited{0}; isSpeechPlaying() && !cancel->isCancelled() && waited < cap; waited += preamblePoll) {
+    for (milliseconds waited{0}; isSpeechPlayingOrStarting() && !cancel->isCancelled() && waited < cap;
+         waited += preamblePoll) {
         ClockDelay pause(m_c.clock, preamblePoll, this, cancel);
         co_await pause;
         if (!self)
@@ -219,7 +225,7 @@ QCoro::Task<> SpeechOutput::speakPreamble(QString spoken, bool isUserStep, Cance
     }
     if (cancel->isCancelled())
         co_return;
-    QCoro::Task<Result<>> speaking = m_c.speech.speak(spoken, cancel);
+    QCoro::Task<Result<>> speaking = startSpeaking(spoken, cancel);
     const Result<> result = co_await speaking;
     if (self && result.isFailure())
         speakWithSystemVoice(spoken);
@@ -289,6 +295,22 @@ SpeechOutput::milliseconds SpeechOutput::speechWaitCap() const
 bool SpeechOutput::isSpeechPlaying() const
 {
     return m_c.speech.hasPlayer() && m_c.speech.isPlaying();
+}
+
+bool SpeechOutput::isSpeechPlayingOrStarting() const
+{
+    return m_speechStarting > 0 || isSpeechPlaying();
+}
+
+QCoro::Task<Result<>> SpeechOutput::startSpeaking(QString text, CancelTokenPtr cancel)
+{
+    const QPointer<SpeechOutput> self(this);
+    ++m_speechStarting;
+    QCoro::Task<Result<>> speaking = m_c.speech.speak(std::move(text), std::move(cancel));
+    const Result<> result = co_await speaking;
+    if (self)
+        --m_speechStarting;
+    co_return result;
 }
 
 } // namespace kolvi

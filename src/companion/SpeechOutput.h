@@ -111,6 +111,10 @@ private:
     // The longest wait for the reply playing now: its length and the margin, at least the minimum.
     milliseconds speechWaitCap() const;
     bool isSpeechPlaying() const;
+    // Speech playing, or asked for and not yet playing: what a preamble waits behind.
+    bool isSpeechPlayingOrStarting() const;
+    // The speech service's speak, counted while it has not started playing.
+    QCoro::Task<Result<>> startSpeaking(QString text, CancelTokenPtr cancel);
     void logRoute(const QString& line) const;
 
     // A token of its own that also fires with the turn's.
@@ -127,6 +131,7 @@ private:
     bool m_shouldSuppressNextAgentPreamble = false;
     bool m_didSpeakAgentPreambleThisTurn = false;
     QString m_agentPreambleSpokenText;
+    int m_speechStarting = 0;
 };
 
 } // namespace kolvi

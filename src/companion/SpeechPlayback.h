@@ -16,6 +16,8 @@ public:
 
     // Succeeds once the speech has started playing.
     virtual QCoro::Task<Result<>> speak(QString text, CancelTokenPtr cancel) = 0;
+    // Cuts off the reply playing, if any.
+    virtual void stop() = 0;
     // A player of the current or last reply exists.
     virtual bool hasPlayer() const = 0;
     virtual bool isPlaying() const = 0;

@@ -202,8 +202,9 @@ void BlueCursorView::paintCursorLayers(QPainter& painter, double now) const
 {
     const QPointF position(m_x.value(now), m_y.value(now));
     if (m_cursor.mode() == Mode::pointingAtTarget) {
-        paintBubble(painter, position, now);
+        // The ring widens across the bubble: drawn beneath it, it never hides a letter of the label.
         paintRing(painter, position);
+        paintBubble(painter, position, now);
     }
     paintDot(painter, position, now);
     paintSpinner(painter, position, now);

@@ -2,6 +2,7 @@
 
 #include "overlay/YorbKeyboardHintState.h"
 #include "platform/x11/CompositorProbe.h"
+#include "platform/x11/X11WindowShape.h"
 #include "ui/SymbolIcon.h"
 #include "ui/YorbCursorColor.h"
 
@@ -204,7 +205,7 @@ void YorbKeyboardHintView::updateShape()
     if (!top || top == this || CompositorProbe::isCompositing())
         return;
     const QPainterPath card = roundedRect(cardRect(), cardCornerRadius);
-    top->setMask(QRegion(card.toFillPolygon().toPolygon()).translated(mapTo(top, QPoint(0, 0))));
+    X11WindowShape::setWidgetMask(top, QRegion(card.toFillPolygon().toPolygon()).translated(mapTo(top, QPoint(0, 0))));
 }
 
 void YorbKeyboardHintView::paintEvent(QPaintEvent*)

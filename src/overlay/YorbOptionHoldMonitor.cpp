@@ -45,17 +45,7 @@ bool YorbOptionHoldMonitor::isMonitoring() const
 
 QSet<quint32> YorbOptionHoldMonitor::interruptingKeysyms()
 {
-    QSet<quint32> keysyms;
-    for (quint32 printable = 0x20; printable <= 0x7e; ++printable)
-        keysyms.insert(printable);
-    // BackSpace, Tab, Return, Escape, Delete, the cursor keys with Home/End/Page Up/Down, F1 to F12.
-    for (const quint32 key : {0xff08u, 0xff09u, 0xff0du, 0xff1bu, 0xffffu})
-        keysyms.insert(key);
-    for (quint32 key = 0xff50; key <= 0xff57; ++key)
-        keysyms.insert(key);
-    for (quint32 key = 0xffbe; key <= 0xffc9; ++key)
-        keysyms.insert(key);
-    return keysyms;
+    return {KeyEventSource::everyKey};
 }
 
 void YorbOptionHoldMonitor::handleFlagsChanged(quint64 flags)

@@ -30,8 +30,8 @@ public:
     // False when the session offers no way to watch the keyboard.
     bool isMonitoring() const;
 
-    // The keys whose presses spoil a hold: every key Alt is commonly combined with. Only that some
-    // key went down is used, never which.
+    // The keys whose presses spoil a hold: every key that isn't a modifier (keypad, letters of any
+    // layout, media keys included). Only that some key went down is used, never which.
     static QSet<quint32> interruptingKeysyms();
 
 private:

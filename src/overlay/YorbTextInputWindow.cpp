@@ -1,6 +1,7 @@
 #include "overlay/YorbTextInputWindow.h"
 
 #include "platform/x11/CompositorProbe.h"
+#include "platform/x11/X11WindowShape.h"
 
 #include <QPainterPath>
 
@@ -12,6 +13,7 @@ YorbTextInputWindow::YorbTextInputWindow(QWidget* parent)
     setObjectName(QStringLiteral("TypedRequestPanel"));
     setWindowTitle(QStringLiteral("Kolvi"));
     setAttribute(Qt::WA_TranslucentBackground);
+    setOnEveryWorkspace();
     connect(&CompositorProbe::shared(), &CompositorProbe::compositingChanged, this, &YorbTextInputWindow::updateShape);
 }
 
@@ -31,12 +33,12 @@ void YorbTextInputWindow::resizeEvent(QResizeEvent* event)
 void YorbTextInputWindow::updateShape()
 {
     if (CompositorProbe::isCompositing() || m_card.isEmpty()) {
-        clearMask();
+        X11WindowShape::setWidgetMask(this, QRegion());
         return;
     }
     QPainterPath card;
     card.addRoundedRect(m_card, m_cornerRadius, m_cornerRadius);
-    setMask(QRegion(card.toFillPolygon().toPolygon()));
+    X11WindowShape::setWidgetMask(this, QRegion(card.toFillPolygon().toPolygon()));
 }
 
 } // namespace kolvi

@@ -5,6 +5,7 @@
 #include "overlay/EqualizerBars.h"
 #include "overlay/ThinkingDots.h"
 #include "platform/x11/CompositorProbe.h"
+#include "platform/x11/X11WindowShape.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -139,11 +140,11 @@ void YorbVoiceStatusPillView::updateShape()
     QWidget* top = window();
     if (!top || top == this || CompositorProbe::isCompositing()) {
         if (top && top != this)
-            top->clearMask();
+            X11WindowShape::setWidgetMask(top, QRegion());
         return;
     }
     const QRegion capsule(capsulePath(capsuleRect().adjusted(-1, -1, 1, 1)).toFillPolygon().toPolygon());
-    top->setMask(capsule.translated(mapTo(top, QPoint(0, 0))));
+    X11WindowShape::setWidgetMask(top, capsule.translated(mapTo(top, QPoint(0, 0))));
 }
 
 void YorbVoiceStatusPillView::paintEvent(QPaintEvent*)

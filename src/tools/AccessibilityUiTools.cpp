@@ -1,7 +1,9 @@
 #include "tools/AccessibilityUiTools.h"
 
 #include "platform/ClockDelay.h"
+#include "platform/GraphemeText.h"
 #include "platform/atspi/AccessibilityThread.h"
+#include "tools/ToolCoordinates.h"
 
 #include <QCoroFuture>
 
@@ -12,6 +14,8 @@ namespace kolvi {
 namespace {
 
 constexpr std::chrono::milliseconds pauseAfterPress{100};
+// The field is given time to take the focus before its text is set.
+constexpr std::chrono::milliseconds pauseAfterFocus{50};
 constexpr int previewLength = 60;
 
 // A parameter counts only when it is a JSON string.
@@ -21,14 +25,6 @@ std::optional<QString> stringParameter(const QJsonObject& input, const QString& 
     if (!value.isString())
         return std::nullopt;
     return value.toString();
-}
-
-QString preview(const QString& text)
-{
-    if (text.size() <= previewLength)
-        return text;
-    return text.left(text.at(previewLength - 1).isHighSurrogate() ? previewLength - 1 : previewLength)
-           + QStringLiteral("\u2026");
 }
 
 // Appends what a stopped walk adds, after a blank line.
@@ -70,12 +66,18 @@ struct ClickOutcome {
     QRect frame;
 };
 
-struct TypeOutcome {
-    bool found = false;
+struct FieldSearch {
+    // Used and released on the accessibility thread only.
+    std::shared_ptr<UiElement> field;
     UiTreeWalk::Stop stop = UiTreeWalk::Stop::complete;
     bool focused = false;
-    bool set = false;
 };
+
+std::shared_ptr<UiElement> releasedOnAccessibilityThread(std::unique_ptr<UiElement> element)
+{
+    return std::shared_ptr<UiElement>(
+        element.release(), [](UiElement* released) { AccessibilityThread::post([released] { delete released; }); });
+}
 
 } // namespace
 
@@ -93,16 +95,15 @@ QCoro::Task<AgentToolExecutionResult> AccessibilityUiTools::executeGetUI(QString
 {
     const QString app = stringParameter(input, QStringLiteral("app")).value_or(QString());
     const QString filter = stringParameter(input, QStringLiteral("filter")).value_or(QString()).toLower();
-    const double scaleX = session->lastScreenshotScaleX;
-    const double scaleY = session->lastScreenshotScaleY;
-    QFuture<GetUIOutcome> walk = AccessibilityThread::run([applications = m_applications, limits = m_limits,
-                                                                       app, filter, scaleX, scaleY] {
+    const UiTreeWalk::Screenshot screenshot{ToolCoordinates::displayOrigin(session->lastScreenshotDisplayFrame),
+                                            session->lastScreenshotScaleX, session->lastScreenshotScaleY};
+    QFuture<GetUIOutcome> walk = AccessibilityThread::run([applications = m_applications, limits = m_limits, app,
+                                                           filter, screenshot] {
         Target found = target(*applications, app);
         if (!found.application)
             return GetUIOutcome{found.error, true};
         const QString& name = found.application->name;
-        const UiTreeWalk::Listing listing =
-            UiTreeWalk::collect(*found.application->root, filter, scaleX, scaleY, limits);
+        const UiTreeWalk::Listing listing = UiTreeWalk::collect(*found.application->root, filter, screenshot, limits);
         const QString note = UiTreeWalk::stopNote(listing.stop, limits);
         if (listing.lines.isEmpty())
             return GetUIOutcome{withNote(QStringLiteral("No accessible UI elements found in '") + name
@@ -166,9 +167,10 @@ QCoro::Task<AgentToolExecutionResult> AccessibilityUiTools::executeAXClick(QStri
     const bool clicked = co_await syntheticInput->leftClick(centre);
     if (!clicked)
         co_return AgentToolExecutionResult::text(toolUseID, pressError, true);
-    co_return AgentToolExecutionResult::text(toolUseID,
-                                             QStringLiteral("Clicked '%1' at (%2, %3).").arg(name).arg(centre.x()).arg(centre.y()),
-                                             false);
+    co_return AgentToolExecutionResult::text(
+        toolUseID,
+        QStringLiteral("Clicked '%1' at (%2, %3).").arg(name, QString::number(centre.x()), QString::number(centre.y())),
+        false);
 }
 
 QCoro::Task<AgentToolExecutionResult> AccessibilityUiTools::executeAXType(QString toolUseID, QJsonObject input)
@@ -178,28 +180,32 @@ QCoro::Task<AgentToolExecutionResult> AccessibilityUiTools::executeAXType(QStrin
     if (fieldName.isEmpty() || !text)
         co_return AgentToolExecutionResult::text(toolUseID, QStringLiteral("Missing 'field_name' or 'text'."), true);
     const QString app = stringParameter(input, QStringLiteral("app")).value_or(QString());
-    QFuture<TypeOutcome> walk = AccessibilityThread::run([applications = m_applications,
-                                                                      limits = m_limits, fieldName, app, newText = *text] {
-        Target found = target(*applications, app);
-        if (!found.application)
-            return TypeOutcome{};
-        UiTreeWalk::Search search =
-            UiTreeWalk::find(std::move(found.application->root), fieldName.toLower(), true, limits);
-        if (!search.match)
-            return TypeOutcome{false, search.stop, false, false};
-        const bool focused = search.match->takeFocus();
-        return TypeOutcome{true, search.stop, focused, search.match->setText(newText)};
-    });
+    QFuture<FieldSearch> walk =
+        AccessibilityThread::run([applications = m_applications, limits = m_limits, fieldName, app] {
+            Target found = target(*applications, app);
+            if (!found.application)
+                return FieldSearch{};
+            UiTreeWalk::Search search =
+                UiTreeWalk::find(std::move(found.application->root), fieldName.toLower(), true, limits);
+            if (!search.match)
+                return FieldSearch{nullptr, search.stop, false};
+            const bool focused = search.match->takeFocus();
+            return FieldSearch{releasedOnAccessibilityThread(std::move(search.match)), search.stop, focused};
+        });
     // Awaited as a named value: a temporary in the awaited expression would be destroyed twice by GCC.
-    const TypeOutcome outcome = co_await walk;
-    const QString quoted = QLatin1Char('"') + preview(*text) + QLatin1Char('"');
-    if (!outcome.found) {
+    const FieldSearch outcome = co_await walk;
+    const QString quoted = QLatin1Char('"') + GraphemeText::truncated(*text, previewLength) + QLatin1Char('"');
+    if (!outcome.field) {
         const QString notFound = QStringLiteral("Could not find text field '") + fieldName
                                  + QStringLiteral("'. Try get_ui to see available fields.");
         co_return AgentToolExecutionResult::text(toolUseID,
                                                  withNote(notFound, UiTreeWalk::stopNote(outcome.stop, m_limits)), true);
     }
-    if (outcome.set)
+    co_await ClockDelay(m_clock, pauseAfterFocus, this, nullptr);
+    QFuture<bool> setting =
+        AccessibilityThread::run([field = outcome.field, newText = *text] { return field->setText(newText); });
+    const bool set = co_await setting;
+    if (set)
         co_return AgentToolExecutionResult::text(
             toolUseID, QStringLiteral("Set '") + fieldName + QStringLiteral("' to ") + quoted + QLatin1Char('.'), false);
     // Pasting is only safe into the field itself: without its focus the keys would land elsewhere.

@@ -2,7 +2,6 @@
 
 #include "platform/ClockDelay.h"
 #include "platform/GraphemeText.h"
-#include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "platform/x11/XTestInputPoster.h"
 #include "speech/capture/CompanionResponseOverlay.h"
@@ -15,7 +14,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
-#include <QScreen>
 #include <QtConcurrent>
 
 #include <X11/keysym.h>
@@ -43,6 +41,12 @@ QString readString(const QJsonObject& input, const QString& key, bool* present)
     return value.toString();
 }
 
+// The X server took none of the synthetic events of an action (XTest missing or the display gone).
+QString postFailed(const QString& action)
+{
+    return QStringLiteral("Failed to post the X input events for ") + action + QLatin1Char('.');
+}
+
 struct ModelPoint {
     double x = 0;
     double y = 0;
@@ -58,19 +62,10 @@ std::optional<ModelPoint> readPoint(const QJsonObject& input)
     return ModelPoint{*x, *y};
 }
 
-// Top-left corner, in Qt's global coordinates, of the display the model's coordinates refer to.
-QPointF displayOrigin(const std::optional<QRectF>& frame)
-{
-    if (frame)
-        return GlobalCoordinates::current().toQt(*frame).topLeft();
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? QPointF(primary->geometry().topLeft()) : QPointF();
-}
-
 QPoint eventPoint(const AgentToolSession& session, const ModelPoint& point)
 {
     return ToolCoordinates::eventPoint(point.x, point.y, session.lastScreenshotScaleX, session.lastScreenshotScaleY,
-                                       displayOrigin(session.lastScreenshotDisplayFrame));
+                                       ToolCoordinates::displayOrigin(session.lastScreenshotDisplayFrame));
 }
 
 void writeClipboard(const QString& text)
@@ -185,7 +180,7 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::click(QString too
     const std::optional<ModelPoint> point = readPoint(input);
     if (!point)
         co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'x' or 'y' coordinate for %1.").arg(label.toLower()), true);
-    const QString failed = QStringLiteral("Failed to create CGEvent for %1.").arg(label.toLower());
+    const QString failed = postFailed(label.toLower());
     QCoro::Task<bool> clicking = clickAt(button, eventPoint(session, *point));
     if (!co_await clicking)
         co_return ToolResult::text(toolUseID, failed, true);
@@ -218,10 +213,10 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::doubleClick(QStri
         if (click == 2)
             co_await pause(60ms);
         if (!m_poster->pressButton(InputEventPoster::Button::left, true, at))
-            co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create CGEvent for double click."), true);
+            co_return ToolResult::text(toolUseID, postFailed(QStringLiteral("double click")), true);
         co_await pause(30ms);
         if (!m_poster->pressButton(InputEventPoster::Button::left, false, at))
-            co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create CGEvent for double click."), true);
+            co_return ToolResult::text(toolUseID, postFailed(QStringLiteral("double click")), true);
     }
     co_return ToolResult::text(toolUseID, QStringLiteral("Double click at ") + point->echo(), false);
 }
@@ -233,7 +228,7 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::moveMouse(QString
     if (!point)
         co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'x' or 'y' for move_mouse."), true);
     if (!m_poster->movePointer(eventPoint(session, *point)))
-        co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create CGEvent for move_mouse."), true);
+        co_return ToolResult::text(toolUseID, postFailed(QStringLiteral("move_mouse")), true);
     co_await pause(200ms);
     co_return ToolResult::text(toolUseID, QStringLiteral("Mouse moved to ") + point->echo(), false);
 }
@@ -264,11 +259,11 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::scroll(QString to
     else
         vertical = -amount;
     if (!m_poster->scroll(eventPoint(session, *point), vertical, horizontal))
-        co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create CGEvent for scroll."), true);
+        co_return ToolResult::text(toolUseID, postFailed(QStringLiteral("scroll")), true);
     co_await pause(150ms);
-    co_return ToolResult::text(toolUseID,
-                           QStringLiteral("Scrolled %1 %2 lines at %3").arg(direction).arg(amount).arg(point->echo()),
-                           false);
+    co_return ToolResult::text(
+        toolUseID, QStringLiteral("Scrolled %1 %2 lines at %3").arg(direction, QString::number(amount), point->echo()),
+        false);
 }
 
 QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::type(QString toolUseID, QJsonObject input)
@@ -309,7 +304,7 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::pressKeyCombo(QSt
                                               "prefixes cmd/shift/option/ctrl.")
                                    .arg(parsed.keyName, combo),
                                true);
-    const QString failed = QStringLiteral("Failed to create CGEvent for key '%1'.").arg(combo);
+    const QString failed = postFailed(QStringLiteral("key '") + combo + QLatin1Char('\''));
     if (!m_poster->pressKey(*parsed.keysym, parsed.modifiers, true))
         co_return ToolResult::text(toolUseID, failed, true);
     co_await pause(30ms);

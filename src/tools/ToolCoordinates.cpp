@@ -1,6 +1,10 @@
 #include "tools/ToolCoordinates.h"
 
+#include "platform/geometry/GlobalCoordinates.h"
+
+#include <QGuiApplication>
 #include <QJsonValue>
+#include <QScreen>
 
 #include <cmath>
 #include <limits>
@@ -31,6 +35,14 @@ std::optional<double> ToolCoordinates::number(const QJsonObject& input, const QS
     if (!value.isDouble() || !std::isfinite(value.toDouble()))
         return std::nullopt;
     return value.toDouble();
+}
+
+QPointF ToolCoordinates::displayOrigin(const std::optional<QRectF>& lastScreenshotFrame)
+{
+    if (lastScreenshotFrame)
+        return GlobalCoordinates::current().toQt(*lastScreenshotFrame).topLeft();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? QPointF(primary->geometry().topLeft()) : QPointF();
 }
 
 QPoint ToolCoordinates::eventPoint(double x, double y, double scaleX, double scaleY, QPointF displayOrigin)

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -19,6 +20,10 @@ public:
     // The root position of the screenshot pixel (x, y): scaled to points and measured from the
     // captured display's top-left corner (Qt global coordinates). Far-off values are clamped.
     static QPoint eventPoint(double x, double y, double scaleX, double scaleY, QPointF displayOrigin);
+
+    // Top-left corner, in Qt's global coordinates, of the display the model's coordinates refer to:
+    // the one the last screenshot showed (its frame in global coordinates), else the primary screen.
+    static QPointF displayOrigin(const std::optional<QRectF>& lastScreenshotFrame);
 
     // Truncated toward zero; values beyond the type's range are clamped to it.
     static qint64 whole64(double value);

@@ -59,8 +59,7 @@ private:
 
 struct ListWalk {
     const QString& filter;
-    double scaleX;
-    double scaleY;
+    UiTreeWalk::Screenshot screenshot;
     Budget budget;
     QStringList lines;
 
@@ -92,10 +91,10 @@ struct ListWalk {
 
     QString line(const QString& role, const QString& label, const QRect& frame) const
     {
-        const auto x = int(std::trunc((frame.x() + frame.width() * 0.5) / scaleX));
-        const auto y = int(std::trunc((frame.y() + frame.height() * 0.5) / scaleY));
-        const auto width = int(std::trunc(frame.width() / scaleX));
-        const auto height = int(std::trunc(frame.height() / scaleY));
+        const auto x = int(std::trunc((frame.x() + frame.width() * 0.5 - screenshot.origin.x()) / screenshot.scaleX));
+        const auto y = int(std::trunc((frame.y() + frame.height() * 0.5 - screenshot.origin.y()) / screenshot.scaleY));
+        const auto width = int(std::trunc(frame.width() / screenshot.scaleX));
+        const auto height = int(std::trunc(frame.height() / screenshot.scaleY));
         QString text = QLatin1Char('[') + QString(role).remove(QStringLiteral("AX")) + QLatin1Char(']');
         if (!label.isEmpty())
             text += QStringLiteral(" \"") + label + QLatin1Char('"');
@@ -164,10 +163,12 @@ QString UiTreeWalk::label(const UiElement& element, const QString& role)
     return escaped;
 }
 
-UiTreeWalk::Listing UiTreeWalk::collect(UiElement& root, const QString& filter, double scaleX, double scaleY,
+UiTreeWalk::Listing UiTreeWalk::collect(UiElement& root, const QString& filter, const Screenshot& screenshot,
                                         const Limits& limits)
 {
-    ListWalk walk{filter, scaleX > 0 ? scaleX : 1.0, scaleY > 0 ? scaleY : 1.0, Budget(limits), {}};
+    const Screenshot checked{screenshot.origin, screenshot.scaleX > 0 ? screenshot.scaleX : 1.0,
+                             screenshot.scaleY > 0 ? screenshot.scaleY : 1.0};
+    ListWalk walk{filter, checked, Budget(limits), {}};
     walk.walk(root, 0);
     return {walk.lines, walk.budget.stop()};
 }

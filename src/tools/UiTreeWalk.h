@@ -2,6 +2,7 @@
 
 #include "platform/atspi/UiElement.h"
 
+#include <QPointF>
 #include <QStringList>
 
 #include <chrono>
@@ -37,9 +38,17 @@ public:
     static constexpr int maxSearchDepth = 19;
     static constexpr int maxLabelLength = 200;
 
-    // The listed elements under root, their centres and sizes divided by the screenshot scale.
+    // The pixels of the last screenshot: the display it showed starts at origin (Qt's global
+    // coordinates) and has scaleX by scaleY points per pixel.
+    struct Screenshot {
+        QPointF origin;
+        double scaleX = 1.0;
+        double scaleY = 1.0;
+    };
+
+    // The listed elements under root, their centres and sizes in the screenshot's pixels.
     // filter: lower-cased; empty lists every element.
-    static Listing collect(UiElement& root, const QString& filter, double scaleX, double scaleY, const Limits& limits);
+    static Listing collect(UiElement& root, const QString& filter, const Screenshot& screenshot, const Limits& limits);
     // The first element (parents before children) whose name contains lowerName; with
     // preferTextFields, the first such text field when there is one.
     static Search find(std::unique_ptr<UiElement> root, const QString& lowerName, bool preferTextFields,

@@ -1,5 +1,9 @@
 #include "ui/OwnWindow.h"
 
+#include "platform/x11/X11WindowWorkspaces.h"
+
+#include <QEvent>
+
 namespace kolvi {
 
 namespace {
@@ -24,6 +28,14 @@ OwnWindow::~OwnWindow()
     registry().removeOne(this);
 }
 
+bool OwnWindow::event(QEvent* event)
+{
+    // Sent before the window is mapped, each time it is shown.
+    if (event->type() == QEvent::Show && m_onEveryWorkspace)
+        X11WindowWorkspaces::showOnEveryWorkspace(windowHandle());
+    return QWidget::event(event);
+}
+
 const QList<OwnWindow*>& OwnWindow::all()
 {
     return registry();
@@ -38,6 +50,7 @@ OwnWindow* OwnWindow::clickThroughPanel(const QString& objectName)
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    panel->setOnEveryWorkspace();
     return panel;
 }
 

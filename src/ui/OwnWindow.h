@@ -19,6 +19,15 @@ public:
 
     // Every OwnWindow alive, oldest first.
     static const QList<OwnWindow*>& all();
+
+    // Shown on every workspace, never in the taskbar or the pager (heads-up windows).
+    void setOnEveryWorkspace() { m_onEveryWorkspace = true; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    bool m_onEveryWorkspace = false;
 };
 
 } // namespace kolvi

@@ -1,10 +1,11 @@
 #include "ui/YorbActionToastView.h"
 
+#include "platform/x11/CompositorProbe.h"
+#include "platform/x11/X11WindowShape.h"
 #include "ui/SymbolIcon.h"
 #include "ui/YorbActionToastState.h"
 #include "ui/YorbChipToastBackground.h"
 #include "ui/YorbCursorColor.h"
-#include "platform/x11/CompositorProbe.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -91,7 +92,7 @@ void YorbActionToastView::updateShape()
     QPainterPath chip;
     chip.addRoundedRect(chipRect().adjusted(-4, -12, 4, 4), YorbChipToastBackground::cornerRadius,
                         YorbChipToastBackground::cornerRadius);
-    top->setMask(QRegion(chip.toFillPolygon().toPolygon()).translated(mapTo(top, QPoint(0, 0))));
+    X11WindowShape::setWidgetMask(top, QRegion(chip.toFillPolygon().toPolygon()).translated(mapTo(top, QPoint(0, 0))));
 }
 
 void YorbActionToastView::paintEvent(QPaintEvent*)

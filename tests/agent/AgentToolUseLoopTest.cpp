@@ -9,8 +9,10 @@
 #include "support/FinishTask.h"
 #include "tools/AgentToolExecuting.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QJsonArray>
+#include <QPromise>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -67,9 +69,16 @@ public:
     double lastScreenshotScaleX() const override { return 1; }
     double lastScreenshotScaleY() const override { return 1; }
     void setLastScreenshotScale(double, double) override {}
+    // Set: the next call runs until the test lets it end.
+    std::shared_ptr<QPromise<void>> held;
+
     QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall) override
     {
         executed.append(toolCall.toolName);
+        if (const std::shared_ptr<QPromise<void>> running = std::exchange(held, nullptr)) {
+            running->start();
+            co_await running->future();
+        }
         co_return AgentToolExecutionResult::text(toolCall.toolUseID, QStringLiteral("ok"), false);
     }
     std::optional<QString> riskyCommandReason(const QString& command) const override
@@ -159,6 +168,12 @@ protected:
         log.flush();
         QFile file(log.filePath());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QCoro::Task<Result<AgentInteractionReply>> start(const QString& request)
+    {
+        return manager.runNormalInteraction({}, QStringLiteral("system"), {}, request, QStringLiteral("token"), {}, {},
+                                            {}, {}, YorbToolMode::agentTask);
     }
 
     Result<AgentInteractionReply> run(const UserAction& whenAsked, std::function<void()> onWorkBegan = {})
@@ -282,6 +297,35 @@ TEST_F(AgentToolUseLoopTest, TheUserStepTellsTheModelWhatTheUserSaid)
                              "give the next step. If they are confused, stuck, or asking a question, answer it and "
                              "re-explain THIS step differently — do not advance."));
     EXPECT_EQ(block.value("is_error"), false);
+}
+
+TEST_F(AgentToolUseLoopTest, AResetLetsANewRequestRunWhileTheOldToolCallFinishesOnItsOwn)
+{
+    model.script = {
+        Result<AgentTurnResult>::success(reply(QStringLiteral("Looking."), {call("read_file")})),
+        Result<AgentTurnResult>::success(reply(QStringLiteral("Both are here."), {call("get_ui")})),
+        Result<AgentTurnResult>::success(reply(QStringLiteral("Both are here."), {}, QStringLiteral("end_turn")))};
+    auto held = std::make_shared<QPromise<void>>();
+    executor.held = held;
+    QCoro::Task<Result<AgentInteractionReply>> first = start(QStringLiteral("find my notes"));
+    ASSERT_EQ(executor.executed, QStringList{"read_file"});
+
+    manager.resetAgentTask();
+    const Result<AgentInteractionReply> second = test::finish(start(QStringLiteral("where are they?")));
+    ASSERT_TRUE(second.isSuccess()) << second.error().description.toStdString();
+    EXPECT_EQ(second.value().answer, QStringLiteral("Both are here."));
+    ASSERT_EQ(manager.agentSteps().size(), 1);
+    EXPECT_EQ(manager.agentSteps().first().toolName, QStringLiteral("get_ui"));
+
+    // The old call ends afterwards: its result is dropped and nothing of the new run is touched.
+    held->finish();
+    EXPECT_TRUE(test::finish(std::move(first)).isCancelled());
+    EXPECT_EQ(model.sentMessages.size(), 3);
+    EXPECT_EQ(manager.agentSteps().size(), 1);
+    EXPECT_EQ(manager.agentSteps().first().status, AgentStepStatus::completed);
+    EXPECT_TRUE(manager.isRunningAgentTask());
+    clock.advance(YorbAgentManager::delayedFinishDelay);
+    EXPECT_FALSE(manager.isRunningAgentTask()) << "the new run's delayed finish still comes";
 }
 
 } // namespace

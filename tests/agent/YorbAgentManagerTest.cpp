@@ -211,19 +211,23 @@ TEST_F(YorbAgentManagerTest, FinishKeepsTheMissionAndResetClearsIt)
 
 TEST_F(YorbAgentManagerTest, ADelayedFinishFromAnOldRunLeavesANewRunAlone)
 {
-    ASSERT_TRUE(manager.beginLoop());
+    const std::optional<quint64> first = manager.beginLoop();
+    ASSERT_TRUE(first);
     EXPECT_FALSE(manager.beginLoop()) << "a second run at the same time is refused";
     startTask();
-    manager.endLoop();
+    manager.endLoop(*first);
 
     clock.advance(2000ms);
-    ASSERT_TRUE(manager.beginLoop());
+    const std::optional<quint64> second = manager.beginLoop();
+    ASSERT_TRUE(second);
     startTask();
     clock.advance(1000ms);
     EXPECT_TRUE(manager.isRunningAgentTask());
     EXPECT_EQ(manager.agentSteps().size(), 2);
 
-    manager.endLoop();
+    manager.endLoop(*first);
+    EXPECT_TRUE(manager.isLoopRunning()) << "an old run's end leaves the new run alone";
+    manager.endLoop(*second);
     clock.advance(2499ms);
     EXPECT_TRUE(manager.isRunningAgentTask());
     clock.advance(1ms);

@@ -1,5 +1,6 @@
 #include "companion/CompanionManager.h"
 #include "CompanionFixture.h"
+#include "FakeSpeechParts.h"
 #include "agent/YorbAgentManager.h"
 #include "app/core/Settings.h"
 #include "overlay/OverlayWindowManager.h"
@@ -367,6 +368,47 @@ TEST_F(CompanionManagerTest, StopDeniesAWaitingConfirmationAndCancelsThePendingH
     QSignalSpy changes(companion.get(), &CompanionManager::changed);
     clock.advance(5000ms);
     EXPECT_EQ(changes.count(), 0) << "nothing changes after sign-out";
+}
+
+TEST_F(CompanionManagerTest, StopSilencesTheSpeechTheGuidedStepAndTheMarks)
+{
+    answers->accessibility = true;
+    auto speech = std::make_unique<test::FakeSpeech>(clock);
+    test::FakeSpeech* answer = speech.get();
+    test::FakeSystemVoice* systemVoice = nullptr;
+    makeCompanion([&](CompanionManager::Dependencies& dependencies) {
+        dependencies.speechPlayback = std::move(speech);
+        systemVoice = static_cast<test::FakeSystemVoice*>(dependencies.systemVoice.get());
+    });
+    companion->start();
+    settle();
+    // An answer that plays for a long while, an apology in the system voice, a guided step waiting
+    // for the user and marks on the screen.
+    answer->stuck = true;
+    detach([](SpeechPlayback& speech) -> QCoro::Task<> {
+        co_await speech.speak(QStringLiteral("Here it is."), {});
+    }(*answer));
+    ASSERT_TRUE(answer->isPlaying());
+    companion->speakWithSystemVoice(QStringLiteral("Sorry, something went wrong."));
+    companion->setOverlayVisible(true);
+    detach([](YorbAgentManager& agent) -> QCoro::Task<> {
+        co_await agent.awaitUserStep(QJsonObject(), 100, 100, QStringLiteral("Click Save"), std::nullopt, std::nullopt,
+                                     UserStepWaitMode::click);
+    }(companion->yorbAgentManager()));
+    settle();
+    ASSERT_EQ(companion->voiceState(), CompanionVoiceState::awaitingUserStep);
+    companion->setScreenAnnotations({ScreenAnnotation{
+        QUuid::createUuid(), ScreenAnnotation::Box{QRectF(10, 10, 50, 50)}, std::nullopt, QRectF(0, 0, 800, 600), 0}});
+
+    companion->stop();
+    settle();
+    EXPECT_FALSE(answer->isPlaying());
+    EXPECT_EQ(systemVoice->stops, 1);
+    EXPECT_FALSE(companion->isVoiceStateWatchdogArmed());
+    EXPECT_TRUE(companion->screenAnnotations().isEmpty());
+    QSignalSpy changes(companion.get(), &CompanionManager::changed);
+    clock.advance(120s);
+    EXPECT_EQ(changes.count(), 0) << "no watchdog and no mark-clearing after sign-out";
 }
 
 TEST_F(CompanionManagerTest, ChangesOfTheAgentManagerAreTheCompanionsOwn)

@@ -21,6 +21,7 @@ public:
     explicit FakeSpeech(FakeClock& clock) : m_clock(clock) {}
 
     QStringList spoken;
+    int stops = 0;
     // Texts the service refused.
     QStringList failed;
     bool fails = false;
@@ -50,6 +51,12 @@ public:
                                          [this] { m_playing = false; });
         co_return Result<>::success();
     }
+    void stop() override
+    {
+        ++stops;
+        m_playing = false;
+        m_end.cancel();
+    }
     bool hasPlayer() const override { return m_hasPlayer; }
     bool isPlaying() const override { return m_playing; }
     double duration() const override { return m_hasPlayer ? m_duration : 0; }
@@ -66,7 +73,9 @@ private:
 class FakeSystemVoice : public SystemVoice {
 public:
     QStringList spoken;
+    int stops = 0;
     void speak(const QString& text) override { spoken << text; }
+    void stop() override { ++stops; }
 };
 
 // The diagnostic log of one test, in a folder of its own.

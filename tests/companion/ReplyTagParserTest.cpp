@@ -198,6 +198,14 @@ TEST(ReplyTagParserTest, ImprovedText)
     parsed = parse("[SPOKEN]glad you like it.[/SPOKEN]");
     EXPECT_EQ(parsed.improvedText, QString());
     EXPECT_EQ(parsed.spokenText, QStringLiteral("glad you like it."));
+
+    // An improved section left open: the whole reply is the improved text, so what is said about
+    // the change is never said over an unchanged clipboard.
+    parsed = parse(" [IMPROVED]\nBetter text.\n[SPOKEN]made it shorter.[/SPOKEN] ");
+    EXPECT_EQ(parsed.improvedText, QStringLiteral("[IMPROVED]\nBetter text.\n[SPOKEN]made it shorter.[/SPOKEN]"));
+    EXPECT_EQ(parsed.spokenText, QStringLiteral("made it shorter."));
+    parsed = parse("Better text.[/IMPROVED][SPOKEN]made it shorter.[/SPOKEN]");
+    EXPECT_EQ(parsed.improvedText, QStringLiteral("Better text.[/IMPROVED][SPOKEN]made it shorter.[/SPOKEN]"));
 }
 
 TEST(ReplyTagParserTest, TrailingPointTag)

@@ -118,6 +118,34 @@ TEST_F(SpeechOutputFixture, UserStepInstructionIsNeverSuppressed)
     EXPECT_EQ(speech.spoken.last(), QStringLiteral("Click the Settings icon."));
 }
 
+// The agent's first sentence and the acknowledgment never play at once: a sentence handed over
+// before the acknowledgment speaks takes its place; a user-step instruction waits for an
+// acknowledgment still on its way to the speaker.
+TEST_F(SpeechOutputFixture, OneVoiceAtATime)
+{
+    speech.fetchTime = 200ms;
+    output.startAcknowledgment(QStringLiteral("clean up my desktop"), token);
+    output.noteWorkBegan();
+    output.speakAgentPreamble(QStringLiteral("Let me look at your desktop."), false);
+    runFor(clock, 3s);
+    EXPECT_EQ(speech.spoken, QStringList{QStringLiteral("Let me look at your desktop.")});
+    EXPECT_TRUE(log.text().contains(QStringLiteral("ack dropped (the agent spoke first)")));
+
+    turn = CancelToken::create();
+    output.resetForTurn(turn);
+    speech.spoken.clear();
+    speech.fetchTime = 600ms;
+    output.startAcknowledgment(QStringLiteral("show me how to change the wallpaper"), token);
+    output.noteWorkBegan();
+    runFor(clock, 600ms); // the acknowledgment's text is there, its speech on its way
+    ASSERT_TRUE(speech.spoken.isEmpty());
+    output.speakAgentPreamble(QStringLiteral("Click the Settings icon."), true);
+    runFor(clock, 1400ms); // the acknowledgment plays from 1.1 s to 2.1 s
+    EXPECT_EQ(speech.spoken, QStringList{QStringLiteral("On it.")});
+    runFor(clock, 1s);
+    EXPECT_EQ(speech.spoken, (QStringList{QStringLiteral("On it."), QStringLiteral("Click the Settings icon.")}));
+}
+
 TEST_F(SpeechOutputFixture, LongSilentTurnHitsTheBackstopThenShowsThinkingDeeper)
 {
     ackTime = 1s;

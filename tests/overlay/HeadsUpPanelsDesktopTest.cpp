@@ -31,6 +31,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <X11/XF86keysym.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -61,6 +65,87 @@ public:
 private:
     Display* m_display;
 };
+
+// A key code the keyboard map leaves empty, given one key symbol for as long as this lives and
+// pressed by key code, so the test needs no particular layout.
+class SpareKey {
+public:
+    explicit SpareKey(KeySym keysym) : m_display(XOpenDisplay(nullptr))
+    {
+        int first = 0;
+        int last = 0;
+        XDisplayKeycodes(m_display, &first, &last);
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(m_display, KeyCode(first), last - first + 1, &perCode);
+        for (int code = last; code >= first && !m_code; --code) {
+            const KeySym* symbols = map + (code - first) * perCode;
+            if (std::all_of(symbols, symbols + perCode, [](KeySym symbol) { return symbol == NoSymbol; }))
+                m_code = code;
+        }
+        XFree(map);
+        if (m_code)
+            XChangeKeyboardMapping(m_display, m_code, 1, &keysym, 1);
+        XSync(m_display, False);
+    }
+    ~SpareKey()
+    {
+        KeySym none = NoSymbol;
+        if (m_code)
+            XChangeKeyboardMapping(m_display, m_code, 1, &none, 1);
+        XSync(m_display, False);
+        XCloseDisplay(m_display);
+    }
+    bool isMapped() const { return m_code != 0; }
+    void tap()
+    {
+        XTestFakeKeyEvent(m_display, unsigned(m_code), True, CurrentTime);
+        XTestFakeKeyEvent(m_display, unsigned(m_code), False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+    int m_code = 0;
+};
+
+// What the window tells the window manager about workspaces: its _NET_WM_STATE atoms by name and
+// its _NET_WM_DESKTOP.
+struct Workspaces {
+    QStringList states;
+    std::optional<quint32> desktop;
+};
+
+Workspaces workspacesOf(const QWidget& window)
+{
+    Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    const auto property = [&](const char* name, Atom type, auto&& read) {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window.winId(), XInternAtom(display, name, False), 0, 64, False, type,
+                               &actualType, &format, &count, &after, &data)
+                == Success
+            && data && format == 32)
+            read(reinterpret_cast<const unsigned long*>(data), count);
+        if (data)
+            XFree(data);
+    };
+    Workspaces found;
+    property("_NET_WM_STATE", XA_ATOM, [&](const unsigned long* atoms, unsigned long count) {
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(display, atoms[i]);
+            found.states << QString::fromLatin1(name);
+            XFree(name);
+        }
+    });
+    property("_NET_WM_DESKTOP", XA_CARDINAL, [&](const unsigned long* values, unsigned long count) {
+        if (count == 1)
+            found.desktop = quint32(values[0]); // Xlib hands 32-bit items over sign-extended in a long
+    });
+    return found;
+}
 
 // Kept with the test artifacts, once for each kind of desktop the suite runs this on.
 void keep(const QImage& shot, const QString& name)
@@ -169,6 +254,27 @@ TEST_F(RegionFocusOnDisplay, EscapeAbandonsTheGesture)
     EXPECT_EQ(completed.count(), 0);
 }
 
+// Alt held with any other key is a combination, never a hold: keypad keys, letters beyond ASCII
+// and media keys spoil it as a letter does.
+TEST_F(RegionFocusOnDisplay, AnyOtherKeyPressedWithAltIsNoHold)
+{
+    ASSERT_TRUE(pointer.moveTo({400, 300}));
+    for (const KeySym keysym : {KeySym(XK_KP_1), KeySym(XK_adiaeresis), KeySym(XF86XK_AudioPlay)}) {
+        SCOPED_TRACE(XKeysymToString(keysym));
+        SpareKey key(keysym);
+        ASSERT_TRUE(key.isMapped());
+        keyboard.press(XK_Alt_L);
+        ASSERT_TRUE(clock.waitForPending()) << "the hold was never noticed";
+        key.tap();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clock.pendingCount() == 0; }, 3000))
+            << "the key did not spoil the hold";
+        clock.advance(300ms);
+        keyboard.release(XK_Alt_L);
+        EXPECT_EQ(controller->lassoPanel(), nullptr);
+        EXPECT_EQ(begun.count(), 0);
+    }
+}
+
 TEST(PillOnDisplay, ShowsTheCapsuleAndNothingAroundIt)
 {
     KOLVI_REQUIRE(Display);
@@ -199,6 +305,36 @@ TEST(PillOnDisplay, ShowsTheCapsuleAndNothingAroundIt)
     keep(shot, QStringLiteral("voice-status-pill"));
     EXPECT_FALSE(showsDesktop(shot, capsule - frame.topLeft())) << "no capsule";
     EXPECT_TRUE(showsDesktop(shot, beside - frame.topLeft())) << "the pill's window hides the desktop";
+}
+
+// The heads-up windows belong to no workspace: they are on all of them, and never in the taskbar
+// or the pager.
+TEST(PillOnDisplay, ThePillAndTheTypingCardAreOnEveryWorkspace)
+{
+    KOLVI_REQUIRE(Display);
+    test::FakeClock clock;
+    AuthManager auth;
+    ClaudeAPI claude{QString(), QStringLiteral("model")};
+    YorbAgentManager agent{claude, auth, clock};
+    CompanionOverlayState state;
+    YorbVoiceStatusPillController pill{state, agent, clock};
+    state.setVoiceState(CompanionVoiceState::listening);
+    clock.advance(1s);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pill.panel()));
+    YorbTextInputWindow card;
+    card.setGeometry(200, 200, 400, 120);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+
+    for (const QWidget* window : {static_cast<const QWidget*>(pill.panel()), static_cast<const QWidget*>(&card)}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const Workspaces found = workspacesOf(*window);
+        for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+            EXPECT_TRUE(found.states.contains(QLatin1String(state)))
+                << state << " in " << found.states.join(' ').toStdString();
+        EXPECT_TRUE(found.states.contains(QLatin1String("_NET_WM_STATE_ABOVE"))) << "Qt's own states are kept";
+        EXPECT_EQ(found.desktop, 0xFFFFFFFFu);
+    }
 }
 
 // The typed-request panel on the display: the key chord opens it, typing goes into it, Return

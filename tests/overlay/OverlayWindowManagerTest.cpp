@@ -145,6 +145,36 @@ TEST_P(OverlayWindowManagerTest, MarksOfTheScreenAppearAfterTheirDelays)
     EXPECT_EQ(progress(later), 1);
 }
 
+TEST_P(OverlayWindowManagerTest, TheRingNeverCoversTheLabel)
+{
+    const QString label = QStringLiteral("1 of 3: File");
+    manager.showOverlay({screen()}, &state);
+    state.startTour({{frame().center(), frame(), label}});
+    for (int frames = 0; frames < 300 && view().cursor().navigationBubbleText() != label; ++frames)
+        clock.advance(10ms);
+    ASSERT_EQ(view().cursor().navigationBubbleText(), label);
+    clock.advance(1s); // the bubble has popped to its full size
+
+    // The label's white letters, counted through a whole cycle of the ring as it widens past them.
+    const QPoint dot = view().cursor().cursorPosition().toPoint();
+    const QRect letters(dot + QPoint(10, 7), QSize(110, 22));
+    QList<int> whiteCounts;
+    for (auto elapsed = 0ms; elapsed < 1400ms; elapsed += 20ms) {
+        const QImage image = view().grab(letters).toImage();
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                white += pixel.red() > 200 && pixel.green() > 200 && pixel.blue() > 200;
+            }
+        whiteCounts.append(white);
+        clock.advance(20ms);
+    }
+    ASSERT_GT(*std::min_element(whiteCounts.begin(), whiteCounts.end()), 0);
+    EXPECT_EQ(*std::min_element(whiteCounts.begin(), whiteCounts.end()),
+              *std::max_element(whiteCounts.begin(), whiteCounts.end()));
+}
+
 // A composited window is translucent instead.
 using ShapedOverlayTest = OverlayWindowManagerTest;
 

@@ -299,6 +299,7 @@ TEST_F(ScreenInputActions, ScrollTurnsTheWheelsByDirectionAndWholeAmount)
         {R"({"x":1,"y":2,"scroll_direction":"left","scroll_amount":2})", 0, 2, "Scrolled left 2 lines at (1, 2)"},
         {R"({"x":1,"y":2,"scroll_direction":"right","scroll_amount":2})", 0, -2, "Scrolled right 2 lines at (1, 2)"},
         {R"({"x":1,"y":2,"scroll_direction":"Up"})", -3, 0, "Scrolled Up 3 lines at (1, 2)"},
+        {R"({"x":1,"y":2,"scroll_direction":"%1 %3"})", -3, 0, "Scrolled %1 %3 3 lines at (1, 2)"},
         {R"({"x":1,"y":2,"scroll_amount":2.9})", -2, 0, "Scrolled down 2 lines at (1, 2)"},
         {R"({"x":1,"y":2,"scroll_amount":"9"})", -3, 0, "Scrolled down 3 lines at (1, 2)"},
         {R"({"x":1,"y":2,"scroll_direction":"up","scroll_amount":1e12})", 2147483647, 0,
@@ -388,13 +389,13 @@ TEST_F(ScreenInputActions, AnEventThatCannotBePostedFailsTheAction)
 {
     poster->failing = true;
     const std::pair<const char*, const char*> cases[] = {
-        {R"({"action":"left_click","x":1,"y":1})", "Failed to create CGEvent for left click."},
-        {R"({"action":"right_click","x":1,"y":1})", "Failed to create CGEvent for right click."},
-        {R"({"action":"double_click","x":1,"y":1})", "Failed to create CGEvent for double click."},
-        {R"({"action":"move_mouse","x":1,"y":1})", "Failed to create CGEvent for move_mouse."},
-        {R"({"action":"scroll","x":1,"y":1})", "Failed to create CGEvent for scroll."},
+        {R"({"action":"left_click","x":1,"y":1})", "Failed to post the X input events for left click."},
+        {R"({"action":"right_click","x":1,"y":1})", "Failed to post the X input events for right click."},
+        {R"({"action":"double_click","x":1,"y":1})", "Failed to post the X input events for double click."},
+        {R"({"action":"move_mouse","x":1,"y":1})", "Failed to post the X input events for move_mouse."},
+        {R"({"action":"scroll","x":1,"y":1})", "Failed to post the X input events for scroll."},
         {R"({"action":"type","text":"hi"})", "Failed to create paste event."},
-        {R"({"action":"key","key":"cmd+s"})", "Failed to create CGEvent for key 'cmd+s'."},
+        {R"({"action":"key","key":"cmd+s"})", "Failed to post the X input events for key 'cmd+s'."},
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(computer(input), text(QString::fromUtf8(expected), true)) << input;

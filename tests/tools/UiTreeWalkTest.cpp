@@ -1,7 +1,8 @@
-#include "support/FakeClock.h"
-#include "ScreenInputTestSupport.h"
-#include "tools/AccessibilityUiTools.h"
 #include "tools/UiTreeWalk.h"
+#include "ScreenInputTestSupport.h"
+#include "platform/geometry/GlobalCoordinates.h"
+#include "support/FakeClock.h"
+#include "tools/AccessibilityUiTools.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ struct Log {
     QStringList actions;
     int reads = 0;
     std::function<void()> onRead;
+    std::function<void()> onAction;
 };
 
 class FakeElement : public UiElement {
@@ -65,11 +67,15 @@ public:
     bool takeFocus() override
     {
         m_log->actions << QStringLiteral("focus ") + m_node.title;
+        if (m_log->onAction)
+            m_log->onAction();
         return m_node.takesFocus;
     }
     bool setText(const QString& text) override
     {
         m_log->actions << QStringLiteral("set ") + m_node.title + QLatin1Char(' ') + text;
+        if (m_log->onAction)
+            m_log->onAction();
         return m_node.takesText;
     }
 
@@ -105,7 +111,7 @@ FakeNode node(const QString& role, std::vector<FakeNode> children, QRect frame =
 UiTreeWalk::Listing list(const FakeNode& root, const QString& filter = {}, UiTreeWalk::Limits limits = {})
 {
     FakeElement element(root, std::make_shared<Log>());
-    return UiTreeWalk::collect(element, filter, 1.0, 1.0, limits);
+    return UiTreeWalk::collect(element, filter, {}, limits);
 }
 
 TEST(UiTreeWalk, PrintsElementLinesWithEscapedLabelsAndNeverAPassword)
@@ -179,7 +185,7 @@ TEST(UiTreeWalk, StopsAtTheVisitCapAndTheTimeCapAndSaysSo)
     log->onRead = [&] { elapsed += 100ms; };
     FakeElement root(tree, log);
     const UiTreeWalk::Limits slow{1000, 1000ms, [&] { return elapsed; }};
-    const UiTreeWalk::Listing timed = UiTreeWalk::collect(root, {}, 1.0, 1.0, slow);
+    const UiTreeWalk::Listing timed = UiTreeWalk::collect(root, {}, {}, slow);
     EXPECT_EQ(timed.stop, UiTreeWalk::Stop::timeCap);
     EXPECT_EQ(timed.lines.size(), 9);
     EXPECT_EQ(UiTreeWalk::stopNote(timed.stop, slow),
@@ -276,6 +282,17 @@ TEST_F(AccessibilityToolsTest, GetUIChoosesTheApplicationAndPrintsScreenshotCoor
     EXPECT_EQ(run(QStringLiteral("get_ui"), {}), AgentToolExecutionResult::text("id", "No frontmost application.", true));
 }
 
+TEST_F(AccessibilityToolsTest, GetUIMeasuresFromTheDisplayTheLastScreenshotShowed)
+{
+    // The last screenshot showed a display whose top-left corner is at (500, 100); a click at the
+    // reported position must land on the element's centre (680, 515).
+    session->lastScreenshotDisplayFrame = GlobalCoordinates::current().fromQt(QRectF(500, 100, 1280, 1024));
+    session->lastScreenshotScaleX = 2.0;
+    session->lastScreenshotScaleY = 2.5;
+    EXPECT_TRUE(run(QStringLiteral("get_ui"), {{"app", "play"}})
+                    .textContent.endsWith(QStringLiteral("[Button] \"Play\" at (90, 166) size 40\u00D712")));
+}
+
 TEST_F(AccessibilityToolsTest, AXClickPressesTheFirstMatchOrClicksItsCentre)
 {
     EXPECT_EQ(run(QStringLiteral("ax_click"), {{"name", "save"}}),
@@ -330,6 +347,40 @@ TEST_F(AccessibilityToolsTest, AXTypePrefersTextFieldsAndPastesOnlyIntoAFocusedF
     EXPECT_EQ(run(QStringLiteral("ax_type"), {{"field_name", "search"}}),
               AgentToolExecutionResult::text("id", "Missing 'field_name' or 'text'.", true));
     EXPECT_FALSE(run(QStringLiteral("ax_type"), {{"field_name", "search"}, {"text", ""}}).textContent.startsWith("Missing"));
+}
+
+TEST_F(AccessibilityToolsTest, AXTypeLetsTheFieldTakeFocusBeforeSettingItsText)
+{
+    std::vector<std::chrono::milliseconds> times;
+    applications->log->onAction = [&] { times.push_back(clock.monotonic()); };
+    ASSERT_FALSE(run(QStringLiteral("ax_type"), {{"field_name", "search"}, {"text", "hello"}}).isError);
+    EXPECT_EQ(applications->log->actions,
+              QStringList({QStringLiteral("focus Search"), QStringLiteral("set Search hello")}));
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_GE(times[1] - times[0], 50ms);
+}
+
+TEST_F(AccessibilityToolsTest, EchoedTextsCountCharactersAndKeepTheModelsPercentSigns)
+{
+    // 61 characters that are each two UTF-16 units, or a letter and a combining accent.
+    const struct {
+        QString text;
+        QString preview;
+    } previews[] = {
+        {QString::fromUtf8("\U0001F600").repeated(61),
+         QString::fromUtf8("\U0001F600").repeated(60) + QStringLiteral("\u2026")},
+        {QStringLiteral("e\u0301").repeated(61), QStringLiteral("e\u0301").repeated(60) + QStringLiteral("\u2026")},
+        {QString::fromUtf8("\U0001F600").repeated(40), QString::fromUtf8("\U0001F600").repeated(40)},
+    };
+    for (const auto& c : previews)
+        EXPECT_EQ(run(QStringLiteral("ax_type"), {{"field_name", "search"}, {"text", c.text}}).textContent,
+                  QStringLiteral("Set 'search' to \"") + c.preview + QStringLiteral("\"."));
+
+    FakeNode& play = applications->apps[1].second.children[0];
+    play.title = QStringLiteral("Play %1 now");
+    play.pressFailure = QStringLiteral("it has no actions");
+    EXPECT_EQ(run(QStringLiteral("ax_click"), {{"name", "%1"}, {"app", "player"}}),
+              AgentToolExecutionResult::text("id", "Clicked '%1' at (680, 515).", false));
 }
 
 } // namespace

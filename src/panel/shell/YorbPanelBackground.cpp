@@ -1,8 +1,9 @@
 #include "panel/shell/YorbPanelBackground.h"
 
-#include "platform/x11/CompositorProbe.h"
 #include "panel/shell/FloatingGlassShape.h"
 #include "panel/shell/YorbPanelChrome.h"
+#include "platform/x11/CompositorProbe.h"
+#include "platform/x11/X11WindowShape.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -107,7 +108,7 @@ void YorbPanelBackground::updateWindowShape()
     if (!top || top == this || !isVisible() || CompositorProbe::isCompositing())
         return;
     const QPoint offset = mapTo(top, QPoint(0, 0));
-    top->setMask(QRegion(outline().toFillPolygon().toPolygon()).translated(offset));
+    X11WindowShape::setWidgetMask(top, QRegion(outline().toFillPolygon().toPolygon()).translated(offset));
 }
 
 } // namespace kolvi

@@ -12,6 +12,10 @@ class KeyEventSource : public QObject {
 public:
     using QObject::QObject;
 
+    // Watched in place of a key, it watches every key that isn't a modifier; which of them went down
+    // is then never told (keyDown carries no keysym).
+    static constexpr quint32 everyKey = 0xffffffffu;
+
     // False when the session offers no way to listen (no display, no input extension).
     virtual bool start() = 0;
     virtual void stop() = 0;
@@ -20,7 +24,7 @@ public:
 signals:
     // flags: KeyModifierFlags of the modifiers held after the change.
     void flagsChanged(quint64 flags);
-    // A watched key went down; keysym is its unshifted symbol.
+    // A watched key went down; keysym is its unshifted symbol (0 when every key is watched).
     void keyDown(quint32 keysym, quint32 keyCode, quint64 flags, bool isAutoRepeat);
 };
 

@@ -166,8 +166,10 @@ void XInputKeyListener::handleRawKey(int sourceDevice, quint32 keyCode, bool isP
         emit flagsChanged(currentFlags());
         return;
     }
-    const quint32 keysym = quint32(XkbKeycodeToKeysym(m_connection->display(), KeyCode(keyCode), 0, 0));
-    if (!m_watchedKeysyms.contains(keysym))
+    const bool watchesEveryKey = m_watchedKeysyms.contains(KeyEventSource::everyKey);
+    const quint32 keysym =
+        watchesEveryKey ? 0 : quint32(XkbKeycodeToKeysym(m_connection->display(), KeyCode(keyCode), 0, 0));
+    if (!watchesEveryKey && !m_watchedKeysyms.contains(keysym))
         return;
     if (!isPress) {
         m_heldKeys.remove(key);

@@ -4,7 +4,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
-#include <X11/extensions/shape.h>
 
 namespace kolvi {
 
@@ -38,42 +37,6 @@ std::optional<X11CaptureSupport::PointerImage> X11CaptureSupport::pointerImage()
     }
     XFree(cursor);
     return pointer;
-}
-
-std::optional<X11CaptureSupport::SavedShape> X11CaptureSupport::emptyShape(unsigned long window)
-{
-    Display* display = x11Display();
-    int eventBase = 0;
-    int errorBase = 0;
-    if (!display || !window || !XFixesQueryExtension(display, &eventBase, &errorBase)
-        || !XShapeQueryExtension(display, &eventBase, &errorBase))
-        return std::nullopt;
-    Bool boundingShaped = False;
-    Bool clipShaped = False;
-    int x = 0;
-    int y = 0;
-    unsigned int width = 0;
-    unsigned int height = 0;
-    XShapeQueryExtents(display, window, &boundingShaped, &x, &y, &width, &height, &clipShaped, &x, &y, &width, &height);
-    const SavedShape saved{window, boundingShaped ? XFixesCreateRegionFromWindow(display, window, WindowRegionBounding)
-                                                  : XserverRegion(None)};
-    const XserverRegion empty = XFixesCreateRegion(display, nullptr, 0);
-    XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, empty);
-    XFixesDestroyRegion(display, empty);
-    XFlush(display);
-    return saved;
-}
-
-void X11CaptureSupport::restoreShape(const SavedShape& saved)
-{
-    Display* display = x11Display();
-    if (!display)
-        return;
-    // Setting no region takes the window's own shape away again.
-    XFixesSetWindowShapeRegion(display, saved.window, ShapeBounding, 0, 0, saved.region);
-    if (saved.region != None)
-        XFixesDestroyRegion(display, saved.region);
-    XFlush(display);
 }
 
 } // namespace kolvi

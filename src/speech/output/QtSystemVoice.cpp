@@ -92,6 +92,12 @@ bool QtSystemVoice::isSpeaking() const
     return m_synthesizer && m_synthesizer->state() == QTextToSpeech::Speaking;
 }
 
+void QtSystemVoice::stop()
+{
+    if (m_synthesizer)
+        m_synthesizer->stop();
+}
+
 QString QtSystemVoice::engine() const
 {
     return m_synthesizer ? m_synthesizer->engine() : QString();

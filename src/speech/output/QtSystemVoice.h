@@ -36,6 +36,7 @@ public:
     ~QtSystemVoice() override;
 
     void speak(const QString& text) override;
+    void stop() override;
     // The engine that speaks; empty before the first text or without one.
     QString engine() const;
     bool isSpeaking() const;

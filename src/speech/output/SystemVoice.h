@@ -10,6 +10,8 @@ class SystemVoice {
 public:
     virtual ~SystemVoice() = default;
     virtual void speak(const QString& text) = 0;
+    // Cuts off the text being spoken, if any.
+    virtual void stop() = 0;
 };
 
 } // namespace kolvi

@@ -194,8 +194,8 @@ TEST(CompanionScreenCapture, RegionsAreCutAtFullResolutionFromTheDisplayHoldingT
 
 namespace {
 
-// Without a compositor a window is taken off by an empty shape on X11 (it stays mapped and keeps
-// the keyboard), else hidden.
+// On X11 a window is taken off by an empty shape (it stays mapped and keeps the keyboard), else
+// hidden.
 bool drawsNothing(QWidget& window)
 {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -214,38 +214,33 @@ bool drawsNothing(QWidget& window)
 
 TEST(CaptureExclusions, TakesVisibleWindowsOffUntilTheScreenSettlesAndPutsThemBack)
 {
-    for (const bool composited : {false, true}) {
-        SCOPED_TRACE(composited ? "compositor" : "no compositor");
-        test::FakeClock clock;
-        CaptureExclusions exclusions(clock);
-        exclusions.setCompositorProbe([composited] { return composited; });
-        OwnWindow shown(Qt::Window);
-        shown.setWindowOpacity(0.8);
-        shown.show();
-        OwnWindow hidden(Qt::Window);
-        delete new OwnWindow(Qt::Tool);
-        QWidget theirs; // stands for a window that isn't the program's own
-        theirs.show();
+    test::FakeClock clock;
+    CaptureExclusions exclusions(clock);
+    OwnWindow shown(Qt::Window);
+    shown.show();
+    OwnWindow hidden(Qt::Window);
+    delete new OwnWindow(Qt::Tool);
+    QWidget theirs; // stands for a window that isn't the program's own
+    theirs.show();
 
-        std::optional<CaptureExclusions::Restorer> restorer;
-        auto leave = [&]() -> QCoro::Task<> { restorer = co_await exclusions.leaveOut(); };
-        const QCoro::Task<> task = leave();
-        EXPECT_TRUE(composited ? shown.windowOpacity() == 0.0 : drawsNothing(shown));
-        EXPECT_TRUE(theirs.isVisible());
-        EXPECT_DOUBLE_EQ(theirs.windowOpacity(), 1.0);
-        clock.advance(CaptureExclusions::settleDelay - std::chrono::milliseconds(1));
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(restorer.has_value());
-        clock.advance(std::chrono::milliseconds(1));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return restorer.has_value(); }, 1000));
+    std::optional<CaptureExclusions::Restorer> restorer;
+    auto leave = [&]() -> QCoro::Task<> { restorer = co_await exclusions.leaveOut(); };
+    const QCoro::Task<> task = leave();
+    EXPECT_TRUE(drawsNothing(shown));
+    EXPECT_TRUE(theirs.isVisible());
+    clock.advance(CaptureExclusions::settleDelay - std::chrono::milliseconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(restorer.has_value());
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restorer.has_value(); }, 1000));
 
-        restorer.reset();
-        EXPECT_TRUE(shown.isVisible());
-        EXPECT_DOUBLE_EQ(shown.windowOpacity(), 0.8);
-        EXPECT_FALSE(hidden.isVisible());
-    }
+    restorer.reset();
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_FALSE(hidden.isVisible());
+}
 
-    // Nothing of ours on the screen: no waiting at all.
+TEST(CaptureExclusions, NothingOfOursOnTheScreenMeansNoWaiting)
+{
     test::FakeClock clock;
     CaptureExclusions exclusions(clock);
     OwnWindow hidden(Qt::Window);

@@ -1,10 +1,12 @@
 // Capture of the test desktop's real screens: 1920x1080 at 0,0 and 1280x1024 at 1920,0.
 #include "platform/geometry/GlobalCoordinates.h"
+#include "platform/x11/X11WindowShape.h"
 #include "speech/capture/CaptureExclusions.h"
 #include "speech/capture/CompanionResponseOverlay.h"
 #include "speech/capture/QtScreenSource.h"
 #include "ui/OwnWindow.h"
 
+#include "support/FakeClock.h"
 #include "support/FinishTask.h"
 #include "support/TestDesktop.h"
 
@@ -18,6 +20,9 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 using namespace kolvi;
 
@@ -62,6 +67,39 @@ public:
 private:
     QProcess m_process;
 };
+
+// A window of ours that shapes itself to what it draws whenever its size changes, as the panel
+// and the pointer's overlay do.
+class ReshapingWidget : public SolidWidget {
+public:
+    enum class Way { widgetMask, boundingRegion };
+    ReshapingWidget(QColor color, Way way) : SolidWidget(color), m_way(way) { }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const QRegion drawn(rect().adjusted(10, 10, -10, -10));
+        if (m_way == Way::widgetMask)
+            X11WindowShape::setWidgetMask(this, drawn);
+        else
+            X11WindowShape::setBoundingRegion(windowHandle(), drawn);
+    }
+
+private:
+    Way m_way;
+};
+
+// The rectangles of the window's bounding shape; one covering the window when it has no shape.
+int shapeRectangles(const QWidget& window)
+{
+    Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    int count = -1;
+    int ordering = 0;
+    XRectangle* rectangles = XShapeGetRectangles(display, window.winId(), ShapeBounding, &count, &ordering);
+    if (rectangles)
+        XFree(rectangles);
+    return count;
+}
 
 bool near(QColor actual, QColor expected)
 {
@@ -176,6 +214,48 @@ TEST(ScreenCaptureDesktop, OurWindowsAreLeftOutAndOtherClientsWindowsAreIn)
     EXPECT_FALSE(near(leftAfter.pixelColor(oursGeometry.center()), magenta));
     EXPECT_FALSE(near(rightAfter.pixelColor(oursRightGeometry.center() - QPoint(1920, 0)), magenta));
     EXPECT_TRUE(near(leftAfter.pixelColor(theirsGeometry.center()), green));
+}
+
+// During the settle before the grab our windows go on living: the panel resizes as a tool step
+// starts, the overlay reshapes to what it draws, a toast appears. None of them may show up.
+TEST(ScreenCaptureDesktop, OurWindowsStayOutWhateverTheyDoDuringTheGrab)
+{
+    KOLVI_REQUIRE(Display);
+    const QColor magenta(255, 0, 255);
+    ReshapingWidget panel(magenta, ReshapingWidget::Way::widgetMask);
+    panel.setGeometry(100, 100, 400, 300);
+    ReshapingWidget overlay(magenta, ReshapingWidget::Way::boundingRegion);
+    overlay.setGeometry(600, 100, 400, 300);
+    panel.show();
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    SolidWidget toast(magenta);
+    toast.setGeometry(1100, 100, 300, 100);
+
+    test::FakeClock clock;
+    CaptureExclusions exclusions(clock);
+    std::optional<CaptureExclusions::Restorer> restorer;
+    auto leave = [&]() -> QCoro::Task<> { restorer = co_await exclusions.leaveOut(); };
+    const QCoro::Task<> task = leave();
+    panel.resize(420, 320);
+    overlay.resize(380, 280);
+    toast.show();
+    QCoreApplication::processEvents();
+    for (const QWidget* window :
+         {static_cast<QWidget*>(&panel), static_cast<QWidget*>(&overlay), static_cast<QWidget*>(&toast)})
+        EXPECT_EQ(shapeRectangles(*window), 0) << window->geometry().x();
+    const QImage during = screenAt({10, 10})->grabWindow(0).toImage();
+    EXPECT_FALSE(near(during.pixelColor(panel.geometry().center()), magenta));
+
+    clock.advance(CaptureExclusions::settleDelay);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restorer.has_value(); }, 5000));
+    restorer.reset();
+    // Back with the shapes they were given meanwhile, and the toast as it was shown.
+    EXPECT_EQ(panel.mask(), QRegion(QRect(10, 10, 400, 300)));
+    EXPECT_GT(shapeRectangles(panel), 0);
+    EXPECT_GT(shapeRectangles(overlay), 0);
+    EXPECT_EQ(shapeRectangles(toast), 1);
 }
 
 TEST(ScreenCaptureDesktop, RegionsAreCutFromTheScreenHoldingTheirCentre)
