@@ -94,6 +94,7 @@ bool QtSystemVoice::isSpeaking() const
 
 void QtSystemVoice::stop()
 {
+    m_waitingText.reset();
     if (m_synthesizer)
         m_synthesizer->stop();
 }
