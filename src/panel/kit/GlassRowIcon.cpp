@@ -13,7 +13,7 @@ GlassRowIcon::GlassRowIcon(const QString& systemName, qreal size, QWidget* paren
     , m_size(size)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(sizeHint());
+    setFixedSize(qCeil(size), qCeil(size));
 }
 
 QSize GlassRowIcon::sizeHint() const

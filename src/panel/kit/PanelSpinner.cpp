@@ -11,7 +11,7 @@ PanelSpinner::PanelSpinner(qreal diameter, QColor color, Clock& clock, QWidget* 
     , m_clock(clock)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(sizeHint());
+    setFixedSize(qCeil(diameter), qCeil(diameter));
     setAccessibleName(QStringLiteral("Loading"));
 }
 

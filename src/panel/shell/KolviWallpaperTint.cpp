@@ -74,7 +74,7 @@ QList<QColor> KolviWallpaperTint::colorsFromPixels(const StripPixels& pixels)
 {
     QList<QColor> colors;
     for (int i = 0; i < stripWidth; ++i) {
-        const uchar* pixel = pixels.data() + i * 4;
+        const uchar* pixel = pixels.data() + static_cast<std::size_t>(i) * 4;
         colors.append(QColor::fromRgbF(pixel[0] / 255.0f, pixel[1] / 255.0f, pixel[2] / 255.0f, 1));
     }
     return colors;

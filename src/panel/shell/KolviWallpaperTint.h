@@ -22,7 +22,7 @@ class KolviWallpaperTint : public QObject {
     Q_PROPERTY(QList<QColor> sampledColors READ sampledColors NOTIFY sampledColorsChanged)
 public:
     static constexpr int stripWidth = 5;
-    using StripPixels = std::array<uchar, stripWidth * 4>;
+    using StripPixels = std::array<uchar, static_cast<std::size_t>(stripWidth) * 4>;
 
     // The desktop's tint, sampling the main screen's picture from first use to the end of the run.
     static KolviWallpaperTint& shared();

@@ -40,7 +40,7 @@ QString stringSetting(GSettings* settings, const char* key)
     if (!hasKey)
         return {};
     gchar* value = g_settings_get_string(settings, key);
-    const QString text = QString::fromUtf8(value);
+    QString text = QString::fromUtf8(value);
     g_free(value);
     return text;
 }

@@ -108,7 +108,7 @@ QImage X11RootPixmap::read(const QRect& area)
                             nullptr));
     if (!image || xcb_get_image_data_length(image.get()) < part.width() * part.height() * 4)
         return {};
-    const QImage view(xcb_get_image_data(image.get()), part.width(), part.height(), part.width() * 4,
+    const QImage view(xcb_get_image_data(image.get()), part.width(), part.height(), qsizetype(part.width()) * 4,
                       QImage::Format_RGB32);
     return view.copy();
 }
