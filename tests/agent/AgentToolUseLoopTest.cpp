@@ -67,6 +67,7 @@ public:
     double lastScreenshotScaleX() const override { return 1; }
     double lastScreenshotScaleY() const override { return 1; }
     void setLastScreenshotScale(double, double) override {}
+    QString stepSummary(const QString& toolName, const QJsonObject&) const override { return toolName; }
     QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall) override
     {
         executed.append(toolCall.toolName);
