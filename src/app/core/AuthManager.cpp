@@ -1,6 +1,7 @@
 #include "app/core/AuthManager.h"
 
 #include "app/core/BackendAuthClient.h"
+#include "app/core/ProxyEndpoint.h"
 #include "platform/AppConfig.h"
 #include "platform/OwnerLives.h"
 #include "platform/UrlPolicy.h"
@@ -26,12 +27,13 @@ std::optional<QUrl> deleteAccountURL(const std::optional<QString>& proxyBaseURL)
         qWarning().noquote() << AppConfig::missingMessage(AppConfig::ProxyBaseURL);
         return std::nullopt;
     }
-    const QUrl url(*proxyBaseURL + QStringLiteral("/delete-account"), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+    std::optional<QUrl> url = ProxyEndpoint(proxyBaseURL).routeURL(ProxyEndpoint::deleteAccountRoute);
+    if (!url)
         return std::nullopt;
-    if (!UrlPolicy::mayCarrySecrets(url)) {
-        qWarning().noquote() << "ProxyBaseURL must use https (or http to a loopback address); not sending the access token to"
-                             << url.toDisplayString();
+    if (!UrlPolicy::mayCarrySecrets(*url)) {
+        qWarning().noquote()
+            << "ProxyBaseURL must use https (or http to a loopback address); not sending the access token to"
+            << url->toDisplayString();
         return std::nullopt;
     }
     return url;
@@ -151,11 +153,9 @@ QCoro::Task<bool> AuthManager::deleteAccount()
         co_return false;
     }
 
-    HttpRequest request("POST", *url);
-    request.setCredential("Authorization", "Bearer " + token->toUtf8());
-    request.deadline = deleteAccountTimeout;
-    request.bodyLimit = 64 * 1024;
-    request.errorBodyLimit = 16 * 1024;
+    HttpRequest request = ProxyEndpoint::post(*url, std::nullopt, token, deleteAccountTimeout);
+    request.bodyLimit = qsizetype(64) * 1024;
+    request.errorBodyLimit = qsizetype(16) * 1024;
     const auto sent = co_await ifOwnerLives(this, m_http.send(request));
     if (!sent)
         co_return false;
