@@ -15,8 +15,8 @@
 namespace kolvi {
 
 // The agent loop's side of the model's message format: the content blocks, the first messages of a
-// turn, the assistant message that replays a reply, the mission label of a reply and the one-line
-// description of a tool call. Pure functions of their arguments.
+// turn, the assistant message that replays a reply and the mission label of a reply. Pure functions
+// of their arguments.
 class AgentMessages {
 public:
     static QJsonObject textBlock(const QString& text);
@@ -33,11 +33,6 @@ public:
 
     // The label of the first "[MISSION: …]" tag, trimmed; none when it is missing, open or blank.
     static std::optional<QString> extractMission(const QString& text);
-    // What a tool call does, in the present tense, for the step list and the tool log line.
-    static QString stepSummary(const QString& toolName, const QJsonObject& input);
-
-private:
-    static QString computerSummary(const QJsonObject& input);
 };
 
 } // namespace kolvi

@@ -183,7 +183,7 @@ void AgentToolUseLoop::speakInterim(const AgentTurnResult& reply)
 
 QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runToolCall(AgentParsedToolCall call)
 {
-    const QString summary = AgentMessages::stepSummary(call.toolName, call.inputJSON);
+    const QString summary = m_services.toolExecutor->stepSummary(call.toolName, call.inputJSON);
     AgentStep step;
     step.toolName = call.toolName;
     step.inputSummary = summary;

@@ -51,7 +51,7 @@
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "speech/output/QtSystemVoice.h"
 #include "tools/AgentToolExecuting.h"
-#include "tools/YorbAgentToolExecutor.h"
+#include "tools/StandardAgentTools.h"
 #include "ui/SoundClip.h"
 #include "ui/YorbActionToastPresenter.h"
 #include "ui/YorbSoundPlayer.h"
@@ -1247,7 +1247,8 @@ YorbAgentManager& CompanionManager::yorbAgentManager()
         m_toolExecutor = m_services->makeToolExecutor(m_clock);
         AgentLoopServices loop = m_agentManager->loopServices();
         loop.toolExecutor = m_toolExecutor.get();
-        loop.tools = {YorbAgentToolExecutor::agentTaskTools(), YorbAgentToolExecutor::walkthroughTools()};
+        loop.tools = {StandardAgentTools::definitions(YorbToolMode::agentTask),
+                      StandardAgentTools::definitions(YorbToolMode::guidedWalkthrough)};
         m_agentManager->setLoopServices(std::move(loop));
     }
     return *m_agentManager;

@@ -1,17 +1,18 @@
 #include "companion/CompanionServiceFactory.h"
 
+#include "app/core/ProxyEndpoint.h"
 #include "companion/ServiceConnections.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/YorbTextInputPanelController.h"
 #include "platform/AppConfig.h"
 #include "platform/atspi/AtspiUiApplications.h"
+#include "speech/output/ElevenLabsTTSClient.h"
 #include "tools/AccessibilityUiTools.h"
 #include "tools/DesktopScreenInputTools.h"
 #include "tools/ProxyCalendarCodeHostingTools.h"
 #include "tools/ProxyWebMusicTools.h"
 #include "tools/SpotifyPlayer.h"
 #include "tools/YorbAgentToolExecutor.h"
-#include "speech/output/ElevenLabsTTSClient.h"
 #include "tools/YorbIntegrationsManager.h"
 #include "ui/DesktopUrlOpener.h"
 #include "ui/YorbActionToastPresenter.h"
@@ -25,10 +26,7 @@ std::unique_ptr<ClaudeAPI> ProgramServiceFactory::makeClaudeAPI(const QString& m
 
 std::unique_ptr<ElevenLabsTTSClient> ProgramServiceFactory::makeSpeechClient()
 {
-    // The speech route sits beside the chat route on the proxy.
-    QString url = ClaudeAPI::configuredChatURL();
-    if (!url.isEmpty())
-        url = url.chopped(QStringLiteral("/chat").size()) + QStringLiteral("/tts");
+    const QString url = ProxyEndpoint::configured().routeAddress(ProxyEndpoint::speechRoute).value_or(QString());
     return std::make_unique<ElevenLabsTTSClient>(url, ElevenLabsTTSClient::keychainKeySource());
 }
 

@@ -1,5 +1,6 @@
 #include "llm/ChatRouteSession.h"
 
+#include "app/core/ProxyEndpoint.h"
 #include "platform/AppConfig.h"
 #include "platform/UrlPolicy.h"
 
@@ -83,15 +84,12 @@ QCoro::Task<Result<HttpRequest>> ChatRouteSession::makeRequest(std::optional<QSt
     };
     const bool secure = UrlPolicy::mayCarrySecrets(m_apiURL);
 
-    HttpRequest request("POST", m_apiURL);
+    if (authorizationToken && !secure)
+        co_return insecure();
+    // The JSON body is attached when the request is sent.
+    HttpRequest request = ProxyEndpoint::post(m_apiURL, std::nullopt, authorizationToken, requestTimeout);
     request.setHeader("Content-Type", "application/json");
-    request.deadline = requestTimeout;
     request.errorBodyLimit = errorBodyLimit;
-    if (authorizationToken) {
-        if (!secure)
-            co_return insecure();
-        request.setCredential("Authorization", "Bearer " + authorizationToken->toUtf8());
-    }
     const std::optional<QString> userKey = co_await m_environment.userKey();
     if (userKey && !userKey->isEmpty()) {
         if (!secure)

@@ -1,11 +1,11 @@
 #include "llm/ClaudeAPI.h"
 
+#include "app/core/ProxyEndpoint.h"
 #include "llm/AgentTurnStreamParser.h"
 #include "llm/ChatRouteSession.h"
 #include "llm/ClaudeReplyParser.h"
 #include "llm/ClaudeRequestBodies.h"
 #include "llm/TextTurnStreamParser.h"
-#include "platform/AppConfig.h"
 
 #include <QJsonDocument>
 
@@ -13,13 +13,7 @@ namespace kolvi {
 
 QString ClaudeAPI::configuredChatURL()
 {
-    const std::optional<QString> base = AppConfig::value(AppConfig::ProxyBaseURL);
-    if (!base)
-        return {};
-    QString url = *base;
-    while (url.endsWith(QLatin1Char('/')))
-        url.chop(1);
-    return url + QStringLiteral("/chat");
+    return ProxyEndpoint::configured().routeAddress(ProxyEndpoint::chatRoute).value_or(QString());
 }
 
 ClaudeAPI::ClaudeAPI(const QString& proxyURL, const QString& model, ClaudeAPIEnvironment environment, QObject* parent)

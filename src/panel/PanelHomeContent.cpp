@@ -2,9 +2,9 @@
 
 #include "companion/CompanionIntegrations.h"
 #include "panel/PanelContext.h"
+#include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "platform/AppConfig.h"
 #include "tools/YorbIntegrationsManager.h"
-#include "tools/YorbUpcomingEventsCard.h"
 #include "tools/YorbUpcomingEventsLoader.h"
 
 #include <QVBoxLayout>

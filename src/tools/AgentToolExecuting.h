@@ -5,6 +5,7 @@
 #include "tools/YorbToolMode.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -30,6 +31,8 @@ public:
 
     // Runs the tool the call names. Called on the main thread, one call at a time.
     virtual QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall) = 0;
+    // What a call of the tool does, in the present tense, for the step list and the tool log line.
+    virtual QString stepSummary(const QString& toolName, const QJsonObject& input) const = 0;
 
     // Why a shell command needs the user's confirmation before it runs, or nothing.
     virtual std::optional<QString> riskyCommandReason(const QString& command) const = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/core/ProxyEndpoint.h"
 #include "platform/HttpClient.h"
 #include "tools/CalendarCodeHostingTools.h"
-#include "tools/ProxyEndpoint.h"
 
 #include <memory>
 

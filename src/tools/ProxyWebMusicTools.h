@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/core/ProxyEndpoint.h"
 #include "platform/HttpClient.h"
 #include "platform/dbus/MprisPlayer.h"
-#include "tools/ProxyEndpoint.h"
 #include "tools/WebMusicTools.h"
 
 #include <QByteArray>

@@ -10,6 +10,12 @@ std::optional<QString> ToolInput::text(const QJsonObject& input, const QString& 
     return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
+std::optional<QString> ToolInput::nonEmptyText(const QJsonObject& input, const QString& key)
+{
+    const std::optional<QString> value = text(input, key);
+    return value && !value->isEmpty() ? value : std::nullopt;
+}
+
 std::optional<QString> ToolInput::trimmedText(const QJsonObject& input, const QString& key)
 {
     const std::optional<QString> value = text(input, key);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/core/ProxyEndpoint.h"
 #include "app/core/YorbDebugLog.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
-#include "tools/ProxyEndpoint.h"
 
 #include <QCoroTask>
 #include <QObject>

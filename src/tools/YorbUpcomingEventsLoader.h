@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/core/ProxyEndpoint.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
-#include "tools/ProxyEndpoint.h"
 #include "tools/YorbUpcomingEvent.h"
 #include "tools/YorbUpcomingLoadState.h"
 

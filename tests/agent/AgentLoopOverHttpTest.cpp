@@ -31,6 +31,7 @@ public:
     double lastScreenshotScaleY() const override { return 1; }
     void setLastScreenshotScale(double, double) override {}
     std::optional<QString> riskyCommandReason(const QString&) const override { return std::nullopt; }
+    QString stepSummary(const QString& toolName, const QJsonObject&) const override { return toolName; }
     QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall call) override
     {
         if (call.toolName == QLatin1StringView("take_screenshot"))

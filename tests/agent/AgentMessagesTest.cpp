@@ -4,8 +4,6 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
-#include <limits>
-
 using namespace kolvi;
 
 namespace {
@@ -67,32 +65,6 @@ TEST(AgentMessagesTest, MissionLabels)
     };
     for (const auto& [reply, label] : cases)
         EXPECT_EQ(AgentMessages::extractMission(reply), label) << reply.toStdString();
-}
-
-TEST(AgentMessagesTest, StepSummaries)
-{
-    const double infinity = std::numeric_limits<double>::infinity();
-    const std::vector<std::tuple<QString, QJsonObject, QString>> cases{
-        {"computer", {{"action", "left_click"}, {"x", 10.9}, {"y", 20.2}}, "left click at (10, 20)"},
-        {"computer", {{"action", "double_click"}, {"x", -3.7}, {"y", 1e30}}, "double click at (-3, 1e+30)"},
-        {"computer", {{"action", "right_click"}, {"x", infinity}, {"y", 2}}, "right click at (inf, 2)"},
-        {"computer", {{"action", "left_click"}, {"y", 2}}, "left_click"},
-        {"computer", {{"action", "zoom"}}, "zoom"},
-        {"computer", {}, "unknown"},
-        {"computer", {{"action", "type"}, {"text", QString(50, 'a')}}, "type \"" + QString(40, 'a') + "\""},
-        {"computer", {{"action", "key"}}, "press unknown"},
-        {"read_file", {{"path", 42}}, "unknown path"},
-        {"write_file", {{"path", "/tmp/x"}}, "→ /tmp/x"},
-        {"bash", {{"command", QString(200, 'x')}}, QString(80, 'x')},
-        {"bash", {}, ""},
-        {"get_ui", {{"filter", "Save"}}, "read UI of frontmost app — filter: Save"},
-        {"ax_click", {}, "click \"element\""},
-        {"spotify_play", {{"query", "jazz"}}, "play \"jazz\" on Spotify"},
-        {"github_create_issue", {}, "open an issue in GitHub"},
-        {"web_search", {{"query", "x"}}, "web_search"},
-    };
-    for (const auto& [tool, input, summary] : cases)
-        EXPECT_EQ(AgentMessages::stepSummary(tool, input), summary) << tool.toStdString();
 }
 
 TEST(AgentMessagesTest, TheConfirmationShowsTheWholeCommandWithControlsVisible)

@@ -72,6 +72,7 @@ public:
     // Set: the next call runs until the test lets it end.
     std::shared_ptr<QPromise<void>> held;
 
+    QString stepSummary(const QString& toolName, const QJsonObject&) const override { return toolName; }
     QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall) override
     {
         executed.append(toolCall.toolName);

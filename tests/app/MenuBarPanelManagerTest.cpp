@@ -7,11 +7,11 @@
 #include "companion/FakeCompanionParts.h"
 #include "overlay/YorbVoiceStatusPillController.h"
 #include "panel/shell/YorbPanelChrome.h"
+#include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "platform/AppSettings.h"
 #include "platform/NotificationHub.h"
 #include "support/FakeClock.h"
 #include "tools/SpotifyNowPlayingManager.h"
-#include "tools/YorbUpcomingEventsCard.h"
 
 #include <QSignalSpy>
 #include <QTest>

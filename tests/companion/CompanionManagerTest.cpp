@@ -6,6 +6,7 @@
 #include "overlay/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
 #include "speech/dictation/PoclaDictationManager.h"
+#include "tools/StandardAgentTools.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -63,8 +64,9 @@ TEST_F(CompanionManagerTest, TheAgentLoopGetsTheToolExecutorAndTheToolsOfBothMod
     const AgentLoopServices& loop = companion->yorbAgentManager().loopServices();
     ASSERT_NE(loop.toolExecutor, nullptr);
     ASSERT_NE(loop.model, nullptr);
-    EXPECT_EQ(loop.tools.forMode(YorbToolMode::agentTask), YorbAgentToolExecutor::agentTaskTools());
-    EXPECT_EQ(loop.tools.forMode(YorbToolMode::guidedWalkthrough), YorbAgentToolExecutor::walkthroughTools());
+    EXPECT_EQ(loop.tools.forMode(YorbToolMode::agentTask), StandardAgentTools::definitions(YorbToolMode::agentTask));
+    EXPECT_EQ(loop.tools.forMode(YorbToolMode::guidedWalkthrough),
+              StandardAgentTools::definitions(YorbToolMode::guidedWalkthrough));
 }
 
 TEST_F(CompanionManagerTest, ACursorColourChosenNowIsTheOneOfTheNextLaunch)

@@ -67,6 +67,7 @@ public:
         co_return AgentToolExecutionResult::text(call.toolUseID, QStringLiteral("ok"), false);
     }
     std::optional<QString> riskyCommandReason(const QString&) const override { return std::nullopt; }
+    QString stepSummary(const QString& toolName, const QJsonObject&) const override { return toolName; }
 
     double scaleX = 0;
     double scaleY = 0;

@@ -1,4 +1,4 @@
-#include "tools/YorbAgentToolExecutor.h"
+#include "tools/StandardAgentTools.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -36,7 +36,7 @@ QStringList names(const QJsonArray& tools)
 
 TEST(AgentToolCatalogue, AgentTaskToolsMatchTheGoldenFile)
 {
-    const QJsonArray tools = YorbAgentToolExecutor::agentTaskTools();
+    const QJsonArray tools = StandardAgentTools::definitions(YorbToolMode::agentTask);
     EXPECT_EQ(names(tools),
               QStringList({"bash", "read_file", "write_file", "computer", "get_ui", "ax_click", "ax_type",
                            "request_user_step", "web_search", "spotify_play", "google_calendar_list_events",
@@ -47,15 +47,15 @@ TEST(AgentToolCatalogue, AgentTaskToolsMatchTheGoldenFile)
 
 TEST(AgentToolCatalogue, GuidedWalkthroughToolsMatchTheGoldenFile)
 {
-    const QJsonArray tools = YorbAgentToolExecutor::walkthroughTools();
+    const QJsonArray tools = StandardAgentTools::definitions(YorbToolMode::guidedWalkthrough);
     EXPECT_EQ(names(tools), QStringList({"take_screenshot", "get_ui", "request_user_step"}));
     expectGolden(tools, QStringLiteral("guidedWalkthrough-tools.json"));
 }
 
 TEST(AgentToolCatalogue, OnlyTheScreenshotSchemaLacksRequired)
 {
-    QJsonArray all = YorbAgentToolExecutor::agentTaskTools();
-    all.append(YorbAgentToolExecutor::takeScreenshotTool());
+    QJsonArray all = StandardAgentTools::definitions(YorbToolMode::agentTask);
+    all.append(StandardAgentTools::registry().find(QStringLiteral("take_screenshot"))->definition());
     for (const QJsonValue& tool : all) {
         const QJsonObject schema = tool[QStringLiteral("input_schema")].toObject();
         EXPECT_EQ(tool.toObject().keys(), QStringList({"description", "input_schema", "name"}));

@@ -1,4 +1,3 @@
-#include "tools/UnavailableAgentTools.h"
 #include "tools/YorbAgentToolExecutor.h"
 
 #include "ToolsTestSupport.h"
@@ -96,6 +95,11 @@ private:
 const QString teachingRefusal = QStringLiteral(
     "Not available while teaching — the user performs every action themselves. Do not click, type, or drag "
     "anything. Use request_user_step to point at the spot and tell them what to do, then wait.");
+
+QString unavailableText(const QString& name)
+{
+    return QStringLiteral("The '%1' tool is not available on this computer.").arg(name);
+}
 
 QString unknownText(const QString& name)
 {
@@ -227,9 +231,7 @@ TEST_F(ToolDispatchTest, FamiliesNotGivenAnswerThatTheyAreNotAvailable)
     YorbAgentToolExecutor bare({}, clock, log());
     bare.setToolMode(YorbToolMode::agentTask);
     for (const QString& name : delegatedTools)
-        EXPECT_EQ(run(bare, name, {}),
-                  AgentToolExecutionResult::text("call-1", UnavailableAgentTools::unavailableText(name), true));
+        EXPECT_EQ(run(bare, name, {}), AgentToolExecutionResult::text("call-1", unavailableText(name), true));
     EXPECT_EQ(run(bare, QStringLiteral("github_list_pull_requests"), {}),
-              AgentToolExecutionResult::text(
-                  "call-1", UnavailableAgentTools::unavailableText("github_list_pull_requests"), true));
+              AgentToolExecutionResult::text("call-1", unavailableText("github_list_pull_requests"), true));
 }

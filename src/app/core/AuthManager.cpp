@@ -1,6 +1,7 @@
 #include "app/core/AuthManager.h"
 
 #include "app/core/BackendAuthClient.h"
+#include "app/core/ProxyEndpoint.h"
 #include "app/core/YorbDebugLog.h"
 #include "platform/AppConfig.h"
 #include "platform/OwnerLives.h"
@@ -143,9 +144,7 @@ QCoro::Task<bool> AuthManager::deleteAccount()
         co_return false;
     }
 
-    HttpRequest request("POST", *url);
-    request.setCredential("Authorization", "Bearer " + token->toUtf8());
-    request.deadline = deleteAccountTimeout;
+    HttpRequest request = ProxyEndpoint::post(*url, std::nullopt, token, deleteAccountTimeout);
     request.bodyLimit = qsizetype{64} * 1024;
     request.errorBodyLimit = qsizetype{16} * 1024;
     const auto sent = co_await ifOwnerLives(this, m_http.send(request));
@@ -203,13 +202,13 @@ std::optional<QUrl> AuthManager::deleteAccountURL() const
         m_console(QStringLiteral("⚠️ ") + AppConfig::missingMessage(AppConfig::ProxyBaseURL));
         return std::nullopt;
     }
-    const QUrl url(*m_proxyBaseURL + QStringLiteral("/delete-account"), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+    std::optional<QUrl> url = ProxyEndpoint(m_proxyBaseURL).routeURL(ProxyEndpoint::deleteAccountRoute);
+    if (!url)
         return std::nullopt;
-    if (!UrlPolicy::mayCarrySecrets(url)) {
+    if (!UrlPolicy::mayCarrySecrets(*url)) {
         m_console(QStringLiteral("⚠️ ProxyBaseURL must use https (or http to a loopback address); not sending the "
                                  "access token to ")
-                  + url.toDisplayString());
+                  + url->toDisplayString());
         return std::nullopt;
     }
     return url;

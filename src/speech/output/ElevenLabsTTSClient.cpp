@@ -1,5 +1,6 @@
 #include "speech/output/ElevenLabsTTSClient.h"
 
+#include "app/core/ProxyEndpoint.h"
 #include "platform/Console.h"
 #include "platform/OwnerLives.h"
 #include "platform/UrlPolicy.h"
@@ -73,10 +74,10 @@ QString ElevenLabsTTSClient::cleanTextForSpeech(const QString& text)
 
 HttpRequest ElevenLabsTTSClient::makeRequest(const std::optional<QString>& userKey) const
 {
-    HttpRequest request("POST", m_proxyURL);
+    // The body (the cleaned text) is attached by the caller.
+    HttpRequest request = ProxyEndpoint::post(m_proxyURL, std::nullopt, std::nullopt, requestTimeout);
     request.setHeader("Content-Type", "application/json");
     request.setHeader("Accept", "audio/mpeg");
-    request.deadline = requestTimeout;
     request.bodyLimit = audioLimit;
     if (userKey && !userKey->isEmpty()) {
         if (UrlPolicy::mayCarrySecrets(m_proxyURL)) {

@@ -1,4 +1,4 @@
-#include "tools/ProxyEndpoint.h"
+#include "app/core/ProxyEndpoint.h"
 
 #include "platform/AppConfig.h"
 
@@ -6,21 +6,31 @@
 
 namespace kolvi {
 
-ProxyEndpoint::ProxyEndpoint(std::optional<QString> baseURL) : m_baseURL(std::move(baseURL)) {}
+ProxyEndpoint::ProxyEndpoint(std::optional<QString> baseURL) : m_baseURL(std::move(baseURL))
+{
+}
 
 ProxyEndpoint ProxyEndpoint::configured()
 {
     return ProxyEndpoint(AppConfig::value(AppConfig::ProxyBaseURL));
 }
 
-std::optional<QUrl> ProxyEndpoint::routeURL(const QString& route) const
+std::optional<QString> ProxyEndpoint::routeAddress(const QString& route) const
 {
     if (!m_baseURL)
         return std::nullopt;
     QString base = *m_baseURL;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    const QUrl url(base + route, QUrl::StrictMode);
+    return base + route;
+}
+
+std::optional<QUrl> ProxyEndpoint::routeURL(const QString& route) const
+{
+    const std::optional<QString> address = routeAddress(route);
+    if (!address)
+        return std::nullopt;
+    const QUrl url(*address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
         return std::nullopt;

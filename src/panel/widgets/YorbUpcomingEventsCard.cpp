@@ -1,8 +1,8 @@
-#include "tools/YorbUpcomingEventsCard.h"
+#include "panel/widgets/YorbUpcomingEventsCard.h"
 
+#include "panel/widgets/UpcomingDateTile.h"
+#include "panel/widgets/UpcomingEventTexts.h"
 #include "platform/NotificationHub.h"
-#include "tools/UpcomingDateTile.h"
-#include "tools/UpcomingEventTexts.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PlainButton.h"
 #include "ui/SymbolView.h"

@@ -18,6 +18,9 @@ class ProxyEndpoint {
 public:
     static constexpr std::chrono::seconds requestTimeout{60};
 
+    static inline const QString chatRoute = QStringLiteral("/chat");
+    static inline const QString speechRoute = QStringLiteral("/tts");
+    static inline const QString deleteAccountRoute = QStringLiteral("/delete-account");
     static inline const QString searchRoute = QStringLiteral("/search");
     static inline const QString spotifySearchRoute = QStringLiteral("/spotify/search");
     static inline const QString calendarListEventsRoute = QStringLiteral("/integrations/google/calendar/list_events");
@@ -32,6 +35,8 @@ public:
     // The deployment's ProxyBaseURL.
     static ProxyEndpoint configured();
 
+    // The route's address as text, whatever it forms; none when there is no base address.
+    std::optional<QString> routeAddress(const QString& route) const;
     // The route's address; none when the base address can't form a web address.
     std::optional<QUrl> routeURL(const QString& route) const;
 

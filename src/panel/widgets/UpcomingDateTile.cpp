@@ -1,4 +1,4 @@
-#include "tools/UpcomingDateTile.h"
+#include "panel/widgets/UpcomingDateTile.h"
 
 #include "ui/YorbPalette.h"
 

@@ -1,4 +1,4 @@
-#include "tools/UpcomingEventTexts.h"
+#include "panel/widgets/UpcomingEventTexts.h"
 
 #include <QRegularExpression>
 #include <QStringList>
