@@ -2,6 +2,11 @@
 
 #include "agent/YorbAgentManager.h"
 #include "panel/PanelContext.h"
+#include "panel/kit/PageChrome.h"
+#include "panel/kit/PanelCard.h"
+#include "panel/kit/PanelPageHeader.h"
+#include "panel/shell/PanelColors.h"
+#include "ui/PlainButton.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -13,7 +18,6 @@ namespace kolvi {
 
 namespace {
 
-const QColor ink(248, 248, 248);
 const QColor orange(255, 149, 0);
 
 QString css(const QColor& color, qreal opacity = 1)
@@ -21,24 +25,9 @@ QString css(const QColor& color, qreal opacity = 1)
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(opacity);
 }
 
-QLabel* textLabel(const QString& text, int pixelSize, QFont::Weight weight, const QString& color)
-{
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
-    return label;
-}
-
 QWidget* card(QLayout* content)
 {
-    auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("card"));
-    frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(QStringLiteral("#card { background: %1; border: 0.5px solid %2; border-radius: 14px; }")
-                             .arg(css(Qt::white, 0.04), css(Qt::white, 0.06)));
+    auto* frame = new PanelCard;
     content->setContentsMargins(14, 14, 14, 14);
     frame->setLayout(content);
     return frame;
@@ -55,10 +44,10 @@ QPushButton* button(const QString& text, const QString& objectName, const QStrin
     return pushed;
 }
 
-QString statusColor(AgentStepStatus status)
+qreal statusOpacity(AgentStepStatus status)
 {
     const bool inProgress = status == AgentStepStatus::running || status == AgentStepStatus::awaitingConfirmation;
-    return css(ink, inProgress ? 0.75 : 0.52);
+    return inProgress ? 0.75 : 0.52;
 }
 
 } // namespace
@@ -70,20 +59,24 @@ PanelAgentTaskContent::PanelAgentTaskContent(const PanelContext& context, QWidge
     , m_steps(new QVBoxLayout)
 {
     setFixedWidth(columnWidth);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 16);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 16);
+    page->setSpacing(16);
+
+    // Its close button stops the task rather than hiding the panel.
+    auto* header = new PanelPageHeader(QStringLiteral("On it…"),
+                                       {.showsBack = false,
+                                        .closeDismissesPanel = false,
+                                        .closeAccessibleName = QStringLiteral("Stop task"),
+                                        .bottom = 0});
+    header->closeButton()->setObjectName(QStringLiteral("stopButton"));
+    connect(header, &PanelPageHeader::closeClicked, this, [this] { m_agentManager.resetAgentTask(); });
+    page->addWidget(header);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(16);
-
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    header->addWidget(textLabel(QStringLiteral("On it…"), 14, QFont::DemiBold, css(ink)));
-    header->addStretch(1);
-    QPushButton* stop = button(QStringLiteral("✕"), QStringLiteral("stopButton"), css(ink, 0.52), QStringLiteral("transparent"));
-    stop->setFixedSize(22, 22);
-    connect(stop, &QPushButton::clicked, this, [this] { m_agentManager.resetAgentTask(); });
-    header->addWidget(stop);
-    column->addLayout(header);
-
+    page->addLayout(column);
     m_steps->setSpacing(2);
     column->addWidget(card(m_steps));
     m_confirmationCard = makeConfirmationCard();
@@ -106,11 +99,16 @@ QWidget* PanelAgentTaskContent::makeConfirmationCard()
 {
     auto* content = new QVBoxLayout;
     content->setSpacing(10);
-    content->addWidget(textLabel(QStringLiteral("⚠ Confirm command"), 12, QFont::DemiBold, css(orange)));
-    m_riskReason = textLabel(QString(), 12, QFont::Normal, css(ink, 0.75));
+    QWidget* title = PageChrome::symbolTitleLabel(QStringLiteral("exclamationmark.triangle.fill"),
+                                                  QStringLiteral("Confirm command"));
+    QPalette warning = title->palette();
+    warning.setColor(QPalette::WindowText, orange);
+    title->setPalette(warning);
+    content->addWidget(title);
+    m_riskReason = PageChrome::text(QString(), 12, QFont::Normal, 0.75);
     m_riskReason->setWordWrap(true);
     content->addWidget(m_riskReason);
-    m_command = textLabel(QString(), 11, QFont::Normal, css(ink));
+    m_command = PageChrome::text(QString(), 11, QFont::Normal, 1);
     m_command->setObjectName(QStringLiteral("confirmationCommand"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(11);
@@ -118,11 +116,12 @@ QWidget* PanelAgentTaskContent::makeConfirmationCard()
     m_command->setWordWrap(true);
     m_command->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_command->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 8px;")
-                                 .arg(css(ink), css(Qt::white, 0.06)));
+                                 .arg(css(PanelColors::adaptiveTextColor(1)), css(Qt::white, 0.06)));
     content->addWidget(m_command);
     auto* answers = new QHBoxLayout;
     answers->setSpacing(8);
-    QPushButton* deny = button(QStringLiteral("Deny"), QStringLiteral("denyButton"), css(ink), css(Qt::white, 0.08));
+    QPushButton* deny = button(QStringLiteral("Deny"), QStringLiteral("denyButton"),
+                               css(PanelColors::adaptiveTextColor(1)), css(Qt::white, 0.08));
     QPushButton* allow = button(QStringLiteral("Allow"), QStringLiteral("allowButton"), css(Qt::white), css(orange));
     connect(deny, &QPushButton::clicked, this, [this] { answerConfirmation(false); });
     connect(allow, &QPushButton::clicked, this, [this] { answerConfirmation(true); });
@@ -146,9 +145,9 @@ void PanelAgentTaskContent::showSteps()
     }
     const QList<AgentStep> steps = m_agentManager.agentSteps();
     if (steps.isEmpty())
-        m_steps->addWidget(textLabel(QStringLiteral("Working on it…"), 13, QFont::Normal, css(ink, 0.75)));
+        m_steps->addWidget(PageChrome::text(QStringLiteral("Working on it…"), 13, QFont::Normal, 0.75));
     for (const AgentStep& step : steps)
-        m_steps->addWidget(textLabel(step.inputSummary, 13, QFont::Normal, statusColor(step.status)));
+        m_steps->addWidget(PageChrome::text(step.inputSummary, 13, QFont::Normal, statusOpacity(step.status)));
     updateGeometry();
 }
 

@@ -180,6 +180,7 @@ QWidget* YorbAuthView::makeCloseRow()
     close->setObjectName(QStringLiteral("closeButton"));
     close->setFixedSize(22, 22);
     close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
     auto* closeLayout = new QHBoxLayout(close);
     closeLayout->setContentsMargins(0, 0, 0, 0);
     closeLayout->addWidget(new SymbolView(QStringLiteral("xmark"), 12, secondaryTextColor()));
@@ -297,6 +298,7 @@ void YorbAuthView::refresh()
     m_submitButton->setText(m_isSignUpMode ? tr("Create Account") : tr("Sign In"));
     m_modeQuestion->setText(m_isSignUpMode ? tr("Already have an account?") : tr("Don't have an account?"));
     m_modeAction->setText(m_isSignUpMode ? tr("Sign In") : tr("Sign Up"));
+    m_modeAction->parentWidget()->setAccessibleName(m_modeAction->text());
     m_submitButton->setAvailable(isFormValid());
     m_submitButton->setBusy(m_authManager.isLoading());
     const auto& error = m_authManager.errorMessage();

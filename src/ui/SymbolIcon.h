@@ -8,8 +8,8 @@ class QPainter;
 
 namespace kolvi {
 
-// Symbol images by the names the views use ("xmark", "checkmark" ...), drawn in one colour from
-// bundled symbolic icons. An unknown name draws nothing.
+// The one table of symbol images by the names the views use ("xmark", "checkmark" ...), drawn in
+// one colour from bundled symbolic icons. An unknown name draws a plain ring in their place.
 class SymbolIcon {
 public:
     static bool isKnown(const QString& name);

@@ -79,3 +79,20 @@ TEST_F(PanelAgentTaskContentTest, AWaitingCommandIsShownWholeAndAnsweredOnceByAl
     QCoreApplication::processEvents();
     EXPECT_EQ(*denied, std::optional(false));
 }
+
+TEST_F(PanelAgentTaskContentTest, StepsFromTheModelAreShownAsTheyStandAndTheStopButtonSaysWhatItDoes)
+{
+    const QString summary = QStringLiteral("Running <b>echo</b> <img src='/etc/passwd'>");
+    manager.appendAgentStep(
+        {QUuid::createUuid(), QStringLiteral("bash"), summary, AgentStepStatus::running, std::nullopt});
+    EXPECT_TRUE(labelTexts(page).contains(summary));
+    for (const QLabel* label : page.findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+
+    auto* stop = page.findChild<QAbstractButton*>(QStringLiteral("stopButton"));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->accessibleName(), QStringLiteral("Stop task"));
+    EXPECT_EQ(stop->cursor().shape(), Qt::PointingHandCursor);
+    stop->click();
+    EXPECT_TRUE(manager.agentSteps().isEmpty());
+}

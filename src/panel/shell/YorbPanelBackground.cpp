@@ -1,8 +1,10 @@
 #include "panel/shell/YorbPanelBackground.h"
 
-#include "platform/x11/CompositorProbe.h"
+#include "app/core/YorbDebugLog.h"
 #include "panel/shell/FloatingGlassShape.h"
+#include "panel/shell/PanelColors.h"
 #include "panel/shell/YorbPanelChrome.h"
+#include "platform/x11/CompositorProbe.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -11,13 +13,23 @@
 
 namespace kolvi {
 
-YorbPanelBackground::YorbPanelBackground(QWidget* content, YorbPanelChrome* chrome, qreal caretHeight, PanelTint tint,
-                                         QWidget* parent)
+namespace {
+
+// What shows through the translucent glass is the desktop; without a compositor nothing does, so
+// the fallback tint stands in for it at full strength.
+QColor opaque(QColor color)
+{
+    color.setAlphaF(1);
+    return color;
+}
+
+} // namespace
+
+YorbPanelBackground::YorbPanelBackground(QWidget* content, YorbPanelChrome* chrome, qreal caretHeight, QWidget* parent)
     : QWidget(parent)
     , m_content(content)
     , m_chrome(chrome ? chrome : &YorbPanelChrome::shared())
     , m_caretHeight(caretHeight)
-    , m_tint(tint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
@@ -25,6 +37,10 @@ YorbPanelBackground::YorbPanelBackground(QWidget* content, YorbPanelChrome* chro
     layout->setSpacing(0);
     layout->addWidget(content);
     connect(m_chrome, &YorbPanelChrome::caretOffsetXChanged, this, [this] {
+        update();
+        updateWindowShape();
+    });
+    connect(&CompositorProbe::shared(), &CompositorProbe::compositingChanged, this, [this] {
         update();
         updateWindowShape();
     });
@@ -45,29 +61,45 @@ QPainterPath YorbPanelBackground::outline() const
 void YorbPanelBackground::paintEvent(QPaintEvent*)
 {
     const bool translucent = CompositorProbe::isCompositing();
+    logGlassPath(translucent);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath path = outline();
+    if (translucent)
+        paintTranslucentGlass(painter, path);
+    else
+        paintOpaqueGlass(painter, path);
 
-    QColor top = m_tint.top;
-    QColor bottom = m_tint.bottom;
-    if (translucent) {
-        top.setAlphaF(m_tint.translucentAlpha);
-        bottom.setAlphaF(m_tint.translucentAlpha);
-    }
-    QLinearGradient wash(0, 0, 0, height());
-    wash.setColorAt(0, top);
-    wash.setColorAt(1, bottom);
-    painter.fillPath(path, wash);
+    // The rim is drawn half its width inside the outline, so the window's shape never cuts it.
+    painter.setClipPath(path);
+    painter.strokePath(path, QPen(PanelColors::panelRimStroke(), 2));
+}
 
-    // A faint sheen along the upper part, the glass's highlight.
-    QLinearGradient sheen(0, 0, 0, std::min<qreal>(height(), 120));
-    sheen.setColorAt(0, QColor(255, 255, 255, 14));
-    sheen.setColorAt(1, QColor(255, 255, 255, 0));
-    painter.fillPath(path, sheen);
+void YorbPanelBackground::paintTranslucentGlass(QPainter& painter, const QPainterPath& outline)
+{
+    painter.fillPath(outline, PanelColors::panelDarkVeil());
+    painter.fillPath(outline, PanelColors::panelGlassTint());
+}
 
-    painter.setPen(QPen(m_tint.border, 1));
-    painter.drawPath(path);
+void YorbPanelBackground::paintOpaqueGlass(QPainter& painter, const QPainterPath& outline)
+{
+    painter.fillPath(outline, opaque(PanelColors::panelFallbackTint()));
+    painter.fillPath(outline, PanelColors::panelDarkVeil());
+    QLinearGradient sheen(0, 0, 0, height() / 2.0);
+    sheen.setColorAt(0, PanelColors::white(0.1));
+    sheen.setColorAt(1, PanelColors::white(0));
+    painter.fillPath(outline, sheen);
+}
+
+void YorbPanelBackground::logGlassPath(bool translucent)
+{
+    if (m_didLogGlassPath)
+        return;
+    m_didLogGlassPath = true;
+    YorbDebugLog::shared().log(YorbDebugLog::Category::info,
+                               translucent
+                                   ? QStringLiteral("panel glass: translucent window [compositor path]")
+                                   : QStringLiteral("panel glass: opaque window shaped to the glass [fallback path]"));
 }
 
 void YorbPanelBackground::resizeEvent(QResizeEvent* event)
@@ -104,8 +136,12 @@ bool YorbPanelBackground::event(QEvent* event)
 void YorbPanelBackground::updateWindowShape()
 {
     QWidget* top = window();
-    if (!top || top == this || !isVisible() || CompositorProbe::isCompositing())
+    if (!top || top == this || !isVisible())
         return;
+    if (CompositorProbe::isCompositing()) {
+        top->clearMask();
+        return;
+    }
     const QPoint offset = mapTo(top, QPoint(0, 0));
     top->setMask(QRegion(outline().toFillPolygon().toPolygon()).translated(offset));
 }

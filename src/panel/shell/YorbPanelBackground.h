@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -8,24 +7,16 @@ namespace kolvi {
 
 class YorbPanelChrome;
 
-// The panel's default glass colours.
-struct PanelTint {
-    QColor top = QColor(28, 31, 42);
-    QColor bottom = QColor(12, 14, 20);
-    qreal translucentAlpha = 0.86;
-    QColor border = QColor(255, 255, 255, 26);
-};
-
 // The panel's glass behind a view: the content is inset by the caret height at the top and the
 // whole frame is backed by the panel outline (FloatingGlassShape), which is also the hit area.
-// Translucent where a compositor runs; opaque dark glass, with the window shaped to the outline,
-// where none does.
+// Where a compositor runs the glass is translucent (tinted and veiled, with no blur: X11 offers
+// none); where none runs the body is opaque and the window is shaped to the outline.
 class YorbPanelBackground : public QWidget {
     Q_OBJECT
 public:
     // Takes content as its child; the chrome defaults to the shared one.
     explicit YorbPanelBackground(QWidget* content, YorbPanelChrome* chrome = nullptr, qreal caretHeight = 9,
-                                 PanelTint tint = PanelTint(), QWidget* parent = nullptr);
+                                 QWidget* parent = nullptr);
 
     QWidget* content() const { return m_content; }
     qreal caretHeight() const { return m_caretHeight; }
@@ -40,12 +31,15 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void paintTranslucentGlass(QPainter& painter, const QPainterPath& outline);
+    void paintOpaqueGlass(QPainter& painter, const QPainterPath& outline);
     void updateWindowShape();
+    void logGlassPath(bool translucent);
 
     QPointer<QWidget> m_content;
     YorbPanelChrome* m_chrome;
     qreal m_caretHeight;
-    PanelTint m_tint;
+    bool m_didLogGlassPath = false;
 };
 
 } // namespace kolvi

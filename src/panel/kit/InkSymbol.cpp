@@ -1,0 +1,32 @@
+#include "panel/kit/InkSymbol.h"
+
+#include "ui/SymbolIcon.h"
+
+#include <QPainter>
+
+namespace kolvi {
+
+InkSymbol::InkSymbol(const QString& name, qreal size, QWidget* parent) : QWidget(parent), m_name(name), m_size(size)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void InkSymbol::setName(const QString& name)
+{
+    m_name = name;
+    update();
+}
+
+QSize InkSymbol::sizeHint() const
+{
+    return QSize(qCeil(m_size), qCeil(m_size));
+}
+
+void InkSymbol::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    SymbolIcon::paint(painter, QRectF(rect()), m_name, palette().color(foregroundRole()), m_size);
+}
+
+} // namespace kolvi

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+namespace kolvi {
+
+// A symbol from the symbol table drawn in the view's foreground colour (its palette's window text),
+// so it takes the ink of the label or button it sits in.
+class InkSymbol : public QWidget {
+    Q_OBJECT
+public:
+    InkSymbol(const QString& name, qreal size, QWidget* parent = nullptr);
+
+    QString name() const { return m_name; }
+    void setName(const QString& name);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_name;
+    qreal m_size;
+};
+
+} // namespace kolvi

@@ -1,0 +1,148 @@
+#include "panel/kit/PageChrome.h"
+
+#include "panel/kit/InkSymbol.h"
+#include "panel/kit/PanelCard.h"
+#include "panel/kit/PanelHoverEffect.h"
+#include "panel/shell/PanelColors.h"
+#include "ui/PlainButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace kolvi {
+
+namespace {
+
+QHBoxLayout* row(QWidget* owner, qreal spacing, QMargins margins = {})
+{
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(qRound(spacing));
+    layout->setAlignment(Qt::AlignCenter);
+    return layout;
+}
+
+// A button whose whole face is a faint shape with content centred on it.
+PlainButton* shapeButton(PanelCard* face, const QString& accessibleName)
+{
+    auto* button = new PlainButton;
+    button->setAccessibleName(accessibleName);
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(face);
+    button->adoptLabelWidgets();
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+QFont PageChrome::font(qreal pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(weight);
+    return font;
+}
+
+void PageChrome::setInk(QWidget* view, qreal opacity, bool darkScheme)
+{
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::WindowText, PanelColors::adaptiveTextColor(opacity, darkScheme));
+    view->setPalette(palette);
+}
+
+QLabel* PageChrome::text(const QString& text, qreal pixelSize, QFont::Weight weight, qreal opacity, bool darkScheme)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font(pixelSize, weight));
+    setInk(label, opacity, darkScheme);
+    return label;
+}
+
+QWidget* PageChrome::backToHomeIcons()
+{
+    auto* icons = new QWidget;
+    icons->setAttribute(Qt::WA_TranslucentBackground);
+    QHBoxLayout* layout = row(icons, 5);
+    layout->addWidget(new InkSymbol(QStringLiteral("chevron.left"), 11));
+    layout->addWidget(new InkSymbol(QStringLiteral("house.fill"), 11));
+    return icons;
+}
+
+PlainButton* PageChrome::backToHomeButton(bool hoverEffect, bool darkScheme)
+{
+    auto* face = new PanelCard(PanelCard::capsule, 0.05, 0);
+    row(face, 5, QMargins(10, 6, 10, 6))->addWidget(backToHomeIcons());
+    setInk(face, 0.52, darkScheme);
+    PlainButton* button = shapeButton(face, QStringLiteral("Back to Home"));
+    if (hoverEffect)
+        PanelHoverEffect::attach(button, std::nullopt, 1.06);
+    return button;
+}
+
+PlainButton* PageChrome::roundIconButton(const QString& symbol, qreal size, const QString& accessibleName,
+                                         bool darkScheme)
+{
+    auto* face = new PanelCard(PanelCard::capsule, 0.06, 0);
+    face->setFixedSize(qRound(size), qRound(size));
+    row(face, 0)->addWidget(new InkSymbol(symbol, 10));
+    setInk(face, 0.52, darkScheme);
+    return shapeButton(face, accessibleName);
+}
+
+PlainButton* PageChrome::trashButton(const QString& accessibleName, bool darkScheme)
+{
+    auto* face = new PanelCard(PanelCard::capsule, 0.07, 0);
+    face->setFixedSize(24, 24);
+    row(face, 0)->addWidget(new InkSymbol(QStringLiteral("trash"), 11));
+    setInk(face, 0.52, darkScheme);
+    return shapeButton(face, accessibleName);
+}
+
+QWidget* PageChrome::clearAllButton(std::function<void()> action, QWidget* label, const QString& accessibleName)
+{
+    auto* footer = new QWidget;
+    footer->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QHBoxLayout(footer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* button = new PlainButton;
+    button->setAccessibleName(accessibleName);
+    auto* face = new QHBoxLayout(button);
+    face->setContentsMargins(0, 0, 0, 0);
+    face->addWidget(label);
+    button->adoptLabelWidgets();
+    QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] { action(); });
+    layout->addStretch(1);
+    layout->addWidget(button);
+    layout->addStretch(1);
+    return footer;
+}
+
+QWidget* PageChrome::tintedActionLabel(qreal spacing, qreal opacity, const QList<QWidget*>& content, bool darkScheme)
+{
+    auto* label = new QWidget;
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QHBoxLayout* layout = row(label, spacing);
+    for (QWidget* piece : content)
+        layout->addWidget(piece);
+    setInk(label, opacity, darkScheme);
+    return label;
+}
+
+QWidget* PageChrome::symbolTitleLabel(const QString& symbol, const QString& title)
+{
+    auto* label = new QWidget;
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QHBoxLayout* layout = row(label, 6);
+    layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(new InkSymbol(symbol, 11));
+    auto* text = new QLabel(title);
+    text->setTextFormat(Qt::PlainText);
+    text->setFont(font(12.5, QFont::DemiBold));
+    layout->addWidget(text);
+    return label;
+}
+
+} // namespace kolvi

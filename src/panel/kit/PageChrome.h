@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+namespace kolvi {
+
+class PlainButton;
+
+// The small pieces every panel page is built from. Each draws with the panel ink of the page's
+// colour scheme (the panel is hosted in the dark one). Every button carries the pointing hand and
+// an accessible name.
+class PageChrome {
+public:
+    // The system font at a pixel size and weight.
+    static QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+    // Makes view and what it holds draw their text and symbols in the ink at opacity.
+    static void setInk(QWidget* view, qreal opacity, bool darkScheme = true);
+    // Text in the ink at opacity, shown as it stands (never as markup).
+    static QLabel* text(const QString& text, qreal pixelSize, QFont::Weight weight, qreal opacity,
+                        bool darkScheme = true);
+
+    // "chevron.left" and "house.fill" side by side.
+    static QWidget* backToHomeIcons();
+    // The back button of the page headers: the two icons at 52 % ink on a faint capsule, growing a
+    // little under the pointer when hoverEffect is on.
+    static PlainButton* backToHomeButton(bool hoverEffect = true, bool darkScheme = true);
+    // A symbol at 52 % ink on a faint circle size px across (close, edit, delete buttons).
+    static PlainButton* roundIconButton(const QString& symbol, qreal size, const QString& accessibleName,
+                                        bool darkScheme = true);
+    // The delete button of record rows.
+    static PlainButton* trashButton(const QString& accessibleName, bool darkScheme = true);
+    // A list page's footer: the button centred in its row, with no hover effect.
+    static QWidget* clearAllButton(std::function<void()> action, QWidget* label, const QString& accessibleName);
+    // The content side by side, centred, in the ink at opacity.
+    static QWidget* tintedActionLabel(qreal spacing, qreal opacity, const QList<QWidget*>& content,
+                                      bool darkScheme = true);
+    // A symbol and a title as it stands; the caller gives the colour (setInk).
+    static QWidget* symbolTitleLabel(const QString& symbol, const QString& title);
+};
+
+} // namespace kolvi
