@@ -1,5 +1,6 @@
 #include "app/MenuBarPanelManager.h"
 
+#include "app/CompanionPanelBridge.h"
 #include "app/KeyablePanel.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMenu>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -30,6 +32,7 @@ MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, Aut
     , m_authManager(authManager)
     , m_clock(clock)
     , m_spotifyNowPlaying(std::make_unique<SpotifyNowPlayingManager>(clock))
+    , m_companionState(std::make_unique<CompanionPanelBridge>(companionManager))
 {
     m_statusItem = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg")), this);
     m_statusItem->setToolTip(QStringLiteral("Kolvi"));
@@ -37,6 +40,7 @@ MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, Aut
         if (reason == QSystemTrayIcon::Trigger)
             statusItemClicked();
     });
+    m_statusItem->setContextMenu(makeStatusMenu());
     m_statusItem->show();
 
     m_voiceStatusPill = std::make_unique<YorbVoiceStatusPillController>(
@@ -137,6 +141,7 @@ void MenuBarPanelManager::makePanel()
         .agentManager = m_companionManager.yorbAgentManager(),
         .integrations = m_companionManager.yorbIntegrationsManager(),
         .nowPlaying = *m_spotifyNowPlaying,
+        .companion = *m_companionState,
     };
     m_panelView = new CompanionPanelView(context, YorbPanelChrome::shared(), m_panel);
     m_panelView->setFixedWidth(int(panelWidth));
@@ -261,6 +266,15 @@ void MenuBarPanelManager::restoreVoiceStatusPill()
     m_voiceStatusPill->isSuppressed = false;
     m_voiceStatusPill->repositionPanel();
     m_voiceStatusPill->orderFront();
+}
+
+QMenu* MenuBarPanelManager::makeStatusMenu()
+{
+    // Where a tray item has a menu, it offers what the panel offers at its foot.
+    m_statusMenu = std::make_unique<QMenu>();
+    m_statusMenu->addAction(QStringLiteral("Open Kolvi"), this, [this] { showPanel(statusItemScreen()); });
+    m_statusMenu->addAction(QStringLiteral("Quit Kolvi"), this, [] { QCoreApplication::quit(); });
+    return m_statusMenu.get();
 }
 
 void MenuBarPanelManager::statusItemClicked()

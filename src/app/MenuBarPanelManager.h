@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QMenu;
 class QPropertyAnimation;
 class QScreen;
 
@@ -20,6 +21,7 @@ namespace kolvi {
 
 class AuthManager;
 class CompanionManager;
+class CompanionPanelBridge;
 class SpotifyNowPlayingManager;
 class YorbVoiceStatusPillController;
 
@@ -56,6 +58,8 @@ public:
     KeyablePanel* panel() const { return m_panel; }
     CompanionPanelView* panelView() const { return m_panelView; }
     QSystemTrayIcon* statusItem() const { return m_statusItem; }
+    // The tray item's menu: "Open Kolvi" and "Quit Kolvi".
+    QMenu* statusMenu() const { return m_statusMenu.get(); }
     YorbVoiceStatusPillController* voiceStatusPill() const { return m_voiceStatusPill.get(); }
     SpotifyNowPlayingManager& spotifyNowPlaying() const { return *m_spotifyNowPlaying; }
     bool isPanelVisible() const;
@@ -67,6 +71,7 @@ protected:
 
 private:
     bool showRuleAllows() const;
+    QMenu* makeStatusMenu();
     void makePanel();
     void positionPanel(QScreen* screen, bool animated);
     void removeClickOutsideMonitor();
@@ -90,6 +95,8 @@ private:
     QMetaObject::Connection m_notificationObserver;
     QPointer<QScreen> m_currentPanelScreen;
     std::unique_ptr<SpotifyNowPlayingManager> m_spotifyNowPlaying;
+    std::unique_ptr<CompanionPanelBridge> m_companionState;
+    std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<YorbVoiceStatusPillController> m_voiceStatusPill;
     QPointer<QPropertyAnimation> m_frameAnimation;
     bool m_userClosedPanelWhileSignedOut = false;

@@ -471,6 +471,9 @@ void CompanionManager::stop()
     disconnect(m_audioPowerCancellable);
     m_permissions->stopPolling();
     removeScreenParameterObserver();
+    // The next account never sees the text this one had improved.
+    setCurrentImprovedText(std::nullopt);
+    setLastImprovedText(std::nullopt);
     if (!m_isRunning)
         return;
     m_isRunning = false;

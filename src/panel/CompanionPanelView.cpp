@@ -2,49 +2,105 @@
 
 #include "agent/YorbAgentManager.h"
 #include "app/core/AuthManager.h"
+#include "panel/ImprovedTextCard.h"
+#include "panel/NavigationRail.h"
+#include "panel/PanelCompanionState.h"
+#include "panel/PanelPage.h"
 #include "panel/PanelRouter.h"
+#include "panel/RevealPicture.h"
 #include "panel/YorbAuthView.h"
 #include "panel/shell/YorbPanelBackground.h"
 #include "panel/shell/YorbPanelChrome.h"
 #include "platform/NotificationHub.h"
 #include "tools/SpotifyNowPlayingManager.h"
 
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QHoverEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace kolvi {
+
+namespace {
+
+constexpr int revealMs = 360;
+constexpr int concealMs = 150;
+
+// A spring of a little under critical damping: a small overshoot, then at rest.
+QEasingCurve revealCurve()
+{
+    QEasingCurve curve(QEasingCurve::OutBack);
+    curve.setOvershoot(0.9);
+    return curve;
+}
+
+} // namespace
 
 CompanionPanelView::CompanionPanelView(const PanelContext& context, YorbPanelChrome& chrome, QWidget* parent)
     : QWidget(parent)
-    , m_authManager(context.authManager)
-    , m_agentManager(context.agentManager)
-    , m_nowPlaying(context.nowPlaying)
+    , m_context(context)
     , m_chrome(chrome)
-    , m_layout(new QVBoxLayout(this))
+    , m_content(new QWidget(this))
+    , m_layout(new QVBoxLayout(m_content))
+    , m_contentFade(new QGraphicsOpacityEffect(m_content))
+    , m_picture(new RevealPicture(this))
+    , m_rail(new NavigationRail(context, [this](Page page) { setPanelPage(page); }))
     , m_router(new PanelRouter(context))
-    , m_pageGlass(new YorbPanelBackground(m_router, &m_chrome))
+    , m_row(new QWidget)
+    , m_pageGlass(new YorbPanelBackground(m_row, &m_chrome))
     , m_reveal(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_content);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    m_contentFade->setEnabled(false);
+    m_content->setGraphicsEffect(m_contentFade);
+    m_picture->hide();
+
+    auto* row = new QHBoxLayout(m_row);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_rail, 0, Qt::AlignTop);
+    m_router->setFixedWidth(PanelPage::columnWidth);
+    row->addWidget(m_router);
+    m_row->setAttribute(Qt::WA_Hover);
+    m_row->installEventFilter(this);
     m_layout->addWidget(m_pageGlass);
-    m_reveal->setDuration(280);
-    m_reveal->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_reveal, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        if (QWidget* top = window(); top && top != this)
-            top->setWindowOpacity(value.toReal());
+    m_pageGlass->hide();
+
+    m_reveal->setStartValue(0.0);
+    m_reveal->setEndValue(1.0);
+    connect(m_reveal, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { showRevealProgress(value.toReal()); });
+    connect(m_reveal, &QVariantAnimation::finished, this, [this] {
+        m_picture->hide();
+        m_contentFade->setEnabled(false);
     });
     connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {
         if (name == NotificationHub::PanelAnimateIn)
             revealPanel();
         else if (name == NotificationHub::PanelAnimateOut)
             concealPanel();
+        else if (name == NotificationHub::ShowCapabilities)
+            showCapabilitiesPage();
     });
     connect(m_router, &PanelRouter::fitRequested, this, &CompanionPanelView::askForFit);
-    connect(&m_authManager, &AuthManager::currentUserChanged, this, &CompanionPanelView::showGate);
-    connect(&m_agentManager, &YorbAgentManager::isRunningAgentTaskChanged, this, &CompanionPanelView::followAgentTask);
-    showGate();
+    connect(m_router, &PanelRouter::currentPageChanged, m_rail, &NavigationRail::setCurrentPage);
+    connect(&m_context.authManager, &AuthManager::currentUserChanged, this, &CompanionPanelView::showGate);
+    connect(&m_context.companion, &PanelCompanionState::currentImprovedTextChanged, this,
+            &CompanionPanelView::showGate);
+    connect(&m_context.agentManager, &YorbAgentManager::isRunningAgentTaskChanged, this,
+            [this] { followAgentTask(m_context.agentManager.isRunningAgentTask()); });
+    m_gate = currentGate();
+    m_gate == Gate::pages ? showPages() : m_gate == Gate::signIn ? showSignIn() : showImprovedText();
 }
 
 CompanionPanelView::Page CompanionPanelView::page() const
@@ -52,37 +108,99 @@ CompanionPanelView::Page CompanionPanelView::page() const
     return m_router->currentPage();
 }
 
-void CompanionPanelView::showGate()
+ImprovedTextCard* CompanionPanelView::improvedTextCard() const
 {
-    if (m_authManager.isSignedIn()) {
-        delete m_authView;
-        m_pageGlass->show();
-        // The page comes back built anew, which fits the panel to it.
-        followAgentTask();
-        return;
-    }
-    const QWidget* before = currentContent();
-    if (!m_authView) {
-        // A form shown again starts empty, in sign-in mode.
-        m_authView = new YorbAuthView(m_authManager, true, &m_chrome);
-        m_layout->addWidget(m_authView, 0, Qt::AlignHCenter | Qt::AlignTop);
-    }
-    m_pageGlass->hide();
-    m_router->dropPage();
-    m_authView->show();
-    if (currentContent() != before)
-        askForFit();
+    return m_cardGlass ? static_cast<ImprovedTextCard*>(m_cardGlass->content()) : nullptr;
 }
 
-void CompanionPanelView::followAgentTask()
+CompanionPanelView::Gate CompanionPanelView::currentGate() const
 {
-    // Behind the sign-in form the page stays as it is.
-    if (m_authView)
+    if (!m_context.authManager.isSignedIn())
+        return Gate::signIn;
+    if (m_context.companion.currentImprovedText())
+        return Gate::improvedText;
+    return Gate::pages;
+}
+
+void CompanionPanelView::showGate()
+{
+    const Gate gate = currentGate();
+    if (gate == m_gate)
         return;
-    if (m_agentManager.isRunningAgentTask())
-        m_router->showPage(Page::agentTask);
+    m_gate = gate;
+    switch (gate) {
+    case Gate::signIn:
+        showSignIn();
+        break;
+    case Gate::improvedText:
+        showImprovedText();
+        break;
+    case Gate::pages:
+        showPages();
+        break;
+    }
+    askForFit();
+}
+
+void CompanionPanelView::showSignIn()
+{
+    delete m_cardGlass;
+    m_pageGlass->hide();
+    m_router->dropPage();
+    // A form shown again starts empty, in sign-in mode.
+    m_authView = new YorbAuthView(m_context.authManager, true, &m_chrome);
+    m_layout->addWidget(m_authView, 0, Qt::AlignHCenter | Qt::AlignTop);
+    m_authView->show();
+}
+
+void CompanionPanelView::showImprovedText()
+{
+    delete m_authView;
+    m_pageGlass->hide();
+    m_router->dropPage();
+    m_cardGlass = new YorbPanelBackground(new ImprovedTextCard(m_context.companion), &m_chrome);
+    m_layout->addWidget(m_cardGlass, 0, Qt::AlignHCenter | Qt::AlignTop);
+    m_cardGlass->show();
+}
+
+void CompanionPanelView::showPages()
+{
+    delete m_authView;
+    delete m_cardGlass;
+    // An agent task waiting for the user's answer must never be out of reach behind a gate's return.
+    const Page page = m_context.agentManager.pendingConfirmationRequest() ? Page::agentTask : m_router->currentPage();
+    m_pageGlass->show();
+    m_router->showPage(page);
+    m_rail->setCurrentPage(page);
+}
+
+void CompanionPanelView::setPanelPage(Page page)
+{
+    if (m_gate == Gate::pages)
+        m_router->showPage(page);
     else
-        m_router->showPage(page() == Page::agentTask ? Page::home : page());
+        m_router->setCurrentPage(page);
+}
+
+void CompanionPanelView::dismissPanel()
+{
+    NotificationHub::shared().post(NotificationHub::DismissPanel);
+}
+
+void CompanionPanelView::showCapabilitiesPage()
+{
+    setPanelPage(Page::capabilities);
+}
+
+void CompanionPanelView::followAgentTask(bool isRunning)
+{
+    // Behind a gate the page stays as it is.
+    if (m_gate != Gate::pages)
+        return;
+    if (isRunning)
+        setPanelPage(Page::agentTask);
+    else if (page() == Page::agentTask)
+        setPanelPage(Page::home);
 }
 
 void CompanionPanelView::askForFit()
@@ -91,44 +209,93 @@ void CompanionPanelView::askForFit()
     NotificationHub::shared().post(NotificationHub::PanelResize);
 }
 
-QWidget* CompanionPanelView::currentContent() const
+void CompanionPanelView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_authView)
-        return m_authView;
-    return m_pageGlass;
+    if (event->key() == Qt::Key_Escape) {
+        dismissPanel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool CompanionPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_row) {
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverMove)
+            updatePointerLocation(static_cast<QHoverEvent*>(event)->position());
+        else if (event->type() == QEvent::HoverLeave)
+            updatePointerLocation(std::nullopt);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CompanionPanelView::updatePointerLocation(std::optional<QPointF> location)
+{
+    m_pointerLocationInPanel = location;
+}
+
+void CompanionPanelView::updateMascotFrame(const QRectF& frame)
+{
+    m_mascotFrameInPanel = frame;
+}
+
+std::optional<QPointF> CompanionPanelView::pointerLocationInMascot() const
+{
+    if (!m_pointerLocationInPanel || m_mascotFrameInPanel == QRectF())
+        return std::nullopt;
+    return *m_pointerLocationInPanel - m_mascotFrameInPanel.topLeft();
+}
+
+QPointF CompanionPanelView::revealAnchor(qreal caretOffsetX)
+{
+    return {std::clamp(caretOffsetX / panelWidth + 0.5, 0.0, 1.0), 0.0};
 }
 
 void CompanionPanelView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_nowPlaying.startPolling();
+    m_context.nowPlaying.startPolling();
 }
 
 void CompanionPanelView::revealPanel()
 {
-    m_nowPlaying.startPolling();
+    m_context.nowPlaying.startPolling();
     animateReveal(true);
 }
 
 void CompanionPanelView::concealPanel()
 {
     // The music player is asked only while the panel can be seen.
-    m_nowPlaying.stopPolling();
+    m_context.nowPlaying.stopPolling();
     animateReveal(false);
 }
 
 void CompanionPanelView::animateReveal(bool revealed)
 {
     m_isRevealed = revealed;
-    QWidget* top = window();
-    if (!top || top == this)
-        return;
-    // A reveal that interrupts a hide continues from where the fade got to.
-    const qreal from = m_reveal->state() == QAbstractAnimation::Running ? top->windowOpacity() : (revealed ? 0.0 : 1.0);
     m_reveal->stop();
+    // Every reveal starts from the concealed look, even over a panel that is visible already.
+    const qreal from = revealed ? 0.0 : 1.0;
+    m_picture->setGeometry(rect());
+    m_contentFade->setEnabled(false);
+    m_picture->setPicture(m_content->grab());
+    m_contentFade->setOpacity(0);
+    m_contentFade->setEnabled(true);
+    m_picture->show();
+    m_picture->raise();
+    showRevealProgress(from);
     m_reveal->setStartValue(from);
     m_reveal->setEndValue(revealed ? 1.0 : 0.0);
+    m_reveal->setDuration(revealed ? revealMs : concealMs);
+    m_reveal->setEasingCurve(revealed ? revealCurve() : QEasingCurve(QEasingCurve::InQuad));
     m_reveal->start();
+}
+
+void CompanionPanelView::showRevealProgress(qreal progress)
+{
+    m_picture->setScale(concealedScale + (1 - concealedScale) * progress, revealAnchor(m_chrome.caretOffsetX()));
+    if (QWidget* top = window(); top && top != this)
+        top->setWindowOpacity(std::clamp(progress, 0.0, 1.0));
 }
 
 } // namespace kolvi

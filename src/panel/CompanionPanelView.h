@@ -4,56 +4,101 @@
 #include "panel/PanelPageId.h"
 #include "panel/YorbAuthView.h"
 
+#include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
+#include <optional>
+
+class QGraphicsOpacityEffect;
 class QVBoxLayout;
 class QVariantAnimation;
 
 namespace kolvi {
 
+class ImprovedTextCard;
+class NavigationRail;
 class PanelRouter;
+class RevealPicture;
 class YorbPanelBackground;
 class YorbPanelChrome;
 
-// The panel's root view. While nobody is signed in it shows the sign-in form in place of its pages;
-// otherwise the current page (home at first) on the panel's glass. It follows a running agent task
-// to its page, plays the appear and disappear animations the panel manager announces and asks for a
-// re-fit whenever what it shows changes.
+// The panel's root view. In front of everything, in this order: the sign-in form while nobody is
+// signed in, then the improved text while one waits to be pasted; else the navigation rail beside
+// the current page. The page survives the gates and hides: the one that was open returns with the
+// rail. Beside the rail the view follows a running agent task to its page, and it plays the appear
+// and disappear animations the panel manager announces.
 class CompanionPanelView : public QWidget {
     Q_OBJECT
 public:
     using Page = PanelPageId;
+    enum class Gate { signIn, improvedText, pages };
+
+    static constexpr qreal concealedScale = 0.92;
+    static constexpr int panelWidth = 664;
 
     CompanionPanelView(const PanelContext& context, YorbPanelChrome& chrome, QWidget* parent = nullptr);
 
     Page page() const;
+    Gate gate() const { return m_gate; }
     PanelRouter& router() const { return *m_router; }
+    NavigationRail& rail() const { return *m_rail; }
     // The sign-in form while it is shown, else null.
     YorbAuthView* authView() const { return m_authView; }
+    // The improved-text card while it is shown, else null.
+    ImprovedTextCard* improvedTextCard() const;
     bool isRevealed() const { return m_isRevealed; }
+
+    // The one way the panel changes its page; behind a gate it only changes the page the rail returns to.
+    void setPanelPage(Page page);
+    void dismissPanel();
+
+    // The point on the top edge, in units of the view's size, that the reveal grows from: the caret's.
+    static QPointF revealAnchor(qreal caretOffsetX);
+
+    // Where the pointer is over the rail-and-page row (none once it left), and where the home page's
+    // mascot was last seen in the same space.
+    void updatePointerLocation(std::optional<QPointF> location);
+    void updateMascotFrame(const QRectF& frame);
+    // The pointer relative to the mascot's top-left corner; none until both are known.
+    std::optional<QPointF> pointerLocationInMascot() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Gate currentGate() const;
     void showGate();
-    // The running agent task's page while one runs; when it ends, home in place of its page.
-    void followAgentTask();
+    void showSignIn();
+    void showImprovedText();
+    void showPages();
+    void showCapabilitiesPage();
+    // An agent task's start opens its page; its end leaves that page for home.
+    void followAgentTask(bool isRunning);
     void askForFit();
     void revealPanel();
     void concealPanel();
-    QWidget* currentContent() const;
     void animateReveal(bool revealed);
+    void showRevealProgress(qreal progress);
 
-    AuthManager& m_authManager;
-    YorbAgentManager& m_agentManager;
-    SpotifyNowPlayingManager& m_nowPlaying;
+    PanelContext m_context;
     YorbPanelChrome& m_chrome;
+    Gate m_gate = Gate::signIn;
     bool m_isRevealed = false;
+    std::optional<QPointF> m_pointerLocationInPanel;
+    QRectF m_mascotFrameInPanel;
+    QWidget* m_content;
     QVBoxLayout* m_layout;
+    QGraphicsOpacityEffect* m_contentFade;
+    RevealPicture* m_picture;
     QPointer<YorbAuthView> m_authView;
+    QPointer<YorbPanelBackground> m_cardGlass;
+    NavigationRail* m_rail;
     PanelRouter* m_router;
+    QWidget* m_row;
     YorbPanelBackground* m_pageGlass;
     QVariantAnimation* m_reveal;
 };

@@ -8,6 +8,7 @@ namespace kolvi {
 
 class AuthManager;
 class CompanionIntegrations;
+class PanelCompanionState;
 class Settings;
 class SpotifyNowPlayingManager;
 class YorbAgentManager;
@@ -20,6 +21,7 @@ struct PanelContext {
     YorbAgentManager& agentManager;
     CompanionIntegrations& integrations;
     SpotifyNowPlayingManager& nowPlaying;
+    PanelCompanionState& companion;
 
     // Switches the panel to another page.
     std::function<void(PanelPageId)> showPage = [](PanelPageId) {};

@@ -5,6 +5,8 @@
 
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kolvi {
 
 PanelRouter::PanelRouter(PanelContext context, QWidget* parent)
@@ -18,16 +20,28 @@ PanelRouter::PanelRouter(PanelContext context, QWidget* parent)
     m_context.postPanelResize = [this] { emit fitRequested(); };
 }
 
+PanelRouter::~PanelRouter()
+{
+    for (const QPointer<PanelPage>& page : std::as_const(m_leaving))
+        delete page.data();
+}
+
 void PanelRouter::showPage(PanelPageId page)
 {
     if (m_page && page == m_current)
         return;
-    dropPage();
-    m_current = page;
+    setCurrentPage(page);
     m_page = PanelPages::make(page, m_context);
     m_layout->addWidget(m_page);
     m_page->show();
     emit fitRequested();
+}
+
+void PanelRouter::setCurrentPage(PanelPageId page)
+{
+    dropPage();
+    if (std::exchange(m_current, page) != page)
+        emit currentPageChanged(page);
 }
 
 void PanelRouter::dropPage()
@@ -39,6 +53,8 @@ void PanelRouter::dropPage()
     m_page->setParent(nullptr);
     // Later, since the page may be the sender of the click that leaves it.
     m_page->deleteLater();
+    m_leaving.removeAll(nullptr);
+    m_leaving.append(m_page);
     m_page = nullptr;
 }
 

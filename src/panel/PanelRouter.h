@@ -4,6 +4,7 @@
 #include "panel/PanelPage.h"
 #include "panel/PanelPageId.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,6 +19,7 @@ class PanelRouter : public QWidget {
 public:
     // The context's calls are this router's own: whatever they held is replaced.
     explicit PanelRouter(PanelContext context, QWidget* parent = nullptr);
+    ~PanelRouter() override;
 
     PanelPageId currentPage() const { return m_current; }
     // The page on show; none before the first showPage and after dropPage.
@@ -27,8 +29,11 @@ public:
     void showPage(PanelPageId page);
     // Lets go of the page on show (behind a gate, say) and keeps it current: the next showPage builds it again.
     void dropPage();
+    // Makes page the current one without building it (behind a gate): the next showPage builds it.
+    void setCurrentPage(PanelPageId page);
 
 signals:
+    void currentPageChanged(PanelPageId page);
     // Another page is on show, or the page asked: the panel fits itself again.
     void fitRequested();
 
@@ -36,6 +41,9 @@ private:
     PanelContext m_context;
     PanelPageId m_current = PanelPageId::home;
     QPointer<PanelPage> m_page;
+    // Pages left but not yet deleted: they go with the router at the latest, never outlive the
+    // context they were built from.
+    QList<QPointer<PanelPage>> m_leaving;
     QVBoxLayout* m_layout;
 };
 

@@ -13,6 +13,7 @@
 #include "support/FakeClock.h"
 #include "tools/SpotifyNowPlayingManager.h"
 
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -258,6 +259,34 @@ TEST_F(PanelManagerTest, CaretOffsetIsPublishedForTheGlass)
     const QRect frame = manager.panel()->geometry();
     EXPECT_DOUBLE_EQ(YorbPanelChrome::shared().caretOffsetX(), anchor - (frame.x() + frame.width() / 2.0));
     EXPECT_NE(YorbPanelChrome::shared().caretOffsetX(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelManagerTest, TheTrayMenuOpensThePanelAndOffersToQuit)
+{
+    ASSERT_NE(manager.statusMenu(), nullptr);
+    EXPECT_EQ(manager.statusItem()->contextMenu(), manager.statusMenu());
+    const QList<QAction*> actions = manager.statusMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Open Kolvi"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Quit Kolvi"));
+    actions[0]->trigger();
+    clock.advance(0ms);
+    EXPECT_TRUE(manager.isPanelVisible());
+}
+
+TEST_F(PanelManagerTest, ThePanelShowsTheCompanionsImprovedTextUntilTheCompanionStops)
+{
+    signIn();
+    manager.showPanel();
+    clock.advance(0ms);
+    companion.setCurrentImprovedText(QStringLiteral("Better words."));
+    EXPECT_EQ(manager.panelView()->gate(), CompanionPanelView::Gate::improvedText);
+    companion.stop();
+    EXPECT_EQ(manager.panelView()->gate(), CompanionPanelView::Gate::pages);
 }
 
 } // namespace

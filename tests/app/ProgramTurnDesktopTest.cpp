@@ -11,6 +11,12 @@
 #include "support/TestDesktop.h"
 
 #include <QCursor>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -138,6 +144,62 @@ std::unique_ptr<UiElement> programElement(qint64 processId, const QString& text)
                 return !element.isHidden() && (element.title() == text || element.textValue() == text);
             });
     return nullptr;
+}
+
+// The items of a tray menu as its owner publishes it on the session bus: label → item id.
+void collectMenuItems(const QDBusArgument& layout, QMap<QString, int>& items)
+{
+    int id = 0;
+    QVariantMap properties;
+    layout.beginStructure();
+    layout >> id >> properties;
+    layout.beginArray();
+    while (!layout.atEnd()) {
+        QDBusVariant child;
+        layout >> child;
+        collectMenuItems(qvariant_cast<QDBusArgument>(child.variant()), items);
+    }
+    layout.endArray();
+    layout.endStructure();
+    if (properties.contains(QStringLiteral("label")))
+        items.insert(properties.value(QStringLiteral("label")).toString(), id);
+}
+
+// The tray menu of the process: its bus name and menu path, empty while it has none.
+std::pair<QString, QString> trayMenuOf(qint64 processId)
+{
+    const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QDBusInterface watcher(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService);
+    for (const QString& item : watcher.property("RegisteredStatusNotifierItems").toStringList()) {
+        const QString service = item.section('/', 0, 0);
+        if (QDBusConnection::sessionBus().interface()->servicePid(service).value() != processId)
+            continue;
+        QDBusInterface notifier(service, QStringLiteral("/StatusNotifierItem"),
+                                QStringLiteral("org.kde.StatusNotifierItem"));
+        return {service, notifier.property("Menu").value<QDBusObjectPath>().path()};
+    }
+    return {};
+}
+
+QMap<QString, int> trayMenuItems(const std::pair<QString, QString>& menu)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        menu.first, menu.second, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    call << 0 << -1 << QStringList();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    QMap<QString, int> items;
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 2)
+        collectMenuItems(qvariant_cast<QDBusArgument>(reply.arguments().at(1)), items);
+    return items;
+}
+
+// What the tray host sends when the user chooses a menu item.
+void chooseTrayMenuItem(const std::pair<QString, QString>& menu, int id)
+{
+    QDBusMessage event = QDBusMessage::createMethodCall(
+        menu.first, menu.second, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+    event << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    QDBusConnection::sessionBus().call(event);
 }
 
 class ProgramTurnDesktop : public ::testing::Test {
@@ -366,4 +428,34 @@ TEST_F(ProgramTurnDesktop, ARiskyCommandWaitsInThePanelWhereDenyingItRemovesNoth
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/kept.txt")));
     EXPECT_TRUE(waitForSpeech(QStringLiteral("I left it alone."))) << user.output().toStdString();
     EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
+}
+
+TEST_F(ProgramTurnDesktop, TheTrayMenuOpensThePanelWhoseRailRowsAreNamedOnTheAccessibilityBusAndItsQuitEndsTheProgram)
+{
+    std::pair<QString, QString> menu;
+    QMap<QString, int> items;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            menu = trayMenuOf(user.program().processId());
+            items = menu.second.isEmpty() ? QMap<QString, int>() : trayMenuItems(menu);
+            return items.contains(QStringLiteral("Open Kolvi")) && items.contains(QStringLiteral("Quit Kolvi"));
+        },
+        20'000))
+        << QStringList(items.keys()).join(',').toStdString();
+
+    chooseTrayMenuItem(menu, items.value(QStringLiteral("Open Kolvi")));
+    for (const char* row : {"Home", "What can Kolvi do?", "Agents", "Memory", "Connect apps", "Settings"}) {
+        std::unique_ptr<UiElement> found;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                found = programElement(user.program().processId(), QString::fromUtf8(row));
+                return found != nullptr;
+            },
+            20'000))
+            << row;
+    }
+
+    chooseTrayMenuItem(menu, items.value(QStringLiteral("Quit Kolvi")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !user.program().isRunning(); }, 20'000));
+    EXPECT_TRUE(user.output().contains(QStringLiteral("Companion stopped"))) << user.output().toStdString();
 }

@@ -525,3 +525,19 @@ TEST_F(CompanionManagerTest, StopCancelsTheWatchdog)
     clock.advance(std::chrono::seconds(90));
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::processing);
 }
+
+namespace {
+
+TEST_F(CompanionManagerTest, StoppingForgetsTheImprovedTextSoTheNextAccountNeverSeesIt)
+{
+    companion->start();
+    companion->setCurrentImprovedText(QStringLiteral("The first account's letter."));
+    companion->setLastImprovedText(QStringLiteral("The first account's letter."));
+    QSignalSpy changes(companion.get(), &CompanionManager::currentImprovedTextChanged);
+    companion->stop();
+    EXPECT_EQ(companion->currentImprovedText(), std::nullopt);
+    EXPECT_EQ(companion->lastImprovedText(), std::nullopt);
+    EXPECT_EQ(changes.size(), 1) << "the panel hears of it and drops the card";
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "app/core/Settings.h"
 #include "companion/CompanionIntegrations.h"
 #include "llm/ClaudeAPI.h"
+#include "panel/PanelCompanionState.h"
 #include "panel/PanelContext.h"
 #include "support/FakeClock.h"
 #include "tools/SpotifyNowPlayingManager.h"
@@ -21,6 +22,43 @@ public:
     QCoro::Task<> refresh() override { co_return; }
 };
 
+// The companion as the panel root sees it; records the introductions asked for.
+class FakeCompanionState : public PanelCompanionState {
+public:
+    std::optional<QString> currentImprovedText() const override { return improvedText; }
+    bool isTranscribingMeeting() const override { return transcribing; }
+    bool meetingTranscriptionAvailable() const override { return meetingsAvailable; }
+    void discardImprovedText() override
+    {
+        lastImprovedText.reset();
+        setImprovedText(std::nullopt);
+    }
+    void startCapabilitiesIntro() override { ++capabilitiesIntros; }
+
+    void setImprovedText(std::optional<QString> text)
+    {
+        improvedText = std::move(text);
+        emit currentImprovedTextChanged();
+    }
+    void setTranscribing(bool on)
+    {
+        transcribing = on;
+        emit isTranscribingMeetingChanged();
+    }
+
+    void setMeetingsAvailable(bool available)
+    {
+        meetingsAvailable = available;
+        emit meetingTranscriptionAvailableChanged();
+    }
+
+    std::optional<QString> improvedText;
+    std::optional<QString> lastImprovedText;
+    bool transcribing = false;
+    bool meetingsAvailable = false;
+    int capabilitiesIntros = 0;
+};
+
 // What a panel page may use, on fakes: nobody signed in, an agent whose model answers nothing, no
 // connected services, settings in a folder of the test's own. Records the panel calls of its pages.
 class FakePanelContext {
@@ -33,6 +71,7 @@ public:
             .agentManager = agent,
             .integrations = integrations,
             .nowPlaying = nowPlaying,
+            .companion = companion,
             .showPage = [this](PanelPageId page) { shownPages.append(page); },
             .postPanelResize = [this] { ++resizes; },
         };
@@ -50,6 +89,7 @@ public:
     NoIntegrations integrations;
     SpotifyNowPlayingManager nowPlaying{clock};
     Settings settings;
+    FakeCompanionState companion;
     QList<PanelPageId> shownPages;
     int resizes = 0;
 };

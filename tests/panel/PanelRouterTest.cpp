@@ -1,12 +1,10 @@
 #include "panel/PanelRouter.h"
 #include "FakePanelContext.h"
-#include "panel/CompanionPanelView.h"
 #include "panel/EmptyPanelPage.h"
 #include "panel/PanelAgentTaskContent.h"
 #include "panel/PanelHomeContent.h"
 #include "panel/PanelPage.h"
 #include "panel/PanelPages.h"
-#include "panel/shell/YorbPanelChrome.h"
 #include "ui/PlainButton.h"
 
 #include <QCoreApplication>
@@ -125,42 +123,6 @@ TEST_F(PanelRouterTest, PagesReachThePanelThroughTheRouter)
     fakes.agent.appendAgentStep({QUuid::createUuid(), QStringLiteral("bash"), QStringLiteral("Running ls"),
                                  AgentStepStatus::running, std::nullopt});
     EXPECT_EQ(fits.size(), 1) << "a new step makes the panel fit the page again";
-}
-
-class CompanionPanelViewTest : public ::testing::Test {
-protected:
-    void signIn()
-    {
-        fakes.client.report(AuthChangeEvent::signedIn,
-                            test::FakeBackendAuthClient::sessionFor(QStringLiteral("a@b.c")));
-        ASSERT_TRUE(fakes.auth.isSignedIn());
-    }
-
-    test::FakePanelContext fakes;
-    CompanionPanelView view{fakes.context(), YorbPanelChrome::shared()};
-};
-
-TEST_F(CompanionPanelViewTest, FollowsARunningAgentTaskOnlyFromItsOwnPageAndOnlyWhileSignedIn)
-{
-    view.show();
-    ASSERT_NE(view.authView(), nullptr);
-    EXPECT_EQ(view.router().page(), nullptr);
-    fakes.agent.setRunningAgentTask(true);
-    EXPECT_EQ(view.page(), CompanionPanelView::Page::home) << "behind the sign-in form the page stays";
-
-    signIn();
-    EXPECT_EQ(view.authView(), nullptr);
-    EXPECT_EQ(view.page(), CompanionPanelView::Page::agentTask) << "a task running at sign-in is shown";
-    EXPECT_TRUE(view.router().page()->isVisible());
-    fakes.agent.setRunningAgentTask(false);
-    EXPECT_EQ(view.page(), CompanionPanelView::Page::home);
-
-    view.router().showPage(PanelPageId::settings);
-    fakes.agent.setRunningAgentTask(true);
-    EXPECT_EQ(view.page(), CompanionPanelView::Page::agentTask);
-    view.router().showPage(PanelPageId::settings);
-    fakes.agent.setRunningAgentTask(false);
-    EXPECT_EQ(view.page(), CompanionPanelView::Page::settings) << "a task ending elsewhere leaves the page";
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace kolvi {
+
+class PanelCompanionState;
+class PlainButton;
+
+// The improved text waiting to be pasted, selectable in a scrolling body between a header with the
+// paste key and a close button, and a footer that says where to paste it. Closing forgets the text
+// and dismisses the panel; the clipboard keeps what the companion put there.
+class ImprovedTextCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int cardWidth = 440;
+    // Taller texts scroll inside the card.
+    static constexpr int maximumBodyHeight = 320;
+
+    explicit ImprovedTextCard(PanelCompanionState& companion, QWidget* parent = nullptr);
+
+    QLabel* body() const { return m_body; }
+    PlainButton* closeButton() const { return m_close; }
+    void closeImprovedText();
+
+private:
+    QWidget* header();
+    void showText();
+
+    PanelCompanionState& m_companion;
+    QLabel* m_body;
+    PlainButton* m_close;
+};
+
+} // namespace kolvi

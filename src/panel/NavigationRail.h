@@ -1,0 +1,68 @@
+#pragma once
+
+#include "panel/PanelContext.h"
+#include "panel/PanelPageId.h"
+
+#include <QList>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace kolvi {
+
+class YorbRailDestinationButton;
+
+// The panel's left column: its destinations in two titled sections on a plate of tinted glass, the
+// row of the page on show highlighted. Its titles follow the companion: the meetings row while a
+// meeting is transcribed, the connections row once the calendar is connected.
+class NavigationRail : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int columnWidth = 224;
+
+    struct Destination {
+        QString title;
+        QString symbol;
+        PanelPageId page;
+        // Runs in place of opening the page.
+        std::function<void()> ownAction;
+    };
+
+    // showPage opens a destination's page.
+    NavigationRail(const PanelContext& context, std::function<void(PanelPageId)> showPage, QWidget* parent = nullptr);
+
+    // The connections row's title: the apps count as connected once the calendar ("google") is.
+    static QString connectionsTitle(const QSet<QString>& connectedProviders);
+
+    // The destinations of the two sections, as they stand now.
+    QList<Destination> kolviSection() const;
+    QList<Destination> accountSection() const;
+
+    // Highlights the row of page; none for pages without a row.
+    void setCurrentPage(PanelPageId page);
+    QList<YorbRailDestinationButton*> rows() const { return m_rows; }
+    // The row titled title, else null.
+    YorbRailDestinationButton* row(const QString& title) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void addSection(const QString& heading, const QList<Destination>& destinations);
+    void select(const Destination& destination);
+
+    PanelContext m_context;
+    std::function<void(PanelPageId)> m_showPage;
+    PanelPageId m_currentPage = PanelPageId::home;
+    QWidget* m_plate;
+    QVBoxLayout* m_rowsLayout;
+    QList<YorbRailDestinationButton*> m_rows;
+    QList<PanelPageId> m_rowPages;
+};
+
+} // namespace kolvi
