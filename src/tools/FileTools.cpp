@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <fcntl.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -83,6 +84,21 @@ std::variant<QByteArray, QString> readRegularFile(const QString& path)
     }
 }
 
+// Why the target can't be written in place of what it is now: a device or a FIFO would be replaced
+// by a regular file, a folder can't be. Nothing when it is missing or a regular file (through any
+// links).
+std::optional<QString> unwritableTarget(const QString& path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    if (S_ISDIR(info.st_mode))
+        return systemErrorText(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("Not a regular file.");
+    return std::nullopt;
+}
+
 } // namespace
 
 QString FileTools::homeOf(const QString& user)
@@ -139,6 +155,12 @@ AgentToolExecutionResult FileTools::readText(const QString& toolUseID, const QSt
 AgentToolExecutionResult FileTools::writeText(const QString& toolUseID, const QString& path, const QString& content)
 {
     const QString target = expandPath(path);
+    const auto failure = [&](const QString& description) {
+        return AgentToolExecutionResult::text(toolUseID, QStringLiteral("Failed to write %1: %2").arg(path, description),
+                                              true);
+    };
+    if (const std::optional<QString> refusal = unwritableTarget(target))
+        return failure(*refusal);
     // A folder that can't be made shows up as the failure of the write below.
     QDir().mkpath(QFileInfo(target).path());
 
@@ -146,8 +168,7 @@ AgentToolExecutionResult FileTools::writeText(const QString& toolUseID, const QS
     const QByteArray bytes = content.toUtf8();
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!written)
-        return AgentToolExecutionResult::text(
-            toolUseID, QStringLiteral("Failed to write %1: %2").arg(path, file.errorString()), true);
+        return failure(file.errorString());
     return AgentToolExecutionResult::text(
         toolUseID,
         QStringLiteral("File written: ") + path + QStringLiteral(" (%1 characters)").arg(GraphemeText::count(content)),
