@@ -3,6 +3,7 @@
 
 #include "ToolsTestSupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -110,6 +111,19 @@ TEST_F(FileToolsTest, UnreadableFilesAnswerQuicklyWithTheGivenPath)
         EXPECT_EQ(readFile(c.path), text(c.text, true));
         EXPECT_LT(timer.elapsed(), 5000) << c.path.toStdString();
     }
+}
+
+TEST_F(FileToolsTest, TheProgramsOwnProcessEntriesAreNotRead)
+{
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/environ"), homePath("environ-link")));
+    for (const QString& path : {QStringLiteral("/proc/self/environ"), QStringLiteral("/proc/thread-self/environ"),
+                                "/proc/" + self + "/environ", "/proc/" + self + "/task/" + self + "/cmdline",
+                                QStringLiteral("/dev/fd/../environ"), QStringLiteral("~/environ-link")})
+        EXPECT_EQ(readFile(path),
+                  text("Could not read " + path + ": That is this program's own process information.", true));
+    // What /proc says of the system stays readable.
+    EXPECT_FALSE(readFile(QStringLiteral("/proc/version")).isError);
 }
 
 TEST_F(FileToolsTest, FailedWriteNamesThePath)
