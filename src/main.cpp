@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "app/core/AuthManager.h"
+#include "platform/AppConfig.h"
 #include "platform/Console.h"
 #include "platform/x11/X11Connection.h"
 
@@ -25,6 +26,9 @@ QString noDisplayMessage()
 
 int main(int argc, char** argv)
 {
+    // Before any thread can read the environment: the keys it may hold leave it here.
+    kolvi::AppConfig::takeEnvironment();
+
     // Answered before the window system is touched, so they work anywhere, even without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

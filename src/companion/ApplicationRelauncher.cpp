@@ -1,5 +1,7 @@
 #include "companion/ApplicationRelauncher.h"
 
+#include "platform/AppConfig.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -12,7 +14,15 @@ void ProcessRelauncher::relaunchApplication()
                                       .arg(QCoreApplication::applicationPid());
     QStringList arguments{QStringLiteral("-c"), waitThenStart, QCoreApplication::applicationFilePath()};
     arguments += QCoreApplication::arguments().mid(1);
-    QProcess::startDetached(QStringLiteral("/bin/sh"), arguments);
+    // The configuration taken from the environment at start goes to the new instance the same way.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : AppConfig::environmentOverrides())
+        environment.insert(name, value);
+    QProcess shell;
+    shell.setProgram(QStringLiteral("/bin/sh"));
+    shell.setArguments(arguments);
+    shell.setProcessEnvironment(environment);
+    shell.startDetached();
     QCoreApplication::quit();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -7,7 +9,8 @@
 namespace kolvi {
 
 // Deployment values and the build's application properties.
-// Read from $XDG_CONFIG_HOME/Yorb/deployment.conf, overridden by KOLVI_<Key> environment variables.
+// Read from $XDG_CONFIG_HOME/Yorb/deployment.conf, overridden by KOLVI_<Key> environment variables,
+// which are taken once at start (takeEnvironment()).
 // The name keeps it apart from the settings file, which the program writes itself.
 // Nothing secret is compiled in: a value that is absent stays absent, and the caller that needs it
 // reports a clear error where it is used.
@@ -28,7 +31,15 @@ public:
     static inline const QString OpenAITranscriptionBaseURL = QStringLiteral("OpenAITranscriptionBaseURL");
     static inline const QString Version = QStringLiteral("Version");
 
-    // The value for key, trimmed; absent when neither the environment nor the file has a non-empty value.
+    // Takes the KOLVI_<Key> overrides out of the process environment, their bytes included, so that
+    // neither the commands the program starts nor a reader of /proc/<pid>/environ find the keys
+    // they may hold. Called first thing in main, before any thread starts; a later call replaces
+    // the overrides with those the environment holds then.
+    static void takeEnvironment();
+    // The overrides taken, as environment variables, for a program started in this one's place.
+    static QList<QPair<QString, QString>> environmentOverrides();
+
+    // The value for key, trimmed; absent when neither the overrides nor the file have a non-empty value.
     static std::optional<QString> value(const QString& key);
     // The value, or fallback when absent.
     static QString value(const QString& key, const QString& fallback);

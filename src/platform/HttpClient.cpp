@@ -48,11 +48,11 @@ bool isTransportError(QNetworkReply::NetworkError error)
         && (code < 200 || (code >= 300 && code < 400));
 }
 
-// Resumes the awaiting coroutine at the reply's next readyRead or finished signal, at once when
-// data is waiting or the reply has already finished.
+// Resumes the awaiting coroutine at the reply's next readyRead or finished signal (and, when asked,
+// metaDataChanged), at once when data is waiting or the reply has already finished.
 class NextReplyEvent {
 public:
-    explicit NextReplyEvent(QNetworkReply* reply) : m_reply(reply) {}
+    NextReplyEvent(QNetworkReply* reply, bool headersToo) : m_reply(reply), m_headersToo(headersToo) { }
 
     bool await_ready() const { return m_reply->bytesAvailable() > 0 || m_reply->isFinished(); }
     void await_suspend(std::coroutine_handle<> awaiting)
@@ -60,17 +60,22 @@ public:
         auto resume = [this, awaiting] {
             QObject::disconnect(m_readyRead);
             QObject::disconnect(m_finished);
+            QObject::disconnect(m_headers);
             awaiting.resume();
         };
         m_readyRead = QObject::connect(m_reply, &QIODevice::readyRead, m_reply, resume);
         m_finished = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, resume);
+        if (m_headersToo)
+            m_headers = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, resume);
     }
     void await_resume() const {}
 
 private:
     QNetworkReply* m_reply;
+    bool m_headersToo;
     QMetaObject::Connection m_readyRead;
     QMetaObject::Connection m_finished;
+    QMetaObject::Connection m_headers;
 };
 
 Error failure(HttpClient::Code code, const QString& text)
@@ -94,9 +99,11 @@ QNetworkRequest wireRequest(const HttpRequest& request)
     return wire;
 }
 
-bool hasBody(const HttpRequest& request)
+// A redirect Qt will report through redirected() before it follows or drops it.
+bool isRedirect(const QNetworkReply* reply, int status)
 {
-    return !request.body.isEmpty() || (request.method != "GET" && request.method != "HEAD");
+    const bool redirectStatus = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return redirectStatus && reply->hasRawHeader("Location");
 }
 
 } // namespace
@@ -241,25 +248,18 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
     }
 
     Exchange exchange;
-    if (hasBody(request)) {
-        auto* body = new OneShotBody(request.body);
-        exchange.reply = network->sendCustomRequest(wireRequest(request), request.method, body);
-        body->setParent(exchange.reply);
-        exchange.body = body;
-        QObject::connect(exchange.reply, &QNetworkReply::requestSent, body, &OneShotBody::markSent);
-        // A 307 or 308 asks for the body again: Qt rewinds it before the redirect is judged, and
-        // sends it only once the redirect is allowed.
-        QObject::connect(exchange.reply, &QNetworkReply::metaDataChanged, body, [reply = exchange.reply, body] {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status == 307 || status == 308)
-                body->allowOneMoreSend();
-        });
-    } else if (request.method == "HEAD") {
-        // Qt reads HEAD's answer as bodiless only when it is asked through head().
-        exchange.reply = network->head(wireRequest(request));
-    } else {
-        exchange.reply = network->get(wireRequest(request));
-    }
+    // Every request carries a body that can't be sent twice, even an empty one: it is Qt's only
+    // hook before it sends a request again on its own.
+    auto* body = new OneShotBody(request.body);
+    exchange.reply = network->sendCustomRequest(wireRequest(request), request.method, body);
+    body->setParent(exchange.reply);
+    exchange.body = body;
+    // A redirect is a new request: Qt rewinds the body before the redirect is judged, and sends
+    // it only once the redirect is allowed.
+    QObject::connect(exchange.reply, &QNetworkReply::metaDataChanged, body, [reply = exchange.reply, body] {
+        if (isRedirect(reply, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
+            body->allowOneMoreSend();
+    });
     QNetworkReply* reply = exchange.reply;
     const auto outcome = exchange.outcome;
     // Aborts are queued so that they never resume the request's coroutine from inside a callback.
@@ -287,12 +287,27 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
     qsizetype bodySize = 0;
     bool tooLarge = false;
     bool complete = false;
+    // Sent as a custom verb, a HEAD's answer would be read as if a body followed: its status and
+    // headers are all of it.
+    const bool isHead = request.method == "HEAD";
     while (true) {
-        co_await NextReplyEvent(reply);
+        co_await NextReplyEvent(reply, isHead);
         if (cancelled())
             co_return Outcome::cancelled();
         if (!status)
             status = exchange.status();
+        if (isHead && status && !isRedirect(reply, *status)) {
+            response.status = *status;
+            complete = true;
+            break;
+        }
+        if (isHead) {
+            // A redirect's headers: the answer comes from where it leads, if it is followed.
+            status.reset();
+            if (reply->isFinished())
+                break;
+            continue;
+        }
         // An aborted reply is closed: nothing more to read.
         const QByteArray piece = reply->isOpen() ? reply->readAll() : QByteArray();
         if (status && !piece.isEmpty()) {

@@ -11,10 +11,13 @@ OneShotBody::OneShotBody(QByteArray data, QObject* parent) : QIODevice(parent), 
 
 bool OneShotBody::seek(qint64 pos)
 {
-    if (m_sent && pos == 0) {
+    // The first send reads from the start without seeking: a rewind is always a send again.
+    if (pos == 0 && !m_mayRewind) {
         m_refusedResend = true;
         return false;
     }
+    if (pos == 0)
+        m_mayRewind = false;
     return QIODevice::seek(pos);
 }
 
@@ -25,7 +28,6 @@ qint64 OneShotBody::readData(char* data, qint64 maxSize)
     if (count <= 0)
         return 0;
     std::memcpy(data, m_data.constData() + at, size_t(count));
-    m_sent = true;
     return count;
 }
 

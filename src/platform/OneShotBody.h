@@ -5,10 +5,11 @@
 
 namespace kolvi {
 
-// A request body that can be read from the start only until the request has gone out. Qt's HTTP
-// layer re-sends a request on its own when the peer closes the connection before answering; it
-// rewinds the body first, and a body that refuses to rewind turns that silent second send into
-// an error of the request.
+// A request body that is read from the start once. Qt's HTTP layer re-sends a request on its own
+// when the peer closes the connection before answering, and rewinds the body first; this body
+// refuses the rewind, which turns that silent second send into an error of the request. Every
+// request carries one, even an empty one, since a request without a body has nothing Qt would
+// rewind and would go out again unasked.
 class OneShotBody : public QIODevice {
     Q_OBJECT
 public:
@@ -18,10 +19,8 @@ public:
     qint64 size() const override { return m_data.size(); }
     bool seek(qint64 pos) override;
 
-    // The request went out: from now on the body is not read again.
-    void markSent() { m_sent = true; }
-    // A redirect that asks for the body again may rewind it once more.
-    void allowOneMoreSend() { m_sent = false; }
+    // A redirect the caller allowed is a new request: the body may be read from the start once more.
+    void allowOneMoreSend() { m_mayRewind = true; }
     // True when something tried to send the body a second time.
     bool refusedResend() const { return m_refusedResend; }
 
@@ -31,7 +30,7 @@ protected:
 
 private:
     QByteArray m_data;
-    bool m_sent = false;
+    bool m_mayRewind = false;
     bool m_refusedResend = false;
 };
 

@@ -8,9 +8,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <system_error>
 #include <unistd.h>
 #include <variant>
@@ -49,6 +53,28 @@ QString tooLargeText(qint64 size)
         .arg(FileTools::readLimitBytes);
 }
 
+// Whether the open file is one of this program's own entries in /proc (its environment, memory,
+// descriptors…), whichever path or link led there: they hold what the program keeps to itself.
+bool isOwnProcessEntry(int fd)
+{
+    struct statfs system { };
+    if (::fstatfs(fd, &system) != 0 || system.f_type != PROC_SUPER_MAGIC)
+        return false;
+    std::vector<char> target(4096);
+    const QByteArray link = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+    const ssize_t length = ::readlink(link.constData(), target.data(), target.size());
+    if (length <= 0)
+        return true; // a /proc entry that can't be placed
+    const QString self = QString::number(::getpid());
+    const QStringList parts = QFile::decodeName(QByteArray(target.data(), length)).split(u'/', Qt::SkipEmptyParts);
+    return std::any_of(parts.begin(), parts.end(), [&](const QString& part) {
+        // Any thread of the program has its own entry beside the program's.
+        return part == self
+            || (!part.isEmpty() && part.front().isDigit()
+                && QFileInfo::exists(QStringLiteral("/proc/%1/task/%2").arg(self, part)));
+    });
+}
+
 // The file's bytes, or the description of why they can't be had. Only regular files are read:
 // opening does not wait for a writer (a FIFO), and a device is refused before any read.
 std::variant<QByteArray, QString> readRegularFile(const QString& path)
@@ -56,6 +82,8 @@ std::variant<QByteArray, QString> readRegularFile(const QString& path)
     FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0)
         return systemErrorText(errno);
+    if (isOwnProcessEntry(file.get()))
+        return QStringLiteral("That is this program's own process information.");
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         return systemErrorText(errno);
@@ -81,6 +109,21 @@ std::variant<QByteArray, QString> readRegularFile(const QString& path)
         if (bytes.size() > FileTools::readLimitBytes)
             return tooLargeText(bytes.size());
     }
+}
+
+// Why the target can't be written in place of what it is now: a device or a FIFO would be replaced
+// by a regular file, a folder can't be. Nothing when it is missing or a regular file (through any
+// links).
+std::optional<QString> unwritableTarget(const QString& path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    if (S_ISDIR(info.st_mode))
+        return systemErrorText(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("Not a regular file.");
+    return std::nullopt;
 }
 
 } // namespace
@@ -139,6 +182,12 @@ AgentToolExecutionResult FileTools::readText(const QString& toolUseID, const QSt
 AgentToolExecutionResult FileTools::writeText(const QString& toolUseID, const QString& path, const QString& content)
 {
     const QString target = expandPath(path);
+    const auto failure = [&](const QString& description) {
+        return AgentToolExecutionResult::text(toolUseID,
+                                              QStringLiteral("Failed to write %1: %2").arg(path, description), true);
+    };
+    if (const std::optional<QString> refusal = unwritableTarget(target))
+        return failure(*refusal);
     // A folder that can't be made shows up as the failure of the write below.
     QDir().mkpath(QFileInfo(target).path());
 
@@ -146,8 +195,7 @@ AgentToolExecutionResult FileTools::writeText(const QString& toolUseID, const QS
     const QByteArray bytes = content.toUtf8();
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!written)
-        return AgentToolExecutionResult::text(
-            toolUseID, QStringLiteral("Failed to write %1: %2").arg(path, file.errorString()), true);
+        return failure(file.errorString());
     return AgentToolExecutionResult::text(
         toolUseID,
         QStringLiteral("File written: ") + path + QStringLiteral(" (%1 characters)").arg(GraphemeText::count(content)),

@@ -1,21 +1,19 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
 namespace kolvi {
 
 // Decides whether a shell command line needs the user's confirmation before it runs, and says why.
+// Every simple command of the line is read as the shell will run it (quotes removed, wrappers such
+// as env, nice or sudo looked through), and what its command word names is judged. A command
+// whose effect can't be read from the line (code handed to eval, a shell or an interpreter, or a
+// command word that comes from a variable) needs confirmation too.
 class ShellCommandRisk {
 public:
     static std::optional<QString> reason(const QString& command);
-
-    // The simple commands of a line, trimmed: the pieces between ";", "&", "|", line breaks, "(",
-    // backticks and "$(". Quotes are not parsed, so a separator inside quotes also splits; that can
-    // only flag more, never less.
-    static QStringList simpleCommands(const QString& command);
 };
 
 } // namespace kolvi

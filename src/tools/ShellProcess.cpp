@@ -1,5 +1,6 @@
 #include "tools/ShellProcess.h"
 
+#include "tools/ProcessGroupKill.h"
 #include "tools/Utf8Text.h"
 
 #include <QDir>
@@ -58,7 +59,9 @@ void ShellProcess::start(const QString& command)
 
     m_terminate = m_clock.schedule(m_settings.timeout, this, [this] {
         signalGroup(SIGTERM);
-        m_kill = m_clock.schedule(m_settings.killGrace, this, [this] { signalGroup(SIGKILL); });
+        // The shell may end at the request while a member that ignores it lives on: the kill
+        // outlives the shell and this object.
+        ProcessGroupKill::schedule(m_clock, m_settings.killGrace, static_cast<pid_t>(m_process.processId()));
     });
     m_process.start(QIODevice::ReadOnly);
 }
@@ -105,7 +108,6 @@ void ShellProcess::finish()
         return;
     m_isFinished = true;
     m_terminate.cancel();
-    m_kill.cancel();
     drain();
     // Queued, so whoever waits may delete this object when it hears of the end.
     QTimer::singleShot(0, this, &ShellProcess::finished);

@@ -15,7 +15,8 @@ namespace kolvi {
 // The shell and the bounds of one command.
 struct ShellSettings {
     QString program = QStringLiteral("/bin/bash");
-    // The whole process group is asked to end after timeout, and killed killGrace later.
+    // The whole process group is asked to end after timeout, and killed killGrace later, whether
+    // or not the shell itself has ended meanwhile.
     std::chrono::milliseconds timeout{60'000};
     std::chrono::milliseconds killGrace{3'000};
     // Bytes kept of each output stream; the rest is only counted.
@@ -74,7 +75,6 @@ private:
     Clock& m_clock;
     QProcess m_process;
     TimerHandle m_terminate;
-    TimerHandle m_kill;
     ShellOutcome m_outcome;
     bool m_isFinished = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTimeZone>
 
 #include <QTemporaryDir>
@@ -67,8 +68,11 @@ TEST(AppConfig, EnvironmentOverridesTheFile)
     EXPECT_EQ(AppConfig::value(AppConfig::ProxyBaseURL), QStringLiteral("https://from.file"));
     EXPECT_FALSE(AppConfig::value(AppConfig::AnalyticsKey)); // empty counts as absent
     qputenv("KOLVI_ProxyBaseURL", "https://from.env");
+    AppConfig::takeEnvironment();
     EXPECT_EQ(AppConfig::value(AppConfig::ProxyBaseURL), QStringLiteral("https://from.env"));
-    qunsetenv("KOLVI_ProxyBaseURL");
+    EXPECT_FALSE(qEnvironmentVariableIsSet("KOLVI_ProxyBaseURL"));
+    AppConfig::takeEnvironment();
+    EXPECT_EQ(AppConfig::value(AppConfig::ProxyBaseURL), QStringLiteral("https://from.file"));
     EXPECT_EQ(AppConfig::missingMessage(AppConfig::AnalyticsKey),
               QStringLiteral("Kolvi is not configured: set AnalyticsKey in ") + AppConfig::filePath()
                   + QStringLiteral(" or the environment variable KOLVI_AnalyticsKey."));
@@ -79,6 +83,28 @@ TEST(AppConfig, EnvironmentOverridesTheFile)
             + QStringLiteral(" or the environment variables KOLVI_ProxyBaseURL, KOLVI_BackendProjectURL and "
                              "KOLVI_BackendAnonKey."));
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(AppConfig, KeysGivenThroughTheEnvironmentLeaveItBytesIncluded)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys()) {
+        if (name.startsWith(QStringLiteral("KOLVI_")))
+            environment.remove(name); // the test desktop's own
+    }
+    environment.insert(QStringLiteral("KOLVI_OpenAIAPIKey"), QStringLiteral("sk-probe-secret"));
+    environment.insert(QStringLiteral("PROBE_OTHER"), QStringLiteral("kept"));
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(KOLVI_ENVIRONMENT_PROBE), {});
+    ASSERT_TRUE(probe.waitForFinished(30'000)); // a test's own child, not the program's GUI thread
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()),
+              QStringLiteral("environ holds the key: no\n"
+                             "environ holds the name: no\n"
+                             "environ holds the rest: yes\n"
+                             "variable: \n"
+                             "configured: sk-probe-secret\n"
+                             "override: KOLVI_OpenAIAPIKey=sk-probe-secret\n"));
 }
 
 TEST(AppConfig, TheDeploymentFileIsNamedApartFromTheSettingsAndGapsInTheMainValuesAreNamed)

@@ -90,30 +90,55 @@ TEST_F(HttpClientTest, SendsTheRequestAsBuiltAndReadsAnyStatusAsAnAnswer)
 
 TEST_F(HttpClientTest, EveryRequestGoesOutOnceEvenWhenThePeerDropsTheConnection)
 {
+    // Qt sends a request again on its own when the peer closes the connection after reading it,
+    // above all on a connection an earlier request left open.
+    Response open = Response::text(200, "ok");
+    open.keepAlive = true;
+    server.route("GET", "/open", open);
     Response dropped;
     dropped.dropConnection = true;
-    server.route("POST", "/drop", dropped);
-    server.route("GET", "/drop", dropped);
+    Response hungUp;
+    hungUp.hangUp = true;
     struct Case {
         const char* name;
         QByteArray method;
         QByteArray body;
     };
-    const Case cases[] = {{"post with a body", "POST", "{\"turn\":1}"}, {"post without a body", "POST", {}}, {"get", "GET", {}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        server.clearRequests();
-        HttpRequest request(c.method, server.url("/drop"));
-        request.body = c.body;
-        const auto result = Pending(client.send(request)).get();
-        ASSERT_TRUE(result.isFailure());
-        EXPECT_EQ(result.error().domain, HttpClient::transportDomain);
-        EXPECT_EQ(result.error().code, int(QNetworkReply::RemoteHostClosedError));
-        EXPECT_EQ(result.error().description, server.baseUrl().authority() + " closed the connection without answering.");
-        // A second send would be on record already: the server records a request before it drops the
-        // connection, and the client answers only once it has given up.
-        EXPECT_EQ(server.requestsTo("/drop").size(), 1);
+    const Case cases[] = {{"post with a body", "POST", "{\"turn\":1}"},
+                          {"post without a body", "POST", {}},
+                          {"get", "GET", {}},
+                          {"head", "HEAD", {}},
+                          {"delete", "DELETE", {}}};
+    for (const auto& [how, peer] : {std::pair{"dropped", dropped}, std::pair{"hung up", hungUp}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + how);
+            server.route(c.method, "/drop", peer);
+            ASSERT_TRUE(Pending(client.send(HttpRequest("GET", server.url("/open")))).get().isSuccess());
+            server.clearRequests();
+            HttpRequest request(c.method, server.url("/drop"));
+            request.body = c.body;
+            const auto result = Pending(client.send(request)).get();
+            ASSERT_TRUE(result.isFailure());
+            EXPECT_EQ(result.error().domain, HttpClient::transportDomain);
+            EXPECT_EQ(result.error().code, int(QNetworkReply::RemoteHostClosedError));
+            EXPECT_EQ(result.error().description,
+                      server.baseUrl().authority() + " closed the connection without answering.");
+            // A second send would have reached the server before the failure reached the caller.
+            EXPECT_EQ(server.requestsTo("/drop").size(), 1);
+        }
     }
+}
+
+TEST_F(HttpClientTest, AHeadRequestEndsWithItsHeaders)
+{
+    Response head = Response::text(200, "a body a HEAD answer only announces");
+    head.headers.append({QByteArray("X-Answer"), QByteArray("yes")});
+    server.route("HEAD", "/", head);
+    const auto answered = Pending(client.send(HttpRequest("HEAD", server.url("/")))).get();
+    ASSERT_TRUE(answered.isSuccess());
+    EXPECT_EQ(answered.value().status, 200);
+    EXPECT_TRUE(answered.value().body.isEmpty());
+    EXPECT_EQ(server.requestsTo("/").size(), 1);
 }
 
 TEST_F(HttpClientTest, TheOverallDeadlineRunsOnTheClock)

@@ -134,11 +134,15 @@ private:
     void answer(QTcpSocket* socket, const Request& request, const Response& response)
     {
         QPointer<QTcpSocket> guarded(socket);
-        QTimer::singleShot(response.delayMs, socket, [guarded, request, response] {
+        QTimer::singleShot(response.delayMs, socket, [this, guarded, request, response] {
             if (!guarded)
                 return;
             if (response.dropConnection) {
                 guarded->abort();
+                return;
+            }
+            if (response.hangUp) {
+                guarded->disconnectFromHost();
                 return;
             }
             const bool streamed = !response.chunks.isEmpty();
@@ -147,7 +151,7 @@ private:
                 head += name + ": " + value + "\r\n";
             head += streamed ? QByteArray("Transfer-Encoding: chunked\r\n")
                              : "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-            head += "Connection: close\r\n\r\n";
+            head += response.keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
             guarded->write(head);
             if (request.method == "HEAD") {
                 guarded->disconnectFromHost();
@@ -155,7 +159,10 @@ private:
             }
             if (!streamed) {
                 guarded->write(response.body);
-                guarded->disconnectFromHost();
+                if (response.keepAlive)
+                    serve(guarded);
+                else
+                    guarded->disconnectFromHost();
                 return;
             }
             QList<Chunk> chunks = response.chunks;

@@ -45,6 +45,10 @@ public:
         int delayMs = 0;       // before the status line
         QList<Chunk> chunks;   // when set, streamed with chunked transfer encoding after body
         bool dropConnection = false; // close without answering
+        // Close in good order without answering, once the request is read.
+        bool hangUp = false;
+        // Not streamed: the connection stays open for the next request.
+        bool keepAlive = false;
         bool cutOff = false;         // streamed: the connection breaks after the chunks, without the last chunk
 
         static Response json(int status, const QByteArray& body);

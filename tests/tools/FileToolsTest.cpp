@@ -3,6 +3,7 @@
 
 #include "ToolsTestSupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -112,12 +113,54 @@ TEST_F(FileToolsTest, UnreadableFilesAnswerQuicklyWithTheGivenPath)
     }
 }
 
+TEST_F(FileToolsTest, TheProgramsOwnProcessEntriesAreNotRead)
+{
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/environ"), homePath("environ-link")));
+    for (const QString& path : {QStringLiteral("/proc/self/environ"), QStringLiteral("/proc/thread-self/environ"),
+                                "/proc/" + self + "/environ", "/proc/" + self + "/task/" + self + "/cmdline",
+                                QStringLiteral("/dev/fd/../environ"), QStringLiteral("~/environ-link")})
+        EXPECT_EQ(readFile(path),
+                  text("Could not read " + path + ": That is this program's own process information.", true));
+    // What /proc says of the system stays readable.
+    EXPECT_FALSE(readFile(QStringLiteral("/proc/version")).isError);
+}
+
 TEST_F(FileToolsTest, FailedWriteNamesThePath)
 {
     createFile("blocker", "a file where a folder should be");
     const AgentToolExecutionResult result = writeFile("~/blocker/inner.txt", "x");
     EXPECT_TRUE(result.textContent.startsWith("Failed to write ~/blocker/inner.txt: ")) << result.textContent.toStdString();
     EXPECT_TRUE(result.isError);
+}
+
+TEST_F(FileToolsTest, OnlyRegularFilesAreReplaced)
+{
+    const QByteArray pipe = homePath("pipe").toLocal8Bit();
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(homePath("pipe"), homePath("pipe-link")));
+    QDir(home()).mkdir("folder");
+    createFile("plan.txt", "old");
+    ASSERT_TRUE(QFile::link(homePath("plan.txt"), homePath("plan-link")));
+
+    struct Case {
+        QString path;
+        QString text;
+    };
+    const std::vector<Case> refused{
+        {"~/pipe", "Failed to write ~/pipe: Not a regular file."},
+        {"~/pipe-link", "Failed to write ~/pipe-link: Not a regular file."},
+        {"/dev/null", "Failed to write /dev/null: Not a regular file."},
+        {"~/folder", "Failed to write ~/folder: Is a directory"},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(writeFile(c.path, "x"), text(c.text, true));
+    struct stat info { };
+    ASSERT_EQ(::lstat(pipe.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO is left as it was";
+
+    EXPECT_EQ(writeFile("~/plan-link", "new"), text("File written: ~/plan-link (3 characters)"));
+    EXPECT_EQ(readFile("~/plan.txt"), text("new"));
 }
 
 TEST_F(FileToolsTest, MissingParametersDoNothing)

@@ -3,6 +3,7 @@
 #include "ToolsTestSupport.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,32 @@ TEST_F(ShellToolTest, WatchdogKillsWhatIgnoresTheRequest)
     EXPECT_EQ(clock.pendingCount(), 1) << "the kill waits for its grace period";
     clock.advance(3s);
     EXPECT_EQ(test::finish(std::move(call)), AgentToolExecutionResult::text("call-1", "Exit code: 9\n(no output)", true));
+}
+
+TEST_F(ShellToolTest, WatchdogKillsWhatOutlivesTheShell)
+{
+    // The shell ends at the request; the child it leaves behind ignores it.
+    makeReadyFifo();
+    QCoro::Task<AgentToolExecutionResult> call =
+        startBash(QStringLiteral("(trap '' TERM; echo $BASHPID > child.pid; echo > ready; exec sleep 300) & wait"));
+    waitUntilReady();
+    QFile pidFile(homePath("child.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t child = pidFile.readAll().trimmed().toInt();
+    ASSERT_GT(child, 0);
+    const auto alive = [child] {
+        // A killed child may wait a moment as a zombie for its new parent to collect it.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+    };
+
+    clock.advance(60s);
+    EXPECT_EQ(test::finish(std::move(call)),
+              AgentToolExecutionResult::text("call-1", "Exit code: 15\n(no output)", true));
+    EXPECT_TRUE(alive()) << "the grace period is not over yet";
+    clock.advance(3s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alive(); }, 10'000));
+    ::kill(child, SIGKILL);
 }
 
 } // namespace

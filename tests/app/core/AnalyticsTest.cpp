@@ -1,6 +1,7 @@
 #include "app/core/AnalyticsClient.h"
 #include "app/core/AnalyticsEvents.h"
 #include "app/core/Settings.h"
+#include "platform/AppConfig.h"
 #include "platform/AppSettings.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
@@ -65,8 +66,9 @@ struct AnalyticsFixture : ::testing::Test {
 TEST_F(AnalyticsFixture, EventsAreBatchedWithTheirProperties)
 {
     qputenv("KOLVI_Version", "9.8.7");
+    AppConfig::takeEnvironment(); // as the program does at start
     trackAppOpened(*client);
-    qunsetenv("KOLVI_Version");
+    AppConfig::takeEnvironment();
     trackElementPointed(QStringLiteral("Save button"), *client);
     trackElementPointed(std::nullopt, *client);
     trackElementPointed(QString(), *client);

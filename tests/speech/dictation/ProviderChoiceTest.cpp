@@ -1,3 +1,4 @@
+#include "platform/AppConfig.h"
 #include "speech/dictation/OpenAIAudioTranscriptionProvider.h"
 #include "speech/dictation/TranscriptionProviderChoice.h"
 
@@ -20,12 +21,14 @@ protected:
         QDir(m_folder.path()).mkpath(QStringLiteral("Yorb"));
         for (const char* key : keys)
             qunsetenv(key);
+        AppConfig::takeEnvironment();
     }
     void TearDown() override
     {
         qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
         for (const char* key : keys)
             qunsetenv(key);
+        AppConfig::takeEnvironment();
     }
     void setFileValue(const QString& key, const QString& value)
     {
@@ -69,6 +72,7 @@ TEST_F(ProviderChoiceTest, PreferenceAndKeyDecideTheProviderAndItsConsoleLines)
         if (choice.key)
             qputenv("KOLVI_OpenAIAPIKey", *choice.key);
 
+        AppConfig::takeEnvironment(); // as the program does at start
         testing::internal::CaptureStdout();
         const auto provider = makeTranscriptionProvider();
         const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
@@ -88,6 +92,7 @@ TEST_F(ProviderChoiceTest, BlankEnvironmentValueDoesNotHideTheFileValue)
     setFileValue(QStringLiteral("VoiceTranscriptionProvider"), QStringLiteral("openai"));
     setFileValue(QStringLiteral("OpenAIAPIKey"), QStringLiteral("sk-file"));
     qputenv("KOLVI_VoiceTranscriptionProvider", "  ");
+    AppConfig::takeEnvironment();
 
     EXPECT_EQ(infoPlistString(QStringLiteral("VoiceTranscriptionProvider")), QStringLiteral("openai"));
     testing::internal::CaptureStdout();
@@ -100,6 +105,7 @@ TEST_F(ProviderChoiceTest, BlankEnvironmentValueDoesNotHideTheFileValue)
 TEST_F(ProviderChoiceTest, UploadedProviderReadsModelAndEndpointOnce)
 {
     qputenv("KOLVI_OpenAIAPIKey", " sk-test ");
+    AppConfig::takeEnvironment();
     OpenAIAudioTranscriptionProvider defaults;
     EXPECT_EQ(defaults.apiKey(), QStringLiteral("sk-test"));
     EXPECT_EQ(defaults.modelName(), QStringLiteral("gpt-4o-transcribe"));
@@ -110,6 +116,7 @@ TEST_F(ProviderChoiceTest, UploadedProviderReadsModelAndEndpointOnce)
     qputenv("KOLVI_OpenAITranscriptionModel", "whisper-1");
     qputenv("KOLVI_OpenAITranscriptionBaseURL", "http://127.0.0.1:9000/stt/");
     qunsetenv("KOLVI_OpenAIAPIKey");
+    AppConfig::takeEnvironment();
     OpenAIAudioTranscriptionProvider configured;
     EXPECT_EQ(configured.modelName(), QStringLiteral("whisper-1"));
     EXPECT_EQ(configured.transcriptionEndpointURL(), QUrl(QStringLiteral("http://127.0.0.1:9000/stt/v1/audio/transcriptions")));
