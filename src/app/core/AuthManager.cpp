@@ -202,13 +202,15 @@ std::optional<QUrl> AuthManager::deleteAccountURL() const
         m_console(QStringLiteral("⚠️ ") + AppConfig::missingMessage(AppConfig::ProxyBaseURL));
         return std::nullopt;
     }
-    std::optional<QUrl> url = ProxyEndpoint(m_proxyBaseURL).routeURL(ProxyEndpoint::deleteAccountRoute);
-    if (!url)
+    const std::optional<QUrl> url = ProxyEndpoint(m_proxyBaseURL).routeURL(ProxyEndpoint::deleteAccountRoute);
+    // An address the route helper refuses for its scheme is still named, so the setting can be put right.
+    const QUrl named = url.value_or(QUrl(*m_proxyBaseURL + QStringLiteral("/delete-account"), QUrl::StrictMode));
+    if (!named.isValid() || named.scheme().isEmpty() || named.host().isEmpty())
         return std::nullopt;
-    if (!UrlPolicy::mayCarrySecrets(*url)) {
+    if (!url || !UrlPolicy::mayCarrySecrets(*url)) {
         m_console(QStringLiteral("⚠️ ProxyBaseURL must use https (or http to a loopback address); not sending the "
                                  "access token to ")
-                  + url->toDisplayString());
+                  + named.toDisplayString());
         return std::nullopt;
     }
     return url;
