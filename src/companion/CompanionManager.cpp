@@ -437,6 +437,7 @@ QCoro::Task<> CompanionManager::readPermissionsAtStart()
 
 void CompanionManager::stop()
 {
+    m_meetingFlow->endMeetingNow();
     m_shortcutMonitor->stopMonitoring();
     m_keyChords->cancel();
     m_dictationManager->cancelDictation(true);

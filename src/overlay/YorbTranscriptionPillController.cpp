@@ -42,6 +42,11 @@ void YorbTranscriptionPillController::makePanel()
     m_view->setGeometry(0, 0, panelWidth, panelHeight);
 }
 
+YorbTranscriptionPillView* YorbTranscriptionPillController::view() const
+{
+    return m_view;
+}
+
 void YorbTranscriptionPillController::placePanel()
 {
     QScreen* screen = ScreenLocator::mainScreen();

@@ -41,7 +41,7 @@ public:
     YorbTranscriptionPillState& state() { return m_state; }
     // None before the first show.
     OwnWindow* panel() const { return m_panel; }
-    YorbTranscriptionPillView* view() const { return m_view; }
+    YorbTranscriptionPillView* view() const;
     bool hasStopAction() const { return bool(m_onStop); }
     // The stop button's press.
     void pressStop();
