@@ -17,6 +17,7 @@
 #include "companion/CompanionServiceFactory.h"
 #include "companion/DesktopClipboardPaste.h"
 #include "companion/MeetingFlow.h"
+#include "companion/MeetingTranscriptionFlow.h"
 #include "companion/MemoryTags.h"
 #include "companion/PermissionTracker.h"
 #include "companion/PointerTour.h"
@@ -39,9 +40,12 @@
 #include "companion/UserStepGuide.h"
 #include "companion/VoiceStateWatchdog.h"
 #include "llm/ClaudeAPI.h"
+#include "meetings/MeetingSupport.h"
+#include "meetings/YorbMeetingStore.h"
 #include "overlay/OverlayWindowManager.h"
 #include "overlay/YorbCapabilitiesShowcaseController.h"
 #include "overlay/YorbKeyboardHintController.h"
+#include "overlay/YorbTranscriptionPillController.h"
 #include "platform/NotificationHub.h"
 #include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/XInputClickMonitor.h"
@@ -49,6 +53,7 @@
 #include "speech/capture/QtScreenSource.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "speech/output/ElevenLabsTTSClient.h"
+#include "speech/output/OwnSpeech.h"
 #include "speech/output/QtSystemVoice.h"
 #include "tools/AgentToolExecuting.h"
 #include "tools/StandardAgentTools.h"
@@ -196,9 +201,10 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     m_userSteps = makeUserStepGuide(
         orDefault<GlobalClickMonitor, XInputClickMonitor>(std::move(dependencies.userStepMonitor)),
         dependencies.pointerLocation ? std::move(dependencies.pointerLocation) : &GlobalCoordinates::pointerLocation);
-    m_meetingFlow = dependencies.meetingFlow
-        ? std::move(dependencies.meetingFlow)
-        : std::make_unique<UnavailableMeetingFlow>([this](const QString& line) { return speakScriptedLine(line); });
+    m_ownSpeech = std::make_unique<OwnSpeech>();
+    if (auto* systemVoice = dynamic_cast<QtSystemVoice*>(m_appleTTSSynthesizer.get()))
+        m_ownSpeech->follow(*systemVoice);
+    m_meetingFlow = dependencies.meetingFlow ? std::move(dependencies.meetingFlow) : makeMeetingFlow(knowledge.memory);
     m_presentations = dependencies.presentations ? std::move(dependencies.presentations)
                                                  : makeWalkthroughs(dependencies.keyboardHint, dependencies.capabilitiesShowcase);
     m_pressTimeSnapshot = std::make_unique<PressTimeSnapshot>(*m_pressContext, m_console);
@@ -437,6 +443,7 @@ QCoro::Task<> CompanionManager::readPermissionsAtStart()
 
 void CompanionManager::stop()
 {
+    m_meetingFlow->endMeetingNow();
     m_shortcutMonitor->stopMonitoring();
     m_keyChords->cancel();
     m_dictationManager->cancelDictation(true);
@@ -927,6 +934,51 @@ void CompanionManager::dismissOnboardingPrompt()
     });
 }
 
+std::unique_ptr<MeetingFlow> CompanionManager::makeMeetingFlow(MemoryStore& memory)
+{
+    auto* support = new MeetingSupport(this);
+    connect(this, &CompanionManager::isRunningChanged, support, [this, support] {
+        if (m_isRunning)
+            [](QCoro::Task<bool>) {}(support->refresh());
+    });
+    auto& pill = YorbTranscriptionPillController::shared();
+    return std::make_unique<MeetingTranscriptionFlow>(MeetingTranscriptionFlow::Collaborators{
+        m_clock,
+        YorbDebugLog::shared(),
+        {
+            [this] { return meetingTranscriber().start(); },
+            [this] { return meetingTranscriber().stop(); },
+            [this] { return meetingTranscriber().segments(); },
+            [this] { return meetingTranscriber().elapsed(); },
+        },
+        {
+            [&pill](std::function<void()> onStop) { pill.show(std::move(onStop)); },
+            [&pill] { pill.hide(); },
+            [&pill](double seconds) { pill.state().setElapsed(seconds); },
+        },
+        [support] { return support->available(); },
+        [this](QString line) { return speakScriptedLine(std::move(line)); },
+        [this](CompanionVoiceState state) { setVoiceState(state); },
+        [this](bool transcribing) { setTranscribingMeeting(transcribing); },
+        [this] { cancelCurrentTurn(); },
+        [this] { return m_authManager.accessToken(); },
+        [this](QString transcript, std::optional<QString> token, CancelTokenPtr cancel) {
+            return claudeAPI().summarizeMeeting(std::move(transcript), std::move(token), std::move(cancel));
+        },
+        [](const SavedMeeting& meeting) { YorbMeetingStore::shared().add(meeting); },
+        memory,
+        UnavailableMeetingFlow::unsupportedLine,
+    });
+}
+
+YorbMeetingTranscriber& CompanionManager::meetingTranscriber()
+{
+    if (!m_meetingTranscriber)
+        m_meetingTranscriber =
+            std::make_unique<YorbMeetingTranscriber>(YorbMeetingTranscriber::systemDependencies(m_ownSpeech.get()));
+    return *m_meetingTranscriber;
+}
+
 QCoro::Task<> CompanionManager::speakScriptedLine(QString line)
 {
     const QPointer<CompanionManager> self(this);
@@ -1273,8 +1325,10 @@ ClaudeAPI& CompanionManager::acknowledgmentAPI()
 
 ElevenLabsTTSClient& CompanionManager::elevenLabsTTSClient()
 {
-    if (!m_elevenLabsTTSClient)
+    if (!m_elevenLabsTTSClient) {
         m_elevenLabsTTSClient = m_services->makeSpeechClient();
+        m_ownSpeech->follow(*m_elevenLabsTTSClient);
+    }
     return *m_elevenLabsTTSClient;
 }
 

@@ -19,6 +19,9 @@ public:
     virtual void stopMeetingTranscription() = 0;
     // Says that meeting transcription is not available; ends once it has been said.
     virtual QCoro::Task<> announceMeetingUnsupported() = 0;
+    // Sign-out and quit: a meeting under way ends now, its transcript so far saved, and nothing
+    // more is said or recorded.
+    virtual void endMeetingNow() = 0;
 };
 
 // Until meeting transcription is built: unsupported, and saying so.
@@ -35,6 +38,7 @@ public:
     bool isSupported() const override { return false; }
     void startMeetingTranscription() override {}
     void stopMeetingTranscription() override {}
+    void endMeetingNow() override { }
     QCoro::Task<> announceMeetingUnsupported() override
     {
         QCoro::Task<> speaking = m_speak(unsupportedLine);

@@ -57,6 +57,7 @@ public:
     bool isSupported() const override { return m_record->supported; }
     void startMeetingTranscription() override { m_record->calls.append(QStringLiteral("start")); }
     void stopMeetingTranscription() override { m_record->calls.append(QStringLiteral("stop")); }
+    void endMeetingNow() override { }
     QCoro::Task<> announceMeetingUnsupported() override
     {
         m_record->calls.append(QStringLiteral("announce"));
