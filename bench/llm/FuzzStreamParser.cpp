@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     AgentTurnStreamParser agent(QStringLiteral("fuzz"), {[](const QString&) {}, [](const QString&) {}, [](const QString&) {}});
     TextTurnStreamParser text([](const QString&) {});
-    EventStreamReader reader([&](const QJsonObject& event) {
+    EventStreamReader reader([&](const StreamEvent& event) {
         agent.handle(event);
         text.handle(event);
     });

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 using namespace kolvi;
 
 namespace {
@@ -22,7 +24,7 @@ constexpr qsizetype kPieceSize = 16 * 1024;
 template <typename Parser>
 void feedWhole(Parser& parser)
 {
-    EventStreamReader reader([&parser](const QJsonObject& event) { parser.handle(event); });
+    EventStreamReader reader([&parser](const StreamEvent& event) { parser.handle(event); });
     const QByteArray& bytes = stream();
     for (qsizetype at = 0; at < bytes.size(); at += kPieceSize)
         reader.feed(QByteArrayView(bytes).sliced(at, std::min(kPieceSize, bytes.size() - at)));
@@ -56,8 +58,34 @@ void TextTurnStream(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * stream().size());
 }
 
+// The floor the readers are measured against: lines found with memchr, each event's JSON parsed
+// once by Qt and its type read, nothing kept.
+void MemchrAndQtJsonBaseline(benchmark::State& state)
+{
+    const QByteArray& bytes = stream();
+    for (auto _ : state) {
+        qsizetype events = 0;
+        const char* at = bytes.constData();
+        const char* const end = at + bytes.size();
+        while (at < end) {
+            const char* newline = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+            const char* lineEnd = newline ? newline : end;
+            const QByteArrayView line(at, lineEnd - at);
+            if (line.startsWith("data: ")) {
+                const QByteArray payload = QByteArray::fromRawData(line.data() + 6, line.size() - 6);
+                const QJsonObject event = QJsonDocument::fromJson(payload).object();
+                events += event.value(QLatin1String("type")).isString();
+            }
+            at = lineEnd + 1;
+        }
+        benchmark::DoNotOptimize(events);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
 } // namespace
 
+BENCHMARK(MemchrAndQtJsonBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(AgentTurnStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextTurnStream)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -46,19 +46,24 @@ AgentTurnStreamParser::AgentTurnStreamParser(QString model, Sinks sinks)
 {
 }
 
-void AgentTurnStreamParser::handle(const QJsonObject& event)
+void AgentTurnStreamParser::handle(const StreamEvent& event)
 {
-    const QString type = event.value(QLatin1String("type")).toString();
-    if (type == QLatin1String("message_start"))
-        messageStart(event);
-    else if (type == QLatin1String("content_block_start"))
-        blockStart(event);
-    else if (type == QLatin1String("content_block_delta"))
-        blockDelta(event);
-    else if (type == QLatin1String("content_block_stop"))
-        blockStop();
-    else if (type == QLatin1String("message_delta"))
-        messageDelta(event);
+    switch (event.type) {
+    case StreamEvent::Type::messageStart:
+        return messageStart(event.object);
+    case StreamEvent::Type::contentBlockStart:
+        return blockStart(event.object);
+    case StreamEvent::Type::contentBlockDelta:
+        return blockDelta(event.object);
+    case StreamEvent::Type::contentBlockStop:
+        return blockStop();
+    case StreamEvent::Type::messageDelta:
+        return messageDelta(event.object);
+    case StreamEvent::Type::messageStop:
+    case StreamEvent::Type::error:
+    case StreamEvent::Type::other:
+        return;
+    }
 }
 
 void AgentTurnStreamParser::messageStart(const QJsonObject& event)

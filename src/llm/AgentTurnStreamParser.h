@@ -1,6 +1,7 @@
 #pragma once
 
 #include "llm/AgentTurnResult.h"
+#include "llm/StreamEvent.h"
 #include "platform/Console.h"
 
 #include <QJsonObject>
@@ -26,7 +27,7 @@ public:
 
     AgentTurnStreamParser(QString model, Sinks sinks);
 
-    void handle(const QJsonObject& event);
+    void handle(const StreamEvent& event);
     const AgentTurnResult& result() const { return m_result; }
 
 private:

@@ -165,7 +165,7 @@ QCoro::Task<Result<>> ChatRouteSession::stream(QByteArray body, std::optional<QS
     HttpRequest ready = std::move(request).value();
     ready.bodyLimit = streamLimit;
 
-    EventStreamReader reader([&](const QJsonObject& event) {
+    EventStreamReader reader([&](const StreamEvent& event) {
         onEvent(event);
         if (cancel && cancel->isCancelled())
             reader.stop();

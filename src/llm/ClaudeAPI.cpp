@@ -69,8 +69,9 @@ ClaudeAPI::streamResponse(QList<LabeledImage> images, QString systemPrompt, QLis
                                    + QString::number(images.size()) + QStringLiteral(" image(s)"));
 
     TextTurnStreamParser parser(std::move(onTextChunk));
-    const auto streamed = co_await session->stream(body, std::move(authorizationToken), ChatRouteSession::requestTimeout,
-                                                   cancel, [&parser](const QJsonObject& event) { parser.handle(event); });
+    const auto streamed =
+        co_await session->stream(body, std::move(authorizationToken), ChatRouteSession::requestTimeout, cancel,
+                                 [&parser](const StreamEvent& event) { parser.handle(event); });
     if (!streamed.isSuccess())
         co_return Outcome::unsuccessful(streamed);
     const std::chrono::duration<double> elapsed = clock.monotonic() - started;
@@ -93,7 +94,7 @@ QCoro::Task<Result<AgentTurnResult>> ClaudeAPI::sendAgentTurn(QString systemProm
 
     AgentTurnStreamParser parser(m_model, {std::move(onTextChunk), environment.turnLog, environment.console});
     const auto streamed = co_await session->stream(body, std::move(authorizationToken), agentTurnTimeout, cancel,
-                                                   [&parser](const QJsonObject& event) { parser.handle(event); });
+                                                   [&parser](const StreamEvent& event) { parser.handle(event); });
     if (!streamed.isSuccess())
         co_return Outcome::unsuccessful(streamed);
     co_return Outcome::success(parser.result());

@@ -51,17 +51,18 @@ bool EventStreamReader::readLine(QByteArrayView line)
         m_stopped = true;
         return false;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(payload.toByteArray());
-    const QJsonValue type = document.object().value(QLatin1String("type"));
-    if (!document.isObject() || !type.isString())
+    // The document is parsed while the line's bytes still live, so they need no copy.
+    const QJsonObject event = QJsonDocument::fromJson(QByteArray::fromRawData(payload.data(), payload.size())).object();
+    const QJsonValue type = event.value(QLatin1String("type"));
+    if (!type.isString())
         return true;
-    const QString typeName = type.toString();
-    if (typeName == QLatin1String("error")) {
-        fail(document.object());
+    const StreamEvent streamEvent{StreamEvent::typeNamed(type.toString()), event};
+    if (streamEvent.type == StreamEvent::Type::error) {
+        fail(event);
         return false;
     }
-    m_onEvent(document.object());
-    if (typeName == QLatin1String("message_stop")) {
+    m_onEvent(streamEvent);
+    if (streamEvent.type == StreamEvent::Type::messageStop) {
         m_sawMessageStop = true;
         m_stopped = true;
     }

@@ -2,6 +2,7 @@
 
 #include "llm/ClaudeAPIError.h"
 #include "llm/LineSplitter.h"
+#include "llm/StreamEvent.h"
 
 #include <QJsonObject>
 
@@ -17,7 +18,7 @@ namespace kolvi {
 // peer closes the body. A body that ends without "[DONE]" and without "message_stop" was cut off.
 class EventStreamReader {
 public:
-    using EventHandler = std::function<void(const QJsonObject& event)>;
+    using EventHandler = std::function<void(const StreamEvent& event)>;
 
     explicit EventStreamReader(EventHandler onEvent);
 

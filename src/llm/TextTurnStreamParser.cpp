@@ -7,13 +7,15 @@ TextTurnStreamParser::TextTurnStreamParser(std::function<void(const QString&)> o
 {
 }
 
-void TextTurnStreamParser::handle(const QJsonObject& event)
+void TextTurnStreamParser::handle(const StreamEvent& event)
 {
-    if (event.value(QLatin1String("type")).toString() != QLatin1String("content_block_delta"))
+    if (event.type != StreamEvent::Type::contentBlockDelta)
         return;
-    const QJsonObject delta = event.value(QLatin1String("delta")).toObject();
+    const QJsonObject delta = event.object.value(QLatin1String("delta")).toObject();
+    if (delta.value(QLatin1String("type")).toString() != QLatin1String("text_delta"))
+        return;
     const QJsonValue fragment = delta.value(QLatin1String("text"));
-    if (delta.value(QLatin1String("type")).toString() != QLatin1String("text_delta") || !fragment.isString())
+    if (!fragment.isString())
         return;
     m_text += fragment.toString();
     // A caller that doesn't follow the text as it arrives gives no handler.

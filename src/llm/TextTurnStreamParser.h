@@ -1,5 +1,7 @@
 #pragma once
 
+#include "llm/StreamEvent.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -13,7 +15,7 @@ class TextTurnStreamParser {
 public:
     explicit TextTurnStreamParser(std::function<void(const QString&)> onTextChunk);
 
-    void handle(const QJsonObject& event);
+    void handle(const StreamEvent& event);
     const QString& text() const { return m_text; }
 
 private:

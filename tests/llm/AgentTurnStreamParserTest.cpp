@@ -10,6 +10,12 @@ using kolvi::AgentTurnStreamParser;
 
 namespace {
 
+kolvi::StreamEvent streamEvent(const QByteArray& payload)
+{
+    const QJsonObject object = QJsonDocument::fromJson(payload).object();
+    return {kolvi::StreamEvent::typeNamed(object.value(QLatin1String("type")).toString()), object};
+}
+
 struct ParsedTurn {
     AgentTurnResult result;
     QStringList chunks;
@@ -25,7 +31,7 @@ ParsedTurn parse(const QList<QByteArray>& events)
                                   [&run](const QString& line) { run.usage.append(line); },
                                   [&run](const QString& line) { run.console.append(line); }});
     for (const QByteArray& event : events)
-        parser.handle(QJsonDocument::fromJson(event).object());
+        parser.handle(streamEvent(event));
     run.result = parser.result();
     return run;
 }
@@ -132,7 +138,7 @@ TEST(TextTurnStreamParser, AppendsTextDeltasOnly)
                               R"({"type":"content_block_delta","index":3,"delta":{"type":"input_json_delta","partial_json":"{"}})",
                               R"({"type":"content_block_delta","index":5,"delta":{"type":"text_delta","text":"lo"}})",
                               R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":"ignored"}})"})
-        parser.handle(QJsonDocument::fromJson(event).object());
+        parser.handle(streamEvent(event));
     EXPECT_EQ(chunks, (QStringList{"Hel", "Hello"}));
     EXPECT_EQ(parser.text(), QStringLiteral("Hello"));
 }

@@ -18,8 +18,8 @@ struct Reading {
 Reading read(const QList<QByteArray>& pieces)
 {
     Reading reading;
-    EventStreamReader reader([&reading](const QJsonObject& event) {
-        reading.types.append(event.value(QStringLiteral("type")).toString());
+    EventStreamReader reader([&reading](const kolvi::StreamEvent& event) {
+        reading.types.append(event.object.value(QStringLiteral("type")).toString());
     });
     for (const QByteArray& piece : pieces)
         reader.feed(piece);
