@@ -11,20 +11,15 @@
 #include "companion/CompanionManager.h"
 #include "overlay/YorbRegionFocusController.h"
 #include "platform/AppConfig.h"
+#include "platform/Console.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QSystemTrayIcon>
-#include <QTextStream>
 
 namespace kolvi {
 
 namespace {
-
-void printLine(const QString& line)
-{
-    QTextStream(stdout) << line << Qt::endl;
-}
 
 void detach(QCoro::Task<>) {}
 
@@ -70,10 +65,10 @@ AnalyticsClient& CompanionAppDelegate::analyticsClient() const
 
 void CompanionAppDelegate::applicationDidFinishLaunching()
 {
-    printLine(QStringLiteral("🎯 Kolvi: Starting..."));
-    printLine(QStringLiteral("🎯 Kolvi: Version ") + versionString());
+    Console::print(QStringLiteral("🎯 Kolvi: Starting..."));
+    Console::print(QStringLiteral("🎯 Kolvi: Version ") + versionString());
     if (const std::optional<QString> missing = AppConfig::essentialValuesMissing())
-        printLine(QStringLiteral("⚠️ Kolvi: ") + *missing);
+        Console::print(QStringLiteral("⚠️ Kolvi: ") + *missing);
 
     // Tool tips of the program's views show without the usual delay.
     QApplication::setStyle(new InstantToolTipStyle);
@@ -95,8 +90,9 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
     // The panel shows at every launch; without a tray it is the only way to Kolvi, so say how to
     // get it back once it is closed.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        printLine(QStringLiteral("⚠️ Kolvi: No system tray on this desktop, so Kolvi has no tray icon. "
-                                 "Its panel opens now; run kolvi again to bring the panel back after closing it."));
+        Console::print(
+            QStringLiteral("⚠️ Kolvi: No system tray on this desktop, so Kolvi has no tray icon. "
+                           "Its panel opens now; run kolvi again to bring the panel back after closing it."));
     m_menuBarPanelManager->showPanelAfterDelay();
     registerLoginItem();
     startUpdater();
@@ -127,7 +123,7 @@ void CompanionAppDelegate::startRegionFocus()
 void CompanionAppDelegate::applicationWillTerminate()
 {
     companionManager().stop();
-    printLine(QStringLiteral("🎯 Kolvi: Companion stopped"));
+    Console::print(QStringLiteral("🎯 Kolvi: Companion stopped"));
 }
 
 bool CompanionAppDelegate::applicationShouldHandleReopen()
@@ -186,9 +182,9 @@ void CompanionAppDelegate::registerLoginItem()
         return;
     QString error;
     if (item.registerItem(&error))
-        printLine(QStringLiteral("🎯 Kolvi: Registered as login item"));
+        Console::print(QStringLiteral("🎯 Kolvi: Registered as login item"));
     else
-        printLine(QStringLiteral("⚠️ Kolvi: Failed to register as login item: ") + error);
+        Console::print(QStringLiteral("⚠️ Kolvi: Failed to register as login item: ") + error);
 }
 
 void CompanionAppDelegate::startUpdater()
@@ -207,7 +203,7 @@ void CompanionAppDelegate::startUpdater()
     });
     QString error;
     if (!m_updaterController->start(&error))
-        printLine(QStringLiteral("⚠️ Kolvi: Software updater failed to start: ") + error);
+        Console::print(QStringLiteral("⚠️ Kolvi: Software updater failed to start: ") + error);
 }
 
 } // namespace kolvi

@@ -1,7 +1,8 @@
 #include "ui/YorbSoundPlayer.h"
 
+#include "platform/Console.h"
+
 #include <QFile>
-#include <QTextStream>
 
 namespace kolvi {
 
@@ -26,7 +27,7 @@ SoundClip* YorbSoundPlayer::loadPlayer(const QString& name, const QString& fileE
     const QString fileName = name + QLatin1Char('.') + fileExtension;
     QFile file(m_folder + QLatin1Char('/') + fileName);
     if (!file.exists()) {
-        QTextStream(stdout) << "⚠️ YorbSoundPlayer: missing sound resource " << fileName << Qt::endl;
+        Console::print(QStringLiteral("⚠️ YorbSoundPlayer: missing sound resource ") + fileName);
         return nullptr;
     }
     if (!file.open(QIODevice::ReadOnly))

@@ -5,6 +5,9 @@
 #include <QMap>
 #include <QPair>
 
+#include <coroutine>
+#include <utility>
+
 namespace kolvi::test {
 
 // A keychain in memory that can be told to refuse new items, as a locked or absent one does.
@@ -12,13 +15,35 @@ class MemoryKeychain final : public Keychain {
 public:
     QMap<QPair<QString, QString>, QByteArray> items; // (service, account) → data
     bool refusesWrites = false;
+    int reads = 0;
+    // While set, a read answers what it found only when the test opens the gate, as a keyring that asks
+    // to be unlocked does.
+    struct Gate {
+        std::coroutine_handle<> waiting;
+        // The awaiter refers to the gate, since the coroutine machinery may copy what is awaited.
+        auto passage()
+        {
+            struct Awaiter {
+                Gate& gate;
+                bool await_ready() const noexcept { return false; }
+                void await_suspend(std::coroutine_handle<> reader) noexcept { gate.waiting = reader; }
+                void await_resume() const noexcept { }
+            };
+            return Awaiter{*this};
+        }
+        void open() { std::exchange(waiting, {}).resume(); }
+    };
+    Gate* readGate = nullptr;
 
     QCoro::Task<ReadResult> read(QString service, QString account) override
     {
+        ++reads;
         const auto item = items.constFind({service, account});
-        if (item == items.cend())
-            co_return ReadResult{Status::notFound, {}};
-        co_return ReadResult{Status::ok, *item};
+        const ReadResult found =
+            item == items.cend() ? ReadResult{Status::notFound, {}} : ReadResult{Status::ok, *item};
+        if (readGate)
+            co_await readGate->passage();
+        co_return found;
     }
     QCoro::Task<Status> write(QString service, QString account, QByteArray data) override
     {

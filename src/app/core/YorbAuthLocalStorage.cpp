@@ -2,10 +2,10 @@
 
 #include "app/core/YorbDebugLog.h"
 #include "platform/AppPaths.h"
+#include "platform/Console.h"
 #include "platform/RecordFile.h"
 
 #include <QFile>
-#include <QTextStream>
 
 namespace kolvi {
 
@@ -44,9 +44,12 @@ QString YorbAuthLocalStorage::fallbackFilePath(const QString& key) const
 
 QCoro::Task<std::optional<Error>> YorbAuthLocalStorage::store(QString key, QByteArray value)
 {
+    ++m_generation;
+    m_held.remove(key);
     co_await m_keychain.remove(m_service, key);
     if (co_await m_keychain.write(m_service, key, value) == Keychain::Status::ok) {
         QFile::remove(fallbackFilePath(key));
+        m_held.insert(key, value);
         co_return std::nullopt;
     }
     if (!RecordFile::ensurePrivateFolder(m_fallbackFolder))
@@ -57,12 +60,24 @@ QCoro::Task<std::optional<Error>> YorbAuthLocalStorage::store(QString key, QByte
     const QString line = QStringLiteral("The keyring couldn't store \"%1\"; it is kept in the file %2 instead, "
                                         "readable only by you.")
                              .arg(key, path);
-    QTextStream(stdout) << QStringLiteral("⚠️ Kolvi: ") << line << Qt::endl;
+    Console::print(QStringLiteral("⚠️ Kolvi: ") + line);
     (m_log ? *m_log : YorbDebugLog::shared()).log(YorbDebugLog::Category::error, line);
+    m_held.insert(key, value);
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QByteArray>> YorbAuthLocalStorage::retrieve(QString key)
+{
+    if (const auto held = m_held.constFind(key); held != m_held.cend())
+        co_return *held;
+    const quint64 generation = m_generation;
+    std::optional<QByteArray> value = co_await readStored(key);
+    if (value && generation == m_generation)
+        m_held.insert(key, *value);
+    co_return value;
+}
+
+QCoro::Task<std::optional<QByteArray>> YorbAuthLocalStorage::readStored(QString key)
 {
     const Keychain::ReadResult item = co_await m_keychain.read(m_service, key);
     if (item.status == Keychain::Status::ok)
@@ -75,6 +90,8 @@ QCoro::Task<std::optional<QByteArray>> YorbAuthLocalStorage::retrieve(QString ke
 
 QCoro::Task<void> YorbAuthLocalStorage::remove(QString key)
 {
+    ++m_generation;
+    m_held.remove(key);
     co_await m_keychain.remove(m_service, key);
     QFile::remove(fallbackFilePath(key));
 }

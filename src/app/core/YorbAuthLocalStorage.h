@@ -3,6 +3,8 @@
 #include "app/core/AuthLocalStorage.h"
 #include "app/core/Keychain.h"
 
+#include <QHash>
+
 class QString;
 
 namespace kolvi {
@@ -12,7 +14,8 @@ class YorbDebugLog;
 // The backend session in the keychain under `service`, one item a key. Only when the keychain
 // refuses an item does the value go to a private file (0600 in a 0700 folder) of its own, so a
 // value lives in exactly one place after a successful store. Falling back is said on the console
-// and in the diagnostic log, naming the file and never the value.
+// and in the diagnostic log, naming the file and never the value. A value once read or stored is held
+// in memory, so that a turn doesn't wait on the keyring for the session each time.
 class YorbAuthLocalStorage final : public AuthLocalStorage {
 public:
     static inline const QString sharedService = QStringLiteral("com.kolvi.yorb.auth");
@@ -34,10 +37,15 @@ public:
     static QString encodedFileName(const QString& key);
 
 private:
+    QCoro::Task<std::optional<QByteArray>> readStored(QString key);
+
     QString m_service;
     Keychain& m_keychain;
     QString m_fallbackFolder;
     YorbDebugLog* m_log;
+    QHash<QString, QByteArray> m_held;
+    // Counts stores and removals: a read that overlapped one doesn't hold what it read.
+    quint64 m_generation = 0;
 };
 
 } // namespace kolvi

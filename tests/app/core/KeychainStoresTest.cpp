@@ -86,6 +86,36 @@ TEST_F(SessionStorageFixture, AbsentKeyIsNoneAndRemovingItIsHarmless)
     EXPECT_FALSE(QDir(folder).exists()); // the folder is made only for a fallback file
 }
 
+TEST_F(SessionStorageFixture, AValueIsReadFromTheKeyringOnceAndAReadOverlappingARemovalHoldsNothing)
+{
+    const QString key = QStringLiteral("yorb-auth-session");
+    keychain.items.insert({service, key}, "first");
+    EXPECT_EQ(finish(storage.retrieve(key)), QByteArray("first"));
+    EXPECT_EQ(finish(storage.retrieve(key)), QByteArray("first"));
+    EXPECT_EQ(keychain.reads, 1);
+
+    EXPECT_FALSE(finish(storage.store(key, "second")).has_value());
+    EXPECT_EQ(finish(storage.retrieve(key)), QByteArray("second"));
+    EXPECT_EQ(keychain.reads, 1);
+
+    // A sign-out lands while a fresh storage object still waits for the keyring to answer.
+    YorbAuthLocalStorage fresh{service, keychain, folder, &log};
+    test::MemoryKeychain::Gate gate;
+    keychain.readGate = &gate;
+    std::optional<QByteArray> overlapped;
+    const auto read = [&]() -> QCoro::Task<void> { overlapped = co_await fresh.retrieve(key); };
+    QCoro::Task<void> reading = read();
+    keychain.readGate = nullptr;
+    finish([&]() -> QCoro::Task<bool> {
+        co_await fresh.remove(key);
+        co_return true;
+    }());
+    gate.open();
+    ASSERT_TRUE(reading.isReady());
+    EXPECT_EQ(overlapped, QByteArray("second")); // what the keyring had when asked
+    EXPECT_FALSE(finish(fresh.retrieve(key)).has_value()); // and not held past the removal
+}
+
 TEST_F(SessionStorageFixture, FailsOnlyWhenTheFallbackCannotBeWritten)
 {
     keychain.refusesWrites = true;
