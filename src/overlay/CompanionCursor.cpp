@@ -53,9 +53,23 @@ void CompanionCursor::appear()
     m_isCursorOnThisScreen = m_placement.isUnderMouse(mouse);
     // Placed beside the mouse as it is; the first tick keeps it inside the screen.
     m_cursorPosition = m_placement.local(mouse) + CursorPlacement::followOffset;
-    m_timer = m_clock.repeat(followInterval, this, [this] { follow(); });
+    if (m_motionReported)
+        scheduleFollow();
+    else
+        m_timer = m_clock.repeat(followInterval, this, [this] { follow(); });
     m_cursorOpacity = 1;
     emit changed();
+}
+
+void CompanionCursor::pointerMoved()
+{
+    if (m_motionReported && !m_timer.isActive())
+        scheduleFollow();
+}
+
+void CompanionCursor::scheduleFollow()
+{
+    m_timer = m_clock.schedule(followInterval, this, [this] { follow(); });
 }
 
 bool CompanionCursor::shouldShowCursor() const
@@ -246,6 +260,9 @@ void CompanionCursor::resumeFollowing()
 
 void CompanionCursor::returnToFollowing()
 {
+    // The mouse may have moved on during the flight without a move left to report.
+    if (m_motionReported)
+        scheduleFollow();
     m_navigationAnimationTimer.cancel();
     m_mode = Mode::followingCursor;
     m_isReturningToCursor = false;

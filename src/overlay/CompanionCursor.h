@@ -48,6 +48,11 @@ public:
     // The view came on screen: the dot appears beside the mouse and starts following it. Its timers
     // stop when it is destroyed with its view.
     void appear();
+    // Called before appear() when the mouse's moves will be reported: the dot then follows those
+    // reports instead of asking where the mouse is on every frame, so a still mouse costs nothing.
+    void followReportedMotion() { m_motionReported = true; }
+    // The mouse moved: one follow step on the next frame, however many moves arrive meanwhile.
+    void pointerMoved();
 
     QRectF screenFrame() const { return m_screenFrame; }
     PoclaNavigationMode mode() const { return m_mode; }
@@ -73,6 +78,7 @@ signals:
 private:
     QPointF mouseLocal() const;
     void follow();
+    void scheduleFollow();
     void handleAudioLevel();
     void handleVoiceMode();
     void handleTarget();
@@ -116,6 +122,8 @@ private:
     // The last target this view took or passed on, so a repeated announcement changes nothing.
     std::optional<PointingTarget> m_lastTarget;
 
+    bool m_motionReported = false;
+    // Following the mouse: a repeating poll, or one step after a reported move.
     TimerHandle m_timer;
     TimerHandle m_navigationAnimationTimer;
     TimerHandle m_pulsingRingTimer;

@@ -1,10 +1,12 @@
 #include "overlay/OverlayWindowManager.h"
 
+#include "overlay/BlueCursorView.h"
 #include "overlay/CursorOverlayState.h"
 #include "overlay/OverlayWindow.h"
 #include "platform/Clock.h"
 #include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/CompositorProbe.h"
+#include "platform/x11/XInputClickMonitor.h"
 #include "ui/YorbCursorColor.h"
 
 #include <chrono>
@@ -30,8 +32,11 @@ OverlayWindowManager::Environment withDesktopDefaults(OverlayWindowManager::Envi
 {
     if (!environment.clock)
         environment.clock = &Clock::system();
-    if (!environment.pointerLocation)
+    if (!environment.pointerLocation) {
         environment.pointerLocation = &GlobalCoordinates::pointerLocation;
+        if (!environment.pointerMotion)
+            environment.pointerMotion = std::make_unique<XInputClickMonitor>();
+    }
     if (!environment.isCompositing)
         environment.isCompositing = &CompositorProbe::isCompositing;
     return environment;
@@ -62,18 +67,43 @@ void OverlayWindowManager::showOverlay(const QList<QScreen*>& screens, CursorOve
     CursorOverlayState& state = companionState ? *companionState : *m_restingState;
     const OverlayWindow::Setup setup{m_environment.clock, m_environment.pointerLocation, m_environment.isCompositing()};
     const GlobalCoordinates coordinates = GlobalCoordinates::current();
+    const bool motionReported = followPointerMotion();
     for (QScreen* screen : screens) {
         auto* window = new OverlayWindow(screen, coordinates.frameOf(screen), state, setup);
+        if (motionReported)
+            window->view()->cursor().followReportedMotion();
         m_windows.append(window);
         window->showOnScreen();
     }
     emit overlayChanged();
 }
 
+bool OverlayWindowManager::followPointerMotion()
+{
+    if (!m_pointerMotionRunning && m_environment.pointerMotion) {
+        m_pointerMotionRunning = m_environment.pointerMotion->start(GlobalClickMonitor::Event::pointerMoved,
+                                                                    [this] { reportPointerMotion(); });
+    }
+    return m_pointerMotionRunning;
+}
+
+void OverlayWindowManager::reportPointerMotion()
+{
+    for (OverlayWindow* window : overlayWindows()) {
+        if (BlueCursorView* view = window->view())
+            view->cursor().pointerMoved();
+    }
+}
+
 QList<QPointer<OverlayWindow>> OverlayWindowManager::takeWindows()
 {
     QList<QPointer<OverlayWindow>> windows;
     windows.swap(m_windows);
+    // No overlay, no moves to follow: the monitor stops until the next one is shown.
+    if (m_pointerMotionRunning) {
+        m_environment.pointerMotion->stop();
+        m_pointerMotionRunning = false;
+    }
     if (!windows.isEmpty())
         emit overlayChanged();
     return windows;

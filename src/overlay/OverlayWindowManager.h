@@ -13,6 +13,7 @@
 namespace kolvi {
 
 class Clock;
+class GlobalClickMonitor;
 class CursorOverlayState;
 class OverlayWindow;
 
@@ -28,6 +29,9 @@ public:
         Clock* clock = nullptr;
         CompanionCursor::PointerSource pointerLocation; // global coordinates
         std::function<bool()> isCompositing;            // whether a compositing manager runs
+        // Reports the mouse's moves while overlays are up. With the desktop's own pointer it is the
+        // desktop's own; with another pointer and no monitor, the cursors poll that pointer.
+        std::unique_ptr<GlobalClickMonitor> pointerMotion;
     };
 
     explicit OverlayWindowManager(QObject* parent = nullptr);
@@ -57,11 +61,15 @@ signals:
 
 private:
     QList<QPointer<OverlayWindow>> takeWindows();
+    // Whether the mouse's moves are reported; starts the monitor when it isn't running yet.
+    bool followPointerMotion();
+    void reportPointerMotion();
 
     Environment m_environment;
     std::unique_ptr<CursorOverlayState> m_restingState;
     QList<QPointer<OverlayWindow>> m_windows;
     QList<QPointer<OverlayWindow>> m_fading; // taken from m_windows, deleted once faded
+    bool m_pointerMotionRunning = false;
 };
 
 } // namespace kolvi

@@ -1,10 +1,11 @@
+#include "companion/UserStepGuide.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/PointerTour.h"
 #include "companion/ScreenAnnotationPublisher.h"
-#include "companion/UserStepGuide.h"
 #include "companion/UserStepMarks.h"
 #include "companion/VoiceStateWatchdog.h"
 #include "platform/x11/GlobalClickMonitor.h"
+#include "support/FakeClickMonitor.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
@@ -18,36 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Event = GlobalClickMonitor::Event;
-
-// What a fake monitor was asked for; the test delivers events through handler.
-struct MonitorRecord {
-    bool refuses = false;
-    int starts = 0;
-    std::optional<Event> event;
-    std::function<void()> handler;
-};
-
-class FakeMonitor : public GlobalClickMonitor {
-public:
-    explicit FakeMonitor(MonitorRecord& record) : m_record(record) {}
-    bool start(Event event, std::function<void()> onEvent) override
-    {
-        ++m_record.starts;
-        if (m_record.refuses)
-            return false;
-        m_record.event = event;
-        m_record.handler = std::move(onEvent);
-        return true;
-    }
-    void stop() override
-    {
-        m_record.event.reset();
-        m_record.handler = nullptr;
-    }
-
-private:
-    MonitorRecord& m_record;
-};
 
 // Global frames: a 1920×1080 primary screen and a 1280×1024 one to its right, tops aligned.
 const QRectF primary(0, 0, 1920, 1080);
@@ -130,9 +101,9 @@ protected:
     test::FakeClock clock;
     QTemporaryDir folder;
     YorbDebugLog log{folder.path(), clock};
-    MonitorRecord tourMonitor;
-    MonitorRecord stepMonitor;
-    PointerTour tour{std::make_unique<FakeMonitor>(tourMonitor)};
+    test::MonitorRecord tourMonitor;
+    test::MonitorRecord stepMonitor;
+    PointerTour tour{std::make_unique<test::FakeClickMonitor>(tourMonitor)};
     ScreenAnnotationPublisher annotations{clock};
     int watchdogFired = 0;
     VoiceStateWatchdog watchdog{clock, [this] { ++watchdogFired; }};
@@ -142,26 +113,27 @@ protected:
     QList<UserStepResumeOutcome> resumed;
     CompanionVoiceState voiceState = CompanionVoiceState::processing;
     int overlayShows = 0;
-    UserStepGuide guide{
-        UserStepGuide::Collaborators{
-            clock,
-            log,
-            tour,
-            annotations,
-            watchdog,
-            [this] { return pointer; },
-            [] { return QList<QRectF>{primary, secondary}; },
-            [this] { return capture; },
-            [this] { return pending; },
-            [this](UserStepResumeOutcome outcome) {
-                resumed.append(outcome);
-                agentStepEnds();
-            },
-            [this] { return voiceState; },
-            [this](CompanionVoiceState state) { voiceState = state; },
-            [this] { ++overlayShows; },
-        },
-        std::make_unique<FakeMonitor>(stepMonitor)};
+    UserStepGuide guide{UserStepGuide::Collaborators{
+                            clock,
+                            log,
+                            tour,
+                            annotations,
+                            watchdog,
+                            [this] { return pointer; },
+                            [] {
+                                return QList<QRectF>{primary, secondary};
+                            },
+                            [this] { return capture; },
+                            [this] { return pending; },
+                            [this](UserStepResumeOutcome outcome) {
+                                resumed.append(outcome);
+                                agentStepEnds();
+                            },
+                            [this] { return voiceState; },
+                            [this](CompanionVoiceState state) { voiceState = state; },
+                            [this] { ++overlayShows; },
+                        },
+                        std::make_unique<test::FakeClickMonitor>(stepMonitor)};
 };
 
 TEST(UserStepMarksTest, TheArrowLeavesItsMarkSixPointsOutAndNeverPassesItsEnd)

@@ -1,8 +1,9 @@
+#include "overlay/OverlayWindowManager.h"
 #include "overlay/BlueCursorView.h"
 #include "overlay/FakeOverlayState.h"
 #include "overlay/OverlayWindow.h"
-#include "overlay/OverlayWindowManager.h"
 #include "platform/geometry/GlobalCoordinates.h"
+#include "support/FakeClickMonitor.h"
 #include "support/FakeClock.h"
 
 #include <QGuiApplication>
@@ -102,6 +103,35 @@ TEST_P(OverlayWindowManagerTest, WindowsStillFadingGoWithTheManager)
         ASSERT_TRUE(fading && fading->isVisible());
     }
     EXPECT_TRUE(fading.isNull());
+}
+
+TEST_P(OverlayWindowManagerTest, ACursorFollowsReportedMovesAndPollsOnlyWithoutThem)
+{
+    for (const bool refuses : {false, true}) {
+        test::MonitorRecord motion;
+        motion.refuses = refuses;
+        OverlayWindowManager::Environment environment{&clock, [this] { return mouse; }, [] { return GetParam(); }};
+        environment.pointerMotion = std::make_unique<test::FakeClickMonitor>(motion);
+        OverlayWindowManager reporting(std::move(environment));
+        reporting.showOverlay({screen()}, &state);
+        BlueCursorView& overlay = *reporting.overlayWindows().first()->view();
+        clock.advance(3s); // the dot settles beside the still mouse
+        EXPECT_EQ(clock.pendingCount() > 0, refuses) << "refused: " << refuses;
+        if (refuses)
+            continue;
+        EXPECT_EQ(motion.event, GlobalClickMonitor::Event::pointerMoved);
+
+        mouse = frame().topLeft() + QPointF(400, 300);
+        motion.handler();
+        motion.handler(); // moves between two frames make one step
+        EXPECT_EQ(clock.pendingCount(), 1);
+        clock.advance(16ms);
+        // Beside the mouse, in the screen's own space (y up).
+        EXPECT_EQ(overlay.cursor().cursorPosition(), QPointF(435, frame().height() - 300 + 25));
+
+        reporting.hideOverlay();
+        EXPECT_FALSE(motion.handler) << "no overlay, no monitor";
+    }
 }
 
 TEST_P(OverlayWindowManagerTest, MarksOfTheScreenAppearAfterTheirDelays)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/x11/GlobalClickMonitor.h"
+
+#include <functional>
+#include <optional>
+
+namespace kolvi::test {
+
+// What a fake monitor was asked for; the test delivers events through handler.
+struct MonitorRecord {
+    bool refuses = false;
+    int starts = 0;
+    std::optional<GlobalClickMonitor::Event> event;
+    std::function<void()> handler;
+};
+
+class FakeClickMonitor : public GlobalClickMonitor {
+public:
+    explicit FakeClickMonitor(MonitorRecord& record) : m_record(record) { }
+    bool start(Event event, std::function<void()> onEvent) override
+    {
+        ++m_record.starts;
+        if (m_record.refuses)
+            return false;
+        m_record.event = event;
+        m_record.handler = std::move(onEvent);
+        return true;
+    }
+    void stop() override
+    {
+        m_record.event.reset();
+        m_record.handler = nullptr;
+    }
+
+private:
+    MonitorRecord& m_record;
+};
+
+} // namespace kolvi::test
