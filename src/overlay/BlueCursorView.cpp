@@ -69,7 +69,10 @@ BlueCursorView::BlueCursorView(const QRectF& screenFrame, CursorOverlayState& st
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&m_cursor, &CompanionCursor::changed, this, &BlueCursorView::refresh);
     connect(&m_state, &CursorOverlayState::screenAnnotationsChanged, this, &BlueCursorView::takeAnnotations);
-    connect(&m_state, &CursorOverlayState::cursorColorChanged, this, &BlueCursorView::refresh);
+    connect(&m_state, &CursorOverlayState::cursorColorChanged, this, [this] {
+        update(); // the marks take the colour too
+        refresh();
+    });
 }
 
 double BlueCursorView::now() const
@@ -97,6 +100,7 @@ void BlueCursorView::takeAnnotations()
         if (annotation.displayFrame == m_screenFrame)
             own.append(annotation);
     }
+    update(m_annotations.bounds(size()).toAlignedRect()); // where the marks leaving were
     m_annotations.setAnnotations(own, now());
     m_annotationsRegionIsStale = true;
     keepAnimating();
@@ -167,7 +171,16 @@ void BlueCursorView::keepAnimating()
 
 void BlueCursorView::frame()
 {
-    update();
+    const double time = now();
+    const QRect cursor = cursorBounds(time).toAlignedRect();
+    // The window covers the whole screen: a frame repaints only where something may have changed.
+    QRegion changed = QRegion(cursor) | m_paintedCursorBounds;
+    const bool revealing = m_annotations.isRevealing(time);
+    if (revealing || m_annotationsWereRevealing)
+        changed |= m_annotations.bounds(size()).toAlignedRect();
+    m_annotationsWereRevealing = revealing;
+    m_paintedCursorBounds = cursor;
+    update(changed);
     updateDrawnRegion();
     if (m_frameTimer.isActive() && !isAnimating(now())) {
         m_frameTimer.cancel();

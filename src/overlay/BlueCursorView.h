@@ -86,6 +86,10 @@ private:
     QRegion m_drawnRegion;
     QRegion m_annotationsRegion;
     bool m_annotationsRegionIsStale = true;
+    // Where the cursor was drawn last: a frame paints again only there and where it is now.
+    QRect m_paintedCursorBounds;
+    // Whether the last frame painted the marks mid-reveal: the next one paints them finished.
+    bool m_annotationsWereRevealing = false;
 };
 
 } // namespace kolvi

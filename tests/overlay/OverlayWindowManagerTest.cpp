@@ -6,9 +6,16 @@
 #include "support/FakeClickMonitor.h"
 #include "support/FakeClock.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineF>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace kolvi;
 using namespace std::chrono_literals;
@@ -132,6 +139,71 @@ TEST_P(OverlayWindowManagerTest, ACursorFollowsReportedMovesAndPollsOnlyWithoutT
         reporting.hideOverlay();
         EXPECT_FALSE(motion.handler) << "no overlay, no monitor";
     }
+}
+
+// Records the area of every paint a widget receives.
+class PaintAreas : public QObject {
+public:
+    QList<QRect> areas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas.append(static_cast<QPaintEvent*>(event)->region().boundingRect());
+        return false;
+    }
+};
+
+TEST_P(OverlayWindowManagerTest, AMovingDotRepaintsOnlyAroundItselfAndLeavesNoTrail)
+{
+    manager.showOverlay({screen()}, &state);
+    OverlayWindow& window = *manager.overlayWindows().first();
+    // Frame by frame, each frame's paint delivered before the next.
+    const auto settle = [&] {
+        for (int frame = 0; frame < 200; ++frame) {
+            clock.advance(16ms);
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    // What the window shows against what the view draws afresh: a trail would be in the first only.
+    // (The window's picture has no alpha: the view's is laid over black to match it. Soft edges
+    // blend differently in the two pictures, so only the solid drawing without a compositor is
+    // compared pixel by pixel.)
+    const auto showsWhatItDraws = [&] {
+        if (GetParam())
+            return true;
+        const QImage shown = screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage drawn(shown.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::black);
+        QPainter(&drawn).drawPixmap(0, 0, view().grab());
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor a = shown.pixelColor(x, y);
+                const QColor b = drawn.pixelColor(x, y);
+                if (std::max(
+                        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())})
+                    > 2)
+                    return false;
+            }
+        }
+        return true;
+    };
+    const QPoint before = view().cursor().cursorPosition().toPoint();
+    ASSERT_TRUE(showsWhatItDraws());
+
+    PaintAreas paints;
+    view().installEventFilter(&paints);
+    mouse = frame().topLeft() + QPointF(frame().width() - 300, 300);
+    settle();
+    view().removeEventFilter(&paints);
+    ASSERT_GT(QLineF(before, view().cursor().cursorPosition()).length(), 300);
+    ASSERT_FALSE(paints.areas.isEmpty());
+    const double screenArea = frame().width() * frame().height();
+    for (const QRect& area : paints.areas)
+        EXPECT_LT(area.width() * area.height(), screenArea / 4) << area.width() << "x" << area.height();
+    EXPECT_TRUE(showsWhatItDraws()) << "a trail where the dot was";
 }
 
 TEST_P(OverlayWindowManagerTest, MarksOfTheScreenAppearAfterTheirDelays)
