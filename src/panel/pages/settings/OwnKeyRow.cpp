@@ -21,9 +21,14 @@ const QColor keyBlue = QColor::fromRgbF(0.27f, 0.56f, 1.0f);
 const QColor systemGreen(52, 199, 89);
 const QColor errorRed = QColor::fromRgbF(1.0f, 0.42f, 0.4f);
 
+// The colour for a style sheet, its own opacity times opacity.
 QString css(const QColor& color, qreal opacity = 1)
 {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(opacity);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF() * opacity);
 }
 
 PlainButton* capsuleButton(const QString& text, const QColor& ink, const QColor& fill, int horizontalPadding)
@@ -34,10 +39,10 @@ PlainButton* capsuleButton(const QString& text, const QColor& ink, const QColor&
     auto* face = new QLabel(text);
     face->setTextFormat(Qt::PlainText);
     face->setFont(PageChrome::font(12, QFont::DemiBold));
-    face->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; padding: 7px %3px; }"
-                                       "QLabel:disabled { color: %4; background: %5; }")
-                            .arg(css(ink), css(fill), QString::number(horizontalPadding), css(ink, ink.alphaF() * 0.5),
-                                 css(fill, fill.alphaF() * 0.45)));
+    face->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; padding: 7px %3px; }"
+                       "QLabel:disabled { color: %4; background: %5; }")
+            .arg(css(ink), css(fill), QString::number(horizontalPadding), css(ink, 0.5), css(fill, 0.45)));
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(face);
