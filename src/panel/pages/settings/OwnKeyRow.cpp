@@ -34,7 +34,6 @@ QString css(const QColor& color, qreal opacity = 1)
 PlainButton* capsuleButton(const QString& text, const QColor& ink, const QColor& fill, int horizontalPadding)
 {
     auto* button = new PlainButton;
-    button->setAccessibleName(text);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* face = new QLabel(text);
     face->setTextFormat(Qt::PlainText);
@@ -142,6 +141,9 @@ OwnKeyRow::OwnKeyRow(Account account, Keychain& keychain, bool darkScheme, QWidg
     row->addWidget(m_save);
     row->addWidget(m_remove);
 
+    // Both rows have a Save and a Remove: the spoken names say which key.
+    m_save->setAccessibleName(QStringLiteral("Save ") + m_account.title);
+    m_remove->setAccessibleName(QStringLiteral("Remove ") + m_account.title);
     connect(m_field, &QLineEdit::textChanged, this, &OwnKeyRow::updateSaveEnabled);
     connect(m_save, &QAbstractButton::clicked, this, &OwnKeyRow::save);
     connect(m_remove, &QAbstractButton::clicked, this, &OwnKeyRow::remove);
