@@ -153,6 +153,25 @@ TEST_F(OwnKeysTest, ARemoveThatLeavesTheKeyKeepsTheRowSetAndSaysSo)
     EXPECT_EQ(stored(kAnthropicAccount), QByteArray("sk-ant-3"));
 }
 
+TEST_F(OwnKeysTest, NothingCanBeSavedUntilTheKeyringHasAnswered)
+{
+    keychain.items.insert({kUserAPIKeysService, kAnthropicAccount}, "sk-ant-5");
+    test::MemoryKeychain::Gate gate;
+    keychain.readGate = &gate;
+    OwnKeysSection section(keychain);
+    OwnKeyRow* row = section.anthropicRow();
+    row->refresh();
+    EXPECT_EQ(row->state(), State::checking);
+    row->field()->setText(QStringLiteral("sk-ant-new"));
+    EXPECT_FALSE(row->field()->isEnabled());
+    EXPECT_FALSE(row->saveButton()->isEnabled());
+    row->save();
+    keychain.readGate = nullptr;
+    gate.open();
+    EXPECT_EQ(row->state(), State::set);
+    EXPECT_EQ(stored(kAnthropicAccount), QByteArray("sk-ant-5"));
+}
+
 TEST_F(OwnKeysTest, AnUnreadableKeyringOffersNoSaveThatWouldReplaceTheKey)
 {
     keychain.items.insert({kUserAPIKeysService, kAnthropicAccount}, "sk-ant-4");
