@@ -198,10 +198,10 @@ PanelSettingsContent::PanelSettingsContent(const PanelContext& context, QWidget*
         {Settings::roastMode, QStringLiteral("flame.fill"), QColor::fromRgbF(1.0f, 0.45f, 0.28f),
          QStringLiteral("Roast mode"), QStringLiteral("Dark, mean and genuinely funny. Still answers the question")},
         context.settings);
-    m_taskbarRow =
-        new SettingsSwitchRow({Settings::dockIcon, QString(), QColor(), QStringLiteral("Show in the taskbar"),
-                               QStringLiteral("Keeps the tray icon too. Clicking the taskbar entry opens this panel")},
-                              context.settings, context.setShowsInTaskbar);
+    m_taskbarRow = new SettingsSwitchRow(
+        {Settings::dockIcon, QString(), QColor(), QStringLiteral("Show in the taskbar"),
+         QStringLiteral("Keeps the tray icon too. The panel gets a taskbar entry of its own while it is open")},
+        context.settings, context.setShowsInTaskbar);
     m_shortcutsSection = shortcutsSectionOf();
     m_contactRow = navigationRow({QStringLiteral("envelope.fill"), QStringLiteral("Contact & report a bug"),
                                   contactSubtitle(), false, 10, 0.52 * 0.6, false},
