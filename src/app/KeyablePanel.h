@@ -12,6 +12,10 @@ public:
     // inTaskbar: listed in the taskbar like an ordinary window, else a tool window beside the tray.
     explicit KeyablePanel(bool inTaskbar, QWidget* parent = nullptr);
 
+    bool isInTaskbar() const;
+    // Takes the window into the taskbar or out of it; a shown panel stays shown and keeps the keyboard.
+    void setInTaskbar(bool inTaskbar);
+
     // Shows, raises and gives it the keyboard.
     void makeKeyAndOrderFront();
 

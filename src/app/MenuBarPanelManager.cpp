@@ -132,6 +132,13 @@ void MenuBarPanelManager::showPanel(QScreen* screen)
                                     [this] { handleClickOutside(QCursor::pos()); });
 }
 
+void MenuBarPanelManager::setShowsInTaskbar(bool inTaskbar)
+{
+    m_showsInTaskbar = inTaskbar;
+    if (m_panel)
+        m_panel->setInTaskbar(inTaskbar);
+}
+
 void MenuBarPanelManager::makePanel()
 {
     m_panel = new KeyablePanel(m_showsInTaskbar);
@@ -142,6 +149,8 @@ void MenuBarPanelManager::makePanel()
         .integrations = m_companionManager.yorbIntegrationsManager(),
         .nowPlaying = *m_spotifyNowPlaying,
         .companion = *m_companionState,
+        .clock = m_clock,
+        .setShowsInTaskbar = [this](bool inTaskbar) { setShowsInTaskbar(inTaskbar); },
     };
     m_panelView = new CompanionPanelView(context, YorbPanelChrome::shared(), m_panel);
     m_panelView->setFixedWidth(int(panelWidth));

@@ -49,8 +49,8 @@ public:
     void hidePanel();
     // The tray icon's click: hides a visible panel, else shows it on the icon's screen.
     void statusItemClicked();
-    // Lists the panel in the taskbar rather than keeping it beside the tray only.
-    void setShowsInTaskbar(bool inTaskbar) { m_showsInTaskbar = inTaskbar; }
+    // Lists the panel in the taskbar rather than keeping it beside the tray only, at once.
+    void setShowsInTaskbar(bool inTaskbar);
 
     // A mouse press outside our windows at globalPos (the click-outside monitor's report).
     void handleClickOutside(const QPoint& globalPos);

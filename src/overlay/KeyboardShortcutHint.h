@@ -21,6 +21,9 @@ struct KeyboardShortcutHint {
     QString symbols;
     QString title;
     QString detail;
+
+    // The chord as one word for running text: "Super+Ctrl+T".
+    QString chord() const { return QString(symbols).replace(QLatin1Char(' '), QLatin1Char('+')); }
 };
 
 // Talk, dictate, focus on part of the screen and type, in this order; built once, never changed.

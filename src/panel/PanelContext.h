@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/core/Keychain.h"
+#include "overlay/YorbCapabilitiesShowcaseController.h"
 #include "panel/PanelPageId.h"
+#include "platform/Clock.h"
 
 #include <functional>
 
@@ -22,11 +25,21 @@ struct PanelContext {
     CompanionIntegrations& integrations;
     SpotifyNowPlayingManager& nowPlaying;
     PanelCompanionState& companion;
+    // Where the user's own service keys are kept.
+    Keychain& keychain = Keychain::system();
+    // What the capabilities introduction presents now.
+    YorbCapabilitiesShowcaseState& showcase = YorbCapabilitiesShowcaseController::shared().state();
+    Clock& clock = Clock::system();
 
     // Switches the panel to another page.
     std::function<void(PanelPageId)> showPage = [](PanelPageId) {};
     // The page's height changed: the panel fits itself to it again.
     std::function<void()> postPanelResize = [] {};
+    // Lists the program in the taskbar (the panel window with an entry of its own) or keeps it in
+    // the tray only, at once.
+    std::function<void(bool)> setShowsInTaskbar = [](bool) {};
+    // Opens a new mail to the support address in the user's mail program.
+    std::function<void(const QString& subject)> openFeedbackMail = [](const QString&) {};
 };
 
 } // namespace kolvi

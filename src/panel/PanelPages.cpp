@@ -3,6 +3,8 @@
 #include "panel/EmptyPanelPage.h"
 #include "panel/PanelAgentTaskContent.h"
 #include "panel/PanelHomeContent.h"
+#include "panel/pages/capabilities/PanelCapabilitiesContent.h"
+#include "panel/pages/settings/PanelSettingsContent.h"
 
 #include <algorithm>
 #include <iterator>
@@ -29,11 +31,11 @@ const Route routes[] = {
     {PanelPageId::home, "Home", &make<PanelHomeContent>},
     {PanelPageId::memory, "Memory", nullptr},
     {PanelPageId::connections, "Connections", nullptr},
-    {PanelPageId::settings, "Settings", nullptr},
+    {PanelPageId::settings, "Settings", &make<PanelSettingsContent>},
     {PanelPageId::agents, "Agents", nullptr},
     {PanelPageId::skills, "Skills", nullptr},
     {PanelPageId::agentTask, "Agent task", &make<PanelAgentTaskContent>},
-    {PanelPageId::capabilities, "What can Kolvi do?", nullptr},
+    {PanelPageId::capabilities, "What can Kolvi do?", &make<PanelCapabilitiesContent>},
     {PanelPageId::meetings, "Meetings", nullptr},
 };
 

@@ -15,6 +15,12 @@ void ElidedLabel::setFullText(const QString& text)
     elide();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    elide();
+}
+
 QSize ElidedLabel::minimumSizeHint() const
 {
     return {0, fontMetrics().height()};
@@ -36,7 +42,7 @@ void ElidedLabel::elide()
     // A line break from outside would make a second line.
     QString line = m_fullText;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    setText(fontMetrics().elidedText(line, Qt::ElideRight, qMax(0, width())));
+    setText(fontMetrics().elidedText(line, m_elideMode, qMax(0, width())));
 }
 
 } // namespace kolvi

@@ -1,11 +1,17 @@
 #include "app/MenuBarPanelManager.h"
 #include "FakeBackendAuthClient.h"
 #include "ShellTestEnvironment.h"
+#include "app/KeyablePanel.h"
 #include "app/core/AuthManager.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/CompanionManager.h"
 #include "companion/FakeCompanionParts.h"
 #include "overlay/YorbVoiceStatusPillController.h"
+#include "panel/CompanionPanelView.h"
+#include "panel/PanelRouter.h"
+#include "panel/kit/PanelSwitch.h"
+#include "panel/pages/settings/PanelSettingsContent.h"
+#include "panel/pages/settings/SettingsSwitchRow.h"
 #include "panel/shell/YorbPanelChrome.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "platform/AppSettings.h"
@@ -66,6 +72,26 @@ TEST_F(PanelManagerTest, ShowsTheSignInFormAndFitsItUnderTheTopOfTheScreen)
     NotificationHub::shared().post(NotificationHub::ShowPanel);
     clock.advance(0ms);
     EXPECT_EQ(postedCount(NotificationHub::PanelAnimateIn), 1);
+}
+
+TEST_F(PanelManagerTest, TheTaskbarSwitchListsTheShownPanelInTheTaskbarAtOnce)
+{
+    signIn();
+    manager.showPanel();
+    clock.advance(0ms);
+    manager.panelView()->router().showPage(PanelPageId::settings);
+    auto* page = qobject_cast<PanelSettingsContent*>(manager.panelView()->router().page());
+    ASSERT_NE(page, nullptr);
+    KeyablePanel* panel = manager.panel();
+    EXPECT_FALSE(panel->isInTaskbar());
+
+    for (const bool inTaskbar : {true, false}) {
+        page->taskbarRow()->toggle()->click();
+        EXPECT_EQ(panel->isInTaskbar(), inTaskbar);
+        EXPECT_EQ(panel->windowType(), inTaskbar ? Qt::Window : Qt::Tool);
+        EXPECT_TRUE(manager.isPanelVisible());
+        EXPECT_EQ(companion.isDockIconEnabled(), inTaskbar);
+    }
 }
 
 TEST_F(PanelManagerTest, AShowDuringTheHideKeepsThePanelOnScreen)

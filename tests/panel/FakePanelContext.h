@@ -10,6 +10,7 @@
 #include "panel/PanelCompanionState.h"
 #include "panel/PanelContext.h"
 #include "support/FakeClock.h"
+#include "support/MemoryKeychain.h"
 #include "tools/SpotifyNowPlayingManager.h"
 
 #include <QList>
@@ -72,8 +73,13 @@ public:
             .integrations = integrations,
             .nowPlaying = nowPlaying,
             .companion = companion,
+            .keychain = keychain,
+            .showcase = showcase,
+            .clock = clock,
             .showPage = [this](PanelPageId page) { shownPages.append(page); },
             .postPanelResize = [this] { ++resizes; },
+            .setShowsInTaskbar = [this](bool inTaskbar) { taskbarChoices.append(inTaskbar); },
+            .openFeedbackMail = [this](const QString& subject) { feedbackMails.append(subject); },
         };
     }
 
@@ -90,8 +96,12 @@ public:
     SpotifyNowPlayingManager nowPlaying{clock};
     Settings settings;
     FakeCompanionState companion;
+    MemoryKeychain keychain;
+    YorbCapabilitiesShowcaseState showcase;
     QList<PanelPageId> shownPages;
     int resizes = 0;
+    QList<bool> taskbarChoices;
+    QStringList feedbackMails;
 };
 
 } // namespace kolvi::test

@@ -5,6 +5,9 @@
 #include "panel/PanelHomeContent.h"
 #include "panel/PanelPage.h"
 #include "panel/PanelPages.h"
+#include "panel/kit/PanelPageHeader.h"
+#include "panel/pages/capabilities/PanelCapabilitiesContent.h"
+#include "panel/pages/settings/PanelSettingsContent.h"
 #include "ui/PlainButton.h"
 
 #include <QCoreApplication>
@@ -48,11 +51,11 @@ TEST_F(PanelRouterTest, EveryPageIsBuiltFromTheContextAlone)
         {PanelPageId::home, &PanelHomeContent::staticMetaObject},
         {PanelPageId::memory, &EmptyPanelPage::staticMetaObject},
         {PanelPageId::connections, &EmptyPanelPage::staticMetaObject},
-        {PanelPageId::settings, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::settings, &PanelSettingsContent::staticMetaObject},
         {PanelPageId::agents, &EmptyPanelPage::staticMetaObject},
         {PanelPageId::skills, &EmptyPanelPage::staticMetaObject},
         {PanelPageId::agentTask, &PanelAgentTaskContent::staticMetaObject},
-        {PanelPageId::capabilities, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::capabilities, &PanelCapabilitiesContent::staticMetaObject},
         {PanelPageId::meetings, &EmptyPanelPage::staticMetaObject},
     };
     for (const auto& [id, kind] : pages) {
@@ -107,7 +110,9 @@ TEST_F(PanelRouterTest, APageIsBuiltAnewEachTimeItIsShownButNotWhenItIsOnShowAlr
 TEST_F(PanelRouterTest, PagesReachThePanelThroughTheRouter)
 {
     router.showPage(PanelPageId::settings);
-    auto* back = router.page()->findChild<PlainButton*>(QStringLiteral("backButton"));
+    const auto* header = router.page()->findChild<PanelPageHeader*>();
+    ASSERT_NE(header, nullptr);
+    PlainButton* back = header->backButton();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->accessibleName(), QStringLiteral("Back to Home"));
     QPointer<PlainButton> leaving(back);

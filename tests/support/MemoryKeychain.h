@@ -10,11 +10,14 @@
 
 namespace kolvi::test {
 
-// A keychain in memory that can be told to refuse new items, as a locked or absent one does.
+// A keychain in memory that can be told to refuse reads, new items or removals, as a locked or
+// absent one does.
 class MemoryKeychain final : public Keychain {
 public:
     QMap<QPair<QString, QString>, QByteArray> items; // (service, account) → data
+    bool refusesReads = false;
     bool refusesWrites = false;
+    bool refusesRemovals = false;
     int reads = 0;
     // While set, a read answers what it found only when the test opens the gate, as a keyring that asks
     // to be unlocked does.
@@ -38,6 +41,8 @@ public:
     QCoro::Task<ReadResult> read(QString service, QString account) override
     {
         ++reads;
+        if (refusesReads)
+            co_return ReadResult{Status::failed, {}};
         const auto item = items.constFind({service, account});
         const ReadResult found =
             item == items.cend() ? ReadResult{Status::notFound, {}} : ReadResult{Status::ok, *item};
@@ -54,6 +59,8 @@ public:
     }
     QCoro::Task<Status> remove(QString service, QString account) override
     {
+        if (refusesRemovals)
+            co_return Status::failed;
         co_return items.remove({service, account}) > 0 ? Status::ok : Status::notFound;
     }
 };

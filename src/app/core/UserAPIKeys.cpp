@@ -4,16 +4,24 @@
 
 namespace kolvi {
 
-QCoro::Task<std::optional<QString>> readUserAPIKey(QString account, Keychain& keychain)
+QCoro::Task<Result<std::optional<QString>>> lookUpUserAPIKey(QString account, Keychain& keychain)
 {
+    using Lookup = Result<std::optional<QString>>;
     const Keychain::ReadResult item = co_await keychain.read(kUserAPIKeysService, account);
-    if (item.status != Keychain::Status::ok)
-        co_return std::nullopt;
+    if (item.status == Keychain::Status::failed)
+        co_return Lookup::failure(
+            Error::plain(QStringLiteral("Keychain"), 0, QStringLiteral("The keyring gave no answer")));
+    if (item.status == Keychain::Status::notFound)
+        co_return Lookup::success(std::nullopt);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(item.data);
-    if (decoder.hasError())
-        co_return std::nullopt;
-    co_return text;
+    co_return Lookup::success(decoder.hasError() ? std::nullopt : std::optional<QString>(text));
+}
+
+QCoro::Task<std::optional<QString>> readUserAPIKey(QString account, Keychain& keychain)
+{
+    const Result<std::optional<QString>> lookup = co_await lookUpUserAPIKey(std::move(account), keychain);
+    co_return lookup.isSuccess() ? lookup.value() : std::nullopt;
 }
 
 QCoro::Task<void> saveUserAPIKey(QString account, std::optional<QString> value, Keychain& keychain)

@@ -183,6 +183,19 @@ TEST(UserAPIKeys, ReadReturnsStoredTextUnchangedOrNone)
     EXPECT_FALSE(finish(readUserAPIKey(kAnthropicAccount, keychain)).has_value());
 }
 
+// A keyring that gives no answer is told apart from one that has no key, so a page never offers
+// to replace a key it couldn't see; the plain read still treats it as no key.
+TEST(UserAPIKeys, LookUpTellsAnUnreadableKeyringFromAMissingKey)
+{
+    test::MemoryKeychain keychain;
+    keychain.items.insert({kUserAPIKeysService, kAnthropicAccount}, "sk-1");
+    EXPECT_EQ(finish(lookUpUserAPIKey(kAnthropicAccount, keychain)).value(), QStringLiteral("sk-1"));
+    EXPECT_EQ(finish(lookUpUserAPIKey(kElevenLabsAccount, keychain)).value(), std::nullopt);
+    keychain.refusesReads = true;
+    EXPECT_TRUE(finish(lookUpUserAPIKey(kAnthropicAccount, keychain)).isFailure());
+    EXPECT_FALSE(finish(readUserAPIKey(kAnthropicAccount, keychain)).has_value());
+}
+
 // With no Secret Service on the bus at all, every keychain job fails quickly and the session
 // still survives in its fallback file.
 TEST(NoSecretService, SessionFallsBackToTheFileAndKeysAreAbsent)

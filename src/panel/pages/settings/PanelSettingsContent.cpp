@@ -1,0 +1,239 @@
+#include "panel/pages/settings/PanelSettingsContent.h"
+
+#include "app/core/Settings.h"
+#include "overlay/KeyboardShortcutHint.h"
+#include "panel/PanelCompanionState.h"
+#include "panel/PanelContext.h"
+#include "panel/kit/InkSymbol.h"
+#include "panel/kit/PageChrome.h"
+#include "panel/kit/PanelCard.h"
+#include "panel/kit/PanelHoverEffect.h"
+#include "panel/kit/PanelPageHeader.h"
+#include "panel/pages/settings/AccountSection.h"
+#include "panel/pages/settings/OwnKeysSection.h"
+#include "panel/pages/settings/SettingsSwitchRow.h"
+#include "platform/AppConfig.h"
+#include "ui/ElidedLabel.h"
+#include "ui/PlainButton.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kolvi {
+
+namespace {
+
+struct NavigationRow {
+    QString symbol;
+    QString title;
+    QString subtitle;
+    // A one-line subtitle is cut at the end; a longer one wraps.
+    bool oneLineSubtitle = true;
+    qreal chevronSize = 9;
+    qreal chevronOpacity = 0.52;
+    bool hoverLift = true;
+};
+
+PlainButton* navigationRow(const NavigationRow& spec, std::function<void()> action)
+{
+    auto* button = new PlainButton;
+    button->setAccessibleName(spec.title);
+    auto* card = new PanelCard(12, 0.06, 0.06);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 7, 12, 7);
+    row->setSpacing(11);
+    auto* icon = new InkSymbol(spec.symbol, 14);
+    icon->setFixedWidth(22);
+    PageChrome::setInk(icon, 0.75);
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(PageChrome::text(spec.title, 13, QFont::DemiBold, 1));
+    if (spec.oneLineSubtitle) {
+        auto* subtitle = new ElidedLabel;
+        subtitle->setFont(PageChrome::font(11));
+        PageChrome::setInk(subtitle, 0.52);
+        subtitle->setFullText(spec.subtitle);
+        texts->addWidget(subtitle);
+    } else {
+        QLabel* subtitle = PageChrome::text(spec.subtitle, 11, QFont::Normal, 0.52);
+        subtitle->setWordWrap(true);
+        texts->addWidget(subtitle);
+    }
+    row->addLayout(texts, 1);
+    auto* chevron = new InkSymbol(QStringLiteral("chevron.right"), spec.chevronSize);
+    PageChrome::setInk(chevron, spec.chevronOpacity);
+    row->addWidget(chevron);
+    auto* face = new QHBoxLayout(button);
+    face->setContentsMargins(0, 0, 0, 0);
+    face->addWidget(card);
+    button->adoptLabelWidgets();
+    if (spec.hoverLift)
+        PanelHoverEffect::attach(button, 12, 1.01);
+    QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] { action(); });
+    return button;
+}
+
+// Wide enough for the longest chord of the table, and never narrower than 52.
+int badgeWidth(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const KeyboardShortcutHint& hint : keyboardShortcutHints())
+        widest = std::max(widest, metrics.horizontalAdvance(hint.symbols));
+    return std::max(52, widest + 12);
+}
+
+QWidget* shortcutRow(const KeyboardShortcutHint& hint, int width)
+{
+    auto* row = new QWidget;
+    row->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 5, 0, 5);
+    layout->setSpacing(11);
+    layout->setAlignment(Qt::AlignTop);
+    QLabel* badge = PageChrome::text(hint.symbols, 12, QFont::DemiBold, 1);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    mono.setWeight(QFont::DemiBold);
+    badge->setFont(mono);
+    badge->setFixedWidth(width);
+    badge->setStyleSheet(
+        QStringLiteral("background: rgba(255, 255, 255, 0.07); border-radius: 6px; padding: 3px 6px;"));
+    layout->addWidget(badge, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(PageChrome::text(hint.title, 12.5, QFont::DemiBold, 1));
+    QLabel* detail = PageChrome::text(hint.detail, 11, QFont::Normal, 0.52);
+    detail->setWordWrap(true);
+    texts->addWidget(detail);
+    layout->addLayout(texts, 1);
+    return row;
+}
+
+QWidget* hairline()
+{
+    auto* line = new PanelCard(0, 0.07, 0);
+    line->setFixedHeight(1);
+    return line;
+}
+
+QWidget* shortcutsSectionOf()
+{
+    auto* section = new QWidget;
+    section->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    QLabel* label = PageChrome::text(QStringLiteral("SHORTCUTS"), 9, QFont::DemiBold, 0.52);
+    QFont tracked = label->font();
+    tracked.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
+    label->setFont(tracked);
+    label->setContentsMargins(2, 0, 0, 0);
+    column->addWidget(label);
+    auto* card = new PanelCard(12, 0.06, 0.06);
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(12, 8, 12, 8);
+    rows->setSpacing(2);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    mono.setWeight(QFont::DemiBold);
+    const int width = badgeWidth(mono);
+    const QList<KeyboardShortcutHint>& hints = keyboardShortcutHints();
+    for (qsizetype index = 0; index < hints.size(); ++index) {
+        if (index > 0)
+            rows->addWidget(hairline());
+        rows->addWidget(shortcutRow(hints[index], width));
+    }
+    column->addWidget(card);
+    return section;
+}
+
+QString contactSubtitle()
+{
+    const std::optional<QString> address = AppConfig::value(AppConfig::SupportEmail);
+    return QStringLiteral("Goes straight to %1 — I read every message").arg(address.value_or(QStringLiteral("me")));
+}
+
+} // namespace
+
+const QString PanelSettingsContent::feedbackSubject = QStringLiteral("Kolvi — feedback");
+
+PanelSettingsContent::PanelSettingsContent(const PanelContext& context, QWidget* parent)
+    : PanelPage(parent)
+    , m_header(new PanelPageHeader(QStringLiteral("Settings"), {.bottom = 10}))
+{
+    setFixedSize(columnWidth, pageHeight);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    connect(m_header, &PanelPageHeader::backClicked, this,
+            [showPage = context.showPage] { showPage(PanelPageId::home); });
+    page->addWidget(m_header);
+
+    auto* content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 0, 16, 14);
+    column->setSpacing(10);
+
+    m_skillsRow = navigationRow({QStringLiteral("wand.and.stars"), QStringLiteral("Skills"),
+                                 QStringLiteral("Reusable instructions that shape Kolvi and its agents")},
+                                [showPage = context.showPage] { showPage(PanelPageId::skills); });
+    m_capabilitiesRow = navigationRow({QStringLiteral("sparkles.rectangle.stack"), QStringLiteral("What can Kolvi do?"),
+                                       QStringLiteral("Kolvi shows and talks you through what it can do")},
+                                      [&companion = context.companion] { companion.startCapabilitiesIntro(); });
+    const QList<KeyboardShortcutHint>& hints = keyboardShortcutHints();
+    m_typedReplyRow = new SettingsSwitchRow(
+        {Settings::typedReplyInText, QStringLiteral("text.bubble"), QColor::fromRgbF(0.38f, 0.65f, 1.0f),
+         QStringLiteral("Reply in text when I type"),
+         QStringLiteral("Type with %1 and Kolvi writes back instead of speaking").arg(hints[3].chord())},
+        context.settings);
+    m_roastModeRow = new SettingsSwitchRow(
+        {Settings::roastMode, QStringLiteral("flame.fill"), QColor::fromRgbF(1.0f, 0.45f, 0.28f),
+         QStringLiteral("Roast mode"), QStringLiteral("Dark, mean and genuinely funny. Still answers the question")},
+        context.settings);
+    m_taskbarRow = new SettingsSwitchRow(
+        {Settings::dockIcon, QString(), QColor(), QStringLiteral("Show in the taskbar"),
+         QStringLiteral("Keeps the tray icon too. The panel gets a taskbar entry of its own while it is open")},
+        context.settings, context.setShowsInTaskbar);
+    m_shortcutsSection = shortcutsSectionOf();
+    m_contactRow = navigationRow({QStringLiteral("envelope.fill"), QStringLiteral("Contact & report a bug"),
+                                  contactSubtitle(), false, 10, 0.52 * 0.6, false},
+                                 [open = context.openFeedbackMail] { open(feedbackSubject); });
+
+    m_ownKeys = new OwnKeysSection(context.keychain);
+    auto* ownKeysCard = new PanelCard(14, 0.05, 0.07);
+    auto* ownKeysLayout = new QVBoxLayout(ownKeysCard);
+    ownKeysLayout->setContentsMargins(14, 14, 14, 14);
+    ownKeysLayout->addWidget(m_ownKeys);
+    m_account = new AccountSection(context.authManager, context.clock);
+
+    const QList<QWidget*> blocks{m_skillsRow,        m_capabilitiesRow, m_typedReplyRow, m_roastModeRow, m_taskbarRow,
+                                 m_shortcutsSection, m_contactRow,      ownKeysCard,     m_account};
+    for (QWidget* block : blocks)
+        column->addWidget(block);
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 1px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.22); border-radius: 2px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    scroll->setWidget(content);
+    page->addWidget(scroll, 1);
+
+    m_ownKeys->refreshKeyFlags();
+}
+
+} // namespace kolvi

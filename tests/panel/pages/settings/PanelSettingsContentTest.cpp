@@ -1,0 +1,109 @@
+#include "panel/pages/settings/PanelSettingsContent.h"
+
+#include "../../FakePanelContext.h"
+#include "overlay/KeyboardShortcutHint.h"
+#include "panel/kit/PanelPageHeader.h"
+#include "panel/kit/PanelSwitch.h"
+#include "panel/pages/settings/SettingsSwitchRow.h"
+#include "panel/shell/PanelColors.h"
+#include "ui/PlainButton.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+
+namespace {
+
+QStringList labelTexts(const QWidget* view)
+{
+    QStringList texts;
+    for (const QLabel* label : view->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
+TEST(PanelSettingsContent, EachSwitchShowsAndStoresItsSettingAndOnlyTheTaskbarOneCallsThePresence)
+{
+    struct Case {
+        const char* name;
+        SettingsSwitchRow* (PanelSettingsContent::*row)() const;
+        const Setting<bool>& setting;
+        // Invalid: the row has no icon.
+        QColor accent;
+        bool callsPresence;
+    };
+    const Case cases[] = {
+        {"reply in text", &PanelSettingsContent::typedReplyRow, Settings::typedReplyInText,
+         QColor::fromRgbF(0.38f, 0.65f, 1.0f), false},
+        {"roast mode", &PanelSettingsContent::roastModeRow, Settings::roastMode, QColor::fromRgbF(1.0f, 0.45f, 0.28f),
+         false},
+        {"taskbar", &PanelSettingsContent::taskbarRow, Settings::dockIcon, QColor(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakePanelContext fakes;
+        PanelSettingsContent page{fakes.context()};
+        SettingsSwitchRow* row = (page.*c.row)();
+        const QColor idle = c.accent.isValid() ? PanelColors::adaptiveTextColor(0.75) : QColor();
+
+        EXPECT_FALSE(row->toggle()->isChecked());
+        EXPECT_EQ(row->iconColor(), idle);
+
+        row->toggle()->click();
+        EXPECT_TRUE(fakes.settings.value(c.setting));
+        EXPECT_EQ(row->iconColor(), c.accent);
+        EXPECT_EQ(fakes.taskbarChoices, c.callsPresence ? QList<bool>{true} : QList<bool>{});
+
+        // A change made elsewhere shows at once and calls nothing.
+        fakes.settings.setValue(c.setting, false);
+        EXPECT_FALSE(row->toggle()->isChecked());
+        EXPECT_EQ(row->iconColor(), idle);
+        EXPECT_EQ(fakes.taskbarChoices.size(), c.callsPresence ? 1 : 0);
+
+        // The stored value is what the next page shows.
+        fakes.settings.setValue(c.setting, true);
+        PanelSettingsContent next{fakes.context()};
+        EXPECT_TRUE((next.*c.row)()->toggle()->isChecked());
+    }
+}
+
+TEST(PanelSettingsContent, RowsLeadWhereTheySayAndTheSettingsPageNeverShowsTheCapabilitiesPageItself)
+{
+    test::FakePanelContext fakes;
+    PanelSettingsContent page{fakes.context()};
+    EXPECT_EQ(page.size(), QSize(440, 540));
+
+    page.skillsRow()->click();
+    EXPECT_EQ(fakes.shownPages, QList<PanelPageId>{PanelPageId::skills});
+    page.capabilitiesRow()->click();
+    EXPECT_EQ(fakes.companion.capabilitiesIntros, 1);
+    EXPECT_EQ(fakes.shownPages.size(), 1);
+    page.contactRow()->click();
+    EXPECT_EQ(fakes.feedbackMails, QStringList{QStringLiteral("Kolvi — feedback")});
+    page.header()->backButton()->click();
+    EXPECT_EQ(fakes.shownPages.last(), PanelPageId::home);
+}
+
+TEST(PanelSettingsContent, ShortcutsNameTheChordsTheProgramBindsInTheHintsOrder)
+{
+    test::FakePanelContext fakes;
+    PanelSettingsContent page{fakes.context()};
+    const QStringList texts = labelTexts(page.shortcutsSection());
+    QStringList expected{QStringLiteral("SHORTCUTS")};
+    for (const KeyboardShortcutHint& hint : keyboardShortcutHints())
+        expected << hint.symbols << hint.title << hint.detail;
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(expected.mid(1).filter(QStringLiteral("⌃")), QStringList{});
+    EXPECT_TRUE(labelTexts(page.typedReplyRow())
+                    .contains(QStringLiteral("Type with Super+Ctrl+T and Kolvi writes back instead of speaking")));
+    // Every badge fits the longest chord.
+    for (const QLabel* label : page.shortcutsSection()->findChildren<QLabel*>()) {
+        if (!label->text().contains(QStringLiteral("Ctrl")))
+            continue;
+        EXPECT_GE(label->maximumWidth() - 12, label->fontMetrics().horizontalAdvance(label->text()))
+            << label->text().toStdString();
+    }
+}
+
+} // namespace
