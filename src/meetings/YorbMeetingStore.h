@@ -4,6 +4,7 @@
 #include "meetings/SavedMeeting.h"
 
 #include <QList>
+#include <QObject>
 
 namespace kolvi {
 
@@ -11,8 +12,10 @@ class YorbDebugLog;
 
 // The saved meetings, oldest first, in "meetings.json" of its folder: the meeting flow adds one for
 // each stopped meeting, the meetings page ticks action items, deletes and clears. Readers copy
-// meetings() after each operation; nothing is announced. Main thread only.
-class YorbMeetingStore {
+// meetings() and take a fresh copy at each meetingsChanged. A change the file can't take is
+// undone, so what readers see is what the file holds. Main thread only.
+class YorbMeetingStore : public QObject {
+    Q_OBJECT
 public:
     // How many meetings remain after an addition.
     static constexpr qsizetype maxMeetings = 25;
@@ -22,21 +25,29 @@ public:
     static YorbMeetingStore& shared();
 
     // Reads folder/meetings.json once, all of it: the limit applies from the next addition.
-    YorbMeetingStore(const QString& folder, YorbDebugLog& log);
+    YorbMeetingStore(const QString& folder, YorbDebugLog& log, QObject* parent = nullptr);
 
     const QList<SavedMeeting>& meetings() const { return m_meetings; }
     QString filePath() const { return m_file.filePath(); }
 
     // Appends the meeting; the oldest go until maxMeetings remain.
     void add(const SavedMeeting& meeting);
-    void remove(const QUuid& meetingID);
-    void clear();
+    // Removing, clearing and ticking are false when the file couldn't be rewritten: the meetings are
+    // then as they were. Nothing to change is no failure.
+    bool remove(const QUuid& meetingID);
+    bool clear();
     // Ticks an item of the first meeting with that id; a meeting without an action-item list, or
     // an unknown id, changes nothing.
-    void setActionItemDone(const QUuid& meetingID, const QUuid& itemID, bool isDone);
+    bool setActionItemDone(const QUuid& meetingID, const QUuid& itemID, bool isDone);
+
+signals:
+    // After every change that was saved, the meeting flow's additions included.
+    void meetingsChanged();
 
 private:
-    void save(const QString& successLine);
+    bool save(const QString& successLine);
+    // Saves the changed list, or puts back the list as it was before when the file can't take it.
+    bool saveOrRestore(QList<SavedMeeting> before, const QString& successLine);
 
     RecordStoreFile m_file;
     QList<SavedMeeting> m_meetings;

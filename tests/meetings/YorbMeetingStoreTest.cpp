@@ -1,8 +1,11 @@
 #include "meetings/YorbMeetingStore.h"
 #include "support/StoreFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -114,6 +117,33 @@ TEST_F(YorbMeetingStoreTest, TickingAnActionItemIsSavedAndUnknownTargetsWriteNot
     store->clear();
     EXPECT_EQ(folder.logged(QStringLiteral("[info] meeting − cleared all")), 1)
         << "an empty store has nothing to clear";
+}
+
+TEST_F(YorbMeetingStoreTest, SavedChangesAreAnnouncedAndOnesTheFileCantTakeAreUndone)
+{
+    const MeetingActionItem send{QUuid::createUuid(), QStringLiteral("send the notes"), false};
+    QSignalSpy changes(store.get(), &YorbMeetingStore::meetingsChanged);
+    store->add(meeting(QStringLiteral("plain")));
+    store->add(meeting(QStringLiteral("planning"), QList<MeetingActionItem>{send}));
+    const QUuid planning = store->meetings().at(1).id;
+    EXPECT_TRUE(store->setActionItemDone(planning, send.id, true));
+    EXPECT_EQ(changes.size(), 3);
+    EXPECT_TRUE(store->remove(QUuid::createUuid()));
+    EXPECT_TRUE(store->setActionItemDone(planning, QUuid::createUuid(), false));
+    EXPECT_EQ(changes.size(), 3) << "nothing changed, nothing announced";
+
+    // A folder where the file goes: every write fails from here on.
+    const QString file = folder.filePath(YorbMeetingStore::fileName);
+    QFile::remove(file);
+    QDir().mkpath(file + QStringLiteral("/in-the-way"));
+    const QList<SavedMeeting> saved = store->meetings();
+    EXPECT_FALSE(store->setActionItemDone(planning, send.id, false));
+    EXPECT_FALSE(store->remove(planning));
+    EXPECT_FALSE(store->clear());
+    EXPECT_EQ(store->meetings(), saved) << "the meetings stay as the file last took them";
+    EXPECT_EQ(changes.size(), 3);
+    EXPECT_EQ(folder.logged(QStringLiteral("meeting − removed 1")), 0);
+    EXPECT_EQ(folder.logged(QStringLiteral("meeting − cleared all")), 0);
 }
 
 TEST_F(YorbMeetingStoreTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
