@@ -264,6 +264,8 @@ public:
     bool isKolviCursorEnabled() const;
     bool isTranscribingMeeting() const { return m_isTranscribingMeeting; }
     void setTranscribingMeeting(bool transcribing);
+    // The meeting flow that the voice commands and the meetings page start and stop.
+    MeetingFlow& meetingFlow() const { return *m_meetingFlow; }
 
     // The settings page's toggles.
     bool isRoastModeEnabled() const;

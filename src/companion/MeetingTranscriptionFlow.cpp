@@ -19,7 +19,7 @@ void runDetached(QCoro::Task<>)
 } // namespace
 
 MeetingTranscriptionFlow::MeetingTranscriptionFlow(Collaborators collaborators, QObject* parent)
-    : QObject(parent)
+    : MeetingFlow(parent)
     , m_c(std::move(collaborators))
 {
 }
@@ -48,7 +48,7 @@ void MeetingTranscriptionFlow::startMeetingTranscription()
     if (m_phase != Phase::idle)
         return;
     m_c.cancelCurrentTurn();
-    m_phase = Phase::starting;
+    setPhase(Phase::starting);
     m_stopAfterStart = false;
     m_meetingTask = CancelToken::create();
     runDetached(runMeetingStart(m_meetingTask));
@@ -79,12 +79,12 @@ QCoro::Task<> MeetingTranscriptionFlow::runMeetingStart(CancelTokenPtr task)
         co_await apologizing;
         if (!self || task->isCancelled())
             co_return;
-        m_phase = Phase::idle;
+        setPhase(Phase::idle);
         m_c.setVoiceState(CompanionVoiceState::idle);
         co_return;
     }
     m_startedAt = m_c.clock.now();
-    m_phase = Phase::running;
+    setPhase(Phase::running);
     m_c.setTranscribingMeeting(true);
     showMeetingPill();
     m_c.setVoiceState(CompanionVoiceState::idle);
@@ -125,7 +125,7 @@ void MeetingTranscriptionFlow::stopMeetingTranscription()
 
 void MeetingTranscriptionFlow::endRunningMeeting()
 {
-    m_phase = Phase::stopping;
+    setPhase(Phase::stopping);
     m_c.setTranscribingMeeting(false);
     m_meetingNotchTimer.cancel();
     m_c.pill.hide();
@@ -142,7 +142,7 @@ QCoro::Task<> MeetingTranscriptionFlow::runMeetingStop(CancelTokenPtr task)
         QCoro::Task<> speaking = m_c.speak(nothingCaughtLine);
         co_await speaking;
         if (self && !task->isCancelled())
-            m_phase = Phase::idle;
+            setPhase(Phase::idle);
         co_return;
     }
     m_c.setVoiceState(CompanionVoiceState::processing);
@@ -155,7 +155,7 @@ QCoro::Task<> MeetingTranscriptionFlow::runMeetingStop(CancelTokenPtr task)
     if (!self || task->isCancelled())
         co_return;
     m_c.setVoiceState(CompanionVoiceState::idle);
-    m_phase = Phase::idle;
+    setPhase(Phase::idle);
 }
 
 QCoro::Task<QString> MeetingTranscriptionFlow::summarizeAndSave(YorbMeetingTranscriber::Recording recording,
@@ -243,7 +243,7 @@ void MeetingTranscriptionFlow::endMeetingNow()
         m_meetingTask->cancel();
     m_meetingTask.reset();
     m_stopAfterStart = false;
-    m_phase = Phase::idle;
+    setPhase(Phase::idle);
 }
 
 QString MeetingTranscriptionFlow::transcriptText(const QList<MeetingSegment>& segments)
@@ -254,6 +254,14 @@ QString MeetingTranscriptionFlow::transcriptText(const QList<MeetingSegment>& se
         lines.append((segment.speaker == MeetingSpeaker::others ? QStringLiteral("Others: ") : QStringLiteral("You: "))
                      + segment.text);
     return lines.join(QLatin1Char('\n'));
+}
+
+void MeetingTranscriptionFlow::setPhase(Phase phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    emit phaseChanged();
 }
 
 void MeetingTranscriptionFlow::log(const QString& line) const

@@ -28,11 +28,9 @@ struct SavedMeeting;
 // start is taken only when idle, a stop only while running, and a stop asked while starting is
 // applied as soon as the start ends. The meeting's work is its own, so whatever ends a reply
 // never ends a meeting. Main thread only.
-class MeetingTranscriptionFlow : public QObject, public MeetingFlow {
+class MeetingTranscriptionFlow : public MeetingFlow {
     Q_OBJECT
 public:
-    enum class Phase { idle, starting, running, stopping };
-
     static inline const QString startLine =
         QStringLiteral("alright, i'm listening in. say stop transcribing when you're done.");
     static inline const QString startFailedLine = QStringLiteral("actually, i couldn't start transcribing — ");
@@ -94,7 +92,7 @@ public:
     QCoro::Task<> announceMeetingUnsupported() override;
     void endMeetingNow() override;
 
-    Phase phase() const { return m_phase; }
+    Phase phase() const override { return m_phase; }
     // "You: …" and "Others: …", one line per segment.
     static QString transcriptText(const QList<MeetingSegment>& segments);
 
@@ -108,6 +106,7 @@ private:
     void saveRecord(SavedMeeting meeting);
     void saveFallbackRecord(const YorbMeetingTranscriber::Recording& recording);
     void log(const QString& line) const;
+    void setPhase(Phase phase);
 
     Collaborators m_c;
     Phase m_phase = Phase::idle;

@@ -148,6 +148,8 @@ public:
 
 TEST_F(MeetingTranscriptionFlowTest, AStartSpeaksThenRecordsAndTheStopSavesTheModelsSummary)
 {
+    QList<Flow::Phase> phases;
+    QObject::connect(flow.get(), &MeetingFlow::phaseChanged, &context, [&] { phases.append(flow->phase()); });
     startMeeting();
     EXPECT_EQ(flow->phase(), Flow::Phase::running);
     EXPECT_TRUE(isTranscribing);
@@ -182,6 +184,7 @@ TEST_F(MeetingTranscriptionFlowTest, AStartSpeaksThenRecordsAndTheStopSavesTheMo
     EXPECT_EQ(memory.facts.at(2), (FakeKnowledge::Fact{"fact 3", std::nullopt}));
     EXPECT_EQ(spoken.last(), "here's the gist. We agreed to ship.");
     EXPECT_EQ(voiceStates.mid(2), (QList{CompanionVoiceState::processing, CompanionVoiceState::idle}));
+    EXPECT_EQ(phases, (QList{Flow::Phase::starting, Flow::Phase::running, Flow::Phase::stopping, Flow::Phase::idle}));
 }
 
 TEST_F(MeetingTranscriptionFlowTest, WhatTheStopSavesAndSaysFollowsWhatCameBack)
