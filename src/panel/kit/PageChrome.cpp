@@ -47,8 +47,15 @@ QFont PageChrome::font(qreal pixelSize, QFont::Weight weight)
 
 void PageChrome::setInk(QWidget* view, qreal opacity, bool darkScheme)
 {
+    setForeground(view, PanelColors::adaptiveTextColor(opacity, darkScheme));
+}
+
+void PageChrome::setForeground(QWidget* view, const QColor& color)
+{
     QPalette palette = view->palette();
-    palette.setColor(QPalette::WindowText, PanelColors::adaptiveTextColor(opacity, darkScheme));
+    palette.setColor(QPalette::WindowText, color);
+    // What a button holds draws in the button's text colour.
+    palette.setColor(QPalette::ButtonText, color);
     view->setPalette(palette);
 }
 

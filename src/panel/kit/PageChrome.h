@@ -22,6 +22,8 @@ public:
     static QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
     // Makes view and what it holds draw their text and symbols in the ink at opacity.
     static void setInk(QWidget* view, qreal opacity, bool darkScheme = true);
+    // Makes view and what it holds draw their text and symbols in color, inside buttons too.
+    static void setForeground(QWidget* view, const QColor& color);
     // Text in the ink at opacity, shown as it stands (never as markup).
     static QLabel* text(const QString& text, qreal pixelSize, QFont::Weight weight, qreal opacity,
                         bool darkScheme = true);

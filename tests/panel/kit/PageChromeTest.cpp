@@ -1,8 +1,10 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/CountBadge.h"
 #include "panel/kit/EmptyState.h"
+#include "panel/kit/InkSymbol.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/PanelSwitch.h"
+#include "panel/shell/PanelColors.h"
 #include "platform/NotificationHub.h"
 #include "ui/PlainButton.h"
 #include "ui/SymbolIcon.h"
@@ -48,6 +50,17 @@ TEST(PageChrome, EveryButtonHasANameAndThePointingHand)
     layout->addWidget(PageChrome::roundIconButton(QStringLiteral("pencil"), 20, QStringLiteral("Edit")));
     layout->addWidget(new PanelSwitch(QStringLiteral("Roast mode")));
     expectSpeakableAndPointing(footer);
+}
+
+TEST(PageChrome, SymbolsInsideButtonsDrawInTheInk)
+{
+    PanelPageHeader header(QStringLiteral("Meetings"), {});
+    header.addTrailing(PageChrome::trashButton(QStringLiteral("Delete")));
+    const QList<InkSymbol*> symbols = header.findChildren<InkSymbol*>();
+    ASSERT_EQ(symbols.size(), 4) << "back (two), trash, close";
+    for (const InkSymbol* symbol : symbols)
+        EXPECT_EQ(symbol->palette().color(symbol->foregroundRole()), PanelColors::adaptiveTextColor(0.52))
+            << symbol->name().toStdString();
 }
 
 TEST(PageChrome, HeaderButtonsLeadBackAndClose)
