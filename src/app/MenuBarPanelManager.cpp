@@ -1,11 +1,13 @@
 #include "app/MenuBarPanelManager.h"
 
+#include "app/CompanionMeetingControls.h"
 #include "app/CompanionPanelBridge.h"
 #include "app/KeyablePanel.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/CompanionManager.h"
+#include "meetings/YorbMeetingStore.h"
 #include "overlay/YorbVoiceStatusPillController.h"
 #include "panel/CompanionPanelView.h"
 #include "panel/shell/YorbPanelChrome.h"
@@ -33,6 +35,7 @@ MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, Aut
     , m_clock(clock)
     , m_spotifyNowPlaying(std::make_unique<SpotifyNowPlayingManager>(clock))
     , m_companionState(std::make_unique<CompanionPanelBridge>(companionManager))
+    , m_meetingControls(std::make_unique<CompanionMeetingControls>(companionManager.meetingFlow()))
 {
     m_statusItem = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg")), this);
     m_statusItem->setToolTip(QStringLiteral("Kolvi"));
@@ -149,6 +152,8 @@ void MenuBarPanelManager::makePanel()
         .integrations = m_companionManager.yorbIntegrationsManager(),
         .nowPlaying = *m_spotifyNowPlaying,
         .companion = *m_companionState,
+        .meetingControls = *m_meetingControls,
+        .meetingStore = YorbMeetingStore::shared(),
         .clock = m_clock,
         .setShowsInTaskbar = [this](bool inTaskbar) { setShowsInTaskbar(inTaskbar); },
     };

@@ -21,6 +21,7 @@ namespace kolvi {
 
 class AuthManager;
 class CompanionManager;
+class CompanionMeetingControls;
 class CompanionPanelBridge;
 class SpotifyNowPlayingManager;
 class YorbVoiceStatusPillController;
@@ -96,6 +97,7 @@ private:
     QPointer<QScreen> m_currentPanelScreen;
     std::unique_ptr<SpotifyNowPlayingManager> m_spotifyNowPlaying;
     std::unique_ptr<CompanionPanelBridge> m_companionState;
+    std::unique_ptr<CompanionMeetingControls> m_meetingControls;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<YorbVoiceStatusPillController> m_voiceStatusPill;
     QPointer<QPropertyAnimation> m_frameAnimation;

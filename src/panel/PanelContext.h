@@ -12,9 +12,11 @@ namespace kolvi {
 class AuthManager;
 class CompanionIntegrations;
 class PanelCompanionState;
+class PanelMeetingControls;
 class Settings;
 class SpotifyNowPlayingManager;
 class YorbAgentManager;
+class YorbMeetingStore;
 
 // What a panel page may use: the stores and managers it reads and changes, and the panel's own
 // calls. The program shell fills in the parts; the router fills in the calls for the pages it builds.
@@ -25,6 +27,8 @@ struct PanelContext {
     CompanionIntegrations& integrations;
     SpotifyNowPlayingManager& nowPlaying;
     PanelCompanionState& companion;
+    PanelMeetingControls& meetingControls;
+    YorbMeetingStore& meetingStore;
     // Where the user's own service keys are kept.
     Keychain& keychain = Keychain::system();
     // What the capabilities introduction presents now.

@@ -4,6 +4,7 @@
 #include "panel/PanelAgentTaskContent.h"
 #include "panel/PanelHomeContent.h"
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
+#include "panel/pages/meetings/PanelMeetingsContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ const Route routes[] = {
     {PanelPageId::skills, "Skills", nullptr},
     {PanelPageId::agentTask, "Agent task", &make<PanelAgentTaskContent>},
     {PanelPageId::capabilities, "What can Kolvi do?", &make<PanelCapabilitiesContent>},
-    {PanelPageId::meetings, "Meetings", nullptr},
+    {PanelPageId::meetings, "Meetings", &make<PanelMeetingsContent>},
 };
 
 const Route& route(PanelPageId page)

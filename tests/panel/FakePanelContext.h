@@ -7,13 +7,18 @@
 #include "app/core/Settings.h"
 #include "companion/CompanionIntegrations.h"
 #include "llm/ClaudeAPI.h"
+#include "meetings/YorbMeetingStore.h"
 #include "panel/PanelCompanionState.h"
 #include "panel/PanelContext.h"
+#include "panel/PanelMeetingControls.h"
 #include "support/FakeClock.h"
 #include "support/MemoryKeychain.h"
+#include "support/StoreFolder.h"
 #include "tools/SpotifyNowPlayingManager.h"
 
 #include <QList>
+#include <QStringList>
+#include <memory>
 
 namespace kolvi::test {
 
@@ -60,6 +65,25 @@ public:
     int capabilitiesIntros = 0;
 };
 
+// The meeting flow as the meetings page sees it; records what the page asked of it.
+class FakeMeetingControls : public PanelMeetingControls {
+public:
+    Phase phase() const override { return currentPhase; }
+    void startMeeting() override { calls.append(QStringLiteral("start")); }
+    void stopMeeting() override { calls.append(QStringLiteral("stop")); }
+    void announceUnavailable() override { calls.append(QStringLiteral("announce")); }
+
+    void setPhase(Phase phase)
+    {
+        currentPhase = phase;
+        emit phaseChanged();
+    }
+
+    Phase currentPhase = Phase::idle;
+    // "start", "stop", "announce"
+    QStringList calls;
+};
+
 // What a panel page may use, on fakes: nobody signed in, an agent whose model answers nothing, no
 // connected services, settings in a folder of the test's own. Records the panel calls of its pages.
 class FakePanelContext {
@@ -73,6 +97,8 @@ public:
             .integrations = integrations,
             .nowPlaying = nowPlaying,
             .companion = companion,
+            .meetingControls = meetingControls,
+            .meetingStore = *meetingStore,
             .keychain = keychain,
             .showcase = showcase,
             .clock = clock,
@@ -96,12 +122,21 @@ public:
     SpotifyNowPlayingManager nowPlaying{clock};
     Settings settings;
     FakeCompanionState companion;
+    FakeMeetingControls meetingControls;
+    // Reopen the meetings after seeding their file.
+    StoreFolder meetingsFolder;
+    std::unique_ptr<YorbMeetingStore> meetingStore = openMeetings();
     MemoryKeychain keychain;
     YorbCapabilitiesShowcaseState showcase;
     QList<PanelPageId> shownPages;
     int resizes = 0;
     QList<bool> taskbarChoices;
     QStringList feedbackMails;
+
+    std::unique_ptr<YorbMeetingStore> openMeetings()
+    {
+        return std::make_unique<YorbMeetingStore>(meetingsFolder.path, meetingsFolder.log);
+    }
 };
 
 } // namespace kolvi::test

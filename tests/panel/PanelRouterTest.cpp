@@ -7,6 +7,7 @@
 #include "panel/PanelPages.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
+#include "panel/pages/meetings/PanelMeetingsContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
 #include "ui/PlainButton.h"
 
@@ -56,7 +57,7 @@ TEST_F(PanelRouterTest, EveryPageIsBuiltFromTheContextAlone)
         {PanelPageId::skills, &EmptyPanelPage::staticMetaObject},
         {PanelPageId::agentTask, &PanelAgentTaskContent::staticMetaObject},
         {PanelPageId::capabilities, &PanelCapabilitiesContent::staticMetaObject},
-        {PanelPageId::meetings, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::meetings, &PanelMeetingsContent::staticMetaObject},
     };
     for (const auto& [id, kind] : pages) {
         SCOPED_TRACE(PanelPages::title(id).toStdString());

@@ -1,6 +1,7 @@
 #include "panel/kit/PanelPageHeader.h"
 
 #include "panel/kit/CountBadge.h"
+#include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelHoverEffect.h"
 #include "platform/NotificationHub.h"
@@ -43,6 +44,12 @@ PanelPageHeader::PanelPageHeader(QWidget* titleBlock, Options options, QWidget* 
                 [] { NotificationHub::shared().post(NotificationHub::DismissPanel); });
     }
     m_row->addWidget(m_closeButton);
+}
+
+void PanelPageHeader::setBackSymbol(const QString& symbol)
+{
+    if (m_backButton)
+        m_backButton->findChildren<InkSymbol*>().last()->setName(symbol);
 }
 
 void PanelPageHeader::addTrailing(QWidget* item)

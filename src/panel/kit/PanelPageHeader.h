@@ -37,6 +37,9 @@ public:
     // The title label; null for a header with a title block.
     QLabel* titleLabel() const { return m_titleLabel; }
 
+    // The back button's second symbol: "house.fill" on the way home, another where back leads
+    // somewhere else first.
+    void setBackSymbol(const QString& symbol);
     // Adds an item after the gap, before the close button.
     void addTrailing(QWidget* item);
     // Adds a count badge as a trailing item.
