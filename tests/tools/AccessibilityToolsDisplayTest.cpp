@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 
 using namespace kolvi;
@@ -201,4 +202,34 @@ TEST_F(AccessibilityToolsOnGtkDialog, CallsInARowEachAnswerWithinTheCaps)
     }
     EXPECT_EQ(dialog->linesStartingWith(QStringLiteral("pressed OK"), rounds).size(), rounds);
     EXPECT_EQ(dialog->answer(QStringLiteral("text")).toStdString(), "text name " + std::to_string(rounds - 1));
+}
+
+TEST_F(AccessibilityToolsOnGtkDialog, AnApplicationThatDoesNotAnswerDoesNotHoldUpCallsToAnother)
+{
+    test::FixtureProcess stuck{QStringLiteral(KOLVI_FOCUS_FIXTURE)};
+    const QString ready = stuck.answer();
+    ASSERT_TRUE(ready.startsWith(QStringLiteral("ready ")));
+    const QString app = QStringLiteral("gtk_entry_dialog");
+    // Both on the bus, then one stops answering (as a hung application does) just after it came.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString listing =
+                run(tools.executeGetUI(QStringLiteral("wait"), {{"app", "focus_fixture"}}, session)).result.textContent;
+            return listing.contains(QStringLiteral("\"Save\""))
+                && !run(tools.executeGetUI(QStringLiteral("wait"), {{"app", app}}, session)).result.isError;
+        },
+        10'000));
+    const pid_t stuckProcess = ready.section(QLatin1Char(' '), 1).toInt();
+    ASSERT_EQ(::kill(stuckProcess, SIGSTOP), 0);
+    const auto cap = limits.maxTime + std::chrono::seconds(1);
+    const Answer answers[] = {
+        run(tools.executeGetUI(QStringLiteral("ui"), {{"app", app}}, session)),
+        run(tools.executeAXType(QStringLiteral("type"), {{"app", app}, {"field_name", "your name"}, {"text", "Ada"}})),
+        run(tools.executeAXClick(QStringLiteral("click"), {{"app", app}, {"name", "OK"}})),
+    };
+    ::kill(stuckProcess, SIGCONT);
+    for (const Answer& answer : answers) {
+        EXPECT_LE(answer.took, cap) << answer.result.textContent.toStdString();
+        EXPECT_FALSE(answer.result.isError) << answer.result.textContent.toStdString();
+    }
 }
