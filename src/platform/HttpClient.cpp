@@ -78,6 +78,26 @@ private:
     QMetaObject::Connection m_headers;
 };
 
+// Keeps Qt's network thread from reading more of the body than this ahead of the request's own
+// reading, so a body past its limit is never held in memory, however fast it comes and however
+// busy this thread is. Without it the network thread reads on into queued events, and while they
+// keep coming the reply doesn't even say data is waiting. Qt hands the size to its network thread
+// only for a request that has started, and it starts a request from the event loop: queued after
+// the start (hops: the start of a followed redirect is queued one step further).
+void limitReadAhead(QNetworkReply* reply, int hops = 1)
+{
+    constexpr qint64 readAhead = 256 * 1024;
+    QMetaObject::invokeMethod(
+        reply,
+        [reply, hops] {
+            if (hops > 1)
+                limitReadAhead(reply, hops - 1);
+            else
+                reply->setReadBufferSize(readAhead);
+        },
+        Qt::QueuedConnection);
+}
+
 Error failure(HttpClient::Code code, const QString& text)
 {
     return Error::described(HttpClient::domain, code, text);
@@ -97,6 +117,13 @@ QNetworkRequest wireRequest(const HttpRequest& request)
     wire.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     wire.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     return wire;
+}
+
+// The body's length as the headers announce it; -1 when they don't.
+qint64 announcedSize(const QNetworkReply* reply)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? length.toLongLong() : -1;
 }
 
 // A redirect Qt will report through redirected() before it follows or drops it.
@@ -252,6 +279,7 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
     // hook before it sends a request again on its own.
     auto* body = new OneShotBody(request.body);
     exchange.reply = network->sendCustomRequest(wireRequest(request), request.method, body);
+    limitReadAhead(exchange.reply);
     body->setParent(exchange.reply);
     exchange.body = body;
     // A redirect is a new request: Qt rewinds the body before the redirect is judged, and sends
@@ -276,6 +304,7 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
                      [reply, outcome, abortLater, origin = url, mayLeaveOrigin](const QUrl& target) {
                          if (sameOrigin(origin, target) || (mayLeaveOrigin && UrlPolicy::mayCarrySecrets(target))) {
                              emit reply->redirectAllowed();
+                             limitReadAhead(reply, 2);
                              return;
                          }
                          outcome->refusedRedirect = target;
@@ -314,13 +343,19 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
             response.status = *status;
             if (response.isSuccess()) {
                 bodySize += piece.size();
-                tooLarge = bodySize > request.bodyLimit;
+                const qint64 announced = announcedSize(reply);
+                tooLarge = bodySize > request.bodyLimit || announced > request.bodyLimit;
                 if (tooLarge)
                     break;
-                if (onData)
+                if (onData) {
                     complete = onData(piece);
-                else
+                } else {
+                    // One buffer for the whole body, resident only as it fills: a buffer grown step
+                    // by step holds the body twice at each step.
+                    if (response.body.isEmpty())
+                        response.body.reserve(announced >= 0 ? announced : request.bodyLimit);
                     response.body += piece;
+                }
                 if (complete || cancelled())
                     break;
             } else {

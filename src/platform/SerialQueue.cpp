@@ -52,6 +52,9 @@ void SerialQueue::run()
         m_busy = true;
         lock.unlock();
         work();
+        // Released before the lock is taken again: what the work held may post more work as it goes
+        // (an element that must be released on this thread does).
+        work = nullptr;
         lock.lock();
         m_busy = false;
         if (m_work.empty())

@@ -1,6 +1,7 @@
 #include "platform/AppConfig.h"
 #include "platform/GraphemeText.h"
 #include "platform/RecordCodec.h"
+#include "platform/SerialQueue.h"
 #include "platform/UrlPolicy.h"
 #include "support/FakeClock.h"
 
@@ -11,6 +12,8 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace kolvi;
 using namespace std::chrono_literals;
@@ -23,6 +26,27 @@ TEST(GraphemeText, CountsAndCutsUserPerceivedCharacters)
     EXPECT_EQ(GraphemeText::truncated(QStringLiteral("abc"), 3), QStringLiteral("abc"));
     EXPECT_EQ(GraphemeText::truncated(QStringLiteral("abcd"), 3), QStringLiteral("abc…"));
     EXPECT_EQ(GraphemeText::count(QString()), 0);
+}
+
+TEST(SerialQueue, WorkThatPostsMoreAsItIsReleasedRunsIt)
+{
+    // Posts when the work holding it is released, as an element released on its own thread does.
+    struct PostsWhenReleased {
+        SerialQueue& queue;
+        std::promise<void>& ran;
+        ~PostsWhenReleased()
+        {
+            queue.post([&ran = ran] { ran.set_value(); });
+        }
+    };
+    auto* queue = new SerialQueue(QStringLiteral("test.queue"));
+    std::promise<void> ran;
+    queue->post([held = std::make_shared<PostsWhenReleased>(*queue, ran)] {});
+    const bool done = ran.get_future().wait_for(10s) == std::future_status::ready;
+    EXPECT_TRUE(done) << "the queue's thread is stuck";
+    // A stuck queue is left behind: stopping it would wait for it for ever.
+    if (done)
+        delete queue;
 }
 
 TEST(RecordCodec, DatesCountSecondsFromTheStartOf2001)

@@ -3,9 +3,12 @@
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
 
+#include <QFile>
 #include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace kolvi;
 using kolvi::test::LoopbackHttpServer;
@@ -58,6 +61,30 @@ Response redirectTo(const QUrl& target, int status = 307)
     response.headers.append({"Location", target.toEncoded()});
     return response;
 }
+
+// The process's resident memory and its peak since the last reset, from the kernel's own count:
+// no sampling can miss a short peak.
+struct ResidentMemory {
+    static qint64 kilobytes(const QByteArray& field)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(field + ':'))
+                return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+        }
+        return -1;
+    }
+    static qint64 now() { return kilobytes("VmRSS") * 1024; }
+    static qint64 peak() { return kilobytes("VmHWM") * 1024; }
+    // Starts a new peak at the present level.
+    static bool resetPeak()
+    {
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    }
+};
 
 } // namespace
 
@@ -197,6 +224,52 @@ TEST_F(HttpClientTest, BodiesAreReadOnlyUpToTheirLimit)
     ASSERT_TRUE(streamTooLarge.isFailure());
     EXPECT_EQ(streamTooLarge.error().code, HttpClient::bodyTooLarge);
     EXPECT_LE(streamed, 100'000);
+}
+
+TEST_F(HttpClientTest, AnEndlessBodyIsNotReadPastItsLimit)
+{
+    constexpr qsizetype limit = 16 * 1024 * 1024;
+    // Room for what is in flight when the limit is reached: Qt's and the socket's buffers.
+    constexpr qint64 slack = 8 * 1024 * 1024;
+    server.route("POST", "/warm", Response::json(200, "{}"));
+    ASSERT_TRUE(Pending(client.send(post("/warm"))).get().isSuccess());
+    const qint64 start = ResidentMemory::now();
+    // Without a bound the test would fill the machine's memory: the server stops well past it.
+    const auto withinReason = [start] { return ResidentMemory::now() - start < 512 * 1024 * 1024; };
+    const QByteArray block(64 * 1024, 'x');
+    server.route("POST", "/moved", redirectTo(server.url("/endless")));
+    struct Case {
+        const char* name;
+        QString path;
+        int status;
+        bool streamed;
+        qint64 growthBound;
+    };
+    const Case cases[] = {{"read whole", "/endless", 200, false, limit + slack},
+                          {"streamed", "/endless", 200, true, slack},
+                          {"unsuccessful", "/endless", 500, false, slack},
+                          {"after a redirect", "/moved", 200, false, limit + slack}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Response endless = Response::text(c.status, block);
+        endless.repeatBodyWhile = withinReason;
+        server.route("POST", "/endless", endless);
+        HttpRequest request = post(c.path);
+        request.bodyLimit = limit;
+        ASSERT_TRUE(ResidentMemory::resetPeak());
+        const qint64 before = ResidentMemory::now();
+        const auto result = c.streamed ? Pending(client.stream(request, [](QByteArrayView) { return false; })).get()
+                                       : Pending(client.send(request)).get();
+        const qint64 growth = ResidentMemory::peak() - before;
+        EXPECT_LE(growth, c.growthBound) << "grew by " << growth / (1024 * 1024) << " MB";
+        if (c.status == 200) {
+            ASSERT_TRUE(result.isFailure());
+            EXPECT_EQ(result.error().code, HttpClient::bodyTooLarge);
+        } else {
+            ASSERT_TRUE(result.isSuccess());
+            EXPECT_TRUE(result.value().bodyCut);
+        }
+    }
 }
 
 TEST_F(HttpClientTest, ACancelledRequestEndsAsCancelled)

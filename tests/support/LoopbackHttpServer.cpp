@@ -145,6 +145,10 @@ private:
                 guarded->disconnectFromHost();
                 return;
             }
+            if (response.repeatBodyWhile) {
+                sendRepeatedly(guarded, response);
+                return;
+            }
             const bool streamed = !response.chunks.isEmpty();
             QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
             for (const auto& [name, value] : response.headers)
@@ -170,6 +174,23 @@ private:
                 chunks.prepend({0, response.body});
             sendChunks(guarded, chunks, response.cutOff, 0);
         });
+    }
+
+    // Keeps a few copies of the body queued on the socket while the response wants more.
+    static void sendRepeatedly(QTcpSocket* socket, const Response& response)
+    {
+        socket->write("HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
+                      + "\r\nConnection: close\r\n\r\n");
+        const auto refill = [socket, body = response.body, more = response.repeatBodyWhile] {
+            if (!more()) {
+                socket->disconnectFromHost();
+                return;
+            }
+            while (socket->bytesToWrite() < 4 * body.size())
+                socket->write(body);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+        refill();
     }
 
     static void sendChunks(QPointer<QTcpSocket> socket, QList<Chunk> chunks, bool cutOff, qsizetype index)

@@ -50,6 +50,9 @@ public:
         // Not streamed: the connection stays open for the next request.
         bool keepAlive = false;
         bool cutOff = false;         // streamed: the connection breaks after the chunks, without the last chunk
+        // When set, an answer without a length: the body is sent again and again, as fast as the peer
+        // takes it, while this says so (asked on the server's thread); then the connection closes.
+        std::function<bool()> repeatBodyWhile;
 
         static Response json(int status, const QByteArray& body);
         static Response text(int status, const QByteArray& body, const QByteArray& type = "text/plain");

@@ -1,4 +1,6 @@
 #include "platform/atspi/AccessibilityBus.h"
+#include "platform/atspi/AccessibilityThread.h"
+#include "platform/atspi/AtspiFocusedElementFinder.h"
 #include "platform/atspi/AtspiUiApplications.h"
 #include "platform/x11/XTestInputPoster.h"
 #include "support/FixtureProcess.h"
@@ -8,6 +10,13 @@
 
 #include "ScreenInputTestSupport.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QTimer>
+
+#include <chrono>
+#include <csignal>
 #include <optional>
 
 using namespace kolvi;
@@ -76,4 +85,151 @@ TEST_F(AccessibilityToolsOnDisplay, ListsPressesAndFillsTheElementsOfAnotherAppl
     type.insert(QStringLiteral("text"), QStringLiteral("quarterly report"));
     EXPECT_EQ(run(QStringLiteral("ax_type"), type).textContent, QStringLiteral("Set 'search' to \"quarterly report\"."));
     EXPECT_EQ(fixture->answer(QStringLiteral("text search")), QStringLiteral("text search quarterly report"));
+}
+
+namespace {
+
+// The tools as the program builds them (real clock, real caps) against a GTK 3 dialog: GTK serves
+// its tree otherwise than Qt does, and the calls come one after another at once, as a model's
+// batch of tool calls does.
+class AccessibilityToolsOnGtkDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KOLVI_REQUIRE(Display);
+        KOLVI_REQUIRE(Accessibility);
+        ASSERT_TRUE(AccessibilityBus::setEnabled(true));
+        dialog.emplace(QStringLiteral(KOLVI_GTK_DIALOG));
+        const QString ready = dialog->answer();
+        ASSERT_TRUE(ready.startsWith(QStringLiteral("ready "))) << dialog->lines().join('\n').toStdString();
+        dialogProcess = ready.section(QLatin1Char(' '), 1).toLongLong();
+    }
+
+    // What the dictation's focus probe reads on the same thread: the role of the focused element
+    // in the dialog, empty when none was found.
+    std::pair<QString, std::chrono::milliseconds> focusedRole()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QFuture<QString> lookup = AccessibilityThread::run([this] {
+            AtspiFocusedElementFinder finder([pid = dialogProcess] { return std::optional<long long>(pid); });
+            const FocusedElementFinder::Lookup found = finder.focusedElement();
+            return found.element ? found.element->role().value_or(QString()) : QString();
+        });
+        QEventLoop loop;
+        QFutureWatcher<QString> watcher;
+        QObject::connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(lookup);
+        if (!lookup.isFinished())
+            loop.exec();
+        return {lookup.result(), std::chrono::milliseconds(timer.elapsed())};
+    }
+
+    struct Answer {
+        AgentToolExecutionResult result;
+        std::chrono::milliseconds took;
+    };
+
+    Answer run(QCoro::Task<AgentToolExecutionResult> task)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        std::optional<AgentToolExecutionResult> result;
+        // The program's event loop, which sleeps until something comes: a loop that polls now and
+        // then would hide a race with the accessibility thread.
+        QEventLoop loop;
+        auto runner = [](QCoro::Task<AgentToolExecutionResult> inner, std::optional<AgentToolExecutionResult>& out,
+                         QEventLoop& done) -> QCoro::Task<void> {
+            out.emplace(co_await std::move(inner));
+            done.quit();
+        }(std::move(task), result, loop);
+        // Far past any cap: a call that never ends shows as one, not as a hung test.
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        if (!result)
+            loop.exec();
+        return {result.value_or(AgentToolExecutionResult{{}, QStringLiteral("never answered"), {}, true}),
+                std::chrono::milliseconds(timer.elapsed())};
+    }
+
+    const UiTreeWalk::Limits limits;
+    AccessibilityUiTools tools{std::make_shared<AtspiUiApplications>(), nullptr, Clock::system(), limits};
+    std::shared_ptr<AgentToolSession> session = std::make_shared<AgentToolSession>();
+    std::optional<test::FixtureProcess> dialog;
+    long long dialogProcess = 0;
+};
+
+} // namespace
+
+TEST_F(AccessibilityToolsOnGtkDialog, CallsInARowEachAnswerWithinTheCaps)
+{
+    const QString app = QStringLiteral("gtk_entry_dialog");
+    // The dialog shows before GTK has put it on the accessibility bus; a user would retry.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return run(tools.executeGetUI(QStringLiteral("wait"), {{"app", app}}, session))
+                .result.textContent.contains(QStringLiteral("\"OK\""));
+        },
+        10'000));
+    // Each answer comes within the walk's cap and the pause after it, with time to spare for a
+    // loaded machine; a stalled bus call took three times as long.
+    const auto cap = limits.maxTime + std::chrono::seconds(1);
+    constexpr int rounds = 34;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const QString typed = QStringLiteral("name %1").arg(round);
+        const Answer answers[] = {
+            run(tools.executeGetUI(QStringLiteral("ui"), {{"app", app}}, session)),
+            run(tools.executeAXType(QStringLiteral("type"),
+                                    {{"app", app}, {"field_name", "your name"}, {"text", typed}})),
+            run(tools.executeAXClick(QStringLiteral("click"), {{"app", app}, {"name", "OK"}})),
+        };
+        for (const Answer& answer : answers) {
+            EXPECT_LE(answer.took, cap) << answer.result.textContent.toStdString();
+            EXPECT_FALSE(answer.result.isError) << answer.result.textContent.toStdString();
+        }
+        const QString& listing = answers[0].result.textContent;
+        for (const char* element :
+             {"[StaticText] \"Enter your name:\"", "[TextField] \"", "[Button] \"Cancel\"", "[Button] \"OK\""})
+            EXPECT_TRUE(listing.contains(QLatin1String(element))) << element << " missing in " << listing.toStdString();
+        EXPECT_FALSE(listing.contains(QStringLiteral("The walk stopped"))) << listing.toStdString();
+        EXPECT_EQ(answers[1].result.textContent.toStdString(), "Set 'your name' to \"" + typed.toStdString() + "\".");
+        EXPECT_EQ(answers[2].result.textContent.toStdString(), "Clicked 'OK' via AXPress.");
+        const auto [role, took] = focusedRole();
+        EXPECT_LE(took, FocusSearch::Limits{}.maxTime + std::chrono::seconds(1));
+        EXPECT_EQ(role.toStdString(), AccessibleElement::textFieldRole.toStdString()) << "the entry took the focus";
+        if (HasFailure())
+            break;
+    }
+    EXPECT_EQ(dialog->linesStartingWith(QStringLiteral("pressed OK"), rounds).size(), rounds);
+    EXPECT_EQ(dialog->answer(QStringLiteral("text")).toStdString(), "text name " + std::to_string(rounds - 1));
+}
+
+TEST_F(AccessibilityToolsOnGtkDialog, AnApplicationThatDoesNotAnswerDoesNotHoldUpCallsToAnother)
+{
+    test::FixtureProcess stuck{QStringLiteral(KOLVI_FOCUS_FIXTURE)};
+    const QString ready = stuck.answer();
+    ASSERT_TRUE(ready.startsWith(QStringLiteral("ready ")));
+    const QString app = QStringLiteral("gtk_entry_dialog");
+    // Both on the bus, then one stops answering (as a hung application does) just after it came.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString listing =
+                run(tools.executeGetUI(QStringLiteral("wait"), {{"app", "focus_fixture"}}, session)).result.textContent;
+            return listing.contains(QStringLiteral("\"Save\""))
+                && !run(tools.executeGetUI(QStringLiteral("wait"), {{"app", app}}, session)).result.isError;
+        },
+        10'000));
+    const pid_t stuckProcess = ready.section(QLatin1Char(' '), 1).toInt();
+    ASSERT_EQ(::kill(stuckProcess, SIGSTOP), 0);
+    const auto cap = limits.maxTime + std::chrono::seconds(1);
+    const Answer answers[] = {
+        run(tools.executeGetUI(QStringLiteral("ui"), {{"app", app}}, session)),
+        run(tools.executeAXType(QStringLiteral("type"), {{"app", app}, {"field_name", "your name"}, {"text", "Ada"}})),
+        run(tools.executeAXClick(QStringLiteral("click"), {{"app", app}, {"name", "OK"}})),
+    };
+    ::kill(stuckProcess, SIGCONT);
+    for (const Answer& answer : answers) {
+        EXPECT_LE(answer.took, cap) << answer.result.textContent.toStdString();
+        EXPECT_FALSE(answer.result.isError) << answer.result.textContent.toStdString();
+    }
 }
