@@ -189,7 +189,8 @@ QCoro::Task<> YorbSkillCatalog::recordInstall(Link link, QString skillID)
     const std::optional<QUrl> url = skillRouteURL(link.workerBaseURL, skillID, QStringLiteral("install"));
     if (!token || !url)
         co_return;
-    co_await link.http->send(authorizedRequest("POST", *url, *token));
+    HttpRequest report = authorizedRequest("POST", *url, *token);
+    co_await link.http->send(std::move(report));
 }
 
 QCoro::Task<Result<QList<CatalogSkill>>> YorbSkillCatalog::fetchPending() const
@@ -205,7 +206,8 @@ QCoro::Task<Result<QList<CatalogSkill>>> YorbSkillCatalog::fetchPendingWith(Link
         co_return Result<QList<CatalogSkill>>::failure(
             authenticationRequired(token ? QStringLiteral("The skill library's address is not usable.")
                                          : QStringLiteral("Nobody is signed in.")));
-    const Result<HttpResponse> reply = co_await link.http->send(authorizedRequest("GET", *url, *token));
+    HttpRequest request = authorizedRequest("GET", *url, *token);
+    const Result<HttpResponse> reply = co_await link.http->send(std::move(request));
     if (!reply.isSuccess())
         co_return Result<QList<CatalogSkill>>::unsuccessful(reply);
     if (reply.value().status != 200)
@@ -230,7 +232,8 @@ QCoro::Task<Result<>> YorbSkillCatalog::moderateWith(Link link, QString skillID,
             authenticationRequired(token ? QStringLiteral("The skill library's address is not usable.")
                                          : QStringLiteral("Nobody is signed in.")));
     const QJsonObject body{{QStringLiteral("action"), approve ? QStringLiteral("approve") : QStringLiteral("reject")}};
-    const Result<HttpResponse> reply = co_await link.http->send(ProxyEndpoint::post(*url, body, *token));
+    HttpRequest request = ProxyEndpoint::post(*url, body, *token);
+    const Result<HttpResponse> reply = co_await link.http->send(std::move(request));
     if (!reply.isSuccess())
         co_return Result<>::unsuccessful(reply);
     if (!reply.value().isSuccess())
@@ -265,7 +268,8 @@ QCoro::Task<Result<>> YorbSkillCatalog::publishWith(Link link, PublishDraft draf
     };
     if (author)
         body.insert(QStringLiteral("author_name"), *author);
-    const Result<HttpResponse> reply = co_await link.http->send(ProxyEndpoint::post(*url, body, *token));
+    HttpRequest request = ProxyEndpoint::post(*url, body, *token);
+    const Result<HttpResponse> reply = co_await link.http->send(std::move(request));
     if (!reply.isSuccess())
         co_return Result<>::unsuccessful(reply);
     if (!reply.value().isSuccess())
