@@ -187,7 +187,8 @@ QCoro::Task<> SkillsLibraryState::moderate(CatalogSkill skill, bool approve)
         co_return;
     m_moderatingID = skill.id;
     emit moderationChanged();
-    const auto moderated = co_await ifOwnerLives(this, m_catalog.moderate(skill.id, approve));
+    QCoro::Task<Result<>> request = m_catalog.moderate(skill.id, approve);
+    const auto moderated = co_await ifOwnerLives(this, std::move(request));
     if (!moderated)
         co_return;
     if (moderated->isSuccess()) {
@@ -241,10 +242,11 @@ QCoro::Task<> SkillsLibraryState::submitPublish()
     m_publishError.reset();
     emit publishChanged();
     // The draft holds the texts as they were when the submission started.
-    const auto published = co_await ifOwnerLives(
-        this,
-        m_catalog.publish({m_publishFields.name, m_publishFields.summary, m_publishFields.whenToUse,
-                           m_publishFields.instructions, m_publishFields.category, publishedIcon}));
+    YorbSkillCatalog::PublishDraft draft{m_publishFields.name,      m_publishFields.summary,
+                                         m_publishFields.whenToUse, m_publishFields.instructions,
+                                         m_publishFields.category,  publishedIcon};
+    QCoro::Task<Result<>> request = m_catalog.publish(std::move(draft));
+    const auto published = co_await ifOwnerLives(this, std::move(request));
     if (!published)
         co_return;
     if (published->isSuccess())

@@ -5,6 +5,7 @@
 #include "support/FinishTask.h"
 
 #include <QCoroTask>
+#include <QLabel>
 
 namespace kolvi::test {
 
@@ -28,6 +29,17 @@ inline QStringList namesOf(const QList<CatalogSkill>& skills)
     for (const CatalogSkill& skill : skills)
         names.append(skill.name);
     return names;
+}
+
+// The texts a view shows, in layout order.
+inline QStringList textsIn(const QWidget* view)
+{
+    QStringList texts;
+    for (const QLabel* label : view->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(view))
+            texts.append(label->text());
+    }
+    return texts;
 }
 
 // The loopback library with the window's state on it.

@@ -9,17 +9,6 @@
 namespace kolvi::test {
 namespace {
 
-// The texts a view shows, in layout order.
-QStringList textsIn(const QWidget* view)
-{
-    QStringList texts;
-    for (const QLabel* label : view->findChildren<QLabel*>()) {
-        if (label->isVisibleTo(view))
-            texts.append(label->text());
-    }
-    return texts;
-}
-
 class SkillsLibraryViewTest : public SkillsLibraryTest {
 protected:
     QStringList rowNames() const
