@@ -36,10 +36,17 @@ QLabel* LibraryLook::text(const QString& text, qreal pixelSize, QFont::Weight we
     label->setTextFormat(Qt::PlainText);
     label->setFont(font(pixelSize, weight));
     label->setWordWrap(wraps);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    setInk(label, color);
     return label;
+}
+
+void LibraryLook::setInk(QWidget* view, const QColor& color)
+{
+    // Inside a button a label would take the button's text role unless told otherwise.
+    view->setForegroundRole(QPalette::WindowText);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::WindowText, color);
+    view->setPalette(palette);
 }
 
 QWidget* LibraryLook::symbol(const QString& name, qreal pixelSize, const QColor& color)

@@ -31,6 +31,8 @@ public:
     // Text as it stands (never markup) in a colour; wrapped over as many lines as it needs.
     static QLabel* text(const QString& text, qreal pixelSize, QFont::Weight weight, const QColor& color,
                         bool wraps = false);
+    // The colour view draws its text in.
+    static void setInk(QWidget* view, const QColor& color);
     // A symbol from the symbol table (an unknown name draws the table's fallback).
     static QWidget* symbol(const QString& name, qreal pixelSize, const QColor& color);
     // A row or column without margins, holding content.

@@ -41,13 +41,14 @@ QWidget* header(const CatalogSkill& skill)
     QBoxLayout* column = LibraryLook::column(titles, 8);
     auto* nameRow = new QWidget;
     QBoxLayout* nameLayout = LibraryLook::row(nameRow, 8);
-    nameLayout->addWidget(LibraryLook::text(skill.name, 22, QFont::Bold, Qt::white, true), 1);
+    nameLayout->addWidget(LibraryLook::text(skill.name, 22, QFont::Bold, Qt::white, true));
     if (skill.trending()) {
         QColor fill = LibraryLook::trending();
         fill.setAlphaF(0.15f);
         nameLayout->addWidget(LibraryLook::tag(QStringLiteral("Trending"), 9, QFont::Bold, LibraryLook::trending(),
                                                fill, QMargins(5, 1, 5, 1)));
     }
+    nameLayout->addStretch(1);
     column->addWidget(nameRow);
     if (skill.builtFor && !skill.builtFor->isEmpty())
         column->addWidget(tagGroup(QStringLiteral("BUILT FOR"), {*skill.builtFor}));

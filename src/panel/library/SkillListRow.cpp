@@ -17,18 +17,19 @@ QWidget* nameLine(const CatalogSkill& skill)
     auto* line = new QWidget;
     QBoxLayout* layout = LibraryLook::row(line, 5);
     auto* name = new ElidedLabel;
-    name->setFullText(skill.name);
     name->setFont(LibraryLook::font(13, QFont::DemiBold));
-    QPalette palette = name->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    name->setPalette(palette);
-    layout->addWidget(name, 1);
+    name->setFullText(skill.name);
+    LibraryLook::setInk(name, Qt::white);
+    // As wide as the name, cut only when the row is narrower.
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    layout->addWidget(name);
     if (skill.trending()) {
         QColor fill = LibraryLook::trending();
         fill.setAlphaF(0.15f);
         layout->addWidget(LibraryLook::tag(QStringLiteral("Trending"), 9, QFont::Bold, LibraryLook::trending(), fill,
                                            QMargins(5, 1, 5, 1)));
     }
+    layout->addStretch(1);
     return line;
 }
 

@@ -116,6 +116,11 @@ QWidget* SkillPublishForm::categoryRow()
     m_category->setAccessibleName(QStringLiteral("Category"));
     m_category->setFont(LibraryLook::font(12.5));
     m_category->setCursor(Qt::PointingHandCursor);
+    m_category->setStyleSheet(
+        QStringLiteral("QComboBox { background: rgba(255, 255, 255, 6%); border: none; border-radius: 6px;"
+                       " color: rgba(255, 255, 255, 70%); padding: 2px 8px; }"
+                       "QComboBox QAbstractItemView { background: rgb(38, 38, 40); color: rgba(255, 255, 255, 70%);"
+                       " selection-background-color: rgba(255, 255, 255, 14%); border: none; }"));
     connect(m_category, &QComboBox::activated, this, &SkillPublishForm::sendFields);
     layout->addWidget(m_category);
     layout->addStretch(1);

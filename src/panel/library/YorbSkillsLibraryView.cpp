@@ -19,7 +19,6 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 
 namespace kolvi {
 
@@ -90,7 +89,8 @@ YorbSkillsLibraryView::YorbSkillsLibraryView(SkillsLibraryState& state, std::fun
     });
     connect(&m_state, &SkillsLibraryState::reviewChanged, this, [this] {
         rebuildReviewSwitch();
-        m_listTop->setCurrentIndex(m_state.reviewMode() ? 1 : 0);
+        m_browseTop->setVisible(!m_state.reviewMode());
+        m_reviewTop->setVisible(m_state.reviewMode());
         rebuildList();
         rebuildDetail();
     });
@@ -235,10 +235,7 @@ void YorbSkillsLibraryView::updateChips()
     for (PlainButton* chip : m_chips) {
         const bool selected = chip->objectName() == m_state.category();
         chip->findChild<ShapeFace*>()->setFill(LibraryLook::white(selected ? 0.14 : 0.04));
-        auto* label = chip->findChild<QLabel*>();
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, selected ? QColor(Qt::white) : LibraryLook::tertiaryText());
-        label->setPalette(palette);
+        LibraryLook::setInk(chip->findChild<QLabel*>(), selected ? QColor(Qt::white) : LibraryLook::tertiaryText());
     }
 }
 
@@ -265,15 +262,14 @@ QWidget* YorbSkillsLibraryView::listColumn()
     auto* column = new QWidget;
     column->setFixedWidth(360);
     QBoxLayout* layout = LibraryLook::column(column, 0);
-    auto* browseTop = new QWidget;
-    QBoxLayout* browseLayout = LibraryLook::column(browseTop, 0);
+    m_browseTop = new QWidget;
+    QBoxLayout* browseLayout = LibraryLook::column(m_browseTop, 0);
     browseLayout->addWidget(searchRow());
     browseLayout->addWidget(chipRow());
-    m_listTop = new QStackedWidget;
-    m_listTop->addWidget(browseTop);
-    m_listTop->addWidget(reviewHeading());
-    m_listTop->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    layout->addWidget(m_listTop);
+    layout->addWidget(m_browseTop);
+    m_reviewTop = reviewHeading();
+    m_reviewTop->hide();
+    layout->addWidget(m_reviewTop);
     m_listHolder = new QWidget;
     LibraryLook::column(m_listHolder, 0);
     layout->addWidget(m_listHolder, 1);

@@ -11,7 +11,6 @@
 #include <functional>
 
 class QLineEdit;
-class QStackedWidget;
 
 namespace kolvi {
 
@@ -77,7 +76,9 @@ private:
     QList<PlainButton*> m_chips;
     QWidget* m_switchHolder = nullptr;
     PlainButton* m_reviewSwitch = nullptr;
-    QStackedWidget* m_listTop = nullptr;
+    // Over the list: the search and chips while browsing, the queue's heading while reviewing.
+    QWidget* m_browseTop = nullptr;
+    QWidget* m_reviewTop = nullptr;
     QWidget* m_listHolder = nullptr;
     QWidget* m_detailHolder = nullptr;
     QPointer<SkillDetailPane> m_detail;

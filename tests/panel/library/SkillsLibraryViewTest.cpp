@@ -147,5 +147,28 @@ TEST_F(SkillsLibraryViewTest, ActivatingInstallsTheSkillOnce)
     ASSERT_TRUE(waitForRequests(QStringLiteral("/skills/s-1/install"), 1));
 }
 
+// The lightest grey of any pixel in the part of the window a widget covers.
+int lightest(QWidget* window, QWidget* widget)
+{
+    const QImage image = window->grab(QRect(widget->mapTo(window, QPoint()), widget->size())).toImage();
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            light = std::max(light, qGray(image.pixel(x, y)));
+    }
+    return light;
+}
+
+TEST_F(SkillsLibraryViewTest, TextOnButtonsIsDrawnWhite)
+{
+    serve(threeSkills());
+    load();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // The chip's only content is its text; a row's brightest piece is its name (its icon is dimmer).
+    EXPECT_GE(lightest(&view, view.categoryChip(QStringLiteral("All"))), 240);
+    EXPECT_GE(lightest(&view, view.rows().first()), 240);
+}
+
 } // namespace
 } // namespace kolvi::test
