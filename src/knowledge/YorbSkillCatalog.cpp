@@ -243,7 +243,8 @@ QCoro::Task<Result<>> YorbSkillCatalog::moderateWith(Link link, QString skillID,
 
 QCoro::Task<Result<>> YorbSkillCatalog::publish(PublishDraft draft) const
 {
-    const std::optional<AuthUser>& user = m_link.authManager->currentUser();
+    const AuthManager* authManager = m_link.authManager;
+    const std::optional<AuthUser> user = authManager ? authManager->currentUser() : std::nullopt;
     std::optional<QString> author;
     if (user && !user->email.isEmpty())
         author = user->email;
