@@ -1,5 +1,8 @@
 #include "ui/ElidedLabel.h"
 
+#include <QFontMetricsF>
+#include <QtMath>
+
 namespace kolvi {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent)
@@ -28,7 +31,8 @@ QSize ElidedLabel::minimumSizeHint() const
 
 QSize ElidedLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_fullText), fontMetrics().height()};
+    // Rounded up from the exact advance, so a label given its hint never cuts its own text.
+    return {qCeil(QFontMetricsF(font()).horizontalAdvance(m_fullText)), fontMetrics().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)

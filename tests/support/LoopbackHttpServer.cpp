@@ -44,7 +44,8 @@ bool parseRequest(QByteArray& buffer, LoopbackHttpServer::Request& request)
     const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
     const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
     request.method = start.value(0);
-    const QUrl target(QString::fromLatin1(start.value(1)));
+    request.target = start.value(1);
+    const QUrl target(QString::fromLatin1(request.target));
     request.path = target.path();
     request.query = QUrlQuery(target.query());
     request.headers.clear();

@@ -24,6 +24,8 @@ class LoopbackHttpServer {
 public:
     struct Request {
         QByteArray method;
+        // The target of the request line as sent (path and query, still encoded).
+        QByteArray target;
         QString path;
         QUrlQuery query;
         QMap<QByteArray, QByteArray> headers; // names lower-cased

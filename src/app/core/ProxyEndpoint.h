@@ -12,8 +12,9 @@
 namespace kolvi {
 
 // The program's own web service: its routes under the deployment's base address (ProxyBaseURL).
-// Every route is called with POST; a request with a body sends it as JSON, and the bearer token goes
-// along as a credential, so it travels only over https or to this computer.
+// Its routes are called with POST (the skill library's lists are read with GET); a request with a
+// body sends it as JSON, and the bearer token goes along as a credential, so it travels only over
+// https or to this computer.
 class ProxyEndpoint {
 public:
     static constexpr std::chrono::seconds requestTimeout{60};
