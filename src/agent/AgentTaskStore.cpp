@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QJsonArray>
 
+#include <utility>
+
 namespace kolvi {
 
 AgentTaskStore& AgentTaskStore::shared()
@@ -54,13 +56,23 @@ void AgentTaskStore::load()
                   + (aside.isEmpty() ? QString() : QStringLiteral(" as ") + aside));
 }
 
-void AgentTaskStore::save()
+bool AgentTaskStore::save()
 {
     QJsonArray array;
     for (const SavedAgentTask& task : m_tasks)
         array.append(task.toJson());
-    if (!RecordFile::writeJson(m_filePath, QJsonDocument(array)))
-        m_log.log(YorbDebugLog::Category::error, QStringLiteral("agent tasks could not be written"));
+    if (RecordFile::writeJson(m_filePath, QJsonDocument(array)))
+        return true;
+    m_log.log(YorbDebugLog::Category::error, QStringLiteral("agent tasks could not be written"));
+    return false;
+}
+
+bool AgentTaskStore::saveOrRestore(QList<SavedAgentTask> before)
+{
+    if (save())
+        return true;
+    m_tasks = std::move(before);
+    return false;
 }
 
 void AgentTaskStore::keepLast(QList<ConversationTurn>& history)
@@ -97,21 +109,25 @@ void AgentTaskStore::appendTurn(const QUuid& taskID, const ConversationTurn& tur
     m_log.log(YorbDebugLog::Category::info, QStringLiteral("agent task ↻ \"%1\"").arg(title));
 }
 
-void AgentTaskStore::remove(const QUuid& taskID)
+bool AgentTaskStore::remove(const QUuid& taskID)
 {
+    QList<SavedAgentTask> before = m_tasks;
     if (m_tasks.removeIf([&taskID](const SavedAgentTask& task) { return task.id == taskID; }) == 0)
-        return;
-    save();
+        return true;
+    if (!saveOrRestore(std::move(before)))
+        return false;
     m_log.log(YorbDebugLog::Category::info, QStringLiteral("agent task − removed 1"));
+    return true;
 }
 
-void AgentTaskStore::clearAll()
+bool AgentTaskStore::clearAll()
 {
     if (m_tasks.isEmpty())
-        return;
-    m_tasks.clear();
-    save();
+        return true;
+    if (!saveOrRestore(std::exchange(m_tasks, {})))
+        return false;
     m_log.log(YorbDebugLog::Category::info, QStringLiteral("agent task − cleared all"));
+    return true;
 }
 
 } // namespace kolvi

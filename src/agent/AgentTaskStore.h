@@ -34,12 +34,16 @@ public:
     SavedAgentTask recordTask(const QString& title, const QString& summary, QList<ConversationTurn> history);
     // Continues a saved task in place; an id that is not stored changes nothing.
     void appendTurn(const QUuid& taskID, const ConversationTurn& turn, const QString& summary);
-    void remove(const QUuid& taskID);
-    void clearAll();
+    // Removing and clearing keep the tasks as they were when the file can't be rewritten, so what the
+    // user sees gone is gone for good; false then.
+    bool remove(const QUuid& taskID);
+    bool clearAll();
 
 private:
     void load();
-    void save();
+    bool save();
+    // Writes the changed list; on failure the list goes back to before.
+    bool saveOrRestore(QList<SavedAgentTask> before);
     static void keepLast(QList<ConversationTurn>& history);
 
     QString m_filePath;

@@ -107,18 +107,38 @@ TEST_F(AgentTaskStoreTest, UnknownIdsAndAnEmptyClearWriteNothing)
 {
     auto store = open();
     store->appendTurn(QUuid::createUuid(), exchange(1), "x");
-    store->remove(QUuid::createUuid());
-    store->clearAll();
+    EXPECT_TRUE(store->remove(QUuid::createUuid()));
+    EXPECT_TRUE(store->clearAll());
     EXPECT_FALSE(QFile::exists(path()));
     EXPECT_FALSE(logText().contains("agent task"));
 
     const SavedAgentTask task = store->recordTask("t", "s", {});
-    store->remove(task.id);
+    EXPECT_TRUE(store->remove(task.id));
     store->recordTask("u", "s", {});
-    store->clearAll();
+    EXPECT_TRUE(store->clearAll());
     EXPECT_EQ(fileBytes(), "[]");
     EXPECT_TRUE(logText().contains("agent task − removed 1"));
     EXPECT_TRUE(logText().contains("agent task − cleared all"));
+}
+
+TEST_F(AgentTaskStoreTest, AFailedWriteKeepsTheTasksAndSaysSo)
+{
+    auto store = open();
+    const SavedAgentTask first = store->recordTask("first", "one", {});
+    store->recordTask("second", "two", {});
+    const QList<SavedAgentTask> before = store->tasks();
+    // The folder of the file becomes a file: nothing can be written there any more.
+    const QString folder = QFileInfo(path()).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    EXPECT_FALSE(store->remove(first.id));
+    EXPECT_FALSE(store->clearAll());
+    EXPECT_EQ(store->tasks(), before);
+    EXPECT_TRUE(logText().contains("agent tasks could not be written"));
+    EXPECT_FALSE(logText().contains("agent task − "));
 }
 
 TEST_F(AgentTaskStoreTest, ADamagedFileLoadsNothingAndIsKeptAside)
