@@ -23,6 +23,7 @@ KOLVI_PALETTE_COLOR(amber, HexColor::fromHex(u"#FFB224"))
 KOLVI_PALETTE_COLOR(brightBlue, HexColor::fromHex(u"#3380FF"))
 KOLVI_PALETTE_COLOR(violet, HexColor::fromHex(u"#8F46EB"))
 KOLVI_PALETTE_COLOR(pink, HexColor::fromHex(u"#E84D9E"))
+KOLVI_PALETTE_COLOR(orange, HexColor::fromHex(u"#FF9500"))
 
 #undef KOLVI_PALETTE_COLOR
 

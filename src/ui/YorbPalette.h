@@ -19,6 +19,8 @@ public:
     static const QColor& brightBlue();
     static const QColor& violet();
     static const QColor& pink();
+    // The desktop's standard orange: something waits for the user's answer.
+    static const QColor& orange();
 };
 
 } // namespace kolvi
