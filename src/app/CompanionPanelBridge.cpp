@@ -43,4 +43,9 @@ void CompanionPanelBridge::startCapabilitiesIntro()
     m_companion.startCapabilitiesIntro();
 }
 
+void CompanionPanelBridge::reopenSavedAgentTask(const SavedAgentTask& task)
+{
+    m_companion.reopenSavedAgentTask(task);
+}
+
 } // namespace kolvi

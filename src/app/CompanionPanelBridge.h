@@ -19,6 +19,7 @@ public:
     bool meetingTranscriptionAvailable() const override;
     void discardImprovedText() override;
     void startCapabilitiesIntro() override;
+    void reopenSavedAgentTask(const SavedAgentTask& task) override;
 
 private:
     CompanionManager& m_companion;

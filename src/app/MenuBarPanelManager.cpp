@@ -154,6 +154,7 @@ void MenuBarPanelManager::makePanel()
         .companion = *m_companionState,
         .meetingControls = *m_meetingControls,
         .meetingStore = YorbMeetingStore::shared(),
+        .agentTasks = m_companionManager.agentTaskStore(),
         .clock = m_clock,
         .setShowsInTaskbar = [this](bool inTaskbar) { setShowsInTaskbar(inTaskbar); },
     };

@@ -7,6 +7,8 @@
 
 namespace kolvi {
 
+struct SavedAgentTask;
+
 // What the panel root reads of the companion and asks of it: the improved text waiting to be
 // pasted, whether meetings can be and are being transcribed, and the introduction of what it can do. The
 // program shell answers it from the companion; tests answer it with a fake.
@@ -30,6 +32,8 @@ public:
     virtual void discardImprovedText() = 0;
     // Starts the spoken introduction, which brings up the capabilities page itself.
     virtual void startCapabilitiesIntro() = 0;
+    // Shows a saved task's result card again and hides the panel.
+    virtual void reopenSavedAgentTask(const SavedAgentTask& task) = 0;
 
 signals:
     void currentImprovedTextChanged();

@@ -9,6 +9,7 @@
 
 namespace kolvi {
 
+class AgentTaskStore;
 class AuthManager;
 class CompanionIntegrations;
 class PanelCompanionState;
@@ -29,6 +30,7 @@ struct PanelContext {
     PanelCompanionState& companion;
     PanelMeetingControls& meetingControls;
     YorbMeetingStore& meetingStore;
+    AgentTaskStore& agentTasks;
     // Where the user's own service keys are kept.
     Keychain& keychain = Keychain::system();
     // What the capabilities introduction presents now.

@@ -1,8 +1,9 @@
 #include "panel/PanelPages.h"
 
 #include "panel/EmptyPanelPage.h"
-#include "panel/PanelAgentTaskContent.h"
 #include "panel/PanelHomeContent.h"
+#include "panel/pages/agents/PanelAgentsContent.h"
+#include "panel/pages/agenttask/PanelAgentTaskContent.h"
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
@@ -33,7 +34,7 @@ const Route routes[] = {
     {PanelPageId::memory, "Memory", nullptr},
     {PanelPageId::connections, "Connections", nullptr},
     {PanelPageId::settings, "Settings", &make<PanelSettingsContent>},
-    {PanelPageId::agents, "Agents", nullptr},
+    {PanelPageId::agents, "Agents", &make<PanelAgentsContent>},
     {PanelPageId::skills, "Skills", nullptr},
     {PanelPageId::agentTask, "Agent task", &make<PanelAgentTaskContent>},
     {PanelPageId::capabilities, "What can Kolvi do?", &make<PanelCapabilitiesContent>},

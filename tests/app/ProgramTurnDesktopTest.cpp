@@ -430,6 +430,63 @@ TEST_F(ProgramTurnDesktop, ARiskyCommandWaitsInThePanelWhereDenyingItRemovesNoth
     EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
 }
 
+TEST_F(ProgramTurnDesktop, AnAgentTasksStepsShowInThePanelAndTheAgentsPageReopensItsResult)
+{
+    const QString folder = user.homeFolder() + QStringLiteral("/x");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString mission = QStringLiteral("Tidy the x folder");
+    const QString answer = QStringLiteral("I left the x folder as it was.");
+    proxy().scriptChat({FakeModelProxy::toolCallReply(QStringLiteral("[MISSION:%1] Let me clear it.").arg(mission),
+                                                      "toolu_rm", "bash", QJsonObject{{"command", "rm -rf ~/x"}}),
+                        FakeModelProxy::textReply(answer)});
+    const qsizetype pid = user.program().processId();
+    const auto waitForElement = [&](const QString& text) {
+        std::unique_ptr<UiElement> found;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                found = programElement(pid, text);
+                return found != nullptr;
+            },
+            20'000);
+        EXPECT_TRUE(shown) << text.toStdString() << "\n" << user.output().toStdString();
+        return found;
+    };
+    const qsizetype logAt = ask("tidy my x folder");
+
+    // The task's page shows its step while the command waits for the answer.
+    ASSERT_TRUE(waitForElement(QStringLiteral("On it…")));
+    EXPECT_TRUE(waitForElement(QStringLiteral("rm -rf ~/x")));
+    std::unique_ptr<UiElement> deny = waitForElement(QStringLiteral("Deny"));
+    ASSERT_TRUE(deny);
+    keep(grab(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-agent-task.png"));
+    ASSERT_EQ(deny->press(), std::nullopt);
+    ASSERT_TRUE(waitForSpeech(answer)) << user.output().toStdString();
+    ASSERT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
+    EXPECT_FALSE(programElement(pid, answer)) << "no result card is open yet";
+
+    // The Agents page lists the finished task; a click brings back its result card and hides the panel.
+    const std::pair<QString, QString> menu = trayMenuOf(pid);
+    ASSERT_FALSE(menu.second.isEmpty());
+    chooseTrayMenuItem(menu, trayMenuItems(menu).value(QStringLiteral("Open Kolvi")));
+    std::unique_ptr<UiElement> agents = waitForElement(QStringLiteral("Agents"));
+    ASSERT_TRUE(agents);
+    ASSERT_EQ(agents->press(), std::nullopt);
+    std::unique_ptr<UiElement> task = waitForElement(mission);
+    ASSERT_TRUE(task);
+    EXPECT_TRUE(programElement(pid, QStringLiteral("Tasks Kolvi has run. Open one to read it again or keep going.")));
+    keep(grab(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-agents-page.png"));
+    ASSERT_EQ(task->press(), std::nullopt);
+    EXPECT_TRUE(waitForElement(answer));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !programElement(pid,
+                                   QStringLiteral("Tasks Kolvi has run. Open one to read it again or keep going."));
+        },
+        20'000))
+        << "the panel hides";
+    keep(grab(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-reopened-task.png"));
+}
+
 TEST_F(ProgramTurnDesktop, TheTrayMenuOpensThePanelWhoseRailRowsAreNamedOnTheAccessibilityBusAndItsQuitEndsTheProgram)
 {
     std::pair<QString, QString> menu;

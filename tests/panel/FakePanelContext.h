@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agent/AgentTaskStore.h"
+#include "agent/SavedAgentTask.h"
 #include "agent/YorbAgentManager.h"
 #include "app/FakeBackendAuthClient.h"
 #include "app/ShellTestEnvironment.h"
@@ -40,6 +42,7 @@ public:
         setImprovedText(std::nullopt);
     }
     void startCapabilitiesIntro() override { ++capabilitiesIntros; }
+    void reopenSavedAgentTask(const SavedAgentTask& task) override { reopenedTasks.append(task); }
 
     void setImprovedText(std::optional<QString> text)
     {
@@ -63,6 +66,7 @@ public:
     bool transcribing = false;
     bool meetingsAvailable = false;
     int capabilitiesIntros = 0;
+    QList<SavedAgentTask> reopenedTasks;
 };
 
 // The meeting flow as the meetings page sees it; records what the page asked of it.
@@ -85,7 +89,8 @@ public:
 };
 
 // What a panel page may use, on fakes: nobody signed in, an agent whose model answers nothing, no
-// connected services, settings in a folder of the test's own. Records the panel calls of its pages.
+// connected services, settings and saved agent tasks in folders of the test's own. Records the panel
+// calls of its pages.
 class FakePanelContext {
 public:
     PanelContext context()
@@ -99,6 +104,7 @@ public:
             .companion = companion,
             .meetingControls = meetingControls,
             .meetingStore = *meetingStore,
+            .agentTasks = agentTasks,
             .keychain = keychain,
             .showcase = showcase,
             .clock = clock,
@@ -128,6 +134,9 @@ public:
     std::unique_ptr<YorbMeetingStore> meetingStore = openMeetings();
     MemoryKeychain keychain;
     YorbCapabilitiesShowcaseState showcase;
+    StoreFolder taskFolder;
+    AgentTaskStore agentTasks{taskFolder.filePath(QStringLiteral("agent-tasks.json")), taskFolder.clock,
+                              taskFolder.log};
     QList<PanelPageId> shownPages;
     int resizes = 0;
     QList<bool> taskbarChoices;

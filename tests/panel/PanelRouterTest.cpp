@@ -1,11 +1,12 @@
 #include "panel/PanelRouter.h"
 #include "FakePanelContext.h"
 #include "panel/EmptyPanelPage.h"
-#include "panel/PanelAgentTaskContent.h"
 #include "panel/PanelHomeContent.h"
 #include "panel/PanelPage.h"
 #include "panel/PanelPages.h"
 #include "panel/kit/PanelPageHeader.h"
+#include "panel/pages/agents/PanelAgentsContent.h"
+#include "panel/pages/agenttask/PanelAgentTaskContent.h"
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
@@ -53,7 +54,7 @@ TEST_F(PanelRouterTest, EveryPageIsBuiltFromTheContextAlone)
         {PanelPageId::memory, &EmptyPanelPage::staticMetaObject},
         {PanelPageId::connections, &EmptyPanelPage::staticMetaObject},
         {PanelPageId::settings, &PanelSettingsContent::staticMetaObject},
-        {PanelPageId::agents, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::agents, &PanelAgentsContent::staticMetaObject},
         {PanelPageId::skills, &EmptyPanelPage::staticMetaObject},
         {PanelPageId::agentTask, &PanelAgentTaskContent::staticMetaObject},
         {PanelPageId::capabilities, &PanelCapabilitiesContent::staticMetaObject},

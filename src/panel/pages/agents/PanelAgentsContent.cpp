@@ -1,0 +1,204 @@
+#include "panel/pages/agents/PanelAgentsContent.h"
+
+#include "agent/AgentTaskStore.h"
+#include "panel/PanelCompanionState.h"
+#include "panel/PanelContext.h"
+#include "panel/kit/CountBadge.h"
+#include "panel/kit/EmptyState.h"
+#include "panel/kit/HoverTracker.h"
+#include "panel/kit/InkSymbol.h"
+#include "panel/kit/PageChrome.h"
+#include "panel/kit/PanelPageHeader.h"
+#include "panel/pages/agents/AgentTaskCard.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kolvi {
+
+namespace {
+
+// Takes a view off the page now and deletes it later: the click that removes it may come from a
+// button inside it.
+void discard(QWidget* view)
+{
+    if (!view)
+        return;
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+}
+
+} // namespace
+
+PanelAgentsContent::PanelAgentsContent(const PanelContext& context, QWidget* parent)
+    : PanelPage(parent)
+    , m_store(context.agentTasks)
+    , m_companion(context.companion)
+    , m_hover(new HoverTracker(this))
+    , m_error(PageChrome::text(QString(), 11.5, QFont::Normal, 0.75))
+    , m_column(new QVBoxLayout(this))
+{
+    setFixedSize(columnWidth, pageHeight);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+
+    auto* header = new PanelPageHeader(QStringLiteral("Agents"), {});
+    connect(header, &PanelPageHeader::backClicked, this,
+            [showPage = context.showPage] { showPage(PanelPageId::home); });
+    m_count = header->addCountBadge(0);
+    m_column->addWidget(header);
+
+    QLabel* subtitle = PageChrome::text(QStringLiteral("Tasks Kolvi has run. Open one to read it again or keep going."),
+                                        11.5, QFont::Normal, 0.52);
+    subtitle->setContentsMargins(16, 0, 16, 10);
+    m_column->addWidget(subtitle);
+
+    m_error->setObjectName(QStringLiteral("errorLine"));
+    m_error->setContentsMargins(16, 0, 16, 6);
+    m_error->setWordWrap(true);
+    m_error->hide();
+    m_column->addWidget(m_error);
+
+    connect(m_hover, &HoverTracker::hoveredIdChanged, this, &PanelAgentsContent::showHover);
+    loadTasks();
+}
+
+QList<SavedAgentTask> PanelAgentsContent::newestFirst(QList<SavedAgentTask> tasks)
+{
+    std::stable_sort(tasks.begin(), tasks.end(),
+                     [](const SavedAgentTask& a, const SavedAgentTask& b) { return a.updatedAt > b.updatedAt; });
+    return tasks;
+}
+
+QList<AgentTaskCard*> PanelAgentsContent::cards() const
+{
+    return m_content ? m_content->findChildren<AgentTaskCard*>() : QList<AgentTaskCard*>();
+}
+
+void PanelAgentsContent::loadTasks()
+{
+    m_tasks = newestFirst(m_store.tasks());
+    showTasks();
+}
+
+void PanelAgentsContent::openTask(const SavedAgentTask& task)
+{
+    m_companion.reopenSavedAgentTask(task);
+}
+
+void PanelAgentsContent::deleteTask(const SavedAgentTask& task)
+{
+    const bool written = m_store.remove(task.id);
+    noteWrite(written, QStringLiteral("Couldn't delete the task. Try again."));
+    if (!written)
+        return;
+    const QUuid id = task.id;
+    m_tasks.removeIf([&id](const SavedAgentTask& shown) { return shown.id == id; });
+    if (m_tasks.isEmpty()) {
+        showTasks();
+        return;
+    }
+    // Only the card goes, so the list keeps its place.
+    for (AgentTaskCard* card : cards())
+        if (card->task().id == id)
+            discard(card);
+    m_count->setCount(m_tasks.size());
+}
+
+void PanelAgentsContent::clearAll()
+{
+    const bool written = m_store.clearAll();
+    noteWrite(written, QStringLiteral("Couldn't clear the tasks. Try again."));
+    if (!written)
+        return;
+    m_tasks.clear();
+    showTasks();
+}
+
+void PanelAgentsContent::noteWrite(bool written, const QString& failure)
+{
+    m_error->setText(written ? QString() : failure);
+    m_error->setVisible(!written);
+}
+
+void PanelAgentsContent::showTasks()
+{
+    m_count->setCount(m_tasks.size());
+    discard(m_content);
+    if (m_tasks.isEmpty()) {
+        m_content = new EmptyState(QStringLiteral("sparkles"), QStringLiteral("No agent tasks yet."),
+                                   QStringLiteral("Ask Kolvi to do something on this computer and it'll show up here "
+                                                  "so you can pick it back up."));
+        m_content->setObjectName(QStringLiteral("emptyState"));
+    } else {
+        m_content = makeList();
+    }
+    m_column->addWidget(m_content, 1);
+}
+
+QWidget* PanelAgentsContent::makeList()
+{
+    auto* content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* grid = new QWidget;
+    grid->setAttribute(Qt::WA_TranslucentBackground);
+    auto* cardColumn = new QVBoxLayout(grid);
+    cardColumn->setContentsMargins(16, 2, 16, 8);
+    cardColumn->setSpacing(10);
+    for (const SavedAgentTask& task : std::as_const(m_tasks)) {
+        auto* card = new AgentTaskCard(task);
+        m_hover->track(card, task.id.toString());
+        connect(card, &QAbstractButton::clicked, this, [this, task] { openTask(task); });
+        connect(card, &AgentTaskCard::deleteClicked, this, [this, task] { deleteTask(task); });
+        cardColumn->addWidget(card);
+    }
+    cardColumn->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("taskList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(grid);
+    layout->addWidget(scroll, 1);
+
+    auto* divider = new QWidget;
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFixedHeight(1);
+    divider->setAttribute(Qt::WA_StyledBackground);
+    divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 0.06);"));
+    layout->addWidget(divider);
+    layout->addWidget(makeFooter());
+    return content;
+}
+
+QWidget* PanelAgentsContent::makeFooter()
+{
+    auto* trash = new InkSymbol(QStringLiteral("trash"), 10.5);
+    QLabel* text = PageChrome::text(QStringLiteral("Clear all agents"), 11.5, QFont::Medium, 0.52);
+    QWidget* footer =
+        PageChrome::clearAllButton([this] { clearAll(); }, PageChrome::tintedActionLabel(5, 0.52, {trash, text}),
+                                   QStringLiteral("Clear all agents"));
+    footer->setObjectName(QStringLiteral("clearAllFooter"));
+    footer->setContentsMargins(0, 11, 0, 11);
+    return footer;
+}
+
+void PanelAgentsContent::showHover()
+{
+    const QString hovered = m_hover->hoveredId();
+    for (AgentTaskCard* card : cards())
+        card->setHovered(card->task().id.toString() == hovered);
+}
+
+} // namespace kolvi

@@ -1,0 +1,74 @@
+#include "panel/pages/agenttask/AgentConfirmationCard.h"
+
+#include "agent/AgentConfirmationRequest.h"
+#include "panel/kit/FilledTextButton.h"
+#include "panel/kit/InkSymbol.h"
+#include "panel/kit/PageChrome.h"
+#include "panel/pages/agenttask/AgentCommandView.h"
+#include "panel/shell/PanelColors.h"
+#include "ui/YorbPalette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kolvi {
+
+namespace {
+
+QWidget* title()
+{
+    auto* row = new QWidget;
+    row->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(new InkSymbol(QStringLiteral("exclamationmark.triangle.fill"), 11));
+    auto* text = new QLabel(QStringLiteral("Confirm command"));
+    text->setTextFormat(Qt::PlainText);
+    text->setFont(PageChrome::font(12, QFont::DemiBold));
+    layout->addWidget(text);
+    layout->addStretch(1);
+    QPalette warning = row->palette();
+    warning.setColor(QPalette::WindowText, YorbPalette::orange());
+    row->setPalette(warning);
+    return row;
+}
+
+} // namespace
+
+AgentConfirmationCard::AgentConfirmationCard(QWidget* parent)
+    : PanelCard(14, 0.04, 0.06, parent)
+    , m_riskReason(PageChrome::text(QString(), 12, QFont::Normal, 0.75))
+    , m_command(new AgentCommandView)
+    , m_deny(
+          new FilledTextButton(QStringLiteral("Deny"), {PanelColors::white(0.08), PanelColors::adaptiveTextColor(1)}))
+    , m_allow(new FilledTextButton(QStringLiteral("Allow"), {YorbPalette::orange(), Qt::white}))
+{
+    setObjectName(QStringLiteral("confirmationCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    column->addWidget(title());
+    m_riskReason->setWordWrap(true);
+    column->addWidget(m_riskReason);
+    column->addWidget(m_command);
+
+    auto* answers = new QHBoxLayout;
+    answers->setSpacing(8);
+    for (FilledTextButton* button : {m_deny, m_allow}) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        answers->addWidget(button, 1);
+    }
+    column->addLayout(answers);
+    connect(m_deny, &QAbstractButton::clicked, this, [this] { emit answered(false); });
+    connect(m_allow, &QAbstractButton::clicked, this, [this] { emit answered(true); });
+}
+
+void AgentConfirmationCard::setRequest(const AgentConfirmationRequest& request)
+{
+    m_riskReason->setText(request.riskReason);
+    m_command->setCommand(request.displayedCommand());
+}
+
+} // namespace kolvi
