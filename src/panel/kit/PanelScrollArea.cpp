@@ -1,0 +1,23 @@
+#include "panel/kit/PanelScrollArea.h"
+
+namespace kolvi {
+
+PanelScrollArea::PanelScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(248, 248, 248, 0.25); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
+    setWidget(content);
+    // setWidget makes the content fill its background.
+    content->setAutoFillBackground(false);
+}
+
+} // namespace kolvi
