@@ -9,10 +9,10 @@
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelPageHeader.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/pages/agents/AgentTaskCard.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -161,15 +161,8 @@ QWidget* PanelAgentsContent::makeList()
         cardColumn->addWidget(card);
     }
     cardColumn->addStretch(1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PanelScrollArea(grid);
     scroll->setObjectName(QStringLiteral("taskList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(grid);
     layout->addWidget(scroll, 1);
 
     auto* divider = new QWidget;

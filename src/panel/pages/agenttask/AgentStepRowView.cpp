@@ -6,6 +6,7 @@
 #include "ui/YorbPalette.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 
 namespace kolvi {
 
@@ -13,17 +14,6 @@ namespace {
 
 constexpr int indicatorSize = 10;
 constexpr int dotSize = 7;
-
-QWidget* dot(const QColor& color)
-{
-    auto* dot = new QWidget;
-    dot->setAttribute(Qt::WA_StyledBackground);
-    dot->setFixedSize(dotSize, dotSize);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                           .arg(color.name(QColor::HexArgb))
-                           .arg(qreal(dotSize) / 2));
-    return dot;
-}
 
 } // namespace
 
@@ -48,21 +38,22 @@ AgentStepRowView::AgentStepRowView(const AgentStep& step, const QColor& secondar
                                    QWidget* parent)
     : QWidget(parent)
     , m_look(lookFor(step.status, secondary, tertiary))
+    , m_indicatorFrame(new QWidget)
     , m_summary(new ElidedLabel)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(10);
-    QWidget* indicator = m_look.indicator == Indicator::spinner
-        ? static_cast<QWidget*>(new PanelSpinner(indicatorSize, m_look.textColor))
-        : dot(m_look.dotColor);
-    auto* frame = new QWidget;
-    frame->setFixedSize(indicatorSize, indicatorSize);
-    auto* centred = new QHBoxLayout(frame);
-    centred->setContentsMargins(0, 0, 0, 0);
-    centred->addWidget(indicator, 0, Qt::AlignCenter);
-    row->addWidget(frame);
+    // The row paints a dot in the frame itself.
+    m_indicatorFrame->setFixedSize(indicatorSize, indicatorSize);
+    m_indicatorFrame->setAttribute(Qt::WA_TranslucentBackground);
+    if (m_look.indicator == Indicator::spinner) {
+        auto* centred = new QHBoxLayout(m_indicatorFrame);
+        centred->setContentsMargins(0, 0, 0, 0);
+        centred->addWidget(new PanelSpinner(indicatorSize, m_look.textColor), 0, Qt::AlignCenter);
+    }
+    row->addWidget(m_indicatorFrame);
 
     m_summary->setFont(PageChrome::font(13));
     QPalette ink = m_summary->palette();
@@ -70,6 +61,18 @@ AgentStepRowView::AgentStepRowView(const AgentStep& step, const QColor& secondar
     m_summary->setPalette(ink);
     m_summary->setFullText(step.inputSummary);
     row->addWidget(m_summary, 1);
+}
+
+void AgentStepRowView::paintEvent(QPaintEvent*)
+{
+    if (m_look.indicator != Indicator::dot)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_look.dotColor);
+    const QPointF centre = QRectF(m_indicatorFrame->geometry()).center();
+    painter.drawEllipse(centre, qreal(dotSize) / 2, qreal(dotSize) / 2);
 }
 
 } // namespace kolvi

@@ -32,8 +32,12 @@ public:
     const Look& look() const { return m_look; }
     ElidedLabel* summary() const { return m_summary; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     Look m_look;
+    QWidget* m_indicatorFrame;
     ElidedLabel* m_summary;
 };
 

@@ -6,6 +6,7 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelPageHeader.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/pages/agenttask/AgentConfirmationCard.h"
 #include "panel/pages/agenttask/AgentStepRowView.h"
@@ -16,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -147,15 +147,8 @@ PanelCard* PanelAgentTaskContent::makeStepsCard()
     m_stepRows = new QVBoxLayout(rows);
     m_stepRows->setContentsMargins(0, 0, 0, 0);
     m_stepRows->setSpacing(2);
-    m_stepList = new QScrollArea;
+    m_stepList = new PanelScrollArea(rows);
     m_stepList->setObjectName(QStringLiteral("stepList"));
-    m_stepList->setFrameShape(QFrame::NoFrame);
-    m_stepList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stepList->setWidgetResizable(true);
-    m_stepList->setFocusPolicy(Qt::NoFocus);
-    m_stepList->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_stepList->viewport()->setAutoFillBackground(false);
-    m_stepList->setWidget(rows);
     // A new step scrolls the list to its end.
     connect(m_stepList->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this](int, int maximum) { m_stepList->verticalScrollBar()->setValue(maximum); });

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -12,6 +11,7 @@ namespace kolvi {
 
 class AgentConfirmationCard;
 class PanelCard;
+class PanelScrollArea;
 class UserStepCard;
 class YorbAgentManager;
 struct PanelContext;
@@ -32,7 +32,7 @@ public:
     // Resumes the waiting command with the user's answer, once; nothing when none waits.
     void answerConfirmation(bool allow);
 
-    QScrollArea* stepList() const { return m_stepList; }
+    PanelScrollArea* stepList() const { return m_stepList; }
     AgentConfirmationCard* confirmationCard() const { return m_confirmationCard; }
     UserStepCard* userStepCard() const { return m_userStepCard; }
 
@@ -51,7 +51,7 @@ private:
     QWidget* m_workingRow;
     // Made with the step list and its rows.
     PanelCard* m_stepsCard = nullptr;
-    QScrollArea* m_stepList = nullptr;
+    PanelScrollArea* m_stepList = nullptr;
     QVBoxLayout* m_stepRows = nullptr;
     AgentConfirmationCard* m_confirmationCard;
     UserStepCard* m_userStepCard;

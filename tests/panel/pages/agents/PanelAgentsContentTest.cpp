@@ -8,6 +8,7 @@
 #include "panel/kit/LineClampedLabel.h"
 #include "panel/pages/agents/AgentAccentTile.h"
 #include "panel/pages/agents/AgentTaskCard.h"
+#include "panel/shell/PanelColors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -214,6 +215,9 @@ TEST_F(PanelAgentsContentTest, ACardShowsTwoLinesOfEachTextAsItStandsInItsTasksO
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("<b>Sort</b>"))) << lines.first().toStdString();
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("…"))) << lines.last().toStdString();
     EXPECT_EQ(cut->title()->textFormat(), Qt::PlainText);
+    // Title in full ink, summary in secondary ink, whatever colour a button's text would take.
+    for (const auto& [label, ink] : {std::pair{cut->title(), 1.0}, std::pair{cut->summary(), 0.75}})
+        EXPECT_EQ(label->palette().color(label->foregroundRole()), PanelColors::adaptiveTextColor(ink));
     EXPECT_EQ(cut->accessibleName(), longTitle);
     EXPECT_GE(card(QStringLiteral("Short"))->height(), AgentTaskCard::minimumHeight);
 

@@ -3,6 +3,7 @@
 #include "agent/YorbAgentManager.h"
 #include "panel/FakePanelContext.h"
 #include "panel/kit/FilledTextButton.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/pages/agenttask/AgentCommandView.h"
 #include "panel/pages/agenttask/AgentConfirmationCard.h"
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QLabel>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
