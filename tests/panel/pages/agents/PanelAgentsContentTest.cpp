@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace kolvi;
 using namespace std::chrono_literals;
@@ -56,6 +57,14 @@ protected:
             if (card->task().title == title)
                 return card;
         return nullptr;
+    }
+
+    // A click of the pointer at view's point, found as the window finds the view under it.
+    void clickAt(const QWidget& view, std::optional<QPoint> point = std::nullopt) const
+    {
+        QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {},
+                          view.mapTo(page.get(), point.value_or(view.rect().center())));
+        QCoreApplication::processEvents();
     }
 
     QAbstractButton* buttonNamed(const QString& name) const
@@ -142,8 +151,7 @@ TEST_F(PanelAgentsContentTest, AClickReopensTheTaskWhileItsTrashDeletesItWithout
     EXPECT_TRUE(goneCard->isHovered());
 
     QSignalSpy opened(goneCard, &QAbstractButton::clicked);
-    QTest::mouseClick(goneCard->deleteButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();
+    clickAt(*goneCard->deleteButton());
     EXPECT_EQ(opened.count(), 0);
     EXPECT_TRUE(fakes.companion.reopenedTasks.isEmpty());
     EXPECT_EQ(cardTitles(), QStringList({"kept"}));
@@ -151,7 +159,7 @@ TEST_F(PanelAgentsContentTest, AClickReopensTheTaskWhileItsTrashDeletesItWithout
     ASSERT_EQ(store().tasks().size(), 1);
     EXPECT_EQ(fakes.taskFolder.logged(QStringLiteral("agent task − removed 1")), 1);
 
-    QTest::mouseClick(keptCard, Qt::LeftButton, {}, QPoint(keptCard->width() / 2, keptCard->height() - 10));
+    clickAt(*keptCard, QPoint(keptCard->width() / 2, keptCard->height() - 10));
     ASSERT_EQ(fakes.companion.reopenedTasks.size(), 1);
     EXPECT_EQ(fakes.companion.reopenedTasks.first(), kept);
     EXPECT_EQ(store().tasks().size(), 1) << "opening changes nothing";
@@ -190,7 +198,8 @@ TEST_F(PanelAgentsContentTest, AChangeTheStoreCannotWriteStaysOnShowWithAnErrorL
     open();
     breakTheStoreFolder();
 
-    QTest::mouseClick(card(QStringLiteral("one"))->deleteButton(), Qt::LeftButton);
+    page->hover().enter(card(QStringLiteral("one"))->task().id.toString());
+    clickAt(*card(QStringLiteral("one"))->deleteButton());
     EXPECT_EQ(cardTitles().size(), 2);
     EXPECT_TRUE(page->errorLine()->isVisibleTo(page.get()));
     EXPECT_FALSE(page->errorLine()->text().isEmpty());

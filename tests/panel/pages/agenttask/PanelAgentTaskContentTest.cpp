@@ -71,12 +71,18 @@ protected:
         return resumed;
     }
 
-    // The page laid out at the height it asks for, as the panel fits it.
-    void layOut()
+    // The page laid out at the height it asks for, as the panel fits it; that height. A change
+    // climbs the nested layouts one posted request at a time, so fit until the height holds.
+    int layOut()
     {
-        QCoreApplication::processEvents();
-        page->resize(page->sizeHint());
-        QCoreApplication::processEvents();
+        int height = -1;
+        for (int fits = 0; fits < 10 && page->sizeHint().height() != height; ++fits) {
+            QCoreApplication::processEvents();
+            height = page->sizeHint().height();
+            page->resize(page->width(), height);
+            QCoreApplication::processEvents();
+        }
+        return height;
     }
 
     bool shown(const char* name) const
@@ -231,7 +237,8 @@ TEST_F(PanelAgentTaskContentTest, ALongTaskKeepsBothCardsAndTheirButtonsOnScreen
     const QString command = lines.join(QLatin1Char('\n'));
     auto answer = confirm(command);
     auto resumed = userStep(QStringLiteral("Then close the window"));
-    layOut();
+    const int height = layOut();
+    ASSERT_LE(height, 720) << "fits a small screen";
 
     // Confirmation first, then the user's step, both whole within the page.
     const QRect confirmationArea = areaIn(*page, confirmation());
@@ -258,12 +265,16 @@ TEST_F(PanelAgentTaskContentTest, ALongTaskKeepsBothCardsAndTheirButtonsOnScreen
     EXPECT_TRUE(list.viewport()->rect().contains(QRect(newest.mapTo(list.viewport(), QPoint(0, 0)), newest.size())));
 
     // However long the task runs, the page grows no taller.
-    const int height = page->height();
     for (int n = 13; n <= 40; ++n)
         manager.appendAgentStep(step(QStringLiteral("step %1").arg(n)));
-    layOut();
-    EXPECT_EQ(page->height(), height);
-    EXPECT_LE(height, 720) << "fits a small screen";
+    EXPECT_EQ(layOut(), height);
+
+    // Nor does a command of any length: it scrolls within its box, the buttons below it.
+    manager.answerConfirmation(manager.pendingConfirmationRequest()->id, false);
+    auto longer = confirm(QStringLiteral("echo %1\n").arg(QStringLiteral("x").repeated(70)).repeated(200));
+    EXPECT_LE(layOut(), 720);
+    EXPECT_TRUE(page->rect().contains(areaIn(*page, *confirmation().allowButton())));
+    EXPECT_GT(confirmation().command()->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(PanelAgentTaskContentTest, TextsFromTheModelShowTheirMarkupAsItStands)
