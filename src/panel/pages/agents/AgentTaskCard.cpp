@@ -1,6 +1,7 @@
 #include "panel/pages/agents/AgentTaskCard.h"
 
 #include "agent/AgentAccentColor.h"
+#include "panel/kit/HoverProgress.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/LineClampedLabel.h"
 #include "panel/kit/PageChrome.h"
@@ -48,10 +49,11 @@ PlainButton* makeDeleteButton()
 
 } // namespace
 
-AgentTaskCard::AgentTaskCard(const SavedAgentTask& task, QWidget* parent)
+AgentTaskCard::AgentTaskCard(const SavedAgentTask& task, Clock& clock, QWidget* parent)
     : PlainButton(parent)
     , m_task(task)
     , m_accent(agentAccentColor(task.id))
+    , m_hover(new HoverProgress(hoverSeconds, clock, this))
     , m_tile(new AgentAccentTile(m_accent))
     , m_title(clamped(task.title, 13, QFont::DemiBold, 1))
     , m_summary(clamped(task.summary, 11.5, QFont::Normal, 0.75))
@@ -85,15 +87,18 @@ AgentTaskCard::AgentTaskCard(const SavedAgentTask& task, QWidget* parent)
     column->addWidget(m_summary);
     column->addStretch(1);
     connect(m_delete, &QAbstractButton::clicked, this, &AgentTaskCard::deleteClicked);
+    connect(m_hover, &HoverProgress::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+bool AgentTaskCard::isHovered() const
+{
+    return m_hover->isHovering();
 }
 
 void AgentTaskCard::setHovered(bool hovered)
 {
-    if (hovered == m_hovered)
-        return;
-    m_hovered = hovered;
+    m_hover->setHovering(hovered);
     m_delete->setVisible(hovered);
-    update();
 }
 
 void AgentTaskCard::paintEvent(QPaintEvent*)
@@ -104,11 +109,12 @@ void AgentTaskCard::paintEvent(QPaintEvent*)
     const QRectF bounds = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     QPainterPath plate;
     plate.addRoundedRect(bounds, 14, 14);
+    const qreal hover = m_hover->value();
     QColor fill = m_accent;
-    fill.setAlphaF(m_hovered ? 0.18 : 0.11);
+    fill.setAlphaF(0.11 + (0.18 - 0.11) * hover);
     painter.fillPath(plate, fill);
     QColor edge = m_accent;
-    edge.setAlphaF(m_hovered ? 0.36 : 0.22);
+    edge.setAlphaF(0.22 + (0.36 - 0.22) * hover);
     painter.strokePath(plate, QPen(edge, border));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/SavedAgentTask.h"
+#include "platform/Clock.h"
 #include "ui/PlainButton.h"
 
 #include <QColor>
@@ -8,6 +9,7 @@
 namespace kolvi {
 
 class AgentAccentTile;
+class HoverProgress;
 class LineClampedLabel;
 
 // One saved agent task on the agents page: its accent tile, its title and summary cut after two
@@ -17,12 +19,14 @@ class AgentTaskCard : public PlainButton {
     Q_OBJECT
 public:
     static constexpr int minimumHeight = 132;
+    // The plate's fill and edge ease between idle and hovered over this long.
+    static constexpr double hoverSeconds = 0.12;
 
-    explicit AgentTaskCard(const SavedAgentTask& task, QWidget* parent = nullptr);
+    explicit AgentTaskCard(const SavedAgentTask& task, Clock& clock = Clock::system(), QWidget* parent = nullptr);
 
     const SavedAgentTask& task() const { return m_task; }
     QColor accent() const { return m_accent; }
-    bool isHovered() const { return m_hovered; }
+    bool isHovered() const;
     void setHovered(bool hovered);
 
     AgentAccentTile* tile() const { return m_tile; }
@@ -39,7 +43,7 @@ protected:
 private:
     SavedAgentTask m_task;
     QColor m_accent;
-    bool m_hovered = false;
+    HoverProgress* m_hover;
     AgentAccentTile* m_tile;
     LineClampedLabel* m_title;
     LineClampedLabel* m_summary;
