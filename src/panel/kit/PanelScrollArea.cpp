@@ -10,8 +10,8 @@ PanelScrollArea::PanelScrollArea(QWidget* content, QWidget* parent) : QScrollAre
     setWidgetResizable(true);
     setStyleSheet(QStringLiteral(
         "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0 2px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(248, 248, 248, 0.25); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 1px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.22); border-radius: 2px; min-height: 24px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     viewport()->setAutoFillBackground(false);

@@ -38,6 +38,7 @@ PanelAgentsContent::PanelAgentsContent(const PanelContext& context, QWidget* par
     : PanelPage(parent)
     , m_store(context.agentTasks)
     , m_companion(context.companion)
+    , m_clock(context.clock)
     , m_hover(new HoverTracker(this))
     , m_error(PageChrome::text(QString(), 11.5, QFont::Normal, 0.75))
     , m_column(new QVBoxLayout(this))
@@ -154,7 +155,7 @@ QWidget* PanelAgentsContent::makeList()
     cardColumn->setContentsMargins(16, 2, 16, 8);
     cardColumn->setSpacing(10);
     for (const SavedAgentTask& task : std::as_const(m_tasks)) {
-        auto* card = new AgentTaskCard(task);
+        auto* card = new AgentTaskCard(task, m_clock);
         m_hover->track(card, task.id.toString());
         connect(card, &QAbstractButton::clicked, this, [this, task] { openTask(task); });
         connect(card, &AgentTaskCard::deleteClicked, this, [this, task] { deleteTask(task); });

@@ -16,6 +16,7 @@ namespace kolvi {
 
 class AgentTaskCard;
 class AgentTaskStore;
+class Clock;
 class CountBadge;
 class HoverTracker;
 class PanelCompanionState;
@@ -55,6 +56,7 @@ private:
 
     AgentTaskStore& m_store;
     PanelCompanionState& m_companion;
+    Clock& m_clock;
     QList<SavedAgentTask> m_tasks;
     HoverTracker* m_hover;
     CountBadge* m_count = nullptr;

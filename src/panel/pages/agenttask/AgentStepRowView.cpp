@@ -34,7 +34,7 @@ AgentStepRowView::Look AgentStepRowView::lookFor(AgentStepStatus status, const Q
     return {Indicator::dot, tertiary, tertiary};
 }
 
-AgentStepRowView::AgentStepRowView(const AgentStep& step, const QColor& secondary, const QColor& tertiary,
+AgentStepRowView::AgentStepRowView(const AgentStep& step, const QColor& secondary, const QColor& tertiary, Clock& clock,
                                    QWidget* parent)
     : QWidget(parent)
     , m_look(lookFor(step.status, secondary, tertiary))
@@ -51,7 +51,7 @@ AgentStepRowView::AgentStepRowView(const AgentStep& step, const QColor& secondar
     if (m_look.indicator == Indicator::spinner) {
         auto* centred = new QHBoxLayout(m_indicatorFrame);
         centred->setContentsMargins(0, 0, 0, 0);
-        centred->addWidget(new PanelSpinner(indicatorSize, m_look.textColor), 0, Qt::AlignCenter);
+        centred->addWidget(new PanelSpinner(indicatorSize, m_look.textColor, clock), 0, Qt::AlignCenter);
     }
     row->addWidget(m_indicatorFrame);
 

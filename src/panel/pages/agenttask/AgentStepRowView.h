@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/AgentStep.h"
+#include "platform/Clock.h"
 
 #include <QColor>
 #include <QWidget>
@@ -27,7 +28,8 @@ public:
     // secondary is the brighter text colour, tertiary the dimmer text and dot colour.
     static Look lookFor(AgentStepStatus status, const QColor& secondary, const QColor& tertiary);
 
-    AgentStepRowView(const AgentStep& step, const QColor& secondary, const QColor& tertiary, QWidget* parent = nullptr);
+    AgentStepRowView(const AgentStep& step, const QColor& secondary, const QColor& tertiary,
+                     Clock& clock = Clock::system(), QWidget* parent = nullptr);
 
     const Look& look() const { return m_look; }
     ElidedLabel* summary() const { return m_summary; }

@@ -48,6 +48,7 @@ PanelAgentTaskContent::PanelAgentTaskContent(const PanelContext& context, QWidge
     : PanelPage(parent)
     , m_agentManager(context.agentManager)
     , m_postPanelResize(context.postPanelResize)
+    , m_clock(context.clock)
     , m_busyIndicator(new QStackedWidget)
     , m_workingRow(makeWorkingRow())
     , m_confirmationCard(new AgentConfirmationCard)
@@ -101,7 +102,7 @@ PanelAgentTaskContent::PanelAgentTaskContent(const PanelContext& context, QWidge
 
 QWidget* PanelAgentTaskContent::makeHeaderTitle()
 {
-    auto* spinner = new PanelSpinner(11, PanelColors::adaptiveTextColor(0.75));
+    auto* spinner = new PanelSpinner(11, PanelColors::adaptiveTextColor(0.75), m_clock);
     spinner->setObjectName(QStringLiteral("busySpinner"));
     auto* warning = new InkSymbol(QStringLiteral("exclamationmark.triangle.fill"), 13);
     warning->setObjectName(QStringLiteral("waitingSymbol"));
@@ -130,7 +131,7 @@ QWidget* PanelAgentTaskContent::makeWorkingRow()
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(10);
-    row->addWidget(framed(new PanelSpinner(9, PanelColors::adaptiveTextColor(0.75)), 14));
+    row->addWidget(framed(new PanelSpinner(9, PanelColors::adaptiveTextColor(0.75), m_clock), 14));
     row->addWidget(PageChrome::text(QStringLiteral("Working on it…"), 13, QFont::Normal, 0.75));
     row->addStretch(1);
     return card;
@@ -177,7 +178,7 @@ void PanelAgentTaskContent::showSteps()
     const QColor tertiary = PanelColors::adaptiveTextColor(0.52);
     int height = 0;
     for (const AgentStep& step : steps) {
-        auto* row = new AgentStepRowView(step, secondary, tertiary);
+        auto* row = new AgentStepRowView(step, secondary, tertiary, m_clock);
         height += row->sizeHint().height() + (height > 0 ? m_stepRows->spacing() : 0);
         m_stepRows->addWidget(row);
     }

@@ -10,6 +10,7 @@ class QVBoxLayout;
 namespace kolvi {
 
 class AgentConfirmationCard;
+class Clock;
 class PanelCard;
 class PanelScrollArea;
 class UserStepCard;
@@ -47,6 +48,7 @@ private:
 
     YorbAgentManager& m_agentManager;
     std::function<void()> m_postPanelResize;
+    Clock& m_clock;
     QStackedWidget* m_busyIndicator;
     QWidget* m_workingRow;
     // Made with the step list and its rows.
