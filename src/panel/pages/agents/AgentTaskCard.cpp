@@ -34,7 +34,6 @@ PlainButton* makeDeleteButton()
     button->setObjectName(QStringLiteral("deleteButton"));
     button->setAccessibleName(QStringLiteral("Delete task"));
     button->setFixedSize(20, 20);
-    button->setBackgroundRole(QPalette::Window);
     auto* face = new PanelCard(PanelCard::capsule, 0.08, 0);
     auto* layout = new QHBoxLayout(face);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,9 +61,6 @@ AgentTaskCard::AgentTaskCard(const SavedAgentTask& task, Clock& clock, QWidget* 
     setObjectName(QStringLiteral("agentTaskCard"));
     setAccessibleName(task.title);
     setAttribute(Qt::WA_Hover);
-    // Its texts and symbols take the page's ink (window text), not a button's text colour, which
-    // its children would otherwise draw in.
-    setBackgroundRole(QPalette::Window);
     setMinimumHeight(minimumHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -29,9 +29,7 @@ QWidget* title()
     text->setFont(PageChrome::font(12, QFont::DemiBold));
     layout->addWidget(text);
     layout->addStretch(1);
-    QPalette warning = row->palette();
-    warning.setColor(QPalette::WindowText, YorbPalette::orange());
-    row->setPalette(warning);
+    PageChrome::setForeground(row, YorbPalette::orange());
     return row;
 }
 

@@ -56,9 +56,7 @@ AgentStepRowView::AgentStepRowView(const AgentStep& step, const QColor& secondar
     row->addWidget(m_indicatorFrame);
 
     m_summary->setFont(PageChrome::font(13));
-    QPalette ink = m_summary->palette();
-    ink.setColor(QPalette::WindowText, m_look.textColor);
-    m_summary->setPalette(ink);
+    PageChrome::setForeground(m_summary, m_look.textColor);
     m_summary->setFullText(step.inputSummary);
     row->addWidget(m_summary, 1);
 }

@@ -107,9 +107,7 @@ QWidget* PanelAgentTaskContent::makeHeaderTitle()
     auto* warning = new InkSymbol(QStringLiteral("exclamationmark.triangle.fill"), 13);
     warning->setObjectName(QStringLiteral("waitingSymbol"));
     warning->setAccessibleName(QStringLiteral("Waiting for your answer"));
-    QPalette orange = warning->palette();
-    orange.setColor(QPalette::WindowText, YorbPalette::orange());
-    warning->setPalette(orange);
+    PageChrome::setForeground(warning, YorbPalette::orange());
     m_busyIndicator->addWidget(framed(spinner, 16));
     m_busyIndicator->addWidget(framed(warning, 16));
     m_busyIndicator->setFixedSize(16, 16);

@@ -21,9 +21,7 @@ QWidget* title()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* hand = new InkSymbol(QStringLiteral("hand.point.up.left.fill"), 13);
-    QPalette orange = hand->palette();
-    orange.setColor(QPalette::WindowText, YorbPalette::orange());
-    hand->setPalette(orange);
+    PageChrome::setForeground(hand, YorbPalette::orange());
     layout->addWidget(hand);
     layout->addWidget(PageChrome::text(QStringLiteral("Your turn"), 13, QFont::DemiBold, 1));
     layout->addStretch(1);
