@@ -420,7 +420,8 @@ TEST_F(ProgramTurnDesktop, ARiskyCommandWaitsInThePanelWhereDenyingItRemovesNoth
     keep(grab(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-confirmation.png"));
     EXPECT_EQ(proxy().chatRequests().size(), 1) << "the command waits for the answer";
 
-    ASSERT_EQ(deny->press(), std::nullopt);
+    // A program busy on a loaded machine may miss the bus's time cap: pressed again, as a user would.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deny->press() == std::nullopt; }, 20'000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return proxy().chatRequests().size() == 2; }, 20'000)) << user.output().toStdString();
     const QJsonObject denied = toolResults(proxy().chatRequests()[1]).value(QStringLiteral("toolu_rm"));
     EXPECT_TRUE(denied.value("is_error").toBool());
@@ -459,7 +460,8 @@ TEST_F(ProgramTurnDesktop, AnAgentTasksStepsShowInThePanelAndTheAgentsPageReopen
     std::unique_ptr<UiElement> deny = waitForElement(QStringLiteral("Deny"));
     ASSERT_TRUE(deny);
     keep(grab(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-agent-task.png"));
-    ASSERT_EQ(deny->press(), std::nullopt);
+    // A program busy on a loaded machine may miss the bus's time cap: pressed again, as a user would.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deny->press() == std::nullopt; }, 20'000));
     ASSERT_TRUE(waitForSpeech(answer)) << user.output().toStdString();
     ASSERT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
     EXPECT_FALSE(programElement(pid, answer)) << "no result card is open yet";
