@@ -4,9 +4,12 @@
 #include "panel/PanelCompanionState.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/YorbRailDestinationButton.h"
+#include "panel/shell/KolviWallpaperTint.h"
 #include "panel/shell/PanelColors.h"
+#include "panel/shell/WallpaperGradientView.h"
 #include "tools/YorbIntegrationsManager.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +22,8 @@ namespace {
 constexpr int plateWidth = 200;
 constexpr qreal plateRadius = 12;
 constexpr qreal rimWidth = 1.25;
+constexpr qreal sheenIntensity = 0.45;
+constexpr qreal rimIntensity = 1;
 
 QLabel* sectionHeader(const QString& text)
 {
@@ -30,11 +35,80 @@ QLabel* sectionHeader(const QString& text)
     return header;
 }
 
+QPainterPath plateShape(const QRectF& rect)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(rect, plateRadius, plateRadius);
+    return shape;
+}
+
+// The rim lies inside the plate's outline.
+QPainterPath rimPath(const QRectF& rect)
+{
+    const qreal inset = rimWidth / 2;
+    QPainterPath rim;
+    rim.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset), plateRadius - inset, plateRadius - inset);
+    return rim;
+}
+
+// A layer of rect's size, transparent, drawn in rect's coordinates.
+QImage layer(const QRectF& rect, qreal devicePixelRatio)
+{
+    QImage image((rect.size() * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The wallpaper gradient at intensity, kept only where mask is opaque.
+QImage maskedGradient(const QRectF& rect, const QList<QColor>& colors, qreal intensity, const QImage& mask)
+{
+    QImage image = layer(rect, mask.devicePixelRatio());
+    QPainter painter(&image);
+    painter.translate(-rect.topLeft());
+    WallpaperGradientView::paint(painter, rect, colors, intensity, QPainter::CompositionMode_SourceOver);
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(QPointF(0, 0), mask);
+    return image;
+}
+
+QImage cornerGlowMask(const QRectF& rect, qreal devicePixelRatio)
+{
+    QImage mask = layer(rect, devicePixelRatio);
+    QPainter painter(&mask);
+    painter.translate(-rect.topLeft());
+    painter.fillRect(rect, PanelColors::railCornerGlow(rect));
+    return mask;
+}
+
+// Both corner glows stacked, then only the rim's stroke of them.
+QImage rimGlowMask(const QRectF& rect, qreal devicePixelRatio)
+{
+    QImage mask = layer(rect, devicePixelRatio);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-rect.topLeft());
+    for (const QRadialGradient& glow : PanelColors::railGlowMasks(rect))
+        painter.fillRect(rect, glow);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    QImage stroke = layer(rect, devicePixelRatio);
+    QPainter strokePainter(&stroke);
+    strokePainter.setRenderHint(QPainter::Antialiasing);
+    strokePainter.translate(-rect.topLeft());
+    strokePainter.strokePath(rimPath(rect), QPen(Qt::white, rimWidth));
+    strokePainter.end();
+    painter.drawImage(rect.topLeft(), stroke);
+    return mask;
+}
+
 } // namespace
 
-NavigationRail::NavigationRail(const PanelContext& context, std::function<void(PanelPageId)> showPage, QWidget* parent)
+NavigationRail::NavigationRail(const PanelContext& context, KolviWallpaperTint& wallpaperTint,
+                               std::function<void(PanelPageId)> showPage, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_wallpaperTint(&wallpaperTint)
     , m_showPage(std::move(showPage))
     , m_plate(new QWidget(this))
     , m_rowsLayout(new QVBoxLayout(m_plate))
@@ -53,6 +127,7 @@ NavigationRail::NavigationRail(const PanelContext& context, std::function<void(P
     connect(&m_context.companion, &PanelCompanionState::meetingTranscriptionAvailableChanged, this,
             &NavigationRail::rebuild);
     connect(&m_context.integrations, &CompanionIntegrations::changed, this, &NavigationRail::rebuild);
+    connect(&wallpaperTint, &KolviWallpaperTint::sampledColorsChanged, this, qOverload<>(&QWidget::update));
     rebuild();
 }
 
@@ -150,17 +225,33 @@ YorbRailDestinationButton* NavigationRail::row(const QString& title) const
 void NavigationRail::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paintPlate(painter, QRectF(m_plate->geometry()),
+               m_wallpaperTint ? m_wallpaperTint->sampledColors() : QList<QColor>());
+}
+
+void NavigationRail::paintPlate(QPainter& painter, const QRectF& rect, const QList<QColor>& wallpaperColors)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF plate = QRectF(m_plate->geometry());
-    QPainterPath shape;
-    shape.addRoundedRect(plate, plateRadius, plateRadius);
-    painter.fillPath(shape, PanelColors::railShadeGradient(plate));
-    painter.fillPath(shape, PanelColors::railTintGradient(plate));
-    // The rim lies inside the plate's outline.
-    const qreal inset = rimWidth / 2;
-    QPainterPath rim;
-    rim.addRoundedRect(plate.adjusted(inset, inset, -inset, -inset), plateRadius - inset, plateRadius - inset);
-    painter.strokePath(rim, QPen(PanelColors::railRimStroke(), rimWidth));
+    const QPainterPath shape = plateShape(rect);
+    painter.setClipPath(shape);
+    painter.fillPath(shape, PanelColors::railShadeGradient(rect));
+    painter.fillPath(shape, PanelColors::railTintGradient(rect));
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (!wallpaperColors.isEmpty()) {
+        // The sheen only ever lightens the plate below it.
+        painter.setCompositionMode(QPainter::CompositionMode_Screen);
+        painter.setOpacity(sheenIntensity);
+        painter.drawImage(rect.topLeft(), maskedGradient(rect, wallpaperColors, 1, cornerGlowMask(rect, ratio)));
+        painter.setOpacity(1);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    painter.setClipping(false);
+    painter.strokePath(rimPath(rect), QPen(PanelColors::railRimStroke(), rimWidth));
+    if (!wallpaperColors.isEmpty())
+        painter.drawImage(rect.topLeft(),
+                          maskedGradient(rect, wallpaperColors, rimIntensity, rimGlowMask(rect, ratio)));
+    painter.restore();
 }
 
 } // namespace kolvi

@@ -3,17 +3,21 @@
 #include "panel/PanelContext.h"
 #include "panel/PanelPageId.h"
 
+#include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QVBoxLayout;
 
 namespace kolvi {
 
+class KolviWallpaperTint;
 class YorbRailDestinationButton;
 
 // The panel's left column: its destinations in two titled sections on a plate of tinted glass, the
@@ -32,8 +36,9 @@ public:
         std::function<void()> ownAction;
     };
 
-    // showPage opens a destination's page.
-    NavigationRail(const PanelContext& context, std::function<void(PanelPageId)> showPage, QWidget* parent = nullptr);
+    // showPage opens a destination's page; the plate picks up the colours of wallpaperTint.
+    NavigationRail(const PanelContext& context, KolviWallpaperTint& wallpaperTint,
+                   std::function<void(PanelPageId)> showPage, QWidget* parent = nullptr);
 
     // The connections row's title: the apps count as connected once the calendar ("google") is.
     static QString connectionsTitle(const QSet<QString>& connectedProviders);
@@ -48,6 +53,11 @@ public:
     // The row titled title, else null.
     YorbRailDestinationButton* row(const QString& title) const;
 
+    // The plate in rect: its shade and tint, the desktop's colours as a sheen from the bottom-leading
+    // corner, the rim, and the desktop's colours again in the rim, strongest at the bottom-leading
+    // and top-trailing corners. Without wallpaper colours the plate has its own look alone.
+    static void paintPlate(QPainter& painter, const QRectF& rect, const QList<QColor>& wallpaperColors);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -57,6 +67,7 @@ private:
     void select(const Destination& destination);
 
     PanelContext m_context;
+    QPointer<KolviWallpaperTint> m_wallpaperTint;
     std::function<void(PanelPageId)> m_showPage;
     PanelPageId m_currentPage = PanelPageId::home;
     QWidget* m_plate;

@@ -2,8 +2,8 @@
 
 #include "panel/EmptyPanelPage.h"
 #include "panel/PanelAgentTaskContent.h"
-#include "panel/PanelHomeContent.h"
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
+#include "panel/pages/home/PanelHomeContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
 

@@ -8,6 +8,7 @@
 #include "companion/CompanionIntegrations.h"
 #include "llm/ClaudeAPI.h"
 #include "meetings/YorbMeetingStore.h"
+#include "panel/FakeHomeState.h"
 #include "panel/PanelCompanionState.h"
 #include "panel/PanelContext.h"
 #include "panel/PanelMeetingControls.h"
@@ -99,6 +100,7 @@ public:
             .companion = companion,
             .meetingControls = meetingControls,
             .meetingStore = *meetingStore,
+            .home = home,
             .keychain = keychain,
             .showcase = showcase,
             .clock = clock,
@@ -128,6 +130,7 @@ public:
     std::unique_ptr<YorbMeetingStore> meetingStore = openMeetings();
     MemoryKeychain keychain;
     YorbCapabilitiesShowcaseState showcase;
+    FakeHomeState home;
     QList<PanelPageId> shownPages;
     int resizes = 0;
     QList<bool> taskbarChoices;
