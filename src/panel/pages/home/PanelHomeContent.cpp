@@ -31,6 +31,9 @@ void PanelHomeContent::choose()
     m_showsDashboard = dashboard;
     const bool replacing = m_content;
     if (m_content) {
+        // The page on its way out follows the changes that replaced it no further.
+        QObject::disconnect(&m_context.home, nullptr, m_content, nullptr);
+        QObject::disconnect(&m_context.settings, nullptr, m_content, nullptr);
         m_layout->removeWidget(m_content);
         // Later, since the page may be the sender of the press that changed the choice.
         m_content->hide();
