@@ -77,7 +77,7 @@ CompanionPanelView::CompanionPanelView(const PanelContext& context, YorbPanelChr
     auto* row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(m_rail, 0, Qt::AlignTop);
+    row->addWidget(m_rail);
     m_router->setFixedWidth(PanelPage::columnWidth);
     row->addWidget(m_router);
     m_row->setAttribute(Qt::WA_Hover);

@@ -23,6 +23,7 @@ constexpr int pulseMs = 1000;
 QWidget* keyHint()
 {
     auto* plate = new PanelCard(6, 0.07, 0);
+    plate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(plate);
     layout->setContentsMargins(7, 2, 7, 2);
     // The talk chord, in the names of this desktop's keys.
@@ -64,7 +65,7 @@ AskBar::AskBar(QWidget* parent)
     layout->addWidget(m_prompt);
     layout->addStretch(1);
     layout->addSpacing(6);
-    layout->addWidget(keyHint());
+    layout->addWidget(keyHint(), 0, Qt::AlignVCenter);
     adoptLabelWidgets();
 
     auto* fade = new QGraphicsOpacityEffect(m_symbol);

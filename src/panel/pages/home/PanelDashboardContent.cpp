@@ -65,7 +65,8 @@ PanelDashboardContent::PanelDashboardContent(const PanelContext& context, QWidge
     PanelHomeState& home = m_context.home;
     m_mascot = new YorbMascotView(home.voiceState(), std::nullopt, m_context.clock);
     m_mascot->setObjectName(QStringLiteral("mascot"));
-    m_mascot->setAccessibleName(QStringLiteral("Kolvi"));
+    m_mascot->setAccessibleName(QStringLiteral("Mascot"));
+    m_mascot->setFixedSize(YorbMascotView::frameSize);
     m_mascot->installEventFilter(this);
     auto* mascotRow = new QVBoxLayout;
     mascotRow->setContentsMargins(0, 2, 0, 0);

@@ -3,6 +3,7 @@
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "panel/PanelHomeState.h"
+#include "panel/kit/ColorPlate.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelDivider.h"
@@ -10,6 +11,7 @@
 #include "panel/pages/home/StatusDot.h"
 #include "panel/pages/setup/PermissionRow.h"
 #include "panel/pages/setup/SetupPermissionActions.h"
+#include "panel/shell/PanelColors.h"
 #include "platform/NotificationHub.h"
 #include "ui/PlainButton.h"
 #include "ui/YorbPalette.h"
@@ -35,30 +37,23 @@ void setForeground(QWidget* view, const QColor& color)
     view->setPalette(palette);
 }
 
-QString css(const QColor& color)
+QColor at(QColor color, qreal opacity)
 {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
+    color.setAlphaF(float(opacity));
+    return color;
 }
 
-// A button whose face is label on a styled plate (a capsule or a rounded rectangle).
-PlainButton* plateButton(QWidget* label, const QString& name, const QString& plateStyle, QMargins padding)
+// A button whose face is label on a plate.
+PlainButton* plateButton(QWidget* label, const QString& name, ColorPlate* plate, QMargins padding)
 {
     auto* button = new PlainButton;
     button->setAccessibleName(name);
-    auto* face = new QWidget;
-    face->setObjectName(QStringLiteral("buttonPlate"));
-    face->setAttribute(Qt::WA_StyledBackground);
-    face->setStyleSheet(QStringLiteral("#buttonPlate { %1 }").arg(plateStyle));
-    auto* inner = new QHBoxLayout(face);
+    auto* inner = new QHBoxLayout(plate);
     inner->setContentsMargins(padding);
     inner->addWidget(label, 0, Qt::AlignCenter);
     auto* outer = new QHBoxLayout(button);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(face);
+    outer->addWidget(plate);
     button->adoptLabelWidgets();
     return button;
 }
@@ -108,16 +103,8 @@ QWidget* welcomeCopy()
 
 QWidget* revokedNotice()
 {
-    auto* notice = new QWidget;
+    auto* notice = new ColorPlate(12, at(YorbPalette::amber(), 0.12), at(YorbPalette::amber(), 0.25));
     notice->setObjectName(QStringLiteral("revokedNotice"));
-    notice->setAttribute(Qt::WA_StyledBackground);
-    QColor fill = YorbPalette::amber();
-    fill.setAlphaF(0.12f);
-    QColor edge = YorbPalette::amber();
-    edge.setAlphaF(0.25f);
-    notice->setStyleSheet(
-        QStringLiteral("#revokedNotice { background: %1; border: 0.5px solid %2; border-radius: 12px; }")
-            .arg(css(fill), css(edge)));
     auto* row = new QHBoxLayout(notice);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
@@ -198,10 +185,8 @@ void PanelSetupContent::rebuild()
     }
     if (offersStart(onboarded, allGranted)) {
         column->addSpacing(16);
-        m_start =
-            plateButton(whiteText(QStringLiteral("Start"), 14), QStringLiteral("Start"),
-                        QStringLiteral("background: %1; border-radius: 10px;").arg(YorbPalette::royalBlue().name()),
-                        QMargins(0, 10, 0, 10));
+        m_start = plateButton(whiteText(QStringLiteral("Start"), 14), QStringLiteral("Start"),
+                              new ColorPlate(10, YorbPalette::royalBlue()), QMargins(0, 10, 0, 10));
         m_start->setObjectName(QStringLiteral("startButton"));
         m_start->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(m_start, &PlainButton::clicked, this, [this] {
@@ -253,20 +238,12 @@ QWidget* PanelSetupContent::topBar()
 
     QWidget* tabLabel = PageChrome::symbolTitleLabel(QStringLiteral("house.fill"), QStringLiteral("Home"));
     PageChrome::setInk(tabLabel, 1.0);
-    QColor selected = Qt::white;
-    selected.setAlphaF(0.1f);
     PlainButton* homeTab =
-        plateButton(tabLabel, QStringLiteral("Home"),
-                    QStringLiteral("background: %1; border-radius: 13px;").arg(css(selected)), QMargins(12, 6, 12, 6));
+        plateButton(tabLabel, QStringLiteral("Home"), new ColorPlate(ColorPlate::capsule, PanelColors::white(0.1)),
+                    QMargins(12, 6, 12, 6));
     homeTab->setObjectName(QStringLiteral("homeTab"));
     connect(homeTab, &PlainButton::clicked, this, [this] { m_context.showPage(PanelPageId::home); });
-    auto* tabs = new QWidget;
-    tabs->setObjectName(QStringLiteral("tabGroup"));
-    tabs->setAttribute(Qt::WA_StyledBackground);
-    QColor group = Qt::white;
-    group.setAlphaF(0.06f);
-    tabs->setStyleSheet(
-        QStringLiteral("#tabGroup { background: %1; border: 0.5px solid %1; border-radius: 16px; }").arg(css(group)));
+    auto* tabs = new ColorPlate(ColorPlate::capsule, PanelColors::white(0.06), PanelColors::white(0.06));
     auto* tabRow = new QHBoxLayout(tabs);
     tabRow->setContentsMargins(3, 3, 3, 3);
     tabRow->setSpacing(3);
@@ -315,10 +292,9 @@ QWidget* PanelSetupContent::checklist()
     column->addWidget(permissionRow(QStringLiteral("mic"), microphoneTitle, QString(), home.hasMicrophonePermission(),
                                     {grantButtonFor(microphoneTitle, [this] { m_actions.grantMicrophone(); })}));
 
-    PlainButton* findApp =
-        plateButton(PageChrome::text(QStringLiteral("Find App"), 11, QFont::DemiBold, 0.75), QStringLiteral("Find App"),
-                    QStringLiteral("border: 0.8px solid %1; border-radius: 11px;").arg(css(QColor(255, 255, 255, 41))),
-                    QMargins(12, 5, 12, 5));
+    PlainButton* findApp = plateButton(
+        PageChrome::text(QStringLiteral("Find App"), 11, QFont::DemiBold, 0.75), QStringLiteral("Find App"),
+        new ColorPlate(ColorPlate::capsule, Qt::transparent, PanelColors::white(0.16), 0.8), QMargins(12, 5, 12, 5));
     findApp->setObjectName(QStringLiteral("findAppButton"));
     connect(findApp, &PlainButton::clicked, this, [this] { m_actions.findApp(); });
     column->addWidget(permissionRow(
@@ -359,8 +335,7 @@ PlainButton* PanelSetupContent::grantButtonFor(const QString& title, std::functi
 {
     PlainButton* grant =
         plateButton(whiteText(QStringLiteral("Grant"), 11), QStringLiteral("Grant ") + title,
-                    QStringLiteral("background: %1; border-radius: 11px;").arg(YorbPalette::royalBlue().name()),
-                    QMargins(12, 5, 12, 5));
+                    new ColorPlate(ColorPlate::capsule, YorbPalette::royalBlue()), QMargins(12, 5, 12, 5));
     grant->setObjectName(QStringLiteral("grant ") + title);
     connect(grant, &PlainButton::clicked, this, std::move(action));
     return grant;

@@ -1,5 +1,6 @@
 #include "panel/pages/setup/PermissionRow.h"
 
+#include "panel/kit/ColorPlate.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/shell/PanelColors.h"
@@ -32,23 +33,10 @@ void setForeground(QWidget* view, const QColor& color)
     view->setPalette(palette);
 }
 
-QString css(const QColor& color)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
-
 // The row's symbol on a rounded tile of its state's colour.
 QWidget* iconTile(const QString& symbol, bool granted)
 {
-    auto* tile = new QWidget;
-    tile->setObjectName(QStringLiteral("permissionTile"));
-    tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(
-        QStringLiteral("#permissionTile { background: %1; border-radius: 9px; }").arg(css(stateColor(granted, 0.14))));
+    auto* tile = new ColorPlate(9, stateColor(granted, 0.14));
     tile->setFixedSize(32, 32);
     auto* layout = new QHBoxLayout(tile);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,9 +53,8 @@ QWidget* grantedBadge()
     auto* layout = new QHBoxLayout(badge);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* dot = new QLabel;
+    auto* dot = new ColorPlate(ColorPlate::capsule, YorbPalette::mint());
     dot->setFixedSize(6, 6);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(css(YorbPalette::mint())));
     layout->addWidget(dot);
     QLabel* word = PageChrome::text(QStringLiteral("Granted"), 11, QFont::Medium, 1.0);
     setForeground(word, YorbPalette::mint());
