@@ -225,11 +225,32 @@ YorbRailDestinationButton* NavigationRail::row(const QString& title) const
 void NavigationRail::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintPlate(painter, QRectF(m_plate->geometry()),
-               m_wallpaperTint ? m_wallpaperTint->sampledColors() : QList<QColor>());
+    const QRectF plate(m_plate->geometry());
+    const QList<QColor> colors = m_wallpaperTint ? m_wallpaperTint->sampledColors() : QList<QColor>();
+    if (plate.size() != m_layersSize || colors != m_layersColors) {
+        m_layers = wallpaperLayers(plate.size(), devicePixelRatioF(), colors);
+        m_layersSize = plate.size();
+        m_layersColors = colors;
+    }
+    paintPlate(painter, plate, m_layers);
+}
+
+NavigationRail::WallpaperLayers NavigationRail::wallpaperLayers(const QSizeF& size, qreal devicePixelRatio,
+                                                                const QList<QColor>& wallpaperColors)
+{
+    if (wallpaperColors.isEmpty() || size.isEmpty())
+        return {};
+    const QRectF rect(QPointF(0, 0), size);
+    return {maskedGradient(rect, wallpaperColors, 1, cornerGlowMask(rect, devicePixelRatio)),
+            maskedGradient(rect, wallpaperColors, rimIntensity, rimGlowMask(rect, devicePixelRatio))};
 }
 
 void NavigationRail::paintPlate(QPainter& painter, const QRectF& rect, const QList<QColor>& wallpaperColors)
+{
+    paintPlate(painter, rect, wallpaperLayers(rect.size(), painter.device()->devicePixelRatioF(), wallpaperColors));
+}
+
+void NavigationRail::paintPlate(QPainter& painter, const QRectF& rect, const WallpaperLayers& layers)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -237,20 +258,18 @@ void NavigationRail::paintPlate(QPainter& painter, const QRectF& rect, const QLi
     painter.setClipPath(shape);
     painter.fillPath(shape, PanelColors::railShadeGradient(rect));
     painter.fillPath(shape, PanelColors::railTintGradient(rect));
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    if (!wallpaperColors.isEmpty()) {
+    if (!layers.sheen.isNull()) {
         // The sheen only ever lightens the plate below it.
         painter.setCompositionMode(QPainter::CompositionMode_Screen);
         painter.setOpacity(sheenIntensity);
-        painter.drawImage(rect.topLeft(), maskedGradient(rect, wallpaperColors, 1, cornerGlowMask(rect, ratio)));
+        painter.drawImage(rect.topLeft(), layers.sheen);
         painter.setOpacity(1);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     painter.setClipping(false);
     painter.strokePath(rimPath(rect), QPen(PanelColors::railRimStroke(), rimWidth));
-    if (!wallpaperColors.isEmpty())
-        painter.drawImage(rect.topLeft(),
-                          maskedGradient(rect, wallpaperColors, rimIntensity, rimGlowMask(rect, ratio)));
+    if (!layers.rim.isNull())
+        painter.drawImage(rect.topLeft(), layers.rim);
     painter.restore();
 }
 

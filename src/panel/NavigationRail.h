@@ -4,6 +4,7 @@
 #include "panel/PanelPageId.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -53,9 +54,18 @@ public:
     // The row titled title, else null.
     YorbRailDestinationButton* row(const QString& title) const;
 
-    // The plate in rect: its shade and tint, the desktop's colours as a sheen from the bottom-leading
-    // corner, the rim, and the desktop's colours again in the rim, strongest at the bottom-leading
-    // and top-trailing corners. Without wallpaper colours the plate has its own look alone.
+    // The desktop's colours on a plate of a size: as a sheen from the bottom-leading corner, and in
+    // the rim, strongest at the bottom-leading and top-trailing corners. Null without colours.
+    struct WallpaperLayers {
+        QImage sheen;
+        QImage rim;
+    };
+    static WallpaperLayers wallpaperLayers(const QSizeF& size, qreal devicePixelRatio,
+                                           const QList<QColor>& wallpaperColors);
+
+    // The plate in rect: its shade and tint, the sheen, the rim, and the colours in the rim.
+    // Without wallpaper colours the plate has its own look alone.
+    static void paintPlate(QPainter& painter, const QRectF& rect, const WallpaperLayers& layers);
     static void paintPlate(QPainter& painter, const QRectF& rect, const QList<QColor>& wallpaperColors);
 
 protected:
@@ -74,6 +84,10 @@ private:
     QVBoxLayout* m_rowsLayout;
     QList<YorbRailDestinationButton*> m_rows;
     QList<PanelPageId> m_rowPages;
+    // Made again only when the plate's size or the desktop's colours change, not on every redraw.
+    WallpaperLayers m_layers;
+    QSizeF m_layersSize;
+    QList<QColor> m_layersColors;
 };
 
 } // namespace kolvi

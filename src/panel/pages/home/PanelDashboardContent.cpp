@@ -192,6 +192,7 @@ void PanelDashboardContent::showResumeCard()
         connect(m_resumeCard, &ResumeCard::clicked, this, &PanelDashboardContent::resumeFromLastActivity);
         // Between the mascot and the ask bar.
         m_middle->insertWidget(m_middle->indexOf(m_askBar), m_resumeCard);
+        m_resumeCard->show();
     }
     if (hadCard != summary.has_value())
         m_context.postPanelResize();

@@ -42,6 +42,7 @@ void PanelHomeContent::choose()
     m_content = dashboard ? static_cast<PanelPage*>(new PanelDashboardContent(m_context))
                           : static_cast<PanelPage*>(new PanelSetupContent(m_context));
     m_layout->addWidget(m_content);
+    m_content->show();
     if (replacing)
         m_context.postPanelResize();
 }

@@ -225,6 +225,7 @@ void PanelSetupContent::rebuild()
     quitRow->addWidget(m_quit, 0, Qt::AlignCenter);
     column->addLayout(quitRow);
     m_layout->addWidget(m_body);
+    m_body->show();
     if (heightBefore >= 0 && sizeHint().height() != heightBefore)
         m_context.postPanelResize();
 }
