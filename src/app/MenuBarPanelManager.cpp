@@ -1,5 +1,6 @@
 #include "app/MenuBarPanelManager.h"
 
+#include "app/CompanionHomeBridge.h"
 #include "app/CompanionMeetingControls.h"
 #include "app/CompanionPanelBridge.h"
 #include "app/KeyablePanel.h"
@@ -7,9 +8,11 @@
 #include "app/core/Settings.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/CompanionManager.h"
+#include "knowledge/YorbSessionState.h"
 #include "meetings/YorbMeetingStore.h"
 #include "overlay/YorbVoiceStatusPillController.h"
 #include "panel/CompanionPanelView.h"
+#include "panel/FeedbackMail.h"
 #include "panel/shell/YorbPanelChrome.h"
 #include "platform/NotificationHub.h"
 #include "tools/SpotifyNowPlayingManager.h"
@@ -36,6 +39,8 @@ MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, Aut
     , m_spotifyNowPlaying(std::make_unique<SpotifyNowPlayingManager>(clock))
     , m_companionState(std::make_unique<CompanionPanelBridge>(companionManager))
     , m_meetingControls(std::make_unique<CompanionMeetingControls>(companionManager.meetingFlow()))
+    , m_homeState(std::make_unique<CompanionHomeBridge>(companionManager, YorbSessionState::shared(),
+                                                        [] { QCoreApplication::quit(); }))
 {
     m_statusItem = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg")), this);
     m_statusItem->setToolTip(QStringLiteral("Kolvi"));
@@ -155,8 +160,10 @@ void MenuBarPanelManager::makePanel()
         .meetingControls = *m_meetingControls,
         .meetingStore = YorbMeetingStore::shared(),
         .agentTasks = m_companionManager.agentTaskStore(),
+        .home = *m_homeState,
         .clock = m_clock,
         .setShowsInTaskbar = [this](bool inTaskbar) { setShowsInTaskbar(inTaskbar); },
+        .openFeedbackMail = [](const QString& subject) { FeedbackMail::openFeedbackMail(subject); },
     };
     m_panelView = new CompanionPanelView(context, YorbPanelChrome::shared(), m_panel);
     m_panelView->setFixedWidth(int(panelWidth));
@@ -288,7 +295,8 @@ QMenu* MenuBarPanelManager::makeStatusMenu()
     // Where a tray item has a menu, it offers what the panel offers at its foot.
     m_statusMenu = std::make_unique<QMenu>();
     m_statusMenu->addAction(QStringLiteral("Open Kolvi"), this, [this] { showPanel(statusItemScreen()); });
-    m_statusMenu->addAction(QStringLiteral("Quit Kolvi"), this, [] { QCoreApplication::quit(); });
+    // The same quit as the panel's.
+    m_statusMenu->addAction(QStringLiteral("Quit Kolvi"), this, [this] { m_homeState->quitApplication(); });
     return m_statusMenu.get();
 }
 

@@ -20,6 +20,7 @@ class QScreen;
 namespace kolvi {
 
 class AuthManager;
+class CompanionHomeBridge;
 class CompanionManager;
 class CompanionMeetingControls;
 class CompanionPanelBridge;
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<SpotifyNowPlayingManager> m_spotifyNowPlaying;
     std::unique_ptr<CompanionPanelBridge> m_companionState;
     std::unique_ptr<CompanionMeetingControls> m_meetingControls;
+    std::unique_ptr<CompanionHomeBridge> m_homeState;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<YorbVoiceStatusPillController> m_voiceStatusPill;
     QPointer<QPropertyAnimation> m_frameAnimation;

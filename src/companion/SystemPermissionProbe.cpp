@@ -5,6 +5,7 @@
 #include "speech/dictation/SystemDictationPermissions.h"
 
 #include <QCoroFuture>
+#include <QGuiApplication>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -41,10 +42,18 @@ std::function<bool()> microphoneCheck()
     };
 }
 
+// Only an X11 session lets a program capture the whole screen; elsewhere (a Wayland session) it sees
+// nothing of the other windows.
+bool x11Session()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 } // namespace
 
 SystemPermissionProbe::SystemPermissionProbe()
-    : SystemPermissionProbe(Checks{&AccessibilityBus::isAvailable, inputExtensionCheck(), microphoneCheck()})
+    : SystemPermissionProbe(
+        Checks{&AccessibilityBus::isAvailable, inputExtensionCheck(), microphoneCheck(), &x11Session})
 {
 }
 
@@ -58,7 +67,7 @@ QCoro::Task<CompanionPermissions> SystemPermissionProbe::readPermissions()
     // Made outside the co_await: GCC 12 destroys temporaries of an awaited expression twice.
     QFuture<CompanionPermissions> reading = QtConcurrent::run([checks = m_checks] {
         const bool accessibility = checks->accessibilityBus() && checks->inputExtension();
-        return CompanionPermissions{accessibility, true, checks->microphone()};
+        return CompanionPermissions{accessibility, checks->screenCapture(), checks->microphone()};
     });
     co_return co_await reading;
 }

@@ -8,7 +8,7 @@
 namespace kolvi {
 
 // The desktop's answers: accessibility is the session's accessibility bus together with a display
-// whose input extension lets us watch the keyboard; screens can always be captured on X11; the
+// whose input extension lets us watch the keyboard; screens can be captured in an X11 session; the
 // microphone counts once a default input exists and has opened.
 class SystemPermissionProbe : public CompanionPermissionProbe {
 public:
@@ -18,6 +18,7 @@ public:
         std::function<bool()> accessibilityBus;
         std::function<bool()> inputExtension;
         std::function<bool()> microphone;
+        std::function<bool()> screenCapture;
     };
 
     SystemPermissionProbe();

@@ -6,9 +6,11 @@
 #include "panel/NavigationRail.h"
 #include "panel/PanelCompanionState.h"
 #include "panel/PanelPage.h"
+#include "panel/PanelPointerTracker.h"
 #include "panel/PanelRouter.h"
 #include "panel/RevealPicture.h"
 #include "panel/YorbAuthView.h"
+#include "panel/shell/KolviWallpaperTint.h"
 #include "panel/shell/YorbPanelBackground.h"
 #include "panel/shell/YorbPanelChrome.h"
 #include "platform/NotificationHub.h"
@@ -39,6 +41,12 @@ QEasingCurve revealCurve()
     return curve;
 }
 
+PanelContext withPointer(PanelContext context, PanelPointerTracker* pointer)
+{
+    context.pointer = pointer;
+    return context;
+}
+
 } // namespace
 
 CompanionPanelView::CompanionPanelView(const PanelContext& context, YorbPanelChrome& chrome, QWidget* parent)
@@ -49,9 +57,10 @@ CompanionPanelView::CompanionPanelView(const PanelContext& context, YorbPanelChr
     , m_layout(new QVBoxLayout(m_content))
     , m_contentFade(new QGraphicsOpacityEffect(m_content))
     , m_picture(new RevealPicture(this))
-    , m_rail(new NavigationRail(context, [this](Page page) { setPanelPage(page); }))
-    , m_router(new PanelRouter(context))
     , m_row(new QWidget)
+    , m_pointer(new PanelPointerTracker(m_row, this))
+    , m_rail(new NavigationRail(context, KolviWallpaperTint::shared(), [this](Page page) { setPanelPage(page); }))
+    , m_router(new PanelRouter(withPointer(context, m_pointer)))
     , m_pageGlass(new YorbPanelBackground(m_row, &m_chrome))
     , m_reveal(new QVariantAnimation(this))
 {
@@ -68,7 +77,7 @@ CompanionPanelView::CompanionPanelView(const PanelContext& context, YorbPanelChr
     auto* row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(m_rail, 0, Qt::AlignTop);
+    row->addWidget(m_rail);
     m_router->setFixedWidth(PanelPage::columnWidth);
     row->addWidget(m_router);
     m_row->setAttribute(Qt::WA_Hover);
@@ -231,19 +240,17 @@ bool CompanionPanelView::eventFilter(QObject* watched, QEvent* event)
 
 void CompanionPanelView::updatePointerLocation(std::optional<QPointF> location)
 {
-    m_pointerLocationInPanel = location;
+    m_pointer->updatePointerLocation(location);
 }
 
 void CompanionPanelView::updateMascotFrame(const QRectF& frame)
 {
-    m_mascotFrameInPanel = frame;
+    m_pointer->updateMascotFrame(frame);
 }
 
 std::optional<QPointF> CompanionPanelView::pointerLocationInMascot() const
 {
-    if (!m_pointerLocationInPanel || m_mascotFrameInPanel == QRectF())
-        return std::nullopt;
-    return *m_pointerLocationInPanel - m_mascotFrameInPanel.topLeft();
+    return m_pointer->pointerLocationInMascot();
 }
 
 QPointF CompanionPanelView::revealAnchor(qreal caretOffsetX)

@@ -19,6 +19,7 @@ namespace kolvi {
 
 class ImprovedTextCard;
 class NavigationRail;
+class PanelPointerTracker;
 class PanelRouter;
 class RevealPicture;
 class YorbPanelBackground;
@@ -63,6 +64,7 @@ public:
     void updateMascotFrame(const QRectF& frame);
     // The pointer relative to the mascot's top-left corner; none until both are known.
     std::optional<QPointF> pointerLocationInMascot() const;
+    PanelPointerTracker& pointerTracker() const { return *m_pointer; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,17 +90,17 @@ private:
     YorbPanelChrome& m_chrome;
     Gate m_gate = Gate::signIn;
     bool m_isRevealed = false;
-    std::optional<QPointF> m_pointerLocationInPanel;
-    QRectF m_mascotFrameInPanel;
     QWidget* m_content;
     QVBoxLayout* m_layout;
     QGraphicsOpacityEffect* m_contentFade;
     RevealPicture* m_picture;
     QPointer<YorbAuthView> m_authView;
     QPointer<YorbPanelBackground> m_cardGlass;
+    // The rail-and-page row: the space the pointer and the mascot's frame are given in.
+    QWidget* m_row;
+    PanelPointerTracker* m_pointer;
     NavigationRail* m_rail;
     PanelRouter* m_router;
-    QWidget* m_row;
     YorbPanelBackground* m_pageGlass;
     QVariantAnimation* m_reveal;
 };

@@ -4,9 +4,12 @@
 #include "panel/PanelCompanionState.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/YorbRailDestinationButton.h"
+#include "panel/shell/KolviWallpaperTint.h"
 #include "panel/shell/PanelColors.h"
+#include "panel/shell/WallpaperGradientView.h"
 #include "tools/YorbIntegrationsManager.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +22,8 @@ namespace {
 constexpr int plateWidth = 200;
 constexpr qreal plateRadius = 12;
 constexpr qreal rimWidth = 1.25;
+constexpr qreal sheenIntensity = 0.45;
+constexpr qreal rimIntensity = 1;
 
 QLabel* sectionHeader(const QString& text)
 {
@@ -30,11 +35,80 @@ QLabel* sectionHeader(const QString& text)
     return header;
 }
 
+QPainterPath plateShape(const QRectF& rect)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(rect, plateRadius, plateRadius);
+    return shape;
+}
+
+// The rim lies inside the plate's outline.
+QPainterPath rimPath(const QRectF& rect)
+{
+    const qreal inset = rimWidth / 2;
+    QPainterPath rim;
+    rim.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset), plateRadius - inset, plateRadius - inset);
+    return rim;
+}
+
+// A layer of rect's size, transparent, drawn in rect's coordinates.
+QImage layer(const QRectF& rect, qreal devicePixelRatio)
+{
+    QImage image((rect.size() * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The wallpaper gradient at intensity, kept only where mask is opaque.
+QImage maskedGradient(const QRectF& rect, const QList<QColor>& colors, qreal intensity, const QImage& mask)
+{
+    QImage image = layer(rect, mask.devicePixelRatio());
+    QPainter painter(&image);
+    painter.translate(-rect.topLeft());
+    WallpaperGradientView::paint(painter, rect, colors, intensity, QPainter::CompositionMode_SourceOver);
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(QPointF(0, 0), mask);
+    return image;
+}
+
+QImage cornerGlowMask(const QRectF& rect, qreal devicePixelRatio)
+{
+    QImage mask = layer(rect, devicePixelRatio);
+    QPainter painter(&mask);
+    painter.translate(-rect.topLeft());
+    painter.fillRect(rect, PanelColors::railCornerGlow(rect));
+    return mask;
+}
+
+// Both corner glows stacked, then only the rim's stroke of them.
+QImage rimGlowMask(const QRectF& rect, qreal devicePixelRatio)
+{
+    QImage mask = layer(rect, devicePixelRatio);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-rect.topLeft());
+    for (const QRadialGradient& glow : PanelColors::railGlowMasks(rect))
+        painter.fillRect(rect, glow);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    QImage stroke = layer(rect, devicePixelRatio);
+    QPainter strokePainter(&stroke);
+    strokePainter.setRenderHint(QPainter::Antialiasing);
+    strokePainter.translate(-rect.topLeft());
+    strokePainter.strokePath(rimPath(rect), QPen(Qt::white, rimWidth));
+    strokePainter.end();
+    painter.drawImage(rect.topLeft(), stroke);
+    return mask;
+}
+
 } // namespace
 
-NavigationRail::NavigationRail(const PanelContext& context, std::function<void(PanelPageId)> showPage, QWidget* parent)
+NavigationRail::NavigationRail(const PanelContext& context, KolviWallpaperTint& wallpaperTint,
+                               std::function<void(PanelPageId)> showPage, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_wallpaperTint(&wallpaperTint)
     , m_showPage(std::move(showPage))
     , m_plate(new QWidget(this))
     , m_rowsLayout(new QVBoxLayout(m_plate))
@@ -53,6 +127,7 @@ NavigationRail::NavigationRail(const PanelContext& context, std::function<void(P
     connect(&m_context.companion, &PanelCompanionState::meetingTranscriptionAvailableChanged, this,
             &NavigationRail::rebuild);
     connect(&m_context.integrations, &CompanionIntegrations::changed, this, &NavigationRail::rebuild);
+    connect(&wallpaperTint, &KolviWallpaperTint::sampledColorsChanged, this, qOverload<>(&QWidget::update));
     rebuild();
 }
 
@@ -150,17 +225,52 @@ YorbRailDestinationButton* NavigationRail::row(const QString& title) const
 void NavigationRail::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const QRectF plate(m_plate->geometry());
+    const QList<QColor> colors = m_wallpaperTint ? m_wallpaperTint->sampledColors() : QList<QColor>();
+    if (plate.size() != m_layersSize || colors != m_layersColors) {
+        m_layers = wallpaperLayers(plate.size(), devicePixelRatioF(), colors);
+        m_layersSize = plate.size();
+        m_layersColors = colors;
+    }
+    paintPlate(painter, plate, m_layers);
+}
+
+NavigationRail::WallpaperLayers NavigationRail::wallpaperLayers(const QSizeF& size, qreal devicePixelRatio,
+                                                                const QList<QColor>& wallpaperColors)
+{
+    if (wallpaperColors.isEmpty() || size.isEmpty())
+        return {};
+    const QRectF rect(QPointF(0, 0), size);
+    return {maskedGradient(rect, wallpaperColors, 1, cornerGlowMask(rect, devicePixelRatio)),
+            maskedGradient(rect, wallpaperColors, rimIntensity, rimGlowMask(rect, devicePixelRatio))};
+}
+
+void NavigationRail::paintPlate(QPainter& painter, const QRectF& rect, const QList<QColor>& wallpaperColors)
+{
+    paintPlate(painter, rect, wallpaperLayers(rect.size(), painter.device()->devicePixelRatioF(), wallpaperColors));
+}
+
+void NavigationRail::paintPlate(QPainter& painter, const QRectF& rect, const WallpaperLayers& layers)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF plate = QRectF(m_plate->geometry());
-    QPainterPath shape;
-    shape.addRoundedRect(plate, plateRadius, plateRadius);
-    painter.fillPath(shape, PanelColors::railShadeGradient(plate));
-    painter.fillPath(shape, PanelColors::railTintGradient(plate));
-    // The rim lies inside the plate's outline.
-    const qreal inset = rimWidth / 2;
-    QPainterPath rim;
-    rim.addRoundedRect(plate.adjusted(inset, inset, -inset, -inset), plateRadius - inset, plateRadius - inset);
-    painter.strokePath(rim, QPen(PanelColors::railRimStroke(), rimWidth));
+    const QPainterPath shape = plateShape(rect);
+    painter.setClipPath(shape);
+    painter.fillPath(shape, PanelColors::railShadeGradient(rect));
+    painter.fillPath(shape, PanelColors::railTintGradient(rect));
+    if (!layers.sheen.isNull()) {
+        // The sheen only ever lightens the plate below it.
+        painter.setCompositionMode(QPainter::CompositionMode_Screen);
+        painter.setOpacity(sheenIntensity);
+        painter.drawImage(rect.topLeft(), layers.sheen);
+        painter.setOpacity(1);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    painter.setClipping(false);
+    painter.strokePath(rimPath(rect), QPen(PanelColors::railRimStroke(), rimWidth));
+    if (!layers.rim.isNull())
+        painter.drawImage(rect.topLeft(), layers.rim);
+    painter.restore();
 }
 
 } // namespace kolvi

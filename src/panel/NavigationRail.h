@@ -3,17 +3,22 @@
 #include "panel/PanelContext.h"
 #include "panel/PanelPageId.h"
 
+#include <QColor>
+#include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QVBoxLayout;
 
 namespace kolvi {
 
+class KolviWallpaperTint;
 class YorbRailDestinationButton;
 
 // The panel's left column: its destinations in two titled sections on a plate of tinted glass, the
@@ -32,8 +37,9 @@ public:
         std::function<void()> ownAction;
     };
 
-    // showPage opens a destination's page.
-    NavigationRail(const PanelContext& context, std::function<void(PanelPageId)> showPage, QWidget* parent = nullptr);
+    // showPage opens a destination's page; the plate picks up the colours of wallpaperTint.
+    NavigationRail(const PanelContext& context, KolviWallpaperTint& wallpaperTint,
+                   std::function<void(PanelPageId)> showPage, QWidget* parent = nullptr);
 
     // The connections row's title: the apps count as connected once the calendar ("google") is.
     static QString connectionsTitle(const QSet<QString>& connectedProviders);
@@ -48,6 +54,20 @@ public:
     // The row titled title, else null.
     YorbRailDestinationButton* row(const QString& title) const;
 
+    // The desktop's colours on a plate of a size: as a sheen from the bottom-leading corner, and in
+    // the rim, strongest at the bottom-leading and top-trailing corners. Null without colours.
+    struct WallpaperLayers {
+        QImage sheen;
+        QImage rim;
+    };
+    static WallpaperLayers wallpaperLayers(const QSizeF& size, qreal devicePixelRatio,
+                                           const QList<QColor>& wallpaperColors);
+
+    // The plate in rect: its shade and tint, the sheen, the rim, and the colours in the rim.
+    // Without wallpaper colours the plate has its own look alone.
+    static void paintPlate(QPainter& painter, const QRectF& rect, const WallpaperLayers& layers);
+    static void paintPlate(QPainter& painter, const QRectF& rect, const QList<QColor>& wallpaperColors);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -57,12 +77,17 @@ private:
     void select(const Destination& destination);
 
     PanelContext m_context;
+    QPointer<KolviWallpaperTint> m_wallpaperTint;
     std::function<void(PanelPageId)> m_showPage;
     PanelPageId m_currentPage = PanelPageId::home;
     QWidget* m_plate;
     QVBoxLayout* m_rowsLayout;
     QList<YorbRailDestinationButton*> m_rows;
     QList<PanelPageId> m_rowPages;
+    // Made again only when the plate's size or the desktop's colours change, not on every redraw.
+    WallpaperLayers m_layers;
+    QSizeF m_layersSize;
+    QList<QColor> m_layersColors;
 };
 
 } // namespace kolvi

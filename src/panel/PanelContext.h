@@ -13,7 +13,9 @@ class AgentTaskStore;
 class AuthManager;
 class CompanionIntegrations;
 class PanelCompanionState;
+class PanelHomeState;
 class PanelMeetingControls;
+class PanelPointerTracker;
 class Settings;
 class SpotifyNowPlayingManager;
 class YorbAgentManager;
@@ -31,6 +33,7 @@ struct PanelContext {
     PanelMeetingControls& meetingControls;
     YorbMeetingStore& meetingStore;
     AgentTaskStore& agentTasks;
+    PanelHomeState& home;
     // Where the user's own service keys are kept.
     Keychain& keychain = Keychain::system();
     // What the capabilities introduction presents now.
@@ -46,6 +49,8 @@ struct PanelContext {
     std::function<void(bool)> setShowsInTaskbar = [](bool) {};
     // Opens a new mail to the support address in the user's mail program.
     std::function<void(const QString& subject)> openFeedbackMail = [](const QString&) {};
+    // Where the pointer is over the panel, for the home page's mascot; none outside the panel root.
+    PanelPointerTracker* pointer = nullptr;
 };
 
 } // namespace kolvi

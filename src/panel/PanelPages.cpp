@@ -1,10 +1,10 @@
 #include "panel/PanelPages.h"
 
 #include "panel/EmptyPanelPage.h"
-#include "panel/PanelHomeContent.h"
 #include "panel/pages/agents/PanelAgentsContent.h"
 #include "panel/pages/agenttask/PanelAgentTaskContent.h"
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
+#include "panel/pages/home/PanelHomeContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
 

@@ -30,6 +30,8 @@ public:
     static inline const QString OpenAITranscriptionModel = QStringLiteral("OpenAITranscriptionModel");
     static inline const QString OpenAITranscriptionBaseURL = QStringLiteral("OpenAITranscriptionBaseURL");
     static inline const QString Version = QStringLiteral("Version");
+    // The packager's build number, if any.
+    static inline const QString BuildNumber = QStringLiteral("BuildNumber");
 
     // Takes the KOLVI_<Key> overrides out of the process environment, their bytes included, so that
     // neither the commands the program starts nor a reader of /proc/<pid>/environ find the keys

@@ -14,29 +14,37 @@ namespace kolvi {
 
 namespace {
 
-// Starts the first settings program of the list that is installed.
-void openFirstAvailable(std::initializer_list<QStringList> commands)
+// Starts the first settings program of the list that is installed; false when none started.
+bool openFirstAvailable(std::initializer_list<QStringList> commands)
 {
     for (const QStringList& command : commands) {
         const QString program = QStandardPaths::findExecutable(command.first());
         if (!program.isEmpty() && QProcess::startDetached(program, command.mid(1)))
-            return;
+            return true;
     }
+    return false;
 }
 
 } // namespace
 
-void WindowPositionManager::openAccessibilitySettings()
+bool WindowPositionManager::openMicrophoneSettings()
 {
-    openFirstAvailable({{QStringLiteral("gnome-control-center"), QStringLiteral("universal-access")},
-                        {QStringLiteral("systemsettings"), QStringLiteral("kcm_access")},
-                        {QStringLiteral("xfce4-accessibility-settings")}});
+    return openFirstAvailable({{QStringLiteral("gnome-control-center"), QStringLiteral("sound")},
+                               {QStringLiteral("systemsettings"), QStringLiteral("kcm_pulseaudio")},
+                               {QStringLiteral("pavucontrol"), QStringLiteral("--tab=4")}});
 }
 
-void WindowPositionManager::openScreenRecordingSettings()
+bool WindowPositionManager::openAccessibilitySettings()
 {
-    openFirstAvailable({{QStringLiteral("gnome-control-center"), QStringLiteral("privacy")},
-                        {QStringLiteral("systemsettings")}});
+    return openFirstAvailable({{QStringLiteral("gnome-control-center"), QStringLiteral("universal-access")},
+                               {QStringLiteral("systemsettings"), QStringLiteral("kcm_access")},
+                               {QStringLiteral("xfce4-accessibility-settings")}});
+}
+
+bool WindowPositionManager::openScreenRecordingSettings()
+{
+    return openFirstAvailable(
+        {{QStringLiteral("gnome-control-center"), QStringLiteral("privacy")}, {QStringLiteral("systemsettings")}});
 }
 
 void WindowPositionManager::revealAppInFinder()

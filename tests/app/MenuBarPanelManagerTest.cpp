@@ -3,6 +3,7 @@
 #include "ShellTestEnvironment.h"
 #include "app/KeyablePanel.h"
 #include "app/core/AuthManager.h"
+#include "app/core/Settings.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/CompanionManager.h"
 #include "companion/FakeCompanionParts.h"
@@ -12,6 +13,7 @@
 #include "panel/kit/PanelSwitch.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
 #include "panel/pages/settings/SettingsSwitchRow.h"
+#include "panel/pages/setup/PanelSetupContent.h"
 #include "panel/shell/YorbPanelChrome.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "platform/AppSettings.h"
@@ -149,11 +151,20 @@ TEST_F(PanelManagerTest, ClosedWhileSignedOutStaysClosedUntilSomeoneSignsIn)
     EXPECT_TRUE(manager.isPanelVisible());
 }
 
-TEST_F(PanelManagerTest, TheHomePageGlancesAtTheCalendar)
+TEST_F(PanelManagerTest, ANewUsersHomeIsTheSetupPageAndAnOnboardedOnesTheDashboardGlancingAtTheCalendar)
 {
     signIn();
     manager.showPanel();
     clock.advance(0ms);
+    EXPECT_NE(manager.panelView()->findChild<PanelSetupContent*>(), nullptr);
+    EXPECT_EQ(manager.panelView()->findChild<YorbUpcomingEventsCard*>(), nullptr);
+
+    permissions->accessibility = true;
+    QCoro::waitFor(companion.refreshPermissions());
+    Settings::shared().setValue(Settings::screenContentPermission, true);
+    QCoro::waitFor(companion.refreshPermissions());
+    ASSERT_TRUE(companion.allPermissionsGranted());
+    Settings::shared().setValue(Settings::hasCompletedOnboarding, true);
     auto* card = manager.panelView()->findChild<YorbUpcomingEventsCard*>();
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isVisible());

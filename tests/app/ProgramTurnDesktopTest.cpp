@@ -518,3 +518,54 @@ TEST_F(ProgramTurnDesktop, TheTrayMenuOpensThePanelWhoseRailRowsAreNamedOnTheAcc
     EXPECT_TRUE(QTest::qWaitFor([&] { return !user.program().isRunning(); }, 20'000));
     EXPECT_TRUE(user.output().contains(QStringLiteral("Companion stopped"))) << user.output().toStdString();
 }
+
+TEST(ProgramFirstRun, TheSetupPageLeadsToStartAndTheNextStartOpensOnTheDashboardWhoseQuitEndsTheProgram)
+{
+    KOLVI_REQUIRE(Display);
+    KOLVI_REQUIRE(SessionBus);
+    KOLVI_REQUIRE(Keyring);
+    KOLVI_REQUIRE(Audio);
+    KOLVI_REQUIRE(Accessibility);
+    ASSERT_TRUE(AccessibilityBus::setEnabled(true));
+    SignedInProgram user;
+    std::optional<QString> failed = user.start(QStringLiteral(KOLVI_PROGRAM), false);
+    ASSERT_FALSE(failed) << failed->toStdString();
+    const auto waitFor = [&](const QString& text) {
+        std::unique_ptr<UiElement> found;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                found = programElement(user.program().processId(), text);
+                return found != nullptr;
+            },
+            20'000))
+            << text.toStdString() << "\n"
+            << user.output().toStdString();
+        return found;
+    };
+
+    // A first start: the welcome, and the one permission this desktop can't know yet.
+    EXPECT_TRUE(waitFor(QStringLiteral("Welcome to Kolvi.")));
+    std::unique_ptr<UiElement> grant = waitFor(QStringLiteral("Grant Screen Content"));
+    ASSERT_TRUE(grant);
+    ASSERT_EQ(grant->press(), std::nullopt);
+    std::unique_ptr<UiElement> start = waitFor(QStringLiteral("Start"));
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(programElement(user.program().processId(), QStringLiteral("You're all set. Hit Start to meet Kolvi.")));
+    ASSERT_EQ(start->press(), std::nullopt);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return user.analyticsEvents().contains(QStringLiteral("onboarding_started")); }, 20'000))
+        << user.analyticsEvents().join(',').toStdString();
+
+    // The next start opens on the dashboard.
+    failed = user.start(QStringLiteral(KOLVI_PROGRAM), false);
+    ASSERT_FALSE(failed) << failed->toStdString();
+    EXPECT_TRUE(waitFor(QStringLiteral("Ask Kolvi anything…")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Mascot")));
+    EXPECT_FALSE(programElement(user.program().processId(), QStringLiteral("Welcome to Kolvi.")));
+
+    std::unique_ptr<UiElement> quit = waitFor(QStringLiteral("Quit Kolvi"));
+    ASSERT_TRUE(quit);
+    ASSERT_EQ(quit->press(), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !user.program().isRunning(); }, 20'000));
+    EXPECT_TRUE(user.output().contains(QStringLiteral("Companion stopped"))) << user.output().toStdString();
+}

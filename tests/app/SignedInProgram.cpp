@@ -60,18 +60,21 @@ std::optional<QString> SignedInProgram::signIn()
     return std::nullopt;
 }
 
-std::optional<QString> SignedInProgram::start(const QString& binary)
+std::optional<QString> SignedInProgram::start(const QString& binary, bool setupDone)
 {
+    m_program.reset();
     if (!m_keyboard.isOpen())
         return QStringLiteral("no XTest connection to the display");
     if (const std::optional<QString> failed = signIn())
         return QStringLiteral("sign-in failed: ") + *failed;
     const QString config = m_home.path() + QStringLiteral("/XDG_CONFIG_HOME/Yorb");
     QDir().mkpath(config);
-    QSettings settings(config + QStringLiteral("/Kolvi.conf"), QSettings::NativeFormat);
-    settings.setValue(QStringLiteral("hasCompletedOnboarding"), true);
-    settings.setValue(QStringLiteral("hasScreenContentPermission"), true);
-    settings.sync();
+    if (setupDone) {
+        QSettings settings(config + QStringLiteral("/Kolvi.conf"), QSettings::NativeFormat);
+        settings.setValue(QStringLiteral("hasCompletedOnboarding"), true);
+        settings.setValue(QStringLiteral("hasScreenContentPermission"), true);
+        settings.sync();
+    }
 
     QProcessEnvironment environment = freshUserEnvironment(m_home);
     QDir().mkpath(homeFolder());

@@ -14,18 +14,20 @@
 
 namespace kolvi::test {
 
-// The real program of a user who signed in on an earlier run and went through the setup: its
-// session waits in the keyring (issued by the loopback auth service), its settings say the setup is
-// done, and its ProxyBaseURL names the fake proxy. Driven from outside only: the typing card's chord
-// and keys through XTest, its console and its diagnostic log. The session leaves the keyring when
-// the object goes.
+// The real program of a user who signed in on an earlier run and (unless told otherwise) went
+// through the setup: its session waits in the keyring (issued by the loopback auth service), its
+// settings say the setup is done, and its ProxyBaseURL names the fake proxy. Driven from outside only: the typing
+// card's chord and keys through XTest, its console and its diagnostic log. The session leaves the keyring when the
+// object goes.
 class SignedInProgram {
 public:
     SignedInProgram();
     ~SignedInProgram();
 
-    // Starts the program and waits until its companion runs; why not when it fails.
-    std::optional<QString> start(const QString& binary);
+    // Starts the program and waits until its companion runs; why not when it fails. With
+    // setupDone false the settings are left as they are: none on a first start, those of the last
+    // run on a later one. A program still running from an earlier start ends first.
+    std::optional<QString> start(const QString& binary, bool setupDone = true);
 
     FakeModelProxy& proxy() { return m_proxy; }
     // The user's home folder, where the program's commands run.

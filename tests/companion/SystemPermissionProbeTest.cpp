@@ -40,13 +40,14 @@ TEST(SystemPermissionProbe, TheDesktopIsAskedOffTheGuiThreadWhileTheGuiThreadGoe
     // Lets the worker go even when the test ends early.
     const std::shared_ptr<void> answerAtTheEnd(nullptr, [&](void*) { microphoneMayAnswer.release(); });
     std::atomic<QThread*> askedOn = nullptr;
-    auto probe = std::make_unique<SystemPermissionProbe>(SystemPermissionProbe::Checks{
-        [] { return true; }, [] { return true; },
-        [&] {
-            askedOn = QThread::currentThread();
-            microphoneMayAnswer.acquire(); // a sound server that takes its time
-            return true;
-        }});
+    auto probe = std::make_unique<SystemPermissionProbe>(
+        SystemPermissionProbe::Checks{[] { return true; }, [] { return true; },
+                                      [&] {
+                                          askedOn = QThread::currentThread();
+                                          microphoneMayAnswer.acquire(); // a sound server that takes its time
+                                          return true;
+                                      },
+                                      [] { return true; }});
     std::optional<CompanionPermissions> answer;
     auto read = [&]() -> QCoro::Task<> { answer = co_await probe->readPermissions(); };
     QCoro::Task<> reading = read();

@@ -10,6 +10,7 @@
 #include "companion/CompanionIntegrations.h"
 #include "llm/ClaudeAPI.h"
 #include "meetings/YorbMeetingStore.h"
+#include "panel/FakeHomeState.h"
 #include "panel/PanelCompanionState.h"
 #include "panel/PanelContext.h"
 #include "panel/PanelMeetingControls.h"
@@ -105,6 +106,7 @@ public:
             .meetingControls = meetingControls,
             .meetingStore = *meetingStore,
             .agentTasks = agentTasks,
+            .home = home,
             .keychain = keychain,
             .showcase = showcase,
             .clock = clock,
@@ -137,6 +139,7 @@ public:
     StoreFolder taskFolder;
     AgentTaskStore agentTasks{taskFolder.filePath(QStringLiteral("agent-tasks.json")), taskFolder.clock,
                               taskFolder.log};
+    FakeHomeState home;
     QList<PanelPageId> shownPages;
     int resizes = 0;
     QList<bool> taskbarChoices;

@@ -10,6 +10,8 @@ InkSymbol::InkSymbol(const QString& name, qreal size, QWidget* parent) : QWidget
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Inside a button too: the symbol would take the button's text colour otherwise.
+    setForegroundRole(QPalette::WindowText);
 }
 
 void InkSymbol::setName(const QString& name)
@@ -26,7 +28,7 @@ QSize InkSymbol::sizeHint() const
 void InkSymbol::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    SymbolIcon::paint(painter, QRectF(rect()), m_name, palette().color(foregroundRole()), m_size);
+    SymbolIcon::paint(painter, QRectF(rect()), m_name, palette().color(QPalette::WindowText), m_size);
 }
 
 } // namespace kolvi

@@ -64,6 +64,8 @@ QLabel* PageChrome::text(const QString& text, qreal pixelSize, QFont::Weight wei
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font(pixelSize, weight));
+    // Inside a button too: a label would take the button's text colour otherwise.
+    label->setForegroundRole(QPalette::WindowText);
     setInk(label, opacity, darkScheme);
     return label;
 }
@@ -147,6 +149,7 @@ QWidget* PageChrome::symbolTitleLabel(const QString& symbol, const QString& titl
     layout->addWidget(new InkSymbol(symbol, 11));
     auto* text = new QLabel(title);
     text->setTextFormat(Qt::PlainText);
+    text->setForegroundRole(QPalette::WindowText);
     text->setFont(font(12.5, QFont::DemiBold));
     layout->addWidget(text);
     return label;

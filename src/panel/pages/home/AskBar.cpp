@@ -1,0 +1,134 @@
+#include "panel/pages/home/AskBar.h"
+
+#include "panel/kit/InkSymbol.h"
+#include "panel/kit/PageChrome.h"
+#include "panel/kit/PanelCard.h"
+#include "panel/kit/PanelHoverEffect.h"
+#include "panel/shell/PanelColors.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace kolvi {
+
+namespace {
+
+constexpr qreal cornerRadius = 12;
+constexpr int pulseMs = 1000;
+
+QWidget* keyHint()
+{
+    auto* plate = new PanelCard(6, 0.07, 0);
+    plate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* layout = new QHBoxLayout(plate);
+    layout->setContentsMargins(7, 2, 7, 2);
+    // The talk chord, in the names of this desktop's keys.
+    layout->addWidget(PageChrome::text(QStringLiteral("Ctrl+Alt"), 11, QFont::Medium, 0.75));
+    return plate;
+}
+
+} // namespace
+
+AskBar::Look AskBar::lookFor(CompanionVoiceState state)
+{
+    switch (state) {
+    case CompanionVoiceState::listening:
+        return {QStringLiteral("stop.fill"), QStringLiteral("Listening…"), 1.0, true, false};
+    case CompanionVoiceState::processing:
+    case CompanionVoiceState::responding:
+        return {QStringLiteral("waveform"), QStringLiteral("Thinking…"), 1.0, false, true};
+    case CompanionVoiceState::idle:
+    case CompanionVoiceState::awaitingUserStep:
+        break;
+    }
+    return {QStringLiteral("mic.fill"), QStringLiteral("Ask Kolvi anything…"), 0.52, false, false};
+}
+
+AskBar::AskBar(QWidget* parent)
+    : PlainButton(parent)
+    , m_symbol(new InkSymbol(QStringLiteral("mic.fill"), 14))
+    , m_prompt(PageChrome::text(QString(), 13.5, QFont::Normal, 0.52))
+    , m_pulse(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("askBar"));
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(9);
+    m_symbol->setFixedSize(18, 18);
+    layout->addWidget(m_symbol);
+    layout->addWidget(m_prompt);
+    layout->addStretch(1);
+    layout->addSpacing(6);
+    layout->addWidget(keyHint(), 0, Qt::AlignVCenter);
+    adoptLabelWidgets();
+
+    auto* fade = new QGraphicsOpacityEffect(m_symbol);
+    fade->setEnabled(false);
+    m_symbol->setGraphicsEffect(fade);
+    m_pulse->setDuration(pulseMs);
+    m_pulse->setKeyValues({{0, 1.0}, {0.5, 0.35}, {1, 1.0}});
+    m_pulse->setLoopCount(-1);
+    connect(m_pulse, &QVariantAnimation::valueChanged, fade,
+            [fade](const QVariant& value) { fade->setOpacity(value.toReal()); });
+    PanelHoverEffect::attach(this, cornerRadius, 1.01);
+    setState(CompanionVoiceState::idle, QColor(Qt::white));
+}
+
+void AskBar::setState(CompanionVoiceState state, const QColor& accent)
+{
+    m_look = lookFor(state);
+    m_accent = accent;
+    m_symbol->setName(m_look.symbol);
+    QPalette palette = m_symbol->palette();
+    palette.setColor(QPalette::WindowText, symbolColor());
+    m_symbol->setPalette(palette);
+    m_prompt->setText(m_look.prompt);
+    PageChrome::setInk(m_prompt, m_look.promptOpacity);
+    setAccessibleName(m_look.prompt);
+    // A bar that is thinking takes no tap.
+    setEnabled(!m_look.isThinking);
+    const bool pulses = m_look.isListening || m_look.isThinking;
+    m_symbol->graphicsEffect()->setEnabled(pulses);
+    if (pulses && m_pulse->state() != QAbstractAnimation::Running)
+        m_pulse->start();
+    else if (!pulses)
+        m_pulse->stop();
+    update();
+}
+
+QString AskBar::prompt() const
+{
+    return m_prompt->text();
+}
+
+QColor AskBar::symbolColor() const
+{
+    return m_look.isListening ? stopColor : m_accent;
+}
+
+QColor AskBar::borderColor() const
+{
+    QColor color = m_look.isListening ? stopColor : m_accent;
+    color.setAlphaF(m_look.isListening ? 0.6f : 0.3f);
+    return color;
+}
+
+void AskBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = borderWidth() / 2;
+    const QRectF plate = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    QPainterPath shape;
+    shape.addRoundedRect(plate, cornerRadius - inset, cornerRadius - inset);
+    painter.fillPath(shape, PanelColors::white(0.06));
+    painter.strokePath(shape, QPen(borderColor(), borderWidth()));
+}
+
+} // namespace kolvi

@@ -1,0 +1,238 @@
+#include "overlay/YorbMascotView.h"
+#include "panel/FakePanelContext.h"
+#include "panel/PanelPointerTracker.h"
+#include "panel/pages/home/AccountRow.h"
+#include "panel/pages/home/AskBar.h"
+#include "panel/pages/home/PanelDashboardContent.h"
+#include "panel/pages/home/PointerColorSwatch.h"
+#include "panel/pages/home/StatusDot.h"
+#include "panel/shell/PanelColors.h"
+#include "platform/NotificationHub.h"
+#include "ui/ElidedLabel.h"
+#include "ui/PlainButton.h"
+#include "ui/YorbPalette.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace kolvi::test {
+namespace {
+
+int posted(const QSignalSpy& spy, const QString& name)
+{
+    int count = 0;
+    for (const QList<QVariant>& arguments : spy)
+        count += arguments.value(0).toString() == name;
+    return count;
+}
+
+class PanelDashboardTest : public ::testing::Test {
+protected:
+    std::unique_ptr<PanelDashboardContent> makeDashboard()
+    {
+        return std::make_unique<PanelDashboardContent>(fakes.context());
+    }
+
+    FakePanelContext fakes;
+};
+
+TEST_F(PanelDashboardTest, TheAskBarFollowsTheVoiceStateAndATapStartsStopsOrWaits)
+{
+    fakes.home.color = YorbCursorColor::green;
+    auto dashboard = makeDashboard();
+    AskBar& bar = *dashboard->askBar();
+    const QColor green = YorbCursorColor(YorbCursorColor::green).color();
+
+    struct Case {
+        CompanionVoiceState state;
+        QString symbol;
+        QString prompt;
+        qreal promptOpacity;
+        QColor border;
+        qreal borderWidth;
+        // What a tap does: +1 start, -1 stop, 0 nothing.
+        int tap;
+    };
+    QColor stopBorder = AskBar::stopColor;
+    stopBorder.setAlphaF(0.6f);
+    QColor accentBorder = green;
+    accentBorder.setAlphaF(0.3f);
+    const Case cases[] = {
+        {CompanionVoiceState::idle, "mic.fill", "Ask Kolvi anything…", 0.52, accentBorder, 1.0, +1},
+        {CompanionVoiceState::listening, "stop.fill", "Listening…", 1.0, stopBorder, 1.2, -1},
+        {CompanionVoiceState::processing, "waveform", "Thinking…", 1.0, accentBorder, 1.0, 0},
+        {CompanionVoiceState::responding, "waveform", "Thinking…", 1.0, accentBorder, 1.0, 0},
+        // A guided step waits for the user's words: the bar records them.
+        {CompanionVoiceState::awaitingUserStep, "mic.fill", "Ask Kolvi anything…", 0.52, accentBorder, 1.0, +1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(voiceStateName(c.state).toStdString());
+        fakes.home.setVoiceState(c.state);
+        EXPECT_EQ(bar.look().symbol, c.symbol);
+        EXPECT_EQ(bar.prompt(), c.prompt);
+        EXPECT_EQ(bar.look().promptOpacity, c.promptOpacity);
+        EXPECT_EQ(bar.borderColor(), c.border);
+        EXPECT_EQ(bar.borderWidth(), c.borderWidth);
+        EXPECT_EQ(bar.symbolColor(), c.state == CompanionVoiceState::listening ? AskBar::stopColor : green);
+
+        const int starts = fakes.home.dictationStarts;
+        const int stops = fakes.home.dictationStops;
+        QTest::mouseClick(&bar, Qt::LeftButton);
+        EXPECT_EQ(fakes.home.dictationStarts - starts, c.tap > 0 ? 1 : 0);
+        EXPECT_EQ(fakes.home.dictationStops - stops, c.tap < 0 ? 1 : 0);
+    }
+
+    fakes.home.setVoiceState(CompanionVoiceState::idle);
+    fakes.home.setCursorColor(YorbCursorColor::red);
+    EXPECT_EQ(bar.symbolColor(), YorbCursorColor(YorbCursorColor::red).color())
+        << "another pointer colour recolours the bar at once";
+}
+
+TEST_F(PanelDashboardTest, TheStatusDotIsGreyWithoutTheOverlayElseColouredByTheVoiceState)
+{
+    auto dashboard = makeDashboard();
+    struct Case {
+        bool overlay;
+        CompanionVoiceState state;
+        QColor color;
+    };
+    const QColor grey = PanelColors::adaptiveTextColor(0.52);
+    const Case cases[] = {
+        {false, CompanionVoiceState::idle, grey},
+        {false, CompanionVoiceState::listening, grey},
+        {false, CompanionVoiceState::awaitingUserStep, grey},
+        {true, CompanionVoiceState::idle, YorbPalette::mint()},
+        {true, CompanionVoiceState::listening, YorbPalette::skyBlue()},
+        {true, CompanionVoiceState::processing, YorbPalette::skyBlue()},
+        {true, CompanionVoiceState::responding, YorbPalette::skyBlue()},
+        {true, CompanionVoiceState::awaitingUserStep, YorbPalette::amber()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(voiceStateName(c.state).toStdString() + (c.overlay ? " with the overlay" : " without it"));
+        fakes.home.setOverlayVisible(c.overlay);
+        fakes.home.setVoiceState(c.state);
+        EXPECT_EQ(dashboard->statusDot()->color(), c.color);
+    }
+}
+
+TEST_F(PanelDashboardTest, TheResumeCardClosesThePanelAndAsksToPickUpAMomentLaterEvenIfThePageIsGone)
+{
+    auto dashboard = makeDashboard();
+    EXPECT_EQ(dashboard->resumeCard(), nullptr) << "nothing to resume, no card";
+
+    fakes.home.resumableSummary = QStringLiteral("Drafting the quarterly report");
+    NotificationHub::shared().post(NotificationHub::PanelAnimateIn);
+    ASSERT_NE(dashboard->resumeCard(), nullptr) << "every reveal reads the last activity again";
+    EXPECT_EQ(dashboard->resumeCard()->summaryLabel()->fullText(), QStringLiteral("Drafting the quarterly report"));
+
+    QSignalSpy posts(&NotificationHub::shared(), &NotificationHub::posted);
+    QTest::mouseClick(dashboard->resumeCard(), Qt::LeftButton);
+    EXPECT_EQ(posted(posts, NotificationHub::DismissPanel), 1);
+    dashboard.reset();
+    fakes.clock.advance(299ms);
+    EXPECT_TRUE(fakes.home.transcripts.isEmpty());
+    fakes.clock.advance(1ms);
+    EXPECT_EQ(fakes.home.transcripts, QStringList{QStringLiteral("let's pick up where we left off")});
+    fakes.clock.advance(1s);
+    EXPECT_EQ(fakes.home.transcripts.size(), 1);
+
+    fakes.home.resumableSummary.reset();
+    dashboard = makeDashboard();
+    fakes.home.resumableSummary = QStringLiteral("Sorting the photos");
+    dashboard->show();
+    const int resizes = fakes.resizes;
+    NotificationHub::shared().post(NotificationHub::PanelAnimateIn);
+    EXPECT_EQ(fakes.resizes, resizes + 1) << "a card that comes makes the panel fit again";
+}
+
+TEST_F(PanelDashboardTest, ALongSummaryStaysOnOneLineCutAtItsEnd)
+{
+    fakes.home.resumableSummary = QString(300, QLatin1Char('x')) + QStringLiteral(" the end");
+    auto dashboard = makeDashboard();
+    dashboard->show();
+    QApplication::processEvents();
+    ElidedLabel* summary = dashboard->resumeCard()->summaryLabel();
+    EXPECT_TRUE(summary->text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(summary->text().startsWith(QStringLiteral("xxx")));
+    EXPECT_EQ(summary->height(), QFontMetrics(summary->font()).height());
+}
+
+TEST_F(PanelDashboardTest, TheSwatchesShowAndChooseThePointerColourAndThePowerButtonQuits)
+{
+    fakes.home.color = YorbCursorColor::yellow;
+    auto dashboard = makeDashboard();
+    QStringList order;
+    for (PointerColorSwatch* swatch : dashboard->swatches()) {
+        order.append(swatch->pointerColor().rawValue());
+        EXPECT_EQ(swatch->isSelected(), swatch->pointerColor() == YorbCursorColor::yellow);
+    }
+    EXPECT_EQ(order, QStringList({"blue", "red", "yellow", "green"}));
+
+    QTest::mouseClick(dashboard->swatches().at(1), Qt::LeftButton);
+    EXPECT_EQ(fakes.home.color, YorbCursorColor::red);
+    EXPECT_TRUE(dashboard->swatches().at(1)->isSelected());
+    EXPECT_FALSE(dashboard->swatches().at(2)->isSelected());
+
+    QTest::mouseClick(dashboard->powerButton(), Qt::LeftButton);
+    EXPECT_EQ(fakes.home.quits, 1);
+}
+
+TEST_F(PanelDashboardTest, TheHeaderOpensSettingsAndClosesThePanelAndShowsNoProductName)
+{
+    auto dashboard = makeDashboard();
+    QSignalSpy posts(&NotificationHub::shared(), &NotificationHub::posted);
+    QTest::mouseClick(dashboard->findChild<PlainButton*>(QStringLiteral("settingsButton")), Qt::LeftButton);
+    EXPECT_EQ(fakes.shownPages, QList<PanelPageId>{PanelPageId::settings});
+    QTest::mouseClick(dashboard->findChild<PlainButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+    EXPECT_EQ(posted(posts, NotificationHub::DismissPanel), 1);
+    for (const QLabel* label : dashboard->findChildren<QLabel*>())
+        EXPECT_NE(label->text(), QStringLiteral("Kolvi"));
+}
+
+TEST_F(PanelDashboardTest, TheAccountRowKeepsBothEndsOfALongAddress)
+{
+    const QString address = QStringLiteral("someone.with.a.rather.long.name@a-very-long-company-domain.example.com");
+    fakes.client.report(AuthChangeEvent::signedIn, FakeBackendAuthClient::sessionFor(address));
+    auto dashboard = makeDashboard();
+    dashboard->resize(PanelPage::columnWidth, 600);
+    dashboard->show();
+    auto* row = dashboard->findChild<AccountRow*>();
+    ASSERT_NE(row, nullptr);
+    row->emailLabel()->resize(120, row->emailLabel()->height());
+    const QString shown = row->emailLabel()->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("some")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(".com")));
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+}
+
+TEST_F(PanelDashboardTest, TheMascotLooksTowardThePointerOnceItsFrameIsReported)
+{
+    QWidget row;
+    PanelPointerTracker tracker(&row);
+    PanelContext context = fakes.context();
+    context.pointer = &tracker;
+    auto* dashboard = new PanelDashboardContent(context, &row);
+    dashboard->move(224, 0);
+    YorbMascotView& mascot = *dashboard->mascot();
+
+    tracker.updatePointerLocation(QPointF(400, 90));
+    EXPECT_EQ(mascot.pointerLocation(), std::nullopt) << "no frame reported yet";
+    row.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tracker.pointerLocationInMascot().has_value(); }, 2000));
+    const QPoint origin = mascot.mapTo(&row, QPoint(0, 0));
+    EXPECT_GE(origin.x(), 224) << "the frame is given in the row, not in the page";
+    EXPECT_EQ(mascot.pointerLocation(), QPointF(400, 90) - QPointF(origin));
+    tracker.updatePointerLocation(std::nullopt);
+    EXPECT_EQ(mascot.pointerLocation(), std::nullopt);
+}
+
+} // namespace
+} // namespace kolvi::test
