@@ -14,9 +14,11 @@ class CompanionIntegrations;
 class PanelCompanionState;
 class PanelMeetingControls;
 class Settings;
+class SkillLibrary;
 class SpotifyNowPlayingManager;
 class YorbAgentManager;
 class YorbMeetingStore;
+class YorbSkillStore;
 
 // What a panel page may use: the stores and managers it reads and changes, and the panel's own
 // calls. The program shell fills in the parts; the router fills in the calls for the pages it builds.
@@ -34,6 +36,8 @@ struct PanelContext {
     // What the capabilities introduction presents now.
     YorbCapabilitiesShowcaseState& showcase = YorbCapabilitiesShowcaseController::shared().state();
     Clock& clock = Clock::system();
+    YorbSkillStore& skillStore;
+    SkillLibrary& skillLibrary;
 
     // Switches the panel to another page.
     std::function<void(PanelPageId)> showPage = [](PanelPageId) {};
@@ -44,6 +48,8 @@ struct PanelContext {
     std::function<void(bool)> setShowsInTaskbar = [](bool) {};
     // Opens a new mail to the support address in the user's mail program.
     std::function<void(const QString& subject)> openFeedbackMail = [](const QString&) {};
+    // Brings the Skills Library window to the front.
+    std::function<void()> openSkillsLibrary = [] {};
 };
 
 } // namespace kolvi

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "FakeSkillLibrary.h"
 #include "agent/YorbAgentManager.h"
 #include "app/FakeBackendAuthClient.h"
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "companion/CompanionIntegrations.h"
+#include "knowledge/YorbSkillStore.h"
 #include "llm/ClaudeAPI.h"
 #include "meetings/YorbMeetingStore.h"
 #include "panel/PanelCompanionState.h"
@@ -85,7 +87,8 @@ public:
 };
 
 // What a panel page may use, on fakes: nobody signed in, an agent whose model answers nothing, no
-// connected services, settings in a folder of the test's own. Records the panel calls of its pages.
+// connected services, settings and skills in folders of the test's own, a skill library the test
+// answers. Records the panel calls of its pages.
 class FakePanelContext {
 public:
     PanelContext context()
@@ -102,10 +105,13 @@ public:
             .keychain = keychain,
             .showcase = showcase,
             .clock = clock,
+            .skillStore = skillStore,
+            .skillLibrary = skillLibrary,
             .showPage = [this](PanelPageId page) { shownPages.append(page); },
             .postPanelResize = [this] { ++resizes; },
             .setShowsInTaskbar = [this](bool inTaskbar) { taskbarChoices.append(inTaskbar); },
             .openFeedbackMail = [this](const QString& subject) { feedbackMails.append(subject); },
+            .openSkillsLibrary = [this] { ++libraryWindowOpens; },
         };
     }
 
@@ -128,10 +134,14 @@ public:
     std::unique_ptr<YorbMeetingStore> meetingStore = openMeetings();
     MemoryKeychain keychain;
     YorbCapabilitiesShowcaseState showcase;
+    StoreFolder skillFolder;
+    YorbSkillStore skillStore{skillFolder.path, skillFolder.clock, skillFolder.log};
+    FakeSkillLibrary skillLibrary{skillStore};
     QList<PanelPageId> shownPages;
     int resizes = 0;
     QList<bool> taskbarChoices;
     QStringList feedbackMails;
+    int libraryWindowOpens = 0;
 
     std::unique_ptr<YorbMeetingStore> openMeetings()
     {

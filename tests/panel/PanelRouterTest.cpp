@@ -9,6 +9,7 @@
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
+#include "panel/pages/skills/PanelSkillsContent.h"
 #include "ui/PlainButton.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,7 @@ TEST_F(PanelRouterTest, EveryPageIsBuiltFromTheContextAlone)
         {PanelPageId::connections, &EmptyPanelPage::staticMetaObject},
         {PanelPageId::settings, &PanelSettingsContent::staticMetaObject},
         {PanelPageId::agents, &EmptyPanelPage::staticMetaObject},
-        {PanelPageId::skills, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::skills, &PanelSkillsContent::staticMetaObject},
         {PanelPageId::agentTask, &PanelAgentTaskContent::staticMetaObject},
         {PanelPageId::capabilities, &PanelCapabilitiesContent::staticMetaObject},
         {PanelPageId::meetings, &PanelMeetingsContent::staticMetaObject},
