@@ -3,10 +3,12 @@
 #include "app/CompanionMeetingControls.h"
 #include "app/CompanionPanelBridge.h"
 #include "app/KeyablePanel.h"
+#include "app/UnavailableSkillLibrary.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/CompanionManager.h"
+#include "knowledge/YorbSkillStore.h"
 #include "meetings/YorbMeetingStore.h"
 #include "overlay/YorbVoiceStatusPillController.h"
 #include "panel/CompanionPanelView.h"
@@ -36,6 +38,7 @@ MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, Aut
     , m_spotifyNowPlaying(std::make_unique<SpotifyNowPlayingManager>(clock))
     , m_companionState(std::make_unique<CompanionPanelBridge>(companionManager))
     , m_meetingControls(std::make_unique<CompanionMeetingControls>(companionManager.meetingFlow()))
+    , m_skillLibrary(std::make_unique<UnavailableSkillLibrary>())
 {
     m_statusItem = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg")), this);
     m_statusItem->setToolTip(QStringLiteral("Kolvi"));
@@ -155,6 +158,8 @@ void MenuBarPanelManager::makePanel()
         .meetingControls = *m_meetingControls,
         .meetingStore = YorbMeetingStore::shared(),
         .clock = m_clock,
+        .skillStore = YorbSkillStore::shared(),
+        .skillLibrary = *m_skillLibrary,
         .setShowsInTaskbar = [this](bool inTaskbar) { setShowsInTaskbar(inTaskbar); },
     };
     m_panelView = new CompanionPanelView(context, YorbPanelChrome::shared(), m_panel);

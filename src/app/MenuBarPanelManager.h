@@ -23,6 +23,7 @@ class AuthManager;
 class CompanionManager;
 class CompanionMeetingControls;
 class CompanionPanelBridge;
+class SkillLibrary;
 class SpotifyNowPlayingManager;
 class YorbVoiceStatusPillController;
 
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<SpotifyNowPlayingManager> m_spotifyNowPlaying;
     std::unique_ptr<CompanionPanelBridge> m_companionState;
     std::unique_ptr<CompanionMeetingControls> m_meetingControls;
+    std::unique_ptr<SkillLibrary> m_skillLibrary;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<YorbVoiceStatusPillController> m_voiceStatusPill;
     QPointer<QPropertyAnimation> m_frameAnimation;
