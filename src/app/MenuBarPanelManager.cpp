@@ -3,7 +3,6 @@
 #include "app/CompanionMeetingControls.h"
 #include "app/CompanionPanelBridge.h"
 #include "app/KeyablePanel.h"
-#include "app/UnavailableSkillLibrary.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "app/core/YorbDebugLog.h"
@@ -12,7 +11,10 @@
 #include "meetings/YorbMeetingStore.h"
 #include "overlay/YorbVoiceStatusPillController.h"
 #include "panel/CompanionPanelView.h"
+#include "panel/library/YorbSkillsLibraryWindowController.h"
+#include "panel/pages/skills/CatalogSkillLibrary.h"
 #include "panel/shell/YorbPanelChrome.h"
+#include "platform/AppConfig.h"
 #include "platform/NotificationHub.h"
 #include "tools/SpotifyNowPlayingManager.h"
 #include "ui/ScreenLocator.h"
@@ -38,7 +40,8 @@ MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, Aut
     , m_spotifyNowPlaying(std::make_unique<SpotifyNowPlayingManager>(clock))
     , m_companionState(std::make_unique<CompanionPanelBridge>(companionManager))
     , m_meetingControls(std::make_unique<CompanionMeetingControls>(companionManager.meetingFlow()))
-    , m_skillLibrary(std::make_unique<UnavailableSkillLibrary>())
+    , m_skillLibrary(std::make_unique<CatalogSkillLibrary>(
+          AppConfig::value(AppConfig::ProxyBaseURL).value_or(QString()), authManager, YorbSkillStore::shared(), clock))
 {
     m_statusItem = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg")), this);
     m_statusItem->setToolTip(QStringLiteral("Kolvi"));
@@ -161,6 +164,7 @@ void MenuBarPanelManager::makePanel()
         .skillStore = YorbSkillStore::shared(),
         .skillLibrary = *m_skillLibrary,
         .setShowsInTaskbar = [this](bool inTaskbar) { setShowsInTaskbar(inTaskbar); },
+        .openSkillsLibrary = [this] { YorbSkillsLibraryWindowController::shared().show(m_authManager); },
     };
     m_panelView = new CompanionPanelView(context, YorbPanelChrome::shared(), m_panel);
     m_panelView->setFixedWidth(int(panelWidth));

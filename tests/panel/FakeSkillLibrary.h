@@ -12,7 +12,7 @@ namespace kolvi::test {
 // the test says so, in any order, at once. Installs into the given store as the library client does.
 class FakeSkillLibrary : public SkillLibrary {
 public:
-    using Skills = Result<QList<LibrarySkill>>;
+    using Skills = Result<QList<CatalogSkill>>;
     struct Request {
         std::optional<QString> category;
         std::optional<QString> search;
@@ -27,7 +27,7 @@ public:
         co_return co_await Answer{*this, request};
     }
 
-    void install(const LibrarySkill& skill) override
+    void install(const CatalogSkill& skill) override
     {
         installs.append(skill.id);
         for (const YorbSkill& stored : m_store.skills()) {

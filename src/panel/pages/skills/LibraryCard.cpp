@@ -44,7 +44,7 @@ QLabel* trendingBadge()
 
 } // namespace
 
-LibraryCard::LibraryCard(const LibrarySkill& skill, QWidget* parent)
+LibraryCard::LibraryCard(const CatalogSkill& skill, QWidget* parent)
     : PanelCard(14, 0.04, 0.06, parent)
     , m_skill(skill)
     , m_install(new CapsuleButton(QStringLiteral("Add"), installLook(false)))

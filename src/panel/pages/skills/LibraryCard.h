@@ -1,7 +1,7 @@
 #pragma once
 
+#include "knowledge/CatalogSkill.h"
 #include "panel/kit/PanelCard.h"
-#include "panel/pages/skills/LibrarySkill.h"
 
 class QLabel;
 
@@ -14,9 +14,9 @@ class CapsuleButton;
 class LibraryCard : public PanelCard {
     Q_OBJECT
 public:
-    explicit LibraryCard(const LibrarySkill& skill, QWidget* parent = nullptr);
+    explicit LibraryCard(const CatalogSkill& skill, QWidget* parent = nullptr);
 
-    const LibrarySkill& skill() const { return m_skill; }
+    const CatalogSkill& skill() const { return m_skill; }
     // The install count as the user's locale writes numbers; empty when there is none to show.
     static QString usageText(const std::optional<qint64>& usageCount, const QLocale& locale);
 
@@ -31,7 +31,7 @@ private:
     QWidget* makeTextColumn();
     QWidget* makeMetaLine();
 
-    LibrarySkill m_skill;
+    CatalogSkill m_skill;
     bool m_installed = false;
     CapsuleButton* m_install;
 };

@@ -1,5 +1,6 @@
 #include "panel/pages/skills/PanelSkillsContent.h"
 
+#include "knowledge/CatalogSkill.h"
 #include "knowledge/YorbSkillStore.h"
 #include "panel/PanelContext.h"
 #include "panel/kit/CapsuleButton.h"
@@ -9,7 +10,6 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelPageHeader.h"
-#include "panel/pages/skills/LibrarySkill.h"
 #include "panel/pages/skills/SkillCard.h"
 #include "panel/pages/skills/SkillLibrary.h"
 #include "panel/pages/skills/SkillRow.h"
@@ -369,7 +369,7 @@ void PanelSkillsContent::deleteSkill(const QUuid& id)
     afterChange(m_store.remove(id));
 }
 
-void PanelSkillsContent::install(const LibrarySkill& skill)
+void PanelSkillsContent::install(const CatalogSkill& skill)
 {
     m_skillLibrary.install(skill);
     // The library reports no failure: the store holding the skill afterwards tells.

@@ -23,7 +23,7 @@ class SkillLibrary;
 class SkillRow;
 class SkillsLibrarySegment;
 class YorbSkillStore;
-struct LibrarySkill;
+struct CatalogSkill;
 struct PanelContext;
 
 // The panel's skills page. "My Skills" lists the installed skills, most recently changed first, each
@@ -55,7 +55,7 @@ public:
     void cancelEdit();
     void setActive(const QUuid& id, bool isActive);
     void deleteSkill(const QUuid& id);
-    void install(const LibrarySkill& skill);
+    void install(const CatalogSkill& skill);
 
     const QList<YorbSkill>& skills() const { return m_skills; }
     const QSet<QString>& installedRemoteIDs() const { return m_installedRemoteIDs; }

@@ -1,9 +1,9 @@
 #include "panel/pages/skills/SkillEditor.h"
 
+#include "knowledge/YorbSkillCatalog.h"
 #include "panel/kit/CapsuleButton.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/pages/skills/CategoryPicker.h"
-#include "panel/pages/skills/SkillCategories.h"
 #include "panel/shell/PanelColors.h"
 #include "ui/YorbPalette.h"
 
@@ -61,7 +61,7 @@ SkillEditor::SkillEditor(const Form& form, bool editing, QWidget* parent)
     , m_name(field(QStringLiteral("e.g. Resume Roaster"), form.name))
     , m_summary(field(QStringLiteral("One line on what this skill does"), form.summary))
     , m_whenToUse(field(QStringLiteral("When should Kolvi apply this?"), form.whenToUse))
-    , m_category(new CategoryPicker(skillCategories, form.category))
+    , m_category(new CategoryPicker(YorbSkillCatalog::categories, form.category))
     , m_instructions(new QPlainTextEdit(form.instructions))
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel/pages/skills/LibrarySkill.h"
+#include "knowledge/CatalogSkill.h"
 #include "platform/Result.h"
 
 #include <QCoroTask>
@@ -16,10 +16,10 @@ public:
 
     // The library's skills of a category ("All" or none: every category) matching a search text
     // (none or blank: no search), in the library's order.
-    virtual QCoro::Task<Result<QList<LibrarySkill>>> fetchSkills(std::optional<QString> category,
+    virtual QCoro::Task<Result<QList<CatalogSkill>>> fetchSkills(std::optional<QString> category,
                                                                  std::optional<QString> search) = 0;
     // Puts the skill among the user's skills, active; a skill installed before is not added again.
-    virtual void install(const LibrarySkill& skill) = 0;
+    virtual void install(const CatalogSkill& skill) = 0;
 };
 
 } // namespace kolvi

@@ -1,12 +1,12 @@
 #include "panel/pages/skills/SkillsLibrarySegment.h"
 
+#include "knowledge/YorbSkillCatalog.h"
 #include "panel/kit/CapsuleButton.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/pages/skills/LibraryCard.h"
 #include "panel/pages/skills/SkillCard.h"
-#include "panel/pages/skills/SkillCategories.h"
 #include "panel/pages/skills/SkillLibrary.h"
 #include "panel/shell/PanelColors.h"
 
@@ -80,7 +80,7 @@ QWidget* SkillsLibrarySegment::makeChipRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 0, 16, 0);
     layout->setSpacing(6);
-    for (const QString& category : QStringList{all} + skillCategories) {
+    for (const QString& category : QStringList{YorbSkillCatalog::allCategories} + YorbSkillCatalog::categories) {
         auto* chip = new CapsuleButton(category, chipLook(category == m_category));
         connect(chip, &QAbstractButton::clicked, this, [this, category] { selectCategory(category); });
         m_chips.append(chip);
@@ -128,12 +128,13 @@ void SkillsLibrarySegment::loadLibrary()
     m_error.reset();
     refreshView();
     const int load = ++m_newestLoad;
-    const std::optional<QString> category = m_category == all ? std::nullopt : std::optional(m_category);
+    const std::optional<QString> category =
+        m_category == YorbSkillCatalog::allCategories ? std::nullopt : std::optional(m_category);
     QCoro::connect(m_library.fetchSkills(category, std::nullopt), this,
-                   [this, load](const Result<QList<LibrarySkill>>& result) { finishLoad(load, result); });
+                   [this, load](const Result<QList<CatalogSkill>>& result) { finishLoad(load, result); });
 }
 
-void SkillsLibrarySegment::finishLoad(int load, const Result<QList<LibrarySkill>>& result)
+void SkillsLibrarySegment::finishLoad(int load, const Result<QList<CatalogSkill>>& result)
 {
     // An older load that ends after a newer one started would show another category's skills.
     if (load != m_newestLoad)
@@ -191,7 +192,7 @@ void SkillsLibrarySegment::showCards()
         card->hide();
         card->deleteLater();
     }
-    for (const LibrarySkill& skill : std::as_const(m_items)) {
+    for (const CatalogSkill& skill : std::as_const(m_items)) {
         auto* card = new LibraryCard(skill);
         card->setInstalled(m_installedRemoteIDs.contains(skill.id));
         connect(card, &LibraryCard::installClicked, this, [this, skill] { emit installClicked(skill); });

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "panel/pages/skills/LibrarySkill.h"
+#include "knowledge/CatalogSkill.h"
+#include "knowledge/YorbSkillCatalog.h"
 #include "platform/Result.h"
 
 #include <QList>
@@ -26,7 +27,6 @@ class SkillsLibrarySegment : public QWidget {
     Q_OBJECT
 public:
     enum class View { loading, error, empty, list };
-    static inline const QString all = QStringLiteral("All");
     static inline const QString loadFailed =
         QStringLiteral("Couldn't load the Library. Check your connection and try again.");
 
@@ -39,7 +39,7 @@ public:
     // The cards whose library id is among these read "Added".
     void setInstalledRemoteIDs(const QSet<QString>& ids);
 
-    const QList<LibrarySkill>& items() const { return m_items; }
+    const QList<CatalogSkill>& items() const { return m_items; }
     bool isLoading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
     const QString& category() const { return m_category; }
@@ -51,21 +51,21 @@ public:
 signals:
     // A load succeeded: the installed skills may have changed meanwhile.
     void loaded();
-    void installClicked(const LibrarySkill& skill);
+    void installClicked(const CatalogSkill& skill);
 
 private:
     QWidget* makeChipRow();
     QWidget* makeErrorView();
-    void finishLoad(int load, const Result<QList<LibrarySkill>>& result);
+    void finishLoad(int load, const Result<QList<CatalogSkill>>& result);
     void showCards();
     void refreshChips();
     void refreshView();
 
     SkillLibrary& m_library;
-    QList<LibrarySkill> m_items;
+    QList<CatalogSkill> m_items;
     bool m_loading = false;
     std::optional<QString> m_error;
-    QString m_category = all;
+    QString m_category = YorbSkillCatalog::allCategories;
     QSet<QString> m_installedRemoteIDs;
     // Numbers the loads; only the newest may change what shows.
     int m_newestLoad = 0;

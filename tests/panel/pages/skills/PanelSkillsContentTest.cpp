@@ -1,4 +1,5 @@
 #include "panel/pages/skills/PanelSkillsContent.h"
+#include "knowledge/YorbSkillCatalog.h"
 #include "panel/FakePanelContext.h"
 #include "panel/kit/CapsuleButton.h"
 #include "panel/kit/CountBadge.h"
@@ -6,7 +7,6 @@
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/PanelSwitch.h"
 #include "panel/pages/skills/CategoryPicker.h"
-#include "panel/pages/skills/SkillCategories.h"
 #include "panel/pages/skills/SkillEditor.h"
 #include "panel/pages/skills/SkillRow.h"
 #include "panel/pages/skills/SkillsLibrarySegment.h"
@@ -138,7 +138,7 @@ TEST(SkillEditorRules, EachCategoryHasItsSymbolAndEveryOtherOneTheWand)
 TEST(CategoryPickerChoices, TheSixCategoriesAndAnUnknownChosenOneAreOfferedInPlace)
 {
     QWidget panel;
-    auto* picker = new CategoryPicker(skillCategories, QStringLiteral("Research"), &panel);
+    auto* picker = new CategoryPicker(YorbSkillCatalog::categories, QStringLiteral("Research"), &panel);
     panel.show();
     EXPECT_FALSE(picker->isOpen());
     picker->button()->click();
@@ -149,14 +149,14 @@ TEST(CategoryPickerChoices, TheSixCategoriesAndAnUnknownChosenOneAreOfferedInPla
         EXPECT_EQ(option->window(), &panel) << "the list opens inside the panel, not in a window of its own";
         EXPECT_TRUE(option->isVisible());
     }
-    EXPECT_EQ(offered, skillCategories + QStringList({"Research"}));
+    EXPECT_EQ(offered, YorbSkillCatalog::categories + QStringList({"Research"}));
 
     picker->options()[1]->click();
     EXPECT_EQ(picker->current(), QStringLiteral("Coding"));
     EXPECT_EQ(picker->button()->text(), QStringLiteral("Coding"));
     EXPECT_FALSE(picker->isOpen());
 
-    const CategoryPicker known(skillCategories, QStringLiteral("Video"));
+    const CategoryPicker known(YorbSkillCatalog::categories, QStringLiteral("Video"));
     EXPECT_EQ(known.options().size(), 6);
 }
 

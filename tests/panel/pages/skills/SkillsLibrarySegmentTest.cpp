@@ -16,9 +16,9 @@ using namespace kolvi;
 namespace {
 
 using View = SkillsLibrarySegment::View;
-using Skills = Result<QList<LibrarySkill>>;
+using Skills = Result<QList<CatalogSkill>>;
 
-LibrarySkill librarySkill(const QString& id, const QString& name)
+CatalogSkill librarySkill(const QString& id, const QString& name)
 {
     return {.id = id,
             .name = name,
@@ -29,7 +29,7 @@ LibrarySkill librarySkill(const QString& id, const QString& name)
             .icon = QStringLiteral("sparkles")};
 }
 
-Skills found(const QList<LibrarySkill>& skills)
+Skills found(const QList<CatalogSkill>& skills)
 {
     return Skills::success(skills);
 }
@@ -126,7 +126,7 @@ TEST_F(SkillsLibrarySegmentTest, LoadingComesBeforeTheErrorTheErrorBeforeTheEmpt
         std::function<void()> act;
         View shown;
     };
-    const LibrarySkill one = librarySkill(QStringLiteral("1"), QStringLiteral("one"));
+    const CatalogSkill one = librarySkill(QStringLiteral("1"), QStringLiteral("one"));
     const Step steps[] = {
         {"first load", [&] { page->showLibrary(); }, View::loading},
         {"cards", [&] { answerLast(found({one})); }, View::list},
@@ -136,7 +136,7 @@ TEST_F(SkillsLibrarySegmentTest, LoadingComesBeforeTheErrorTheErrorBeforeTheEmpt
          [&] {
              page->showMine();
              page->showLibrary();
-             EXPECT_EQ(segment().items(), QList<LibrarySkill>({one}));
+             EXPECT_EQ(segment().items(), QList<CatalogSkill>({one}));
          },
          View::error},
         {"retry", [&] { segment().retryButton()->click(); }, View::loading},
@@ -236,11 +236,11 @@ TEST_F(SkillsLibrarySegmentTest, ASkillInstalledBeforeReadsAddedOnceTheCardsShow
 
 TEST_F(SkillsLibrarySegmentTest, CardsShowTheAuthorCountAndBadgeOnlyWhenThereIsOne)
 {
-    LibrarySkill full = librarySkill(QStringLiteral("1"), QStringLiteral("<b>full</b>"));
+    CatalogSkill full = librarySkill(QStringLiteral("1"), QStringLiteral("<b>full</b>"));
     full.authorName = QStringLiteral("Ana");
     full.usageCount = 1234;
     full.isTrending = true;
-    LibrarySkill bare = librarySkill(QStringLiteral("2"), QStringLiteral("bare"));
+    CatalogSkill bare = librarySkill(QStringLiteral("2"), QStringLiteral("bare"));
     bare.usageCount = 0;
     bare.isTrending = false;
     page->showLibrary();
