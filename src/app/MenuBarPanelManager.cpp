@@ -9,11 +9,15 @@
 #include "app/core/YorbDebugLog.h"
 #include "companion/CompanionManager.h"
 #include "knowledge/YorbSessionState.h"
+#include "knowledge/YorbSkillStore.h"
 #include "meetings/YorbMeetingStore.h"
 #include "overlay/YorbVoiceStatusPillController.h"
 #include "panel/CompanionPanelView.h"
 #include "panel/FeedbackMail.h"
+#include "panel/library/YorbSkillsLibraryWindowController.h"
+#include "panel/pages/skills/CatalogSkillLibrary.h"
 #include "panel/shell/YorbPanelChrome.h"
+#include "platform/AppConfig.h"
 #include "platform/NotificationHub.h"
 #include "tools/SpotifyNowPlayingManager.h"
 #include "ui/ScreenLocator.h"
@@ -41,6 +45,8 @@ MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, Aut
     , m_meetingControls(std::make_unique<CompanionMeetingControls>(companionManager.meetingFlow()))
     , m_homeState(std::make_unique<CompanionHomeBridge>(companionManager, YorbSessionState::shared(),
                                                         [] { QCoreApplication::quit(); }))
+    , m_skillLibrary(std::make_unique<CatalogSkillLibrary>(
+          AppConfig::value(AppConfig::ProxyBaseURL).value_or(QString()), authManager, YorbSkillStore::shared(), clock))
 {
     m_statusItem = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg")), this);
     m_statusItem->setToolTip(QStringLiteral("Kolvi"));
@@ -162,8 +168,11 @@ void MenuBarPanelManager::makePanel()
         .agentTasks = m_companionManager.agentTaskStore(),
         .home = *m_homeState,
         .clock = m_clock,
+        .skillStore = YorbSkillStore::shared(),
+        .skillLibrary = *m_skillLibrary,
         .setShowsInTaskbar = [this](bool inTaskbar) { setShowsInTaskbar(inTaskbar); },
         .openFeedbackMail = [](const QString& subject) { FeedbackMail::openFeedbackMail(subject); },
+        .openSkillsLibrary = [this] { YorbSkillsLibraryWindowController::shared().show(m_authManager); },
     };
     m_panelView = new CompanionPanelView(context, YorbPanelChrome::shared(), m_panel);
     m_panelView->setFixedWidth(int(panelWidth));

@@ -24,6 +24,7 @@ class CompanionHomeBridge;
 class CompanionManager;
 class CompanionMeetingControls;
 class CompanionPanelBridge;
+class SkillLibrary;
 class SpotifyNowPlayingManager;
 class YorbVoiceStatusPillController;
 
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<CompanionPanelBridge> m_companionState;
     std::unique_ptr<CompanionMeetingControls> m_meetingControls;
     std::unique_ptr<CompanionHomeBridge> m_homeState;
+    std::unique_ptr<SkillLibrary> m_skillLibrary;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<YorbVoiceStatusPillController> m_voiceStatusPill;
     QPointer<QPropertyAnimation> m_frameAnimation;

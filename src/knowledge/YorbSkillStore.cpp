@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <utility>
 
 namespace kolvi {
 
@@ -40,27 +41,36 @@ YorbSkillStore::YorbSkillStore(const QString& folder, Clock& clock, YorbDebugLog
                    .value_or(QList<YorbSkill>());
 }
 
-void YorbSkillStore::save(const QString& successLine)
+QDateTime YorbSkillStore::now() const
 {
-    m_file.write(QJsonDocument(RecordCodec::encodeList(m_skills)), successLine);
+    return m_clock.now();
 }
 
-void YorbSkillStore::store(const YorbSkill& skill, const QString& logLine)
+bool YorbSkillStore::saveOrRestore(QList<YorbSkill> before, const QString& successLine)
 {
+    if (m_file.write(QJsonDocument(RecordCodec::encodeList(m_skills)), successLine))
+        return true;
+    m_skills = std::move(before);
+    return false;
+}
+
+bool YorbSkillStore::store(const YorbSkill& skill, const QString& logLine)
+{
+    QList<YorbSkill> before = m_skills;
     m_skills.append(skill);
     if (m_skills.size() > maxSkills)
         m_skills.remove(0, m_skills.size() - maxSkills);
-    save(logLine);
+    return saveOrRestore(std::move(before), logLine);
 }
 
-void YorbSkillStore::install(const YorbSkill& skill)
+bool YorbSkillStore::install(const YorbSkill& skill)
 {
-    store(skill, QStringLiteral("skill installed ") + quoted(skill.name));
+    return store(skill, QStringLiteral("skill installed ") + quoted(skill.name));
 }
 
-void YorbSkillStore::add(const YorbSkill& skill)
+bool YorbSkillStore::add(const YorbSkill& skill)
 {
-    store(skill, QStringLiteral("skill + ") + quoted(skill.name));
+    return store(skill, QStringLiteral("skill + ") + quoted(skill.name));
 }
 
 YorbSkill* YorbSkillStore::find(const QUuid& id)
@@ -70,31 +80,36 @@ YorbSkill* YorbSkillStore::find(const QUuid& id)
     return found == m_skills.end() ? nullptr : &*found;
 }
 
-void YorbSkillStore::update(const YorbSkill& skill)
+bool YorbSkillStore::update(const YorbSkill& skill)
 {
+    QList<YorbSkill> before = m_skills;
     YorbSkill* stored = find(skill.id);
     if (!stored)
-        return;
+        return true;
     *stored = skill;
     stored->updatedAt = m_clock.now();
-    save(QStringLiteral("skill ↻ ") + quoted(skill.name));
+    return saveOrRestore(std::move(before), QStringLiteral("skill ↻ ") + quoted(skill.name));
 }
 
-void YorbSkillStore::setActive(const QUuid& id, bool isActive)
+bool YorbSkillStore::setActive(const QUuid& id, bool isActive)
 {
+    QList<YorbSkill> before = m_skills;
     YorbSkill* stored = find(id);
     if (!stored)
-        return;
+        return true;
     stored->isActive = isActive;
     stored->updatedAt = m_clock.now();
-    save(QStringLiteral("skill ") + (isActive ? QStringLiteral("on ") : QStringLiteral("off ")) + quoted(stored->name));
+    return saveOrRestore(std::move(before),
+                         QStringLiteral("skill ") + (isActive ? QStringLiteral("on ") : QStringLiteral("off "))
+                             + quoted(stored->name));
 }
 
-void YorbSkillStore::remove(const QUuid& id)
+bool YorbSkillStore::remove(const QUuid& id)
 {
+    QList<YorbSkill> before = m_skills;
     if (m_skills.removeIf([&id](const YorbSkill& skill) { return skill.id == id; }) == 0)
-        return;
-    save(QStringLiteral("skill − removed 1"));
+        return true;
+    return saveOrRestore(std::move(before), QStringLiteral("skill − removed 1"));
 }
 
 QList<YorbSkill> YorbSkillStore::activeSkills() const

@@ -32,15 +32,20 @@ public:
     const QList<YorbSkill>& skills() const { return m_skills; }
     QString filePath() const { return m_file.filePath(); }
 
+    // The store's time, for the stamps of a skill made outside it.
+    QDateTime now() const;
+
+    // Every change below keeps the skills as they were when the file can't be rewritten, so what a
+    // view shows changed is changed for good; false then.
     // Both store the skill as given, without a test for duplicates; beyond maxSkills the oldest go,
     // active or not. install is the library's way in, add the skills page's.
-    void install(const YorbSkill& skill);
-    void add(const YorbSkill& skill);
+    bool install(const YorbSkill& skill);
+    bool add(const YorbSkill& skill);
     // Replaces the stored skill of the same id in place, stamped now; an unknown id changes nothing.
-    void update(const YorbSkill& skill);
+    bool update(const YorbSkill& skill);
     // Sets the switch and stamps the skill now, also when the switch does not change.
-    void setActive(const QUuid& id, bool isActive);
-    void remove(const QUuid& id);
+    bool setActive(const QUuid& id, bool isActive);
+    bool remove(const QUuid& id);
 
     // The active skills, the most recently switched or edited first (equal times in stored order).
     QList<YorbSkill> activeSkills() const;
@@ -50,9 +55,10 @@ public:
     qsizetype activeSkillCount() const override;
 
 private:
-    void store(const YorbSkill& skill, const QString& logLine);
+    bool store(const YorbSkill& skill, const QString& logLine);
     YorbSkill* find(const QUuid& id);
-    void save(const QString& successLine);
+    // Writes the changed list; on failure the list goes back to before.
+    bool saveOrRestore(QList<YorbSkill> before, const QString& successLine);
 
     Clock& m_clock;
     RecordStoreFile m_file;

@@ -17,9 +17,11 @@ class PanelHomeState;
 class PanelMeetingControls;
 class PanelPointerTracker;
 class Settings;
+class SkillLibrary;
 class SpotifyNowPlayingManager;
 class YorbAgentManager;
 class YorbMeetingStore;
+class YorbSkillStore;
 
 // What a panel page may use: the stores and managers it reads and changes, and the panel's own
 // calls. The program shell fills in the parts; the router fills in the calls for the pages it builds.
@@ -39,6 +41,8 @@ struct PanelContext {
     // What the capabilities introduction presents now.
     YorbCapabilitiesShowcaseState& showcase = YorbCapabilitiesShowcaseController::shared().state();
     Clock& clock = Clock::system();
+    YorbSkillStore& skillStore;
+    SkillLibrary& skillLibrary;
 
     // Switches the panel to another page.
     std::function<void(PanelPageId)> showPage = [](PanelPageId) {};
@@ -51,6 +55,8 @@ struct PanelContext {
     std::function<void(const QString& subject)> openFeedbackMail = [](const QString&) {};
     // Where the pointer is over the panel, for the home page's mascot; none outside the panel root.
     PanelPointerTracker* pointer = nullptr;
+    // Brings the Skills Library window to the front.
+    std::function<void()> openSkillsLibrary = [] {};
 };
 
 } // namespace kolvi

@@ -7,6 +7,7 @@
 #include "panel/pages/home/PanelHomeContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
+#include "panel/pages/skills/PanelSkillsContent.h"
 
 #include <algorithm>
 #include <iterator>
@@ -35,7 +36,7 @@ const Route routes[] = {
     {PanelPageId::connections, "Connections", nullptr},
     {PanelPageId::settings, "Settings", &make<PanelSettingsContent>},
     {PanelPageId::agents, "Agents", &make<PanelAgentsContent>},
-    {PanelPageId::skills, "Skills", nullptr},
+    {PanelPageId::skills, "Skills", &make<PanelSkillsContent>},
     {PanelPageId::agentTask, "Agent task", &make<PanelAgentTaskContent>},
     {PanelPageId::capabilities, "What can Kolvi do?", &make<PanelCapabilitiesContent>},
     {PanelPageId::meetings, "Meetings", &make<PanelMeetingsContent>},

@@ -1,8 +1,11 @@
 #include "knowledge/YorbSkillStore.h"
 #include "support/StoreFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -210,4 +213,33 @@ TEST_F(YorbSkillStoreTest, InstalledSkillsKeepTheirLibraryFieldsAndAreNeverMerge
                            "summary", "updatedAt", "whenToUse"}))
         << "absent library fields are left out";
     EXPECT_EQ(open()->skills(), store->skills());
+}
+
+TEST_F(YorbSkillStoreTest, AChangeTheFileCannotTakeIsUndone)
+{
+    store->add(skill(QStringLiteral("kept")));
+    const QList<YorbSkill> before = store->skills();
+    const QUuid id = before.first().id;
+    // A file where the store's folder was: nothing can be written there any more.
+    ASSERT_TRUE(QDir(folder.path).removeRecursively());
+    QFile blocker(folder.path);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    YorbSkill edited = before.first();
+    edited.name = QStringLiteral("renamed");
+    const std::pair<const char*, std::function<bool()>> changes[] = {
+        {"add", [&] { return store->add(skill(QStringLiteral("new"))); }},
+        {"install", [&] { return store->install(skill(QStringLiteral("new"))); }},
+        {"update", [&] { return store->update(edited); }},
+        {"setActive", [&] { return store->setActive(id, false); }},
+        {"remove", [&] { return store->remove(id); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        folder.clock.advance(1h);
+        EXPECT_FALSE(change());
+        EXPECT_EQ(store->skills(), before);
+    }
+    EXPECT_TRUE(store->remove(QUuid::createUuid())) << "nothing to write is no failure";
 }

@@ -2,12 +2,14 @@
 
 #include "agent/AgentTaskStore.h"
 #include "agent/SavedAgentTask.h"
+#include "FakeSkillLibrary.h"
 #include "agent/YorbAgentManager.h"
 #include "app/FakeBackendAuthClient.h"
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "companion/CompanionIntegrations.h"
+#include "knowledge/YorbSkillStore.h"
 #include "llm/ClaudeAPI.h"
 #include "meetings/YorbMeetingStore.h"
 #include "panel/FakeHomeState.h"
@@ -90,8 +92,8 @@ public:
 };
 
 // What a panel page may use, on fakes: nobody signed in, an agent whose model answers nothing, no
-// connected services, settings and saved agent tasks in folders of the test's own. Records the panel
-// calls of its pages.
+// connected services, settings, saved agent tasks and skills in folders of the test's own, a skill
+// library the test answers. Records the panel calls of its pages.
 class FakePanelContext {
 public:
     PanelContext context()
@@ -110,10 +112,13 @@ public:
             .keychain = keychain,
             .showcase = showcase,
             .clock = clock,
+            .skillStore = skillStore,
+            .skillLibrary = skillLibrary,
             .showPage = [this](PanelPageId page) { shownPages.append(page); },
             .postPanelResize = [this] { ++resizes; },
             .setShowsInTaskbar = [this](bool inTaskbar) { taskbarChoices.append(inTaskbar); },
             .openFeedbackMail = [this](const QString& subject) { feedbackMails.append(subject); },
+            .openSkillsLibrary = [this] { ++libraryWindowOpens; },
         };
     }
 
@@ -140,10 +145,14 @@ public:
     AgentTaskStore agentTasks{taskFolder.filePath(QStringLiteral("agent-tasks.json")), taskFolder.clock,
                               taskFolder.log};
     FakeHomeState home;
+    StoreFolder skillFolder;
+    YorbSkillStore skillStore{skillFolder.path, skillFolder.clock, skillFolder.log};
+    FakeSkillLibrary skillLibrary{skillStore};
     QList<PanelPageId> shownPages;
     int resizes = 0;
     QList<bool> taskbarChoices;
     QStringList feedbackMails;
+    int libraryWindowOpens = 0;
 
     std::unique_ptr<YorbMeetingStore> openMeetings()
     {

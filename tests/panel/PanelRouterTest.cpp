@@ -10,6 +10,7 @@
 #include "panel/pages/home/PanelHomeContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
+#include "panel/pages/skills/PanelSkillsContent.h"
 #include "ui/PlainButton.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,8 @@ TEST_F(PanelRouterTest, EveryPageIsBuiltFromTheContextAlone)
         {PanelPageId::settings, &PanelSettingsContent::staticMetaObject},
         {PanelPageId::agents, &PanelAgentsContent::staticMetaObject},
         {PanelPageId::skills, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::agents, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::skills, &PanelSkillsContent::staticMetaObject},
         {PanelPageId::agentTask, &PanelAgentTaskContent::staticMetaObject},
         {PanelPageId::capabilities, &PanelCapabilitiesContent::staticMetaObject},
         {PanelPageId::meetings, &PanelMeetingsContent::staticMetaObject},

@@ -1,0 +1,22 @@
+#include "panel/pages/skills/CatalogSkillLibrary.h"
+
+namespace kolvi {
+
+CatalogSkillLibrary::CatalogSkillLibrary(QString workerBaseURL, AuthManager& authManager, YorbSkillStore& store,
+                                         Clock& clock)
+    : m_catalog(std::move(workerBaseURL), authManager, store, clock)
+{
+}
+
+QCoro::Task<Result<QList<CatalogSkill>>> CatalogSkillLibrary::fetchSkills(std::optional<QString> category,
+                                                                          std::optional<QString> search)
+{
+    return m_catalog.fetchSkills(std::move(category), std::move(search));
+}
+
+void CatalogSkillLibrary::install(const CatalogSkill& skill)
+{
+    m_catalog.install(skill);
+}
+
+} // namespace kolvi

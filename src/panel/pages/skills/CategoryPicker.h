@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+namespace kolvi {
+
+class CapsuleButton;
+
+// Picks one category: a button showing the chosen one opens the list of choices in place, inside
+// the panel (no window of its own), and a choice closes it again. A chosen category that is none of
+// the choices (one a library skill came with) is offered too, so it stays until another is picked.
+class CategoryPicker : public QWidget {
+    Q_OBJECT
+public:
+    CategoryPicker(const QStringList& choices, const QString& current, QWidget* parent = nullptr);
+
+    const QString& current() const { return m_current; }
+    void choose(const QString& category);
+    bool isOpen() const;
+    void setOpen(bool open);
+
+    CapsuleButton* button() const { return m_button; }
+    QList<CapsuleButton*> options() const { return m_options; }
+
+private:
+    void refresh();
+
+    QString m_current;
+    CapsuleButton* m_button;
+    QWidget* m_list;
+    QList<CapsuleButton*> m_options;
+};
+
+} // namespace kolvi

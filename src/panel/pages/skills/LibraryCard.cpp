@@ -1,0 +1,133 @@
+#include "panel/pages/skills/LibraryCard.h"
+
+#include "panel/kit/CapsuleButton.h"
+#include "panel/kit/InkSymbol.h"
+#include "panel/kit/PageChrome.h"
+#include "panel/pages/skills/SkillCard.h"
+#include "panel/shell/PanelColors.h"
+#include "ui/ElidedLabel.h"
+#include "ui/YorbPalette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace kolvi {
+
+namespace {
+
+const QColor orange = QColor::fromRgbF(1.0, 0.55, 0.22);
+
+CapsuleButton::Look installLook(bool installed)
+{
+    return {.textFont = PageChrome::font(12, QFont::DemiBold),
+            .symbol = installed ? QStringLiteral("checkmark") : QStringLiteral("plus"),
+            .padding = {12, 7, 12, 7},
+            .fill = PanelColors::white(installed ? 0.05 : 0.12),
+            .ink = PanelColors::adaptiveTextColor(installed ? 0.52 : 1)};
+}
+
+QLabel* trendingBadge()
+{
+    auto* badge = new QLabel(QStringLiteral("Trending"));
+    badge->setTextFormat(Qt::PlainText);
+    badge->setFont(PageChrome::font(9.5, QFont::Bold));
+    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 0.15); border-radius: 6px; "
+                                        "padding: 1px 5px; }")
+                             .arg(orange.name())
+                             .arg(orange.red())
+                             .arg(orange.green())
+                             .arg(orange.blue()));
+    return badge;
+}
+
+} // namespace
+
+LibraryCard::LibraryCard(const CatalogSkill& skill, QWidget* parent)
+    : PanelCard(14, 0.04, 0.06, parent)
+    , m_skill(skill)
+    , m_install(new CapsuleButton(QStringLiteral("Add"), installLook(false)))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(12);
+    auto* symbol = new InkSymbol(m_skill.icon, 15);
+    QPalette blue = symbol->palette();
+    blue.setColor(QPalette::WindowText, YorbPalette::blue());
+    symbol->setPalette(blue);
+    row->addWidget(SkillCard::symbolTile(symbol), 0, Qt::AlignTop);
+    row->addWidget(makeTextColumn(), 1, Qt::AlignTop);
+    row->addSpacing(6);
+    row->addWidget(m_install, 0, Qt::AlignTop);
+    connect(m_install, &QAbstractButton::clicked, this, &LibraryCard::installClicked);
+}
+
+QString LibraryCard::usageText(const std::optional<qint64>& usageCount, const QLocale& locale)
+{
+    return usageCount && *usageCount >= 1 ? locale.toString(*usageCount) : QString();
+}
+
+void LibraryCard::setInstalled(bool installed)
+{
+    m_installed = installed;
+    m_install->setLabel(installed ? QStringLiteral("checkmark") : QStringLiteral("plus"),
+                        installed ? QStringLiteral("Added") : QStringLiteral("Add"));
+    m_install->setLook(installLook(installed));
+    m_install->setEnabled(!installed);
+}
+
+QWidget* LibraryCard::makeTextColumn()
+{
+    auto* column = new QWidget;
+    column->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+
+    auto* nameLine = new QHBoxLayout;
+    nameLine->setSpacing(6);
+    ElidedLabel* name = SkillCard::nameLabel(m_skill.name);
+    name->setObjectName(QStringLiteral("skillName"));
+    nameLine->addWidget(name);
+    if (m_skill.isTrending.value_or(false)) {
+        QLabel* badge = trendingBadge();
+        badge->setObjectName(QStringLiteral("trendingBadge"));
+        nameLine->addWidget(badge);
+    }
+    nameLine->addStretch(1);
+    layout->addLayout(nameLine);
+    layout->addWidget(SkillCard::twoLineText(m_skill.summary));
+    layout->addWidget(makeMetaLine());
+    return column;
+}
+
+QWidget* LibraryCard::makeMetaLine()
+{
+    auto* meta = new QWidget;
+    meta->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QHBoxLayout(meta);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    if (m_skill.authorName) {
+        QLabel* author = PageChrome::text(QStringLiteral("by ") + *m_skill.authorName, 10.5, QFont::Normal, 0.52);
+        author->setObjectName(QStringLiteral("author"));
+        layout->addWidget(author);
+    }
+    const QString usage = usageText(m_skill.usageCount, QLocale());
+    if (!usage.isEmpty()) {
+        auto* installs = new QHBoxLayout;
+        installs->setSpacing(3);
+        auto* people = new InkSymbol(QStringLiteral("person.2.fill"), 9);
+        PageChrome::setInk(people, 0.52);
+        installs->addWidget(people);
+        QLabel* count = PageChrome::text(usage, 10.5, QFont::Normal, 0.52);
+        count->setObjectName(QStringLiteral("usageCount"));
+        installs->addWidget(count);
+        layout->addLayout(installs);
+    }
+    layout->addStretch(1);
+    return meta;
+}
+
+} // namespace kolvi
