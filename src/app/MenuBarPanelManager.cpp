@@ -8,6 +8,7 @@
 #include "app/core/YorbDebugLog.h"
 #include "companion/CompanionManager.h"
 #include "meetings/YorbMeetingStore.h"
+#include "knowledge/YorbMemory.h"
 #include "overlay/YorbVoiceStatusPillController.h"
 #include "panel/CompanionPanelView.h"
 #include "panel/shell/YorbPanelChrome.h"
@@ -154,6 +155,7 @@ void MenuBarPanelManager::makePanel()
         .companion = *m_companionState,
         .meetingControls = *m_meetingControls,
         .meetingStore = YorbMeetingStore::shared(),
+        .memory = YorbMemory::shared(),
         .clock = m_clock,
         .setShowsInTaskbar = [this](bool inTaskbar) { setShowsInTaskbar(inTaskbar); },
     };

@@ -17,6 +17,7 @@ class Settings;
 class SpotifyNowPlayingManager;
 class YorbAgentManager;
 class YorbMeetingStore;
+class YorbMemory;
 
 // What a panel page may use: the stores and managers it reads and changes, and the panel's own
 // calls. The program shell fills in the parts; the router fills in the calls for the pages it builds.
@@ -29,6 +30,7 @@ struct PanelContext {
     PanelCompanionState& companion;
     PanelMeetingControls& meetingControls;
     YorbMeetingStore& meetingStore;
+    YorbMemory& memory;
     // Where the user's own service keys are kept.
     Keychain& keychain = Keychain::system();
     // What the capabilities introduction presents now.

@@ -3,6 +3,7 @@
 #include "panel/EmptyPanelPage.h"
 #include "panel/PanelAgentTaskContent.h"
 #include "panel/PanelHomeContent.h"
+#include "panel/PanelMemoryContent.h"
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
@@ -30,7 +31,7 @@ struct Route {
 
 const Route routes[] = {
     {PanelPageId::home, "Home", &make<PanelHomeContent>},
-    {PanelPageId::memory, "Memory", nullptr},
+    {PanelPageId::memory, "Memory", &make<PanelMemoryContent>},
     {PanelPageId::connections, "Connections", nullptr},
     {PanelPageId::settings, "Settings", &make<PanelSettingsContent>},
     {PanelPageId::agents, "Agents", nullptr},

@@ -6,6 +6,7 @@
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "companion/CompanionIntegrations.h"
+#include "knowledge/YorbMemory.h"
 #include "llm/ClaudeAPI.h"
 #include "meetings/YorbMeetingStore.h"
 #include "panel/PanelCompanionState.h"
@@ -85,7 +86,8 @@ public:
 };
 
 // What a panel page may use, on fakes: nobody signed in, an agent whose model answers nothing, no
-// connected services, settings in a folder of the test's own. Records the panel calls of its pages.
+// connected services, settings and memory in folders of the test's own (reopen the memory after
+// seeding its file). Records the panel calls of its pages.
 class FakePanelContext {
 public:
     PanelContext context()
@@ -99,6 +101,7 @@ public:
             .companion = companion,
             .meetingControls = meetingControls,
             .meetingStore = *meetingStore,
+            .memory = *memory,
             .keychain = keychain,
             .showcase = showcase,
             .clock = clock,
@@ -128,6 +131,8 @@ public:
     std::unique_ptr<YorbMeetingStore> meetingStore = openMeetings();
     MemoryKeychain keychain;
     YorbCapabilitiesShowcaseState showcase;
+    StoreFolder memoryFolder;
+    std::unique_ptr<YorbMemory> memory = openMemory();
     QList<PanelPageId> shownPages;
     int resizes = 0;
     QList<bool> taskbarChoices;
@@ -136,6 +141,11 @@ public:
     std::unique_ptr<YorbMeetingStore> openMeetings()
     {
         return std::make_unique<YorbMeetingStore>(meetingsFolder.path, meetingsFolder.log);
+    }
+
+    std::unique_ptr<YorbMemory> openMemory()
+    {
+        return std::make_unique<YorbMemory>(memoryFolder.path, memoryFolder.clock, memoryFolder.log);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "panel/EmptyPanelPage.h"
 #include "panel/PanelAgentTaskContent.h"
 #include "panel/PanelHomeContent.h"
+#include "panel/PanelMemoryContent.h"
 #include "panel/PanelPage.h"
 #include "panel/PanelPages.h"
 #include "panel/kit/PanelPageHeader.h"
@@ -50,7 +51,7 @@ TEST_F(PanelRouterTest, EveryPageIsBuiltFromTheContextAlone)
 {
     const std::pair<PanelPageId, const QMetaObject*> pages[] = {
         {PanelPageId::home, &PanelHomeContent::staticMetaObject},
-        {PanelPageId::memory, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::memory, &PanelMemoryContent::staticMetaObject},
         {PanelPageId::connections, &EmptyPanelPage::staticMetaObject},
         {PanelPageId::settings, &PanelSettingsContent::staticMetaObject},
         {PanelPageId::agents, &EmptyPanelPage::staticMetaObject},
