@@ -3,12 +3,12 @@
 #include "panel/EmptyPanelPage.h"
 #include "panel/PanelAgentTaskContent.h"
 #include "panel/PanelHomeContent.h"
-#include "panel/PanelMemoryContent.h"
 #include "panel/PanelPage.h"
 #include "panel/PanelPages.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
+#include "panel/pages/memory/PanelMemoryContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
 #include "ui/PlainButton.h"
 

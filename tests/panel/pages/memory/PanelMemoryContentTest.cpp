@@ -1,6 +1,10 @@
-#include "panel/PanelMemoryContent.h"
+#include "panel/pages/memory/PanelMemoryContent.h"
 
-#include "FakePanelContext.h"
+#include "panel/FakePanelContext.h"
+#include "panel/kit/CapsuleLabel.h"
+#include "panel/kit/CountBadge.h"
+#include "panel/kit/InkSymbol.h"
+#include "panel/kit/PageErrorLine.h"
 #include "platform/RecordCodec.h"
 
 #include <QAbstractButton>
@@ -34,12 +38,11 @@ protected:
         page = std::make_unique<PanelMemoryContent>(fakes.context());
     }
 
-    // The page's widgets of that name, top to bottom (a rebuilt list replaces the old one after the
-    // event loop's turn).
-    template <typename Widget = QWidget> QList<Widget*> all(const char* name)
+    // The page's widgets of that name, top to bottom (a replaced view goes after the event loop's turn).
+    template <typename Widget = QWidget> QList<Widget*> all(const char* name = nullptr)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return page->findChildren<Widget*>(QString::fromLatin1(name));
+        return name ? page->findChildren<Widget*>(QString::fromLatin1(name)) : page->findChildren<Widget*>();
     }
     QStringList texts(const char* name)
     {
@@ -48,7 +51,16 @@ protected:
             shown << label->text();
         return shown;
     }
-    QString count() { return texts("countBadge").value(0); }
+    QString count() { return all<CountBadge>().value(0)->text(); }
+    PageErrorLine* errorLine() { return all<PageErrorLine>().value(0); }
+    QAbstractButton* clearAllButton()
+    {
+        for (QAbstractButton* button : all<QAbstractButton>()) {
+            if (button->accessibleName() == QStringLiteral("Clear all memory"))
+                return button;
+        }
+        return nullptr;
+    }
     QStringList storedTexts()
     {
         QStringList stored;
@@ -91,13 +103,17 @@ TEST_F(PanelMemoryContentTest, ShowsTheFactsNewestFirstWithTheirApplicationAndDa
               QStringList({"works on the kolvi repo", "reads the news at breakfast", "likes <b>green</b> tea"}));
     EXPECT_EQ(all<QLabel>("factText").last()->textFormat(), Qt::PlainText);
     EXPECT_EQ(count(), "3");
-    EXPECT_EQ(texts("appBadge"), QStringList({"com.x.", "firefox"})) << "the general fact has no badge";
+    QStringList badges;
+    for (const CapsuleLabel* badge : all<CapsuleLabel>("appBadge"))
+        badges << badge->text();
+    EXPECT_EQ(badges, QStringList({"com.x.", "firefox"})) << "the general fact has no badge";
     EXPECT_EQ(texts("dayTag"), QStringList({"today", "yesterday", "Dec 5"}));
     QStringList sources;
-    for (const QLabel* symbol : all<QLabel>("sourceSymbol"))
-        sources << symbol->accessibleName();
-    EXPECT_EQ(sources, QStringList({"Application", "Application", "General"}));
+    for (const InkSymbol* symbol : all<InkSymbol>("sourceSymbol"))
+        sources << symbol->name();
+    EXPECT_EQ(sources, QStringList({"app.dashed", "app.dashed", "globe"}));
     EXPECT_TRUE(all("emptyState").isEmpty());
+    EXPECT_TRUE(errorLine()->isHidden());
 }
 
 TEST(PanelMemoryContentAppLabel, IsTheLastPieceOfTheIdentityOrTheWholeIdentity)
@@ -126,38 +142,60 @@ TEST_F(PanelMemoryContentTest, TheTrashFollowsThePointerFromRowToRow)
     EXPECT_EQ(page->hoveredRowID(), page->items().at(1).id);
     hover(rows[1], QEvent::Leave);
     EXPECT_EQ(forgetShown(), QList<bool>({false, false, false}));
-    EXPECT_EQ(all("forgetButton").first()->toolTip(), "Forget this");
+    EXPECT_EQ(page->hoveredRowID(), std::nullopt);
+
+    const QAbstractButton* trash = all<QAbstractButton>("forgetButton").first();
+    EXPECT_EQ(trash->toolTip(), "Forget this");
+    EXPECT_EQ(trash->accessibleName(), "Forget this");
+    EXPECT_EQ(trash->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(PanelMemoryContentTest, ForgettingAndClearingRewriteTheFile)
 {
-    hover(all("memoryRow")[1], QEvent::Enter);
+    const QList<QWidget*> rows = all("memoryRow");
+    hover(rows[1], QEvent::Enter);
     all<QAbstractButton>("forgetButton")[1]->click();
     EXPECT_EQ(storedTexts(), QStringList({"likes <b>green</b> tea", "works on the kolvi repo"}));
     EXPECT_EQ(texts("factText"), QStringList({"works on the kolvi repo", "likes <b>green</b> tea"}));
+    EXPECT_EQ(all("memoryRow"), QList<QWidget*>({rows[0], rows[2]})) << "the other rows stay as they were";
     EXPECT_EQ(count(), "2");
 
-    all<QAbstractButton>("clearAllButton").first()->click();
+    clearAllButton()->click();
     EXPECT_EQ(fakes.memoryFolder.bytes(YorbMemory::fileName), QByteArray("[]"));
     EXPECT_TRUE(all("memoryRow").isEmpty());
-    EXPECT_TRUE(all("clearAllButton").isEmpty());
+    EXPECT_EQ(clearAllButton(), nullptr);
     EXPECT_EQ(all("emptyState").size(), 1);
     EXPECT_EQ(count(), "0");
-    EXPECT_TRUE(all("errorLine").first()->isHidden());
+    EXPECT_TRUE(errorLine()->isHidden());
+}
+
+TEST_F(PanelMemoryContentTest, AFactForgottenElsewhereLeavesTheFileAlone)
+{
+    const YorbMemoryItem newest = page->items().first();
+    fakes.memory->remove(newest.id);
+    const QByteArray before = fakes.memoryFolder.bytes(YorbMemory::fileName);
+    const int removedLines = fakes.memoryFolder.logged(QStringLiteral("memory − removed 1"));
+
+    page->forget(newest);
+
+    EXPECT_EQ(texts("factText"), QStringList({"reads the news at breakfast", "likes <b>green</b> tea"}));
+    EXPECT_EQ(fakes.memoryFolder.bytes(YorbMemory::fileName), before);
+    EXPECT_EQ(fakes.memoryFolder.logged(QStringLiteral("memory − removed 1")), removedLines);
 }
 
 TEST_F(PanelMemoryContentTest, AFailedWriteKeepsTheFactsAndSaysSo)
 {
     blockWrites();
     page->forget(page->items().first());
-    EXPECT_FALSE(all("errorLine").first()->isHidden());
+    EXPECT_FALSE(errorLine()->isHidden());
     EXPECT_EQ(count(), "3");
+    EXPECT_EQ(texts("factText").size(), 3);
     EXPECT_EQ(fakes.memory->items().size(), 3) << "the store keeps what it could not write away";
 
     page->clearAll();
     EXPECT_EQ(texts("factText").size(), 3);
     EXPECT_EQ(fakes.memory->items().size(), 3);
-    EXPECT_FALSE(all("errorLine").first()->isHidden());
+    EXPECT_FALSE(errorLine()->isHidden());
     EXPECT_EQ(fakes.memoryFolder.logged(QStringLiteral("memory − cleared all")), 0);
 }
 
@@ -168,6 +206,16 @@ TEST_F(PanelMemoryContentTest, AnEmptyMemoryShowsTheEmptyState)
     EXPECT_EQ(count(), "0");
     EXPECT_EQ(all("emptyState").size(), 1);
     EXPECT_TRUE(all("memoryList").isEmpty());
+    EXPECT_EQ(clearAllButton(), nullptr);
+}
+
+TEST_F(PanelMemoryContentTest, BackLeadsHome)
+{
+    for (QAbstractButton* button : all<QAbstractButton>()) {
+        if (button->accessibleName() == QStringLiteral("Back to Home"))
+            button->click();
+    }
+    EXPECT_EQ(fakes.shownPages, QList<PanelPageId>{PanelPageId::home});
 }
 
 } // namespace

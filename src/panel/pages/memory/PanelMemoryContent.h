@@ -4,14 +4,16 @@
 #include "panel/PanelPage.h"
 
 #include <QList>
-#include <functional>
 #include <optional>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace kolvi {
 
+class CountBadge;
+class HoverTracker;
+class PageErrorLine;
+class PanelCard;
 class YorbMemory;
 struct PanelContext;
 
@@ -29,7 +31,7 @@ public:
     static QString appLabel(const QString& bundleID);
 
     const QList<YorbMemoryItem>& items() const { return m_items; }
-    std::optional<QUuid> hoveredRowID() const { return m_hoveredRowID; }
+    std::optional<QUuid> hoveredRowID() const;
 
     void loadItems();
     void forget(const YorbMemoryItem& item);
@@ -38,29 +40,28 @@ public:
     // the next keeps the next.
     void updateHover(bool inside, const QUuid& itemID);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Row {
         QUuid id;
-        QWidget* row;
+        PanelCard* row;
         QWidget* forgetButton;
     };
 
+    // Shows the list, or the empty state when there is nothing to list.
     void showItems();
     QWidget* makeList();
-    QWidget* makeRow(const YorbMemoryItem& item);
+    PanelCard* makeRow(const YorbMemoryItem& item);
+    QWidget* makeFooter();
     void showHover();
-    // Shows the short error line after a failed store write; hides it after a good one.
+    // A failed store write shows the error line; a good one hides it.
     void noteWrite(bool written);
 
     YorbMemory& m_memory;
     QList<YorbMemoryItem> m_items;
-    std::optional<QUuid> m_hoveredRowID;
+    HoverTracker* m_hover;
     QList<Row> m_rows;
-    QLabel* m_count;
-    QLabel* m_error;
+    CountBadge* m_count;
+    PageErrorLine* m_error;
     QVBoxLayout* m_column;
     QWidget* m_content = nullptr;
 };
