@@ -4,6 +4,7 @@
 #include "panel/PanelAgentTaskContent.h"
 #include "panel/PanelHomeContent.h"
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
+#include "panel/pages/connections/PanelConnectionsContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
 #include "panel/pages/memory/PanelMemoryContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
@@ -32,7 +33,7 @@ struct Route {
 const Route routes[] = {
     {PanelPageId::home, "Home", &make<PanelHomeContent>},
     {PanelPageId::memory, "Memory", &make<PanelMemoryContent>},
-    {PanelPageId::connections, "Connections", nullptr},
+    {PanelPageId::connections, "Connections", &make<PanelConnectionsContent>},
     {PanelPageId::settings, "Settings", &make<PanelSettingsContent>},
     {PanelPageId::agents, "Agents", nullptr},
     {PanelPageId::skills, "Skills", nullptr},

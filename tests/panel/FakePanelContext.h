@@ -5,10 +5,10 @@
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
-#include "companion/CompanionIntegrations.h"
 #include "knowledge/YorbMemory.h"
 #include "llm/ClaudeAPI.h"
 #include "meetings/YorbMeetingStore.h"
+#include "panel/FakeIntegrations.h"
 #include "panel/PanelCompanionState.h"
 #include "panel/PanelContext.h"
 #include "panel/PanelMeetingControls.h"
@@ -22,12 +22,6 @@
 #include <memory>
 
 namespace kolvi::test {
-
-// No service can be connected.
-class NoIntegrations : public CompanionIntegrations {
-public:
-    QCoro::Task<> refresh() override { co_return; }
-};
 
 // The companion as the panel root sees it; records the introductions asked for.
 class FakeCompanionState : public PanelCompanionState {
@@ -121,7 +115,7 @@ public:
                      {[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, &clock,
                       [](const QString&) {}, [](const QString&) {}, nullptr}};
     YorbAgentManager agent{claude, auth, clock};
-    NoIntegrations integrations;
+    FakeIntegrations integrations;
     SpotifyNowPlayingManager nowPlaying{clock};
     Settings settings;
     FakeCompanionState companion;

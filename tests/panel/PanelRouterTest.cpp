@@ -7,6 +7,7 @@
 #include "panel/PanelPages.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
+#include "panel/pages/connections/PanelConnectionsContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
 #include "panel/pages/memory/PanelMemoryContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
@@ -52,7 +53,7 @@ TEST_F(PanelRouterTest, EveryPageIsBuiltFromTheContextAlone)
     const std::pair<PanelPageId, const QMetaObject*> pages[] = {
         {PanelPageId::home, &PanelHomeContent::staticMetaObject},
         {PanelPageId::memory, &PanelMemoryContent::staticMetaObject},
-        {PanelPageId::connections, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::connections, &PanelConnectionsContent::staticMetaObject},
         {PanelPageId::settings, &PanelSettingsContent::staticMetaObject},
         {PanelPageId::agents, &EmptyPanelPage::staticMetaObject},
         {PanelPageId::skills, &EmptyPanelPage::staticMetaObject},
