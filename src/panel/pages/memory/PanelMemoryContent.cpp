@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -103,13 +104,16 @@ void PanelMemoryContent::forget(const YorbMemoryItem& item)
         return;
     }
     // Only the forgotten rows go, so the list stays scrolled where the user was.
-    m_rows.removeIf([&id](const Row& row) {
-        if (row.id != id)
-            return false;
-        row.row->hide();
-        row.row->deleteLater();
-        return true;
+    QList<PanelCard*> gone;
+    m_rows.removeIf([&id, &gone](const Row& row) {
+        if (row.id == id)
+            gone.append(row.row);
+        return row.id == id;
     });
+    for (PanelCard* row : gone) {
+        row->hide();
+        row->deleteLater();
+    }
     m_count->setCount(m_items.size());
 }
 
@@ -141,6 +145,8 @@ void PanelMemoryContent::showItems()
 {
     m_count->setCount(m_items.size());
     m_rows.clear();
+    m_scroll = nullptr;
+    m_stack = nullptr;
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -167,27 +173,42 @@ QWidget* PanelMemoryContent::makeList()
 
     auto* rows = new QWidget;
     rows->setAttribute(Qt::WA_TranslucentBackground);
-    auto* stack = new QVBoxLayout(rows);
-    stack->setContentsMargins(16, 2, 16, 8);
-    stack->setSpacing(4);
-    for (const YorbMemoryItem& item : m_items)
-        stack->addWidget(makeRow(item));
-    stack->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("memoryList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->setWidget(rows);
-    layout->addWidget(scroll, 1);
+    m_stack = new QVBoxLayout(rows);
+    m_stack->setContentsMargins(16, 2, 16, 8);
+    m_stack->setSpacing(4);
+    m_stack->addStretch(1);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("memoryList"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->setWidget(rows);
+    makeMoreRows();
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &PanelMemoryContent::makeMoreRows);
+    connect(bar, &QScrollBar::rangeChanged, this, &PanelMemoryContent::makeMoreRows);
+    layout->addWidget(m_scroll, 1);
 
     auto* divider = new PanelCard(0, 0.06, 0);
     divider->setFixedHeight(1);
     layout->addWidget(divider);
     layout->addWidget(makeFooter());
     return content;
+}
+
+void PanelMemoryContent::makeMoreRows()
+{
+    if (!m_stack || m_rows.size() >= m_items.size())
+        return;
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    if (!m_rows.isEmpty() && bar->maximum() - bar->value() > m_scroll->viewport()->height())
+        return;
+    const qsizetype end = std::min(m_items.size(), m_rows.size() + rowBatch);
+    for (qsizetype index = m_rows.size(); index < end; ++index)
+        m_stack->insertWidget(m_stack->count() - 1, makeRow(m_items.at(index)));
+    showHover();
 }
 
 QWidget* PanelMemoryContent::makeFooter()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kolvi {
@@ -24,6 +25,9 @@ struct PanelContext;
 class PanelMemoryContent : public PanelPage {
     Q_OBJECT
 public:
+    // Rows are made a batch at a time, as the list scrolls towards its end.
+    static constexpr qsizetype rowBatch = 25;
+
     explicit PanelMemoryContent(const PanelContext& context, QWidget* parent = nullptr);
 
     // The short name of an application: the last "."-separated piece of its identity, or the whole
@@ -50,6 +54,8 @@ private:
     // Shows the list, or the empty state when there is nothing to list.
     void showItems();
     QWidget* makeList();
+    // Makes the next batch of rows while the rows made reach less than a screen below the view.
+    void makeMoreRows();
     PanelCard* makeRow(const YorbMemoryItem& item);
     QWidget* makeFooter();
     void showHover();
@@ -59,7 +65,10 @@ private:
     YorbMemory& m_memory;
     QList<YorbMemoryItem> m_items;
     HoverTracker* m_hover;
+    // The rows made so far, for the first entries of m_items.
     QList<Row> m_rows;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_stack = nullptr;
     CountBadge* m_count;
     PageErrorLine* m_error;
     QVBoxLayout* m_column;

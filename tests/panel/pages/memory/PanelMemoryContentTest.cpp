@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -207,6 +210,33 @@ TEST_F(PanelMemoryContentTest, AnEmptyMemoryShowsTheEmptyState)
     EXPECT_EQ(all("emptyState").size(), 1);
     EXPECT_TRUE(all("memoryList").isEmpty());
     EXPECT_EQ(clearAllButton(), nullptr);
+}
+
+TEST_F(PanelMemoryContentTest, ALongMemoryIsShownABatchAtATimeAsTheListScrolls)
+{
+    QList<YorbMemoryItem> seeded;
+    for (int index = 0; index < 60; ++index)
+        seeded.append(
+            {QUuid::createUuid(), QStringLiteral("fact %1").arg(index), std::nullopt, fakes.memoryFolder.clock.now()});
+    fakes.memoryFolder.write(YorbMemory::fileName, QJsonDocument(RecordCodec::encodeList(seeded)));
+    fakes.memory = fakes.openMemory();
+    page = std::make_unique<PanelMemoryContent>(fakes.context());
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const qsizetype firstRows = all("memoryRow").size();
+    EXPECT_GE(firstRows, PanelMemoryContent::rowBatch);
+    EXPECT_LT(firstRows, 60);
+    EXPECT_EQ(count(), "60");
+
+    QScrollBar* bar = all<QScrollArea>("memoryList").first()->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        bar->setValue(bar->maximum());
+        return all("memoryRow").size() == 60;
+    }));
+    QStringList shown = texts("factText");
+    EXPECT_EQ(shown.first(), "fact 59");
+    EXPECT_EQ(shown.last(), "fact 0");
+    EXPECT_EQ(shown.removeDuplicates(), 0);
 }
 
 TEST_F(PanelMemoryContentTest, BackLeadsHome)
