@@ -1,19 +1,15 @@
 #include "panel/PanelHomeContent.h"
 
-#include "companion/CompanionIntegrations.h"
 #include "panel/PanelContext.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "platform/AppConfig.h"
-#include "tools/YorbIntegrationsManager.h"
 #include "tools/YorbUpcomingEventsLoader.h"
 
 #include <QVBoxLayout>
 
 namespace kolvi {
 
-PanelHomeContent::PanelHomeContent(const PanelContext& context, QWidget* parent)
-    : PanelPage(parent)
-    , m_integrations(context.integrations)
+PanelHomeContent::PanelHomeContent(const PanelContext& context, QWidget* parent) : PanelPage(parent)
 {
     setMinimumHeight(300);
     auto* column = new QVBoxLayout(this);
@@ -22,16 +18,8 @@ PanelHomeContent::PanelHomeContent(const PanelContext& context, QWidget* parent)
     AuthManager& auth = context.authManager;
     column->addWidget(new YorbUpcomingEventsCard(
         [&auth, proxyBaseURL] { return std::make_unique<YorbUpcomingEventsLoader>(proxyBaseURL, auth); },
-        [this] { openConnections(); }, 2));
+        [showPage = context.showPage] { showPage(PanelPageId::connections); }, 2));
     column->addStretch(1);
-}
-
-void PanelHomeContent::openConnections()
-{
-    // The panel has no connections page yet: the link starts connecting the calendar itself.
-    if (YorbIntegrationsManager* integrations = m_integrations.manager())
-        QCoro::connect(integrations->connect(QStringLiteral("google"), QStringLiteral("/oauth/google/start")), this,
-                       [] {});
 }
 
 } // namespace kolvi

@@ -1,11 +1,13 @@
 #include "panel/pages/connections/PanelConnectionsContent.h"
 
 #include "panel/FakePanelContext.h"
+#include "panel/PanelHomeContent.h"
 #include "panel/kit/CapsuleLabel.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageErrorLine.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/pages/connections/ConnectionRow.h"
+#include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "ui/PlainButton.h"
 
 #include <QLabel>
@@ -153,6 +155,16 @@ TEST_F(PanelConnectionsContentTest, BackLeadsHome)
             button->click();
     }
     EXPECT_EQ(fakes.shownPages, QList<PanelPageId>{PanelPageId::home});
+}
+
+TEST_F(PanelConnectionsContentTest, TheHomePagesCalendarLinkLeadsHere)
+{
+    PanelHomeContent home(fakes.context());
+    auto* card = home.findChild<YorbUpcomingEventsCard*>();
+    ASSERT_NE(card, nullptr);
+    card->findChild<PlainButton*>()->click();
+    EXPECT_EQ(fakes.shownPages, QList<PanelPageId>{PanelPageId::connections});
+    EXPECT_TRUE(fakes.integrations.connects.isEmpty()) << "connecting starts on this page, not on the home page";
 }
 
 } // namespace
