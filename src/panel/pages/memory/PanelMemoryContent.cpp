@@ -71,6 +71,14 @@ PanelMemoryContent::PanelMemoryContent(const PanelContext& context, QWidget* par
     loadItems();
 }
 
+PanelMemoryContent::~PanelMemoryContent()
+{
+    // Hiding the rows while the widget part goes would tell the tracker and the scroll bar of
+    // changes this page could no longer show.
+    delete m_hover;
+    releaseList();
+}
+
 QString PanelMemoryContent::appLabel(const QString& bundleID)
 {
     const QString last = bundleID.section(QLatin1Char('.'), -1);
@@ -144,9 +152,7 @@ void PanelMemoryContent::noteWrite(bool written)
 void PanelMemoryContent::showItems()
 {
     m_count->setCount(m_items.size());
-    m_rows.clear();
-    m_scroll = nullptr;
-    m_stack = nullptr;
+    releaseList();
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -196,6 +202,15 @@ QWidget* PanelMemoryContent::makeList()
     layout->addWidget(divider);
     layout->addWidget(makeFooter());
     return content;
+}
+
+void PanelMemoryContent::releaseList()
+{
+    if (m_scroll)
+        m_scroll->verticalScrollBar()->disconnect(this);
+    m_scroll = nullptr;
+    m_stack = nullptr;
+    m_rows.clear();
 }
 
 void PanelMemoryContent::makeMoreRows()

@@ -29,6 +29,7 @@ public:
     static constexpr qsizetype rowBatch = 25;
 
     explicit PanelMemoryContent(const PanelContext& context, QWidget* parent = nullptr);
+    ~PanelMemoryContent() override;
 
     // The short name of an application: the last "."-separated piece of its identity, or the whole
     // identity when that piece is empty.
@@ -54,6 +55,8 @@ private:
     // Shows the list, or the empty state when there is nothing to list.
     void showItems();
     QWidget* makeList();
+    // Lets go of the list and its scroll bar.
+    void releaseList();
     // Makes the next batch of rows while the rows made reach less than a screen below the view.
     void makeMoreRows();
     PanelCard* makeRow(const YorbMemoryItem& item);

@@ -239,6 +239,16 @@ TEST_F(PanelMemoryContentTest, ALongMemoryIsShownABatchAtATimeAsTheListScrolls)
     EXPECT_EQ(shown.removeDuplicates(), 0);
 }
 
+TEST_F(PanelMemoryContentTest, APageLeftWhileARowIsHoveredGoesQuietly)
+{
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    hover(all("memoryRow")[1], QEvent::Enter);
+    ASSERT_TRUE(page->hoveredRowID());
+    // The rows are hidden as the page goes; the page must not hear of it any more.
+    page.reset();
+}
+
 TEST_F(PanelMemoryContentTest, BackLeadsHome)
 {
     for (QAbstractButton* button : all<QAbstractButton>()) {
