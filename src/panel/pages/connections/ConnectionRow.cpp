@@ -70,11 +70,11 @@ QWidget* ConnectionRow::tile(const QString& symbol, const QColor& color, InkSymb
     return tile;
 }
 
-ConnectionRow::ConnectionRow(const Service& service, QWidget* parent)
+ConnectionRow::ConnectionRow(const Service& service, Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_description(PageChrome::text(service.description, 11.5, QFont::Normal, 0.52))
     , m_status(connectedStatus())
-    , m_connect(makeConnectButton(service.name))
+    , m_connect(makeConnectButton(service.name, clock))
     , m_disconnect(
           PageChrome::faceButton(new CapsuleLabel(QStringLiteral("Disconnect"),
                                                   {PageChrome::font(12, QFont::DemiBold), QMargins(14, 7, 14, 7),
@@ -102,10 +102,10 @@ ConnectionRow::ConnectionRow(const Service& service, QWidget* parent)
     showState(State::notConnected, true);
 }
 
-PlainButton* ConnectionRow::makeConnectButton(const QString& name)
+PlainButton* ConnectionRow::makeConnectButton(const QString& name, Clock& clock)
 {
     m_connectFace = connectFace(QStringLiteral("Connect"));
-    m_connectingFace = connectFace(QStringLiteral("Connecting…"), new PanelSpinner(10, Qt::white));
+    m_connectingFace = connectFace(QStringLiteral("Connecting…"), new PanelSpinner(10, Qt::white, clock));
     auto* faces = new QWidget;
     faces->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QHBoxLayout(faces);

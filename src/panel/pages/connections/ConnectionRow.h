@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -28,7 +30,7 @@ public:
     // The 40 px tile of every service row, with the symbol in the colour given.
     static QWidget* tile(const QString& symbol, const QColor& color, InkSymbol** symbolView = nullptr);
 
-    explicit ConnectionRow(const Service& service, QWidget* parent = nullptr);
+    ConnectionRow(const Service& service, Clock& clock, QWidget* parent = nullptr);
 
     State state() const { return m_state; }
     // canConnect: whether Connect takes clicks; never while the row itself is connecting.
@@ -42,7 +44,7 @@ signals:
     void disconnectClicked();
 
 private:
-    PlainButton* makeConnectButton(const QString& name);
+    PlainButton* makeConnectButton(const QString& name, Clock& clock);
 
     State m_state = State::notConnected;
     InkSymbol* m_symbol = nullptr;

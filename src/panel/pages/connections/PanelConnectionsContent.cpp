@@ -98,7 +98,8 @@ std::optional<QString> PanelConnectionsContent::startPath(const QString& provide
 PanelConnectionsContent::PanelConnectionsContent(const PanelContext& context, QWidget* parent)
     : PanelPage(parent)
     , m_integrations(context.integrations)
-    , m_refreshing(new PanelSpinner(10))
+    , m_clock(context.clock)
+    , m_refreshing(new PanelSpinner(10, PanelColors::adaptiveTextColor(0.75), m_clock))
     , m_error(new PageErrorLine)
 {
     setFixedSize(columnWidth, pageHeight);
@@ -139,7 +140,7 @@ QWidget* PanelConnectionsContent::makeRows()
     stack->setContentsMargins(16, 0, 16, 14);
     stack->setSpacing(0);
     for (const Connectable& service : connectable) {
-        auto* row = new ConnectionRow(service.service);
+        auto* row = new ConnectionRow(service.service, m_clock);
         const QString provider = QString::fromLatin1(service.provider);
         row->setObjectName(provider);
         connect(row, &ConnectionRow::connectClicked, this, [this, provider] { connectProvider(provider); });

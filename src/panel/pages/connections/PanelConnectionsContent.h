@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/PanelPage.h"
+#include "platform/Clock.h"
 
 #include <QList>
 #include <optional>
@@ -40,6 +41,7 @@ private:
     void showState();
 
     CompanionIntegrations& m_integrations;
+    Clock& m_clock;
     PanelSpinner* m_refreshing;
     PageErrorLine* m_error;
     QList<Row> m_rows;

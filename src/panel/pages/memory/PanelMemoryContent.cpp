@@ -47,6 +47,7 @@ QWidget* appBadge(const QString& bundleID)
 PanelMemoryContent::PanelMemoryContent(const PanelContext& context, QWidget* parent)
     : PanelPage(parent)
     , m_memory(context.memory)
+    , m_clock(context.clock)
     , m_hover(new HoverTracker(this))
     , m_error(new PageErrorLine)
     , m_column(new QVBoxLayout(this))
@@ -274,7 +275,7 @@ PanelCard* PanelMemoryContent::makeRow(const YorbMemoryItem& item)
     PlainButton* forgetButton = PageChrome::trashButton(QStringLiteral("Forget this"));
     forgetButton->setObjectName(QStringLiteral("forgetButton"));
     forgetButton->setToolTip(QStringLiteral("Forget this"));
-    PanelHoverEffect::attach(forgetButton, std::nullopt, 1.12);
+    PanelHoverEffect::attach(forgetButton, std::nullopt, 1.12, m_clock);
     // The row keeps its height whether the trash shows or not.
     QSizePolicy keepSpace = forgetButton->sizePolicy();
     keepSpace.setRetainSizeWhenHidden(true);

@@ -2,6 +2,7 @@
 
 #include "knowledge/YorbMemoryItem.h"
 #include "panel/PanelPage.h"
+#include "platform/Clock.h"
 
 #include <QList>
 #include <optional>
@@ -66,6 +67,7 @@ private:
     void noteWrite(bool written);
 
     YorbMemory& m_memory;
+    Clock& m_clock;
     QList<YorbMemoryItem> m_items;
     HoverTracker* m_hover;
     // The rows made so far, for the first entries of m_items.
