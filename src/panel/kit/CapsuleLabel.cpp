@@ -1,5 +1,7 @@
 #include "panel/kit/CapsuleLabel.h"
 
+#include "panel/kit/PageChrome.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -16,9 +18,7 @@ CapsuleLabel::CapsuleLabel(const QString& text, const Style& style, QWidget* lea
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(style.font);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, style.textColor);
-    m_label->setPalette(palette);
+    PageChrome::setForeground(m_label, style.textColor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(style.padding);
     row->setSpacing(6);

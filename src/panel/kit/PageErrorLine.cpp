@@ -12,9 +12,7 @@ namespace kolvi {
 PageErrorLine::PageErrorLine(QWidget* parent) : QWidget(parent), m_message(new QLabel)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, YorbPalette::coral());
-    setPalette(palette);
+    PageChrome::setForeground(this, YorbPalette::coral());
     m_message->setTextFormat(Qt::PlainText);
     m_message->setFont(PageChrome::font(11));
     m_message->setWordWrap(true);

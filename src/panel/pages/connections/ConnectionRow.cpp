@@ -61,9 +61,7 @@ QWidget* ConnectionRow::tile(const QString& symbol, const QColor& color, InkSymb
     auto* centre = new QHBoxLayout(tile);
     centre->setContentsMargins(0, 0, 0, 0);
     auto* view = new InkSymbol(symbol, 17);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::WindowText, color);
-    view->setPalette(palette);
+    PageChrome::setForeground(view, color);
     centre->addWidget(view, 0, Qt::AlignCenter);
     if (symbolView)
         *symbolView = view;
@@ -120,9 +118,7 @@ void ConnectionRow::showState(State state, bool canConnect)
     m_state = state;
     const bool connected = state == State::connected;
     const bool connecting = state == State::connecting;
-    QPalette palette = m_symbol->palette();
-    palette.setColor(QPalette::WindowText, connected ? green() : accentBlue());
-    m_symbol->setPalette(palette);
+    PageChrome::setForeground(m_symbol, connected ? green() : accentBlue());
     m_description->setHidden(connected);
     m_status->setVisible(connected);
     m_disconnect->setVisible(connected);

@@ -114,6 +114,9 @@ TEST_F(PanelConnectionsContentTest, ConnectAndDisconnectUseTheServicesRoutes)
     EXPECT_EQ(fakes.integrations.disconnects, QStringList{github}) << "at once, without asking";
     EXPECT_EQ(row(github)->disconnectButton()->accessibleName(), "Disconnect GitHub");
     EXPECT_EQ(row(google)->connectButton()->accessibleName(), "Connect Google Calendar");
+    // The button's text takes the capsule's colour, not the desktop theme's button text colour.
+    const QLabel* connectText = row(google)->connectButton()->findChild<CapsuleLabel*>()->label();
+    EXPECT_EQ(connectText->palette().color(connectText->foregroundRole()), QColor(Qt::white));
 }
 
 TEST_F(PanelConnectionsContentTest, EveryShowingRefreshesOnce)
