@@ -11,6 +11,7 @@
 #include "knowledge/YorbSessionState.h"
 #include "knowledge/YorbSkillStore.h"
 #include "meetings/YorbMeetingStore.h"
+#include "knowledge/YorbMemory.h"
 #include "overlay/YorbVoiceStatusPillController.h"
 #include "panel/CompanionPanelView.h"
 #include "panel/FeedbackMail.h"
@@ -167,6 +168,7 @@ void MenuBarPanelManager::makePanel()
         .meetingStore = YorbMeetingStore::shared(),
         .agentTasks = m_companionManager.agentTaskStore(),
         .home = *m_homeState,
+        .memory = YorbMemory::shared(),
         .clock = m_clock,
         .skillStore = YorbSkillStore::shared(),
         .skillLibrary = *m_skillLibrary,

@@ -20,4 +20,34 @@ QCoro::Task<> ServiceConnections::refresh()
     return m_manager->refresh();
 }
 
+QSet<QString> ServiceConnections::connectedProviders() const
+{
+    return m_manager->connectedProviders();
+}
+
+bool ServiceConnections::isRefreshing() const
+{
+    return m_manager->isRefreshing();
+}
+
+std::optional<QString> ServiceConnections::connectingProvider() const
+{
+    return m_manager->connectingProvider();
+}
+
+std::optional<QString> ServiceConnections::errorMessage() const
+{
+    return m_manager->errorMessage();
+}
+
+QCoro::Task<> ServiceConnections::connectProvider(QString provider, QString path)
+{
+    return m_manager->connect(std::move(provider), std::move(path));
+}
+
+QCoro::Task<> ServiceConnections::disconnectProvider(QString provider)
+{
+    return m_manager->disconnect(std::move(provider));
+}
+
 } // namespace kolvi

@@ -18,6 +18,13 @@ public:
     QCoro::Task<> refresh() override;
     YorbIntegrationsManager* manager() override { return m_manager.get(); }
 
+    QSet<QString> connectedProviders() const override;
+    bool isRefreshing() const override;
+    std::optional<QString> connectingProvider() const override;
+    std::optional<QString> errorMessage() const override;
+    QCoro::Task<> connectProvider(QString provider, QString path) override;
+    QCoro::Task<> disconnectProvider(QString provider) override;
+
 private:
     std::unique_ptr<YorbIntegrationsManager> m_manager;
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 namespace kolvi {
 
@@ -43,9 +44,17 @@ YorbMemory::YorbMemory(const QString& folder, Clock& clock, YorbDebugLog& log)
             .value_or(QList<YorbMemoryItem>());
 }
 
-void YorbMemory::save(const QString& successLine)
+bool YorbMemory::save(const QString& successLine)
 {
-    m_file.write(QJsonDocument(RecordCodec::encodeList(m_items)), successLine);
+    return m_file.write(QJsonDocument(RecordCodec::encodeList(m_items)), successLine);
+}
+
+bool YorbMemory::saveOrRestore(QList<YorbMemoryItem> before, const QString& successLine)
+{
+    if (save(successLine))
+        return true;
+    m_items = std::move(before);
+    return false;
 }
 
 bool YorbMemory::add(const QString& text, const std::optional<QString>& appBundleID)
@@ -78,19 +87,19 @@ void YorbMemory::forget(const QString& text)
     save(QStringLiteral("memory − matching %1: %2 removed").arg(quoted(text), QString::number(removed)));
 }
 
-void YorbMemory::remove(const QUuid& id)
+bool YorbMemory::remove(const QUuid& id)
 {
+    QList<YorbMemoryItem> before = m_items;
     if (m_items.removeIf([&id](const YorbMemoryItem& item) { return item.id == id; }) == 0)
-        return;
-    save(QStringLiteral("memory − removed 1 (%1)").arg(RecordCodec::encodeUuid(id)));
+        return true;
+    return saveOrRestore(std::move(before), QStringLiteral("memory − removed 1 (%1)").arg(RecordCodec::encodeUuid(id)));
 }
 
-void YorbMemory::clear()
+bool YorbMemory::clear()
 {
     if (m_items.isEmpty())
-        return;
-    m_items.clear();
-    save(QStringLiteral("memory − cleared all"));
+        return true;
+    return saveOrRestore(std::exchange(m_items, {}), QStringLiteral("memory − cleared all"));
 }
 
 QString YorbMemory::promptBlock(const std::optional<QString>& appBundleID) const
@@ -120,6 +129,11 @@ QString YorbMemory::dayTag(const QDateTime& date, const QDateTime& now, const QL
     if (daysAgo < 7)
         return locale.toString(day, QStringLiteral("dddd")).toLower();
     return locale.toString(day, QStringLiteral("MMM d"));
+}
+
+QString YorbMemory::dayTag(const QDateTime& date) const
+{
+    return dayTag(date, m_clock.now());
 }
 
 } // namespace kolvi

@@ -42,8 +42,10 @@ public:
     bool add(const QString& text, const std::optional<QString>& appBundleID) override;
     // Removes every fact that contains the words as they are, ignoring case.
     void forget(const QString& text) override;
-    void remove(const QUuid& id);
-    void clear();
+    // Removing and clearing keep the facts as they were when the file can't be rewritten, so what the
+    // user sees gone is gone for good; false then.
+    bool remove(const QUuid& id);
+    bool clear();
 
     // The header and one "- [day] fact" line for each of the newest maxPromptItems facts that are
     // general or belong to the given application (compared exactly), oldest first; empty when none.
@@ -52,9 +54,13 @@ public:
 
     // "today", "yesterday", the weekday within a week, else "MMM d", in the locale's words.
     static QString dayTag(const QDateTime& date, const QDateTime& now, const QLocale& locale = QLocale());
+    // The day tag of the date as of the store's clock now.
+    QString dayTag(const QDateTime& date) const;
 
 private:
-    void save(const QString& successLine);
+    bool save(const QString& successLine);
+    // Writes the changed list; on failure the list goes back to before.
+    bool saveOrRestore(QList<YorbMemoryItem> before, const QString& successLine);
 
     Clock& m_clock;
     RecordStoreFile m_file;

@@ -21,6 +21,7 @@ class SkillLibrary;
 class SpotifyNowPlayingManager;
 class YorbAgentManager;
 class YorbMeetingStore;
+class YorbMemory;
 class YorbSkillStore;
 
 // What a panel page may use: the stores and managers it reads and changes, and the panel's own
@@ -36,6 +37,7 @@ struct PanelContext {
     YorbMeetingStore& meetingStore;
     AgentTaskStore& agentTasks;
     PanelHomeState& home;
+    YorbMemory& memory;
     // Where the user's own service keys are kept.
     Keychain& keychain = Keychain::system();
     // What the capabilities introduction presents now.

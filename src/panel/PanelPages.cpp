@@ -1,11 +1,12 @@
 #include "panel/PanelPages.h"
 
-#include "panel/EmptyPanelPage.h"
 #include "panel/pages/agents/PanelAgentsContent.h"
 #include "panel/pages/agenttask/PanelAgentTaskContent.h"
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
+#include "panel/pages/connections/PanelConnectionsContent.h"
 #include "panel/pages/home/PanelHomeContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
+#include "panel/pages/memory/PanelMemoryContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
 #include "panel/pages/skills/PanelSkillsContent.h"
 
@@ -26,14 +27,13 @@ template <typename Page> PanelPage* make(const PanelContext& context)
 struct Route {
     PanelPageId page;
     const char* title;
-    // None while the page has no view of its own.
     Make make;
 };
 
 const Route routes[] = {
     {PanelPageId::home, "Home", &make<PanelHomeContent>},
-    {PanelPageId::memory, "Memory", nullptr},
-    {PanelPageId::connections, "Connections", nullptr},
+    {PanelPageId::memory, "Memory", &make<PanelMemoryContent>},
+    {PanelPageId::connections, "Connections", &make<PanelConnectionsContent>},
     {PanelPageId::settings, "Settings", &make<PanelSettingsContent>},
     {PanelPageId::agents, "Agents", &make<PanelAgentsContent>},
     {PanelPageId::skills, "Skills", &make<PanelSkillsContent>},
@@ -52,7 +52,7 @@ const Route& route(PanelPageId page)
 PanelPage* PanelPages::make(PanelPageId page, const PanelContext& context)
 {
     const Route& found = route(page);
-    return found.make ? found.make(context) : new EmptyPanelPage(title(page), context);
+    return found.make(context);
 }
 
 QString PanelPages::title(PanelPageId page)

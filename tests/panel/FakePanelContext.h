@@ -9,10 +9,12 @@
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "companion/CompanionIntegrations.h"
+#include "knowledge/YorbMemory.h"
 #include "knowledge/YorbSkillStore.h"
 #include "llm/ClaudeAPI.h"
 #include "meetings/YorbMeetingStore.h"
 #include "panel/FakeHomeState.h"
+#include "panel/FakeIntegrations.h"
 #include "panel/PanelCompanionState.h"
 #include "panel/PanelContext.h"
 #include "panel/PanelMeetingControls.h"
@@ -26,12 +28,6 @@
 #include <memory>
 
 namespace kolvi::test {
-
-// No service can be connected.
-class NoIntegrations : public CompanionIntegrations {
-public:
-    QCoro::Task<> refresh() override { co_return; }
-};
 
 // The companion as the panel root sees it; records the introductions asked for.
 class FakeCompanionState : public PanelCompanionState {
@@ -92,8 +88,9 @@ public:
 };
 
 // What a panel page may use, on fakes: nobody signed in, an agent whose model answers nothing, no
-// connected services, settings, saved agent tasks and skills in folders of the test's own, a skill
-// library the test answers. Records the panel calls of its pages.
+// connected services, settings, saved agent tasks, skills and memory in folders of the test's own
+// (reopen the memory after seeding its file), a skill library the test answers. Records the panel
+// calls of its pages.
 class FakePanelContext {
 public:
     PanelContext context()
@@ -109,6 +106,7 @@ public:
             .meetingStore = *meetingStore,
             .agentTasks = agentTasks,
             .home = home,
+            .memory = *memory,
             .keychain = keychain,
             .showcase = showcase,
             .clock = clock,
@@ -131,7 +129,7 @@ public:
                      {[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, &clock,
                       [](const QString&) {}, [](const QString&) {}, nullptr}};
     YorbAgentManager agent{claude, auth, clock};
-    NoIntegrations integrations;
+    FakeIntegrations integrations;
     SpotifyNowPlayingManager nowPlaying{clock};
     Settings settings;
     FakeCompanionState companion;
@@ -148,6 +146,8 @@ public:
     StoreFolder skillFolder;
     YorbSkillStore skillStore{skillFolder.path, skillFolder.clock, skillFolder.log};
     FakeSkillLibrary skillLibrary{skillStore};
+    StoreFolder memoryFolder;
+    std::unique_ptr<YorbMemory> memory = openMemory();
     QList<PanelPageId> shownPages;
     int resizes = 0;
     QList<bool> taskbarChoices;
@@ -157,6 +157,11 @@ public:
     std::unique_ptr<YorbMeetingStore> openMeetings()
     {
         return std::make_unique<YorbMeetingStore>(meetingsFolder.path, meetingsFolder.log);
+    }
+
+    std::unique_ptr<YorbMemory> openMemory()
+    {
+        return std::make_unique<YorbMemory>(memoryFolder.path, memoryFolder.clock, memoryFolder.log);
     }
 };
 

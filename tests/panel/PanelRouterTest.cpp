@@ -1,14 +1,15 @@
 #include "panel/PanelRouter.h"
 #include "FakePanelContext.h"
-#include "panel/EmptyPanelPage.h"
 #include "panel/PanelPage.h"
 #include "panel/PanelPages.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/pages/agents/PanelAgentsContent.h"
 #include "panel/pages/agenttask/PanelAgentTaskContent.h"
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
+#include "panel/pages/connections/PanelConnectionsContent.h"
 #include "panel/pages/home/PanelHomeContent.h"
 #include "panel/pages/meetings/PanelMeetingsContent.h"
+#include "panel/pages/memory/PanelMemoryContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
 #include "panel/pages/skills/PanelSkillsContent.h"
 #include "ui/PlainButton.h"
@@ -52,12 +53,10 @@ TEST_F(PanelRouterTest, EveryPageIsBuiltFromTheContextAlone)
 {
     const std::pair<PanelPageId, const QMetaObject*> pages[] = {
         {PanelPageId::home, &PanelHomeContent::staticMetaObject},
-        {PanelPageId::memory, &EmptyPanelPage::staticMetaObject},
-        {PanelPageId::connections, &EmptyPanelPage::staticMetaObject},
+        {PanelPageId::memory, &PanelMemoryContent::staticMetaObject},
+        {PanelPageId::connections, &PanelConnectionsContent::staticMetaObject},
         {PanelPageId::settings, &PanelSettingsContent::staticMetaObject},
         {PanelPageId::agents, &PanelAgentsContent::staticMetaObject},
-        {PanelPageId::skills, &EmptyPanelPage::staticMetaObject},
-        {PanelPageId::agents, &EmptyPanelPage::staticMetaObject},
         {PanelPageId::skills, &PanelSkillsContent::staticMetaObject},
         {PanelPageId::agentTask, &PanelAgentTaskContent::staticMetaObject},
         {PanelPageId::capabilities, &PanelCapabilitiesContent::staticMetaObject},
@@ -70,13 +69,6 @@ TEST_F(PanelRouterTest, EveryPageIsBuiltFromTheContextAlone)
         ASSERT_NE(router.page(), nullptr);
         EXPECT_STREQ(router.page()->metaObject()->className(), kind->className());
         EXPECT_TRUE(router.page()->isVisible());
-        if (kind == &EmptyPanelPage::staticMetaObject) {
-            // A page not built yet shows its title, as plain text.
-            const auto* title = router.page()->findChild<QLabel*>(QStringLiteral("pageTitle"));
-            ASSERT_NE(title, nullptr);
-            EXPECT_EQ(title->text(), PanelPages::title(id));
-            EXPECT_EQ(title->textFormat(), Qt::PlainText);
-        }
     }
     EXPECT_EQ(router.findChildren<PanelPage*>().size(), 1) << "the pages left are no longer in the column";
 }

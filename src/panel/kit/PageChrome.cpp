@@ -22,8 +22,9 @@ QHBoxLayout* row(QWidget* owner, qreal spacing, QMargins margins = {})
     return layout;
 }
 
-// A button whose whole face is a faint shape with content centred on it.
-PlainButton* shapeButton(PanelCard* face, const QString& accessibleName)
+} // namespace
+
+PlainButton* PageChrome::faceButton(QWidget* face, const QString& accessibleName)
 {
     auto* button = new PlainButton;
     button->setAccessibleName(accessibleName);
@@ -34,8 +35,6 @@ PlainButton* shapeButton(PanelCard* face, const QString& accessibleName)
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }
-
-} // namespace
 
 QFont PageChrome::font(qreal pixelSize, QFont::Weight weight)
 {
@@ -85,7 +84,7 @@ PlainButton* PageChrome::backToHomeButton(bool hoverEffect, bool darkScheme)
     auto* face = new PanelCard(PanelCard::capsule, 0.05, 0);
     row(face, 5, QMargins(10, 6, 10, 6))->addWidget(backToHomeIcons());
     setInk(face, 0.52, darkScheme);
-    PlainButton* button = shapeButton(face, QStringLiteral("Back to Home"));
+    PlainButton* button = faceButton(face, QStringLiteral("Back to Home"));
     if (hoverEffect)
         PanelHoverEffect::attach(button, std::nullopt, 1.06);
     return button;
@@ -98,7 +97,7 @@ PlainButton* PageChrome::roundIconButton(const QString& symbol, qreal size, cons
     face->setFixedSize(qRound(size), qRound(size));
     row(face, 0)->addWidget(new InkSymbol(symbol, 10));
     setInk(face, 0.52, darkScheme);
-    return shapeButton(face, accessibleName);
+    return faceButton(face, accessibleName);
 }
 
 PlainButton* PageChrome::trashButton(const QString& accessibleName, bool darkScheme)
@@ -107,7 +106,7 @@ PlainButton* PageChrome::trashButton(const QString& accessibleName, bool darkSch
     face->setFixedSize(24, 24);
     row(face, 0)->addWidget(new InkSymbol(QStringLiteral("trash"), 11));
     setInk(face, 0.52, darkScheme);
-    return shapeButton(face, accessibleName);
+    return faceButton(face, accessibleName);
 }
 
 QWidget* PageChrome::clearAllButton(std::function<void()> action, QWidget* label, const QString& accessibleName)

@@ -30,6 +30,8 @@ public:
 
     // "chevron.left" and "house.fill" side by side.
     static QWidget* backToHomeIcons();
+    // A button whose whole face is the given view (a faint shape with content centred on it).
+    static PlainButton* faceButton(QWidget* face, const QString& accessibleName);
     // The back button of the page headers: the two icons at 52 % ink on a faint capsule, growing a
     // little under the pointer when hoverEffect is on.
     static PlainButton* backToHomeButton(bool hoverEffect = true, bool darkScheme = true);
