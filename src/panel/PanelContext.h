@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/Keychain.h"
+#include "app/core/UserAPIKeys.h"
 #include "overlay/YorbCapabilitiesShowcaseController.h"
 #include "panel/PanelPageId.h"
 #include "platform/Clock.h"
@@ -30,7 +30,7 @@ struct PanelContext {
     PanelMeetingControls& meetingControls;
     YorbMeetingStore& meetingStore;
     // Where the user's own service keys are kept.
-    Keychain& keychain = Keychain::system();
+    UserAPIKeys& userAPIKeys = UserAPIKeys::shared();
     // What the capabilities introduction presents now.
     YorbCapabilitiesShowcaseState& showcase = YorbCapabilitiesShowcaseController::shared().state();
     Clock& clock = Clock::system();

@@ -99,7 +99,7 @@ public:
             .companion = companion,
             .meetingControls = meetingControls,
             .meetingStore = *meetingStore,
-            .keychain = keychain,
+            .userAPIKeys = userAPIKeys,
             .showcase = showcase,
             .clock = clock,
             .showPage = [this](PanelPageId page) { shownPages.append(page); },
@@ -127,6 +127,7 @@ public:
     StoreFolder meetingsFolder;
     std::unique_ptr<YorbMeetingStore> meetingStore = openMeetings();
     MemoryKeychain keychain;
+    UserAPIKeys userAPIKeys{keychain};
     YorbCapabilitiesShowcaseState showcase;
     QList<PanelPageId> shownPages;
     int resizes = 0;
