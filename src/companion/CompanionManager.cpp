@@ -128,7 +128,10 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     , m_captureScreens(
           dependencies.captureScreens
               ? std::move(dependencies.captureScreens)
-              : [](bool atPointSize, int maxDimension) { return captureAllScreens(atPointSize, maxDimension); })
+              : [](bool atPointSize, int maxDimension, bool allScreens) {
+                    return allScreens ? captureAllScreens(atPointSize, maxDimension)
+                                      : captureCursorScreen(atPointSize, maxDimension);
+                })
     , m_clipboardPaste(orDefault<ClipboardPaste, DesktopClipboardPaste>(std::move(dependencies.clipboardPaste)))
     , m_agentTaskStore(dependencies.agentTaskStore)
     , m_pointerTour(std::make_unique<PointerTour>(
@@ -299,7 +302,7 @@ std::unique_ptr<TurnAssembly> CompanionManager::makeTurnAssembly()
         m_clock,
         YorbDebugLog::shared(),
         m_console,
-        [this] { return m_captureScreens(false, ScreenCaptureRace::maxDimension); },
+        [this](bool allScreens) { return m_captureScreens(false, ScreenCaptureRace::maxDimension, allScreens); },
         [this] { return m_authManager.accessToken(); },
         [this](CompanionVoiceState state) { setVoiceState(state); },
         [this] { armVoiceStateWatchdog(); },
@@ -562,7 +565,7 @@ std::unique_ptr<TourFollowUp> CompanionManager::makeTourFollowUp()
     return std::make_unique<TourFollowUp>(TourFollowUp::Collaborators{
         m_clock,
         [this] { return m_authManager.accessToken(); },
-        [this](int maxDimension) { return m_captureScreens(false, maxDimension); },
+        [this](int maxDimension) { return m_captureScreens(false, maxDimension, true); },
         [this](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
                std::optional<QString> token, CancelTokenPtr cancel) {
             return claudeAPI().streamResponse(std::move(images), std::move(systemPrompt), std::move(history),
@@ -570,7 +573,9 @@ std::unique_ptr<TourFollowUp> CompanionManager::makeTourFollowUp()
                                               std::move(cancel));
         },
         [this] { return m_conversationHistory; },
-        [this](ConversationTurn exchange) { ReplyHandling::appendToHistory(m_conversationHistory, std::move(exchange)); },
+        [this](ConversationTurn exchange) {
+            ReplyHandling::appendToHistory(m_conversationHistory, std::move(exchange));
+        },
         [this] { clearDetectedElement(); },
         [this](QList<PointingStep> stops) { startPointingTour(std::move(stops)); },
         *m_speechPlayback,

@@ -136,9 +136,10 @@ public:
 
     // One stop of a pointer tour.
     using PointingStep = kolvi::PointingStep;
-    // Screenshots of every screen, at point size or in pixels with this longest side.
-    using ScreenCapture =
-        std::function<QCoro::Task<Result<QList<CompanionScreenCapture>>>(bool atPointSize, int maxDimension)>;
+    // Screenshots of every screen (else only the one the pointer is on), at point size or in pixels
+    // with this longest side.
+    using ScreenCapture = std::function<QCoro::Task<Result<QList<CompanionScreenCapture>>>(
+        bool atPointSize, int maxDimension, bool allScreens)>;
     // Said after dictated text was pasted, one picked at random.
     static inline const QStringList pasteConfirmationLines{
         QStringLiteral("There you go!"),           QStringLiteral("All set for you."),

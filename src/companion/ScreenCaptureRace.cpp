@@ -61,16 +61,13 @@ void detach(QCoro::Task<>) {}
 
 } // namespace
 
-ScreenCaptureRace::ScreenCaptureRace(Clock& clock, Capture capture, QObject* parent)
-    : QObject(parent)
-    , m_clock(clock)
-    , m_capture(std::move(capture))
+ScreenCaptureRace::ScreenCaptureRace(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
 {
 }
 
-QCoro::Task<Screens> ScreenCaptureRace::captureScreensForTurn(CancelTokenPtr cancel)
+QCoro::Task<Screens> ScreenCaptureRace::captureScreensForTurn(Capture capture, CancelTokenPtr cancel)
 {
-    QCoro::Task<Screens> first = attempt(cancel);
+    QCoro::Task<Screens> first = attempt(capture, cancel);
     const Screens screens = co_await first;
     if (!screens.isEmpty() || cancel->isCancelled())
         co_return screens;
@@ -79,11 +76,11 @@ QCoro::Task<Screens> ScreenCaptureRace::captureScreensForTurn(CancelTokenPtr can
     co_await pause;
     if (!self || cancel->isCancelled())
         co_return Screens();
-    QCoro::Task<Screens> second = attempt(cancel);
+    QCoro::Task<Screens> second = attempt(std::move(capture), cancel);
     co_return co_await second;
 }
 
-QCoro::Task<Screens> ScreenCaptureRace::attempt(CancelTokenPtr cancel)
+QCoro::Task<Screens> ScreenCaptureRace::attempt(Capture capture, CancelTokenPtr cancel)
 {
     auto race = std::make_shared<Race>();
     race->timer = m_clock.schedule(attemptLimit, nullptr, [race] { race->settle({}); });
@@ -91,7 +88,7 @@ QCoro::Task<Screens> ScreenCaptureRace::attempt(CancelTokenPtr cancel)
     if (cancel->isCancelled())
         race->settle({});
     else
-        detach(captureInto(m_capture, race));
+        detach(captureInto(std::move(capture), race));
     Settled settled{race};
     co_return co_await settled;
 }

@@ -28,17 +28,16 @@ public:
     // The longest side of a turn's screenshot.
     static constexpr int maxDimension = 1568;
 
-    ScreenCaptureRace(Clock& clock, Capture capture, QObject* parent = nullptr);
+    explicit ScreenCaptureRace(Clock& clock, QObject* parent = nullptr);
 
-    // The screens, or none when both attempts failed or ran out of time; none at once when cancel
-    // fires or the race goes away.
-    QCoro::Task<QList<CompanionScreenCapture>> captureScreensForTurn(CancelTokenPtr cancel);
+    // The screens capture gives, or none when both attempts failed or ran out of time; none at once
+    // when cancel fires or the race goes away.
+    QCoro::Task<QList<CompanionScreenCapture>> captureScreensForTurn(Capture capture, CancelTokenPtr cancel);
 
 private:
-    QCoro::Task<QList<CompanionScreenCapture>> attempt(CancelTokenPtr cancel);
+    QCoro::Task<QList<CompanionScreenCapture>> attempt(Capture capture, CancelTokenPtr cancel);
 
     Clock& m_clock;
-    Capture m_capture;
 };
 
 } // namespace kolvi

@@ -34,7 +34,7 @@ QString pointsPerPixel(int points, int pixels)
 TurnAssembly::TurnAssembly(Collaborators collaborators, QObject* parent)
     : QObject(parent)
     , m_c(std::move(collaborators))
-    , m_captureRace(m_c.clock, m_c.captureScreens)
+    , m_captureRace(m_c.clock)
 {
 }
 
@@ -103,7 +103,10 @@ QCoro::Task<TurnOutcome> TurnAssembly::run(TurnRequest request, CancelTokenPtr c
         co_return outcome;
     QList<CompanionScreenCapture> screens;
     if (!request.regionCrop) {
-        QCoro::Task<QList<CompanionScreenCapture>> capturing = m_captureRace.captureScreensForTurn(cancel);
+        // Screens the model won't see are neither grabbed nor encoded.
+        const bool allScreens = RequestPhrases::mentionsOtherScreens(request.transcript);
+        QCoro::Task<QList<CompanionScreenCapture>> capturing =
+            m_captureRace.captureScreensForTurn([this, allScreens] { return m_c.captureScreens(allScreens); }, cancel);
         screens = co_await capturing;
     }
     if (!self || cancel->isCancelled())

@@ -54,7 +54,8 @@ public:
         Clock& clock;
         YorbDebugLog& log;
         Console::Sink console;
-        ScreenCaptureRace::Capture captureScreens;
+        // The turn's screenshots: every screen, or only the one the pointer is on.
+        std::function<QCoro::Task<Result<QList<CompanionScreenCapture>>>(bool allScreens)> captureScreens;
         std::function<QCoro::Task<std::optional<QString>>()> accessToken;
         std::function<void(CompanionVoiceState)> setVoiceState;
         // Each model call of the agent loop gives a hanging turn its full time again.

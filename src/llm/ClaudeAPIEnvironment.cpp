@@ -9,7 +9,7 @@ namespace kolvi {
 ClaudeAPIEnvironment ClaudeAPIEnvironment::standard()
 {
     return {
-        [] { return readUserAPIKey(kAnthropicAccount); },
+        [] { return UserAPIKeys::shared().read(kAnthropicAccount); },
         &Clock::system(),
         [](const QString& line) { YorbDebugLog::shared().log(YorbDebugLog::Category::turn, line); },
         Console::print,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/Keychain.h"
+#include "app/core/UserAPIKeys.h"
 #include "overlay/YorbCapabilitiesShowcaseController.h"
 #include "panel/PanelPageId.h"
 #include "platform/Clock.h"
@@ -39,7 +39,7 @@ struct PanelContext {
     PanelHomeState& home;
     YorbMemory& memory;
     // Where the user's own service keys are kept.
-    Keychain& keychain = Keychain::system();
+    UserAPIKeys& userAPIKeys = UserAPIKeys::shared();
     // What the capabilities introduction presents now.
     YorbCapabilitiesShowcaseState& showcase = YorbCapabilitiesShowcaseController::shared().state();
     Clock& clock = Clock::system();

@@ -51,7 +51,7 @@ protected:
         answers->accessibility = true;
         makeCompanion([this](CompanionManager::Dependencies& parts) {
             parts.systemVoice = std::make_unique<test::FakeSystemVoice>();
-            parts.captureScreens = [this](bool, int) -> QCoro::Task<Result<QList<CompanionScreenCapture>>> {
+            parts.captureScreens = [this](bool, int, bool) -> QCoro::Task<Result<QList<CompanionScreenCapture>>> {
                 co_return Result<QList<CompanionScreenCapture>>::success({screen});
             };
             parts.agentTaskStore = &store;

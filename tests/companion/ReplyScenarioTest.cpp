@@ -53,7 +53,7 @@ protected:
             auto voice = std::make_unique<test::FakeSystemVoice>();
             systemVoice = voice.get();
             parts.systemVoice = std::move(voice);
-            parts.captureScreens = [this](bool, int) -> QCoro::Task<Result<QList<CompanionScreenCapture>>> {
+            parts.captureScreens = [this](bool, int, bool) -> QCoro::Task<Result<QList<CompanionScreenCapture>>> {
                 co_return Result<QList<CompanionScreenCapture>>::success({screen});
             };
             parts.clipboardPaste = std::make_unique<test::RecordingClipboardPaste>(desktopCalls);

@@ -49,9 +49,11 @@ struct RaceRun {
     std::chrono::milliseconds endedAt{-1};
 };
 
-QCoro::Task<> race(ScreenCaptureRace& race, CancelTokenPtr cancel, FakeClock& clock, RaceRun& run)
+QCoro::Task<> race(ScreenCaptureRace& race, ScriptedCapture& capture, CancelTokenPtr cancel, FakeClock& clock,
+                   RaceRun& run)
 {
-    QCoro::Task<Screens> capturing = race.captureScreensForTurn(std::move(cancel));
+    QCoro::Task<Screens> capturing =
+        race.captureScreensForTurn([&capture] { return capture.capture(); }, std::move(cancel));
     run.screens = co_await capturing;
     run.endedAt = clock.monotonic();
 }
@@ -59,14 +61,11 @@ QCoro::Task<> race(ScreenCaptureRace& race, CancelTokenPtr cancel, FakeClock& cl
 struct RaceFixture : ::testing::Test {
     FakeClock clock;
     ScriptedCapture capture{clock};
-    ScreenCaptureRace captureRace{clock, [this] { return capture.capture(); }};
+    ScreenCaptureRace captureRace{clock};
     CancelTokenPtr cancel = CancelToken::create();
     RaceRun run;
 
-    void start()
-    {
-        auto task = race(captureRace, cancel, clock, run);
-    }
+    void start() { auto task = race(captureRace, capture, cancel, clock, run); }
 };
 
 } // namespace
@@ -95,7 +94,7 @@ TEST_F(RaceFixture, EmptyFirstAttemptIsRetriedAfterHalfASecond)
         capture.attempts = 0;
         capture.script = {{20ms, first}, {30ms, Result<Screens>::success(good)}};
         const std::chrono::milliseconds started = clock.monotonic();
-        auto task = race(captureRace, cancel, clock, attempt);
+        auto task = race(captureRace, capture, cancel, clock, attempt);
         runFor(clock, 1s);
         ASSERT_TRUE(attempt.screens);
         EXPECT_EQ(attempt.screens->size(), 1);

@@ -64,10 +64,12 @@ struct TurnFixture : ::testing::Test {
     std::chrono::milliseconds captureTime = 30ms;
     bool captureHangs = false;
     int captures = 0;
+    QList<bool> askedAllScreens;
 
-    QCoro::Task<Result<Screens>> capture()
+    QCoro::Task<Result<Screens>> capture(bool allScreens)
     {
         ++captures;
+        askedAllScreens.append(allScreens);
         co_await ClockDelay(clock, captureHangs ? 24h : captureTime, &context, nullptr);
         co_return Result<Screens>::success(screens);
     }
@@ -91,7 +93,7 @@ struct TurnFixture : ::testing::Test {
         clock,
         log.log,
         [this](const QString& line) { console << line; },
-        [this] { return capture(); },
+        [this](bool allScreens) { return capture(allScreens); },
         []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("token"); },
         [this](CompanionVoiceState state) { voiceStates << state; },
         [] {},
@@ -106,8 +108,7 @@ struct TurnFixture : ::testing::Test {
         [this](const QString& model) { models << model; },
         [this](QList<LabeledImage> images, QString system, QList<ConversationTurn> history, QString user,
                std::optional<QString> token, std::function<void(const QString&, bool)>, std::function<void()>,
-               std::function<void()>, YorbToolMode mode,
-               CancelTokenPtr) -> QCoro::Task<Result<AgentInteractionReply>> {
+               std::function<void()>, YorbToolMode mode, CancelTokenPtr) -> QCoro::Task<Result<AgentInteractionReply>> {
             calls.append({QStringLiteral("agent"), labels(images), system, user, history, token, mode});
             co_return Result<AgentInteractionReply>::success({QStringLiteral("Done."), 1.5});
         },
@@ -156,26 +157,29 @@ const QSize laptopPixels{1568, 1018};
 } // namespace
 
 // Two screens: both go when the request names the other screen, otherwise only the cursor screen,
-// or the first when none holds the cursor.
+// or the first when none holds the cursor; the capture is asked for the other screen only when it goes.
 TEST_F(TurnFixture, ScreenKeepRule)
 {
     struct Case {
         const char* transcript;
         bool secondHasCursor;
         QStringList expected;
+        bool asksAllScreens;
     };
     const QString first = QStringLiteral("screen 1 of 2 — cursor is here (primary focus)");
     const QString second = QStringLiteral("screen 2 of 2 — secondary screen");
     const auto sized = [](const QString& label) { return label + QStringLiteral(" (image dimensions: 1568x1018 pixels)"); };
-    for (const Case& c : {Case{"what's on my other screen", false, {sized(first), sized(second)}},
-                          Case{"what's this error", false, {sized(first)}},
-                          Case{"what's this error", true, {sized(second)}}}) {
+    for (const Case& c : {Case{"what's on my other screen", false, {sized(first), sized(second)}, true},
+                          Case{"what's this error", false, {sized(first)}, false},
+                          Case{"what's this error", true, {sized(second)}, false}}) {
         screens = {screen(first, !c.secondHasCursor, laptopPoints, laptopPixels),
                    screen(second, c.secondHasCursor, laptopPoints, laptopPixels)};
         calls.clear();
+        askedAllScreens.clear();
         ASSERT_TRUE(runTurn(request(QString::fromUtf8(c.transcript))));
         ASSERT_EQ(calls.size(), 1);
         EXPECT_EQ(calls.first().imageLabels, c.expected) << c.transcript;
+        EXPECT_EQ(askedAllScreens, QList<bool>{c.asksAllScreens}) << c.transcript;
     }
 }
 

@@ -126,8 +126,9 @@ protected:
         dependencies.dictationManager = std::move(engine);
         dependencies.services =
             std::make_unique<LoopbackModelServices>(record, clock, proxy.url(QStringLiteral("/chat")).toString());
-        dependencies.captureScreens = [this](bool atPointSize, int maxDimension) {
-            return captureAllScreens(atPointSize, maxDimension, screen);
+        dependencies.captureScreens = [this](bool atPointSize, int maxDimension, bool allScreens) {
+            return allScreens ? captureAllScreens(atPointSize, maxDimension, screen)
+                              : captureCursorScreen(atPointSize, maxDimension, screen);
         };
         auto voice = std::make_unique<test::FakeSystemVoice>();
         systemVoice = voice.get();

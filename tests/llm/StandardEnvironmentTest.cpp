@@ -15,7 +15,7 @@ using namespace kolvi::test;
 TEST(ClaudeAPIStandardEnvironment, SendsTheStoredKeyAndLogsUsage)
 {
     KOLVI_REQUIRE(Keyring);
-    finish(saveUserAPIKey(kAnthropicAccount, QStringLiteral("sk-own-key")).then([] { return true; }));
+    finish(UserAPIKeys::shared().save(kAnthropicAccount, QStringLiteral("sk-own-key")).then([] { return true; }));
 
     LoopbackHttpServer server;
     server.route("POST", "/chat",
@@ -23,7 +23,7 @@ TEST(ClaudeAPIStandardEnvironment, SendsTheStoredKeyAndLogsUsage)
                                       + "data: [DONE]\n"}}));
     ClaudeAPI api(server.url("/chat").toString(), "claude-opus-5");
     const auto result = finish(api.sendAgentTurn("s", {}, {}, QStringLiteral("t"), [](const QString&) {}));
-    finish(saveUserAPIKey(kAnthropicAccount, std::nullopt).then([] { return true; }));
+    finish(UserAPIKeys::shared().save(kAnthropicAccount, std::nullopt).then([] { return true; }));
 
     ASSERT_TRUE(result && result->isSuccess());
     const auto requests = server.requestsTo("/chat");

@@ -107,7 +107,7 @@ public:
             .agentTasks = agentTasks,
             .home = home,
             .memory = *memory,
-            .keychain = keychain,
+            .userAPIKeys = userAPIKeys,
             .showcase = showcase,
             .clock = clock,
             .skillStore = skillStore,
@@ -138,6 +138,7 @@ public:
     StoreFolder meetingsFolder;
     std::unique_ptr<YorbMeetingStore> meetingStore = openMeetings();
     MemoryKeychain keychain;
+    UserAPIKeys userAPIKeys{keychain};
     YorbCapabilitiesShowcaseState showcase;
     StoreFolder taskFolder;
     AgentTaskStore agentTasks{taskFolder.filePath(QStringLiteral("agent-tasks.json")), taskFolder.clock,

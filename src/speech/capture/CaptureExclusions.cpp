@@ -1,17 +1,47 @@
 #include "speech/capture/CaptureExclusions.h"
 
-#include "platform/ClockDelay.h"
 #include "platform/x11/X11WindowShape.h"
 #include "ui/OwnWindow.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
+#include <QtConcurrent>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kolvi {
+
+namespace {
+
+// The server handles a connection's requests in order: once it has answered one sent after the
+// shape changes, it has applied them. libxcb may be used from any thread.
+void waitForServer(xcb_connection_t* connection)
+{
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+xcb_connection_t* programConnection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+bool liesOver(const OwnWindow* window, const QList<QRect>& areas)
+{
+    const QRect frame = window->frameGeometry();
+    return std::any_of(areas.begin(), areas.end(), [&](const QRect& area) { return area.intersects(frame); });
+}
+
+} // namespace
 
 // The windows taken off for one grab. While it lives it watches for windows of ours being shown,
 // so none appears in the grab.
@@ -78,25 +108,22 @@ CaptureExclusions::Restorer::Restorer(Restorer&&) noexcept = default;
 CaptureExclusions::Restorer& CaptureExclusions::Restorer::operator=(Restorer&&) noexcept = default;
 CaptureExclusions::Restorer::~Restorer() = default;
 
-CaptureExclusions::CaptureExclusions(Clock& clock) : m_clock(clock)
-{
-}
-
 CaptureExclusions& CaptureExclusions::shared()
 {
-    static CaptureExclusions exclusions(Clock::system());
+    static CaptureExclusions exclusions;
     return exclusions;
 }
 
-QCoro::Task<CaptureExclusions::Restorer> CaptureExclusions::leaveOut()
+QCoro::Task<CaptureExclusions::Restorer> CaptureExclusions::leaveOut(QList<QRect> areas)
 {
     Restorer restorer;
     restorer.m_hold = std::make_unique<Restorer::Hold>();
     for (OwnWindow* window : OwnWindow::all())
-        if (window->isVisible())
+        if (window->isVisible() && liesOver(window, areas))
             restorer.m_hold->takeOff(window);
-    if (!restorer.m_hold->isEmpty()) {
-        co_await ClockDelay(m_clock, settleDelay, QCoreApplication::instance(), nullptr);
+    if (xcb_connection_t* connection = programConnection(); connection && !restorer.m_hold->isEmpty()) {
+        xcb_flush(connection);
+        co_await QtConcurrent::run(waitForServer, connection);
     }
     co_return restorer;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/Clock.h"
-
 #include <QCoroTask>
+#include <QList>
+#include <QRect>
 
-#include <chrono>
 #include <memory>
 
 namespace kolvi {
@@ -17,9 +16,6 @@ namespace kolvi {
 // can't be shaped are they hidden.
 class CaptureExclusions {
 public:
-    // How long the screen is given to redraw without our windows before it is grabbed.
-    static constexpr std::chrono::milliseconds settleDelay{50};
-
     // Puts the windows back when it goes away.
     class Restorer {
     public:
@@ -36,16 +32,12 @@ public:
         std::unique_ptr<Hold> m_hold;
     };
 
-    explicit CaptureExclusions(Clock& clock);
-
     static CaptureExclusions& shared();
 
-    // Takes the program's visible windows off the screen and waits until the screen has redrawn
-    // without them (not at all when none was visible).
-    QCoro::Task<Restorer> leaveOut();
-
-private:
-    Clock& m_clock;
+    // Takes the program's visible windows that lie over any of areas (Qt's global coordinates) off
+    // the screen and waits, off the main thread, until the X server has applied that; not at all
+    // when none lies over them. Windows elsewhere stay as they are.
+    QCoro::Task<Restorer> leaveOut(QList<QRect> areas);
 };
 
 } // namespace kolvi

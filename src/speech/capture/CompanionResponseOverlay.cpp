@@ -36,15 +36,10 @@ QList<QRectF> framesOf(const QList<CaptureDisplay>& displays)
     return frames;
 }
 
-} // namespace
-
-QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension)
-{
-    co_return co_await captureAllScreens(atPointSize, maxDimension, QtScreenSource::shared());
-}
-
-QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension,
-                                                                                   ScreenSource& source)
+// The displays in order, the one under the pointer first; with allScreens false only that one,
+// still labelled among all of them.
+QCoro::Task<Result<QList<CompanionScreenCapture>>> captureScreens(bool atPointSize, int maxDimension,
+                                                                  ScreenSource& source, bool allScreens)
 {
     using Captures = Result<QList<CompanionScreenCapture>>;
     const QList<CaptureDisplay> listed = source.displays();
@@ -56,6 +51,8 @@ QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPoin
     QList<CaptureDisplay> sorted;
     for (int index : ScreenCaptureLayout::order(framesOf(listed), pointer))
         sorted.append(listed[index]);
+    if (!allScreens)
+        sorted.resize(1);
 
     const Result<QList<QImage>> grabbed = co_await source.grab(sorted);
     if (!grabbed.isSuccess())
@@ -71,8 +68,8 @@ QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPoin
     }
 
     QList<CompanionScreenCapture> records;
-    const int count = int(sorted.size());
-    for (int i = 0; i < count; ++i) {
+    const int count = int(listed.size());
+    for (int i = 0; i < int(sorted.size()); ++i) {
         QByteArray jpeg = co_await encodings[i];
         if (jpeg.isEmpty())
             continue; // the others keep their numbers
@@ -84,6 +81,30 @@ QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPoin
     if (records.isEmpty())
         co_return Captures::failure(ScreenCaptureError::noScreenCaptured());
     co_return Captures::success(records);
+}
+
+} // namespace
+
+QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension)
+{
+    co_return co_await captureScreens(atPointSize, maxDimension, QtScreenSource::shared(), true);
+}
+
+QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension,
+                                                                     ScreenSource& source)
+{
+    co_return co_await captureScreens(atPointSize, maxDimension, source, true);
+}
+
+QCoro::Task<Result<QList<CompanionScreenCapture>>> captureCursorScreen(bool atPointSize, int maxDimension)
+{
+    co_return co_await captureScreens(atPointSize, maxDimension, QtScreenSource::shared(), false);
+}
+
+QCoro::Task<Result<QList<CompanionScreenCapture>>> captureCursorScreen(bool atPointSize, int maxDimension,
+                                                                       ScreenSource& source)
+{
+    co_return co_await captureScreens(atPointSize, maxDimension, source, false);
 }
 
 QCoro::Task<Result<QByteArray>> captureRegion(QRectF region)

@@ -17,6 +17,11 @@ namespace kolvi {
 QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension);
 QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension,
                                                                                    ScreenSource& source);
+// Only the display under the pointer (else the first one), the same record captureAllScreens gives
+// first: the others are neither grabbed nor encoded.
+QCoro::Task<Result<QList<CompanionScreenCapture>>> captureCursorScreen(bool atPointSize, int maxDimension);
+QCoro::Task<Result<QList<CompanionScreenCapture>>> captureCursorScreen(bool atPointSize, int maxDimension,
+                                                                       ScreenSource& source);
 
 // The JPEG of region (global coordinates) at the full resolution of the display holding its
 // centre, clipped to that display.

@@ -64,7 +64,11 @@ QPointF QtScreenSource::pointerLocation() const
 
 QCoro::Task<Result<QList<QImage>>> QtScreenSource::grab(QList<CaptureDisplay> displays)
 {
-    const CaptureExclusions::Restorer leftOut = co_await m_exclusions.leaveOut();
+    QList<QRect> areas;
+    for (const CaptureDisplay& display : std::as_const(displays))
+        if (const QScreen* screen = screenNamed(display.name))
+            areas.append(screen->geometry());
+    const CaptureExclusions::Restorer leftOut = co_await m_exclusions.leaveOut(areas);
     const std::optional<X11CaptureSupport::PointerImage> pointer = X11CaptureSupport::pointerImage();
     QList<QImage> images;
     for (const CaptureDisplay& display : std::as_const(displays)) {

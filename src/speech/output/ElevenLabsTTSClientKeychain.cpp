@@ -6,7 +6,7 @@ namespace kolvi {
 // Kept apart so that programs which bring their own key source don't need the keychain.
 ElevenLabsTTSClient::UserKeySource ElevenLabsTTSClient::keychainKeySource()
 {
-    return [] { return readUserAPIKey(kElevenLabsAccount); };
+    return [] { return UserAPIKeys::shared().read(kElevenLabsAccount); };
 }
 
 } // namespace kolvi

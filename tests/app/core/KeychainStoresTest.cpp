@@ -144,6 +144,7 @@ TEST(SessionStorageFileName, EncodesEverythingButLettersAndDigits)
 TEST(UserAPIKeys, SaveTrimsAndEmptyValuesClear)
 {
     test::MemoryKeychain keychain;
+    UserAPIKeys keys(keychain);
     const auto stored = [&](const QString& account) {
         return keychain.items.value({kUserAPIKeysService, account});
     };
@@ -162,12 +163,12 @@ TEST(UserAPIKeys, SaveTrimsAndEmptyValuesClear)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         keychain.items.insert({kUserAPIKeysService, kAnthropicAccount}, "old");
-        QCoro::waitFor(saveUserAPIKey(kAnthropicAccount, c.value, keychain));
+        QCoro::waitFor(keys.save(kAnthropicAccount, c.value));
         if (c.expected)
             EXPECT_EQ(stored(kAnthropicAccount), *c.expected);
         else
             EXPECT_FALSE(keychain.items.contains({kUserAPIKeysService, kAnthropicAccount}));
-        EXPECT_EQ(finish(readUserAPIKey(kAnthropicAccount, keychain)),
+        EXPECT_EQ(finish(keys.read(kAnthropicAccount)),
                   c.expected ? std::optional<QString>(QString::fromUtf8(*c.expected)) : std::nullopt);
     }
     EXPECT_FALSE(keychain.items.contains({kUserAPIKeysService, kElevenLabsAccount}));
@@ -177,10 +178,66 @@ TEST(UserAPIKeys, ReadReturnsStoredTextUnchangedOrNone)
 {
     test::MemoryKeychain keychain;
     keychain.items.insert({kUserAPIKeysService, kElevenLabsAccount}, " spaced \n");
-    EXPECT_EQ(finish(readUserAPIKey(kElevenLabsAccount, keychain)), QStringLiteral(" spaced \n"));
-    keychain.items.insert({kUserAPIKeysService, kElevenLabsAccount}, "\xff\xfe");
-    EXPECT_FALSE(finish(readUserAPIKey(kElevenLabsAccount, keychain)).has_value());
-    EXPECT_FALSE(finish(readUserAPIKey(kAnthropicAccount, keychain)).has_value());
+    keychain.items.insert({kUserAPIKeysService, kAnthropicAccount}, "\xff\xfe");
+    EXPECT_EQ(finish(UserAPIKeys(keychain).read(kElevenLabsAccount)), QStringLiteral(" spaced \n"));
+    EXPECT_FALSE(finish(UserAPIKeys(keychain).read(kAnthropicAccount)).has_value());
+    keychain.items.clear();
+    EXPECT_FALSE(finish(UserAPIKeys(keychain).read(kAnthropicAccount)).has_value());
+}
+
+// A request reads the key without waiting on the keyring once it has answered; a save or a
+// removal is seen by the next read, and a look-up always asks the keyring.
+TEST(UserAPIKeys, ReadHoldsTheKeyringsAnswerUntilTheKeyIsSaved)
+{
+    test::MemoryKeychain keychain;
+    UserAPIKeys keys(keychain);
+    keychain.items.insert({kUserAPIKeysService, kAnthropicAccount}, "sk-1");
+    EXPECT_EQ(finish(keys.read(kAnthropicAccount)), QStringLiteral("sk-1"));
+    EXPECT_EQ(finish(keys.read(kAnthropicAccount)), QStringLiteral("sk-1"));
+    EXPECT_FALSE(finish(keys.read(kElevenLabsAccount)).has_value());
+    EXPECT_FALSE(finish(keys.read(kElevenLabsAccount)).has_value());
+    EXPECT_EQ(keychain.reads, 2);
+
+    QCoro::waitFor(keys.save(kAnthropicAccount, QStringLiteral("sk-2")));
+    EXPECT_EQ(finish(keys.read(kAnthropicAccount)), QStringLiteral("sk-2"));
+    QCoro::waitFor(keys.save(kAnthropicAccount, std::nullopt));
+    EXPECT_FALSE(finish(keys.read(kAnthropicAccount)).has_value());
+
+    // Changed behind the program's back: only a look-up sees it, and then reads do too.
+    keychain.items.insert({kUserAPIKeysService, kAnthropicAccount}, "sk-3");
+    EXPECT_FALSE(finish(keys.read(kAnthropicAccount)).has_value());
+    EXPECT_EQ(finish(keys.lookUp(kAnthropicAccount)).value(), QStringLiteral("sk-3"));
+    EXPECT_EQ(finish(keys.read(kAnthropicAccount)), QStringLiteral("sk-3"));
+
+    // No answer from the keyring is not held: the next read asks again.
+    test::MemoryKeychain locked;
+    UserAPIKeys lockedKeys(locked);
+    locked.items.insert({kUserAPIKeysService, kAnthropicAccount}, "sk-4");
+    locked.refusesReads = true;
+    EXPECT_FALSE(finish(lockedKeys.read(kAnthropicAccount)).has_value());
+    locked.refusesReads = false;
+    EXPECT_EQ(finish(lockedKeys.read(kAnthropicAccount)), QStringLiteral("sk-4"));
+}
+
+// A read the keyring answers only after a save began (an unlock prompt) must not bring back the
+// key the save replaced.
+TEST(UserAPIKeys, AReadOverlappingASaveDoesNotHoldTheOldKey)
+{
+    test::MemoryKeychain keychain;
+    UserAPIKeys keys(keychain);
+    keychain.items.insert({kUserAPIKeysService, kAnthropicAccount}, "sk-old");
+    test::MemoryKeychain::Gate gate;
+    keychain.readGate = &gate;
+    std::optional<std::optional<QString>> slowRead;
+    // Named, so the coroutine's captures outlive the statement that starts it.
+    const auto read = [&]() -> QCoro::Task<void> { slowRead = co_await keys.read(kAnthropicAccount); };
+    QCoro::Task<void> reading = read();
+    keychain.readGate = nullptr;
+    QCoro::waitFor(keys.save(kAnthropicAccount, QStringLiteral("sk-new")));
+    gate.open();
+    ASSERT_TRUE(slowRead.has_value());
+    EXPECT_EQ(*slowRead, QStringLiteral("sk-old"));
+    EXPECT_EQ(finish(keys.read(kAnthropicAccount)), QStringLiteral("sk-new"));
 }
 
 // A keyring that gives no answer is told apart from one that has no key, so a page never offers
@@ -189,11 +246,12 @@ TEST(UserAPIKeys, LookUpTellsAnUnreadableKeyringFromAMissingKey)
 {
     test::MemoryKeychain keychain;
     keychain.items.insert({kUserAPIKeysService, kAnthropicAccount}, "sk-1");
-    EXPECT_EQ(finish(lookUpUserAPIKey(kAnthropicAccount, keychain)).value(), QStringLiteral("sk-1"));
-    EXPECT_EQ(finish(lookUpUserAPIKey(kElevenLabsAccount, keychain)).value(), std::nullopt);
+    UserAPIKeys keys(keychain);
+    EXPECT_EQ(finish(keys.lookUp(kAnthropicAccount)).value(), QStringLiteral("sk-1"));
+    EXPECT_EQ(finish(keys.lookUp(kElevenLabsAccount)).value(), std::nullopt);
     keychain.refusesReads = true;
-    EXPECT_TRUE(finish(lookUpUserAPIKey(kAnthropicAccount, keychain)).isFailure());
-    EXPECT_FALSE(finish(readUserAPIKey(kAnthropicAccount, keychain)).has_value());
+    EXPECT_TRUE(finish(keys.lookUp(kAnthropicAccount)).isFailure());
+    EXPECT_FALSE(finish(UserAPIKeys(keychain).read(kAnthropicAccount)).has_value());
 }
 
 // With no Secret Service on the bus at all, every keychain job fails quickly and the session
@@ -211,8 +269,9 @@ TEST(NoSecretService, SessionFallsBackToTheFileAndKeysAreAbsent)
     EXPECT_EQ(fileBytes(storage.fallbackFilePath(key)), "session bytes");
     EXPECT_EQ(finish(storage.retrieve(key)), QByteArray("session bytes"));
 
-    QCoro::waitFor(saveUserAPIKey(kAnthropicAccount, QStringLiteral("sk-1"), keychain));
-    EXPECT_FALSE(finish(readUserAPIKey(kAnthropicAccount, keychain)).has_value());
+    UserAPIKeys keys(keychain);
+    QCoro::waitFor(keys.save(kAnthropicAccount, QStringLiteral("sk-1")));
+    EXPECT_FALSE(finish(keys.read(kAnthropicAccount)).has_value());
 }
 
 } // namespace

@@ -64,16 +64,17 @@ TEST(SecretServiceKeychain, UserKeysAreSavedTrimmedAndCleared)
 {
     KOLVI_REQUIRE(Keyring);
     SecretServiceKeychain keychain;
+    UserAPIKeys keys(keychain);
     for (const QString& account : {kAnthropicAccount, kElevenLabsAccount})
-        QCoro::waitFor(saveUserAPIKey(account, std::nullopt, keychain));
-    EXPECT_FALSE(finish(readUserAPIKey(kAnthropicAccount, keychain)).has_value());
+        QCoro::waitFor(keys.save(account, std::nullopt));
+    EXPECT_FALSE(finish(keys.read(kAnthropicAccount)).has_value());
 
-    QCoro::waitFor(saveUserAPIKey(kAnthropicAccount, QStringLiteral("  sk-ant-123\n"), keychain));
-    EXPECT_EQ(finish(readUserAPIKey(kAnthropicAccount, keychain)), QStringLiteral("sk-ant-123"));
-    EXPECT_FALSE(finish(readUserAPIKey(kElevenLabsAccount, keychain)).has_value());
+    QCoro::waitFor(keys.save(kAnthropicAccount, QStringLiteral("  sk-ant-123\n")));
+    EXPECT_EQ(finish(keys.read(kAnthropicAccount)), QStringLiteral("sk-ant-123"));
+    EXPECT_FALSE(finish(keys.read(kElevenLabsAccount)).has_value());
 
-    QCoro::waitFor(saveUserAPIKey(kAnthropicAccount, QStringLiteral(" \n "), keychain));
-    EXPECT_FALSE(finish(readUserAPIKey(kAnthropicAccount, keychain)).has_value());
+    QCoro::waitFor(keys.save(kAnthropicAccount, QStringLiteral(" \n ")));
+    EXPECT_FALSE(finish(keys.read(kAnthropicAccount)).has_value());
 }
 
 } // namespace

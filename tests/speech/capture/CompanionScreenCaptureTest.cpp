@@ -4,7 +4,6 @@
 #include "ui/OwnWindow.h"
 
 #include "support/FinishTask.h"
-#include "support/FakeClock.h"
 
 #include <QCoroTask>
 #include <QPainter>
@@ -121,6 +120,35 @@ TEST(CompanionScreenCapture, RecordsFollowThePointerScreenWithSizesLabelsAndImag
     EXPECT_EQ(atPoints.value().at(1).screenshotWidthInPixels, 1512);
 }
 
+// A turn that sends only the pointer's screen grabs and encodes only that one, with the record the
+// full capture would have given first; with the pointer on no display, the first listed one.
+TEST(CompanionScreenCapture, TheCursorScreenAloneIsTheOnlyOneGrabbed)
+{
+    FakeScreenSource source;
+    source.add("A", {0, 0, 1512, 982}, 2.0, solid({1512, 982}, 2.0, Qt::red));
+    source.add("B", {1512, 0, 1920, 1080}, 1.0, solid({1920, 1080}, 1.0, Qt::blue));
+    source.pointer = {2000, 500};
+
+    const auto all = test::finish(captureAllScreens(false, 1568, source));
+    const auto cursor = test::finish(captureCursorScreen(false, 1568, source));
+    ASSERT_TRUE(all.isSuccess() && cursor.isSuccess());
+    ASSERT_EQ(cursor.value().size(), 1);
+    EXPECT_EQ(source.grabbedNames.last(), QStringList({"B"}));
+    const CompanionScreenCapture& only = cursor.value().first();
+    const CompanionScreenCapture& first = all.value().first();
+    EXPECT_EQ(only.label, first.label);
+    EXPECT_TRUE(only.isCursorScreen);
+    EXPECT_EQ(only.displayFrame, first.displayFrame);
+    EXPECT_EQ(QSize(only.screenshotWidthInPixels, only.screenshotHeightInPixels), QSize(1568, 882));
+    EXPECT_TRUE(near(centreColour(only.imageData), Qt::blue));
+
+    source.pointer = {5000, 5000};
+    const auto offScreens = test::finish(captureCursorScreen(false, 1568, source));
+    ASSERT_TRUE(offScreens.isSuccess());
+    EXPECT_EQ(source.grabbedNames.last(), QStringList({"A"}));
+    EXPECT_EQ(offScreens.value().first().label, QString::fromUtf8("screen 1 of 2 \u2014 secondary screen"));
+}
+
 TEST(CompanionScreenCapture, ADisplayThatCantBeEncodedIsLeftOutAndTheOthersKeepTheirNumbers)
 {
     FakeScreenSource source;
@@ -212,43 +240,52 @@ bool drawsNothing(QWidget& window)
 
 } // namespace
 
-TEST(CaptureExclusions, TakesVisibleWindowsOffUntilTheScreenSettlesAndPutsThemBack)
+// Only windows over the grabbed area are taken off, and the grab waits for the server to have
+// taken them off rather than for a fixed time; they come back when the grab ends.
+TEST(CaptureExclusions, TakesVisibleWindowsOverTheAreaOffAndPutsThemBack)
 {
-    test::FakeClock clock;
-    CaptureExclusions exclusions(clock);
     OwnWindow shown(Qt::Window);
+    shown.setGeometry(100, 100, 200, 100);
     shown.show();
+    OwnWindow elsewhere(Qt::Window);
+    elsewhere.setGeometry(1000, 100, 200, 100);
+    elsewhere.show();
     OwnWindow hidden(Qt::Window);
+    hidden.setGeometry(100, 100, 200, 100);
     delete new OwnWindow(Qt::Tool);
     QWidget theirs; // stands for a window that isn't the program's own
+    theirs.setGeometry(100, 100, 200, 100);
     theirs.show();
 
+    const QList<QRect> grabbed{QRect(0, 0, 800, 600)};
     std::optional<CaptureExclusions::Restorer> restorer;
-    auto leave = [&]() -> QCoro::Task<> { restorer = co_await exclusions.leaveOut(); };
+    auto leave = [&]() -> QCoro::Task<> { restorer = co_await CaptureExclusions::shared().leaveOut(grabbed); };
     const QCoro::Task<> task = leave();
     EXPECT_TRUE(drawsNothing(shown));
+    EXPECT_FALSE(drawsNothing(elsewhere));
     EXPECT_TRUE(theirs.isVisible());
-    clock.advance(CaptureExclusions::settleDelay - std::chrono::milliseconds(1));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(restorer.has_value());
-    clock.advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restorer.has_value(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restorer.has_value(); }, 5000));
+    EXPECT_TRUE(drawsNothing(shown));
 
     restorer.reset();
-    EXPECT_TRUE(shown.isVisible());
+    EXPECT_FALSE(drawsNothing(shown));
     EXPECT_FALSE(hidden.isVisible());
 }
 
-TEST(CaptureExclusions, NothingOfOursOnTheScreenMeansNoWaiting)
+TEST(CaptureExclusions, NothingOfOursOverTheAreaMeansNoWaiting)
 {
-    test::FakeClock clock;
-    CaptureExclusions exclusions(clock);
     OwnWindow hidden(Qt::Window);
+    hidden.setGeometry(100, 100, 200, 100);
+    OwnWindow elsewhere(Qt::Window);
+    elsewhere.setGeometry(1000, 100, 200, 100);
+    elsewhere.show();
+    const QList<QRect> grabbed{QRect(0, 0, 800, 600)};
     bool done = false;
     auto leave = [&]() -> QCoro::Task<> {
-        co_await exclusions.leaveOut();
+        co_await CaptureExclusions::shared().leaveOut(grabbed);
         done = true;
     };
     const QCoro::Task<> task = leave();
     EXPECT_TRUE(done);
+    EXPECT_FALSE(drawsNothing(elsewhere));
 }

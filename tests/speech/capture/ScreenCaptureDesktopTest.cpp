@@ -6,7 +6,6 @@
 #include "speech/capture/QtScreenSource.h"
 #include "ui/OwnWindow.h"
 
-#include "support/FakeClock.h"
 #include "support/FinishTask.h"
 #include "support/TestDesktop.h"
 
@@ -216,7 +215,7 @@ TEST(ScreenCaptureDesktop, OurWindowsAreLeftOutAndOtherClientsWindowsAreIn)
     EXPECT_TRUE(near(leftAfter.pixelColor(theirsGeometry.center()), green));
 }
 
-// During the settle before the grab our windows go on living: the panel resizes as a tool step
+// While the grab lasts our windows go on living: the panel resizes as a tool step
 // starts, the overlay reshapes to what it draws, a toast appears. None of them may show up.
 TEST(ScreenCaptureDesktop, OurWindowsStayOutWhateverTheyDoDuringTheGrab)
 {
@@ -233,10 +232,10 @@ TEST(ScreenCaptureDesktop, OurWindowsStayOutWhateverTheyDoDuringTheGrab)
     SolidWidget toast(magenta);
     toast.setGeometry(1100, 100, 300, 100);
 
-    test::FakeClock clock;
-    CaptureExclusions exclusions(clock);
+    CaptureExclusions exclusions;
     std::optional<CaptureExclusions::Restorer> restorer;
-    auto leave = [&]() -> QCoro::Task<> { restorer = co_await exclusions.leaveOut(); };
+    const QList<QRect> grabbed{screenAt({10, 10})->geometry()};
+    auto leave = [&]() -> QCoro::Task<> { restorer = co_await exclusions.leaveOut(grabbed); };
     const QCoro::Task<> task = leave();
     panel.resize(420, 320);
     overlay.resize(380, 280);
@@ -248,7 +247,6 @@ TEST(ScreenCaptureDesktop, OurWindowsStayOutWhateverTheyDoDuringTheGrab)
     const QImage during = screenAt({10, 10})->grabWindow(0).toImage();
     EXPECT_FALSE(near(during.pixelColor(panel.geometry().center()), magenta));
 
-    clock.advance(CaptureExclusions::settleDelay);
     ASSERT_TRUE(QTest::qWaitFor([&] { return restorer.has_value(); }, 5000));
     restorer.reset();
     // Back with the shapes they were given meanwhile, and the toast as it was shown.

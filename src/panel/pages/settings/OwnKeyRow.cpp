@@ -66,18 +66,18 @@ QWidget* keySetBadge(bool darkScheme)
 }
 
 // Saves key and reads it back: true only when the keyring now holds exactly that key.
-QCoro::Task<bool> savedAsTyped(QString account, QString key, Keychain& keychain)
+QCoro::Task<bool> savedAsTyped(QString account, QString key, UserAPIKeys& keys)
 {
-    co_await saveUserAPIKey(account, key, keychain);
-    const Result<std::optional<QString>> stored = co_await lookUpUserAPIKey(account, keychain);
+    co_await keys.save(account, key);
+    const Result<std::optional<QString>> stored = co_await keys.lookUp(account);
     co_return stored.isSuccess() && stored.value() == key;
 }
 
 // Removes the key and reads back what is left.
-QCoro::Task<Result<std::optional<QString>>> removedKey(QString account, Keychain& keychain)
+QCoro::Task<Result<std::optional<QString>>> removedKey(QString account, UserAPIKeys& keys)
 {
-    co_await saveUserAPIKey(account, std::nullopt, keychain);
-    co_return co_await lookUpUserAPIKey(account, keychain);
+    co_await keys.save(account, std::nullopt);
+    co_return co_await keys.lookUp(account);
 }
 
 bool holdsKey(const std::optional<QString>& stored)
@@ -90,10 +90,10 @@ bool holdsKey(const std::optional<QString>& stored)
 const QString OwnKeyRow::saveFailedMessage = QStringLiteral("Couldn't save the key to the system keyring.");
 const QString OwnKeyRow::removeFailedMessage = QStringLiteral("Couldn't remove the key from the system keyring.");
 
-OwnKeyRow::OwnKeyRow(Account account, Keychain& keychain, bool darkScheme, QWidget* parent)
+OwnKeyRow::OwnKeyRow(Account account, UserAPIKeys& keys, bool darkScheme, QWidget* parent)
     : QWidget(parent)
     , m_account(std::move(account))
-    , m_keychain(keychain)
+    , m_keys(keys)
     , m_symbol(new InkSymbol(m_account.symbol, 17))
     , m_badge(keySetBadge(darkScheme))
     , m_field(new QLineEdit)
@@ -163,13 +163,12 @@ QColor OwnKeyRow::symbolColor() const
 void OwnKeyRow::refresh()
 {
     setState(State::checking);
-    QCoro::connect(lookUpUserAPIKey(m_account.name, m_keychain), this,
-                   [this](const Result<std::optional<QString>>& stored) {
-                       if (!stored.isSuccess())
-                           setState(State::unavailable);
-                       else
-                           setState(holdsKey(stored.value()) ? State::set : State::notSet);
-                   });
+    QCoro::connect(m_keys.lookUp(m_account.name), this, [this](const Result<std::optional<QString>>& stored) {
+        if (!stored.isSuccess())
+            setState(State::unavailable);
+        else
+            setState(holdsKey(stored.value()) ? State::set : State::notSet);
+    });
 }
 
 void OwnKeyRow::save()
@@ -180,7 +179,7 @@ void OwnKeyRow::save()
         return;
     setError(QString());
     setState(State::saving);
-    QCoro::connect(savedAsTyped(m_account.name, key, m_keychain), this, [this](bool saved) {
+    QCoro::connect(savedAsTyped(m_account.name, key, m_keys), this, [this](bool saved) {
         if (!saved) {
             // The typed key stays in the field, so the user can try again.
             setError(saveFailedMessage);
@@ -199,7 +198,7 @@ void OwnKeyRow::remove()
         return;
     setError(QString());
     setState(State::removing);
-    QCoro::connect(removedKey(m_account.name, m_keychain), this, [this](const Result<std::optional<QString>>& left) {
+    QCoro::connect(removedKey(m_account.name, m_keys), this, [this](const Result<std::optional<QString>>& left) {
         if (!left.isSuccess()) {
             setState(State::unavailable);
         } else if (holdsKey(left.value())) {

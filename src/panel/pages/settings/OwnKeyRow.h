@@ -9,7 +9,7 @@ class QLineEdit;
 namespace kolvi {
 
 class InkSymbol;
-class Keychain;
+class UserAPIKeys;
 class PlainButton;
 
 // One of the user's own service keys: its icon, its title and, while no key is stored, a masked
@@ -41,7 +41,7 @@ public:
     static const QString saveFailedMessage;
     static const QString removeFailedMessage;
 
-    OwnKeyRow(Account account, Keychain& keychain, bool darkScheme = true, QWidget* parent = nullptr);
+    OwnKeyRow(Account account, UserAPIKeys& keys, bool darkScheme = true, QWidget* parent = nullptr);
 
     // Reads what the keyring holds for the account.
     void refresh();
@@ -64,7 +64,7 @@ private:
     void updateSaveEnabled();
 
     Account m_account;
-    Keychain& m_keychain;
+    UserAPIKeys& m_keys;
     State m_state = State::checking;
     InkSymbol* m_symbol;
     QWidget* m_badge;

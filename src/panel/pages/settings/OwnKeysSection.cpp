@@ -14,14 +14,14 @@ const QString OwnKeysSection::explanation = QStringLiteral(
     "While a key is set, Kolvi uses it. It stays in this computer's keyring and is sent with each request "
     "through Kolvi's service.");
 
-OwnKeysSection::OwnKeysSection(Keychain& keychain, bool darkScheme, QWidget* parent)
+OwnKeysSection::OwnKeysSection(UserAPIKeys& keys, bool darkScheme, QWidget* parent)
     : QWidget(parent)
     , m_anthropic(new OwnKeyRow(
           {kAnthropicAccount, QStringLiteral("Anthropic API key"), QStringLiteral("brain"), QStringLiteral("sk-ant-…")},
-          keychain, darkScheme))
+          keys, darkScheme))
     , m_elevenLabs(new OwnKeyRow({kElevenLabsAccount, QStringLiteral("ElevenLabs API key"), QStringLiteral("waveform"),
                                   QStringLiteral("your ElevenLabs key")},
-                                 keychain, darkScheme))
+                                 keys, darkScheme))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);

@@ -4,7 +4,7 @@
 
 namespace kolvi {
 
-class Keychain;
+class UserAPIKeys;
 class OwnKeyRow;
 
 // The settings page's card for the user's own service keys: a header, what the keys do, and one
@@ -14,7 +14,7 @@ class OwnKeysSection : public QWidget {
 public:
     static const QString explanation;
 
-    explicit OwnKeysSection(Keychain& keychain, bool darkScheme = true, QWidget* parent = nullptr);
+    explicit OwnKeysSection(UserAPIKeys& keys, bool darkScheme = true, QWidget* parent = nullptr);
 
     OwnKeyRow* anthropicRow() const { return m_anthropic; }
     OwnKeyRow* elevenLabsRow() const { return m_elevenLabs; }

@@ -207,7 +207,7 @@ PanelSettingsContent::PanelSettingsContent(const PanelContext& context, QWidget*
                                   contactSubtitle(), false, 10, 0.52 * 0.6, false},
                                  [open = context.openFeedbackMail] { open(feedbackSubject); });
 
-    m_ownKeys = new OwnKeysSection(context.keychain);
+    m_ownKeys = new OwnKeysSection(context.userAPIKeys);
     auto* ownKeysCard = new PanelCard(14, 0.05, 0.07);
     auto* ownKeysLayout = new QVBoxLayout(ownKeysCard);
     ownKeysLayout->setContentsMargins(14, 14, 14, 14);

@@ -45,8 +45,9 @@ TEST(OwnKeysKeyring, KeysRoundTripThroughTheDesktopKeyring)
     KOLVI_REQUIRE(Keyring);
     ServiceOfItsOwn keyring;
     SecretServiceKeychain plain;
+    UserAPIKeys keys(keyring);
     {
-        OwnKeysSection section(keyring);
+        OwnKeysSection section(keys);
         section.refreshKeyFlags();
         OwnKeyRow* row = section.anthropicRow();
         ASSERT_TRUE(settles(row, State::notSet));
@@ -60,7 +61,7 @@ TEST(OwnKeysKeyring, KeysRoundTripThroughTheDesktopKeyring)
     EXPECT_EQ(stored.data, QByteArray("sk-ant-desktop"));
 
     // A later page finds it set, and Remove takes it out of the keyring.
-    OwnKeysSection later(keyring);
+    OwnKeysSection later(keys);
     later.refreshKeyFlags();
     ASSERT_TRUE(settles(later.anthropicRow(), State::set));
     later.anthropicRow()->removeButton()->click();

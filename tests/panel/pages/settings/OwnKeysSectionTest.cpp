@@ -38,6 +38,7 @@ bool showsText(const QWidget* view, const QString& text)
 
 struct OwnKeysTest : ::testing::Test {
     test::MemoryKeychain keychain;
+    UserAPIKeys keys{keychain};
 
     std::optional<QByteArray> stored(const QString& account) const
     {
@@ -47,7 +48,7 @@ struct OwnKeysTest : ::testing::Test {
 
     std::unique_ptr<OwnKeysSection> open()
     {
-        auto section = std::make_unique<OwnKeysSection>(keychain);
+        auto section = std::make_unique<OwnKeysSection>(keys);
         section->refreshKeyFlags();
         return section;
     }
@@ -158,7 +159,7 @@ TEST_F(OwnKeysTest, NothingCanBeSavedUntilTheKeyringHasAnswered)
     keychain.items.insert({kUserAPIKeysService, kAnthropicAccount}, "sk-ant-5");
     test::MemoryKeychain::Gate gate;
     keychain.readGate = &gate;
-    OwnKeysSection section(keychain);
+    OwnKeysSection section(keys);
     OwnKeyRow* row = section.anthropicRow();
     row->refresh();
     EXPECT_EQ(row->state(), State::checking);
