@@ -8,10 +8,10 @@
 #include "app/core/Settings.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/CompanionManager.h"
+#include "knowledge/YorbMemory.h"
 #include "knowledge/YorbSessionState.h"
 #include "knowledge/YorbSkillStore.h"
 #include "meetings/YorbMeetingStore.h"
-#include "knowledge/YorbMemory.h"
 #include "overlay/YorbVoiceStatusPillController.h"
 #include "panel/CompanionPanelView.h"
 #include "panel/FeedbackMail.h"
@@ -58,19 +58,20 @@ MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, Aut
     m_statusItem->setContextMenu(makeStatusMenu());
     m_statusItem->show();
 
-    m_voiceStatusPill = std::make_unique<YorbVoiceStatusPillController>(
-        companionManager.overlayState(), companionManager.yorbAgentManager(), m_clock);
+    m_voiceStatusPill = std::make_unique<YorbVoiceStatusPillController>(companionManager.overlayState(),
+                                                                        companionManager.yorbAgentManager(), m_clock);
 
-    m_notificationObserver = connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {
-        if (name == NotificationHub::DismissPanel) {
-            hidePanel();
-        } else if (name == NotificationHub::ShowPanel) {
-            if (showRuleAllows())
-                showPanel();
-        } else if (name == NotificationHub::PanelResize) {
-            handleResize();
-        }
-    });
+    m_notificationObserver =
+        connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {
+            if (name == NotificationHub::DismissPanel) {
+                hidePanel();
+            } else if (name == NotificationHub::ShowPanel) {
+                if (showRuleAllows())
+                    showPanel();
+            } else if (name == NotificationHub::PanelResize) {
+                handleResize();
+            }
+        });
 }
 
 MenuBarPanelManager::~MenuBarPanelManager()
@@ -143,8 +144,8 @@ void MenuBarPanelManager::showPanel(QScreen* screen)
     });
 
     removeClickOutsideMonitor();
-    m_clickOutsideMonitor = connect(m_panel, &KeyablePanel::deactivated, this,
-                                    [this] { handleClickOutside(QCursor::pos()); });
+    m_clickOutsideMonitor =
+        connect(m_panel, &KeyablePanel::deactivated, this, [this] { handleClickOutside(QCursor::pos()); });
 }
 
 void MenuBarPanelManager::setShowsInTaskbar(bool inTaskbar)

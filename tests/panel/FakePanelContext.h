@@ -1,8 +1,8 @@
 #pragma once
 
+#include "FakeSkillLibrary.h"
 #include "agent/AgentTaskStore.h"
 #include "agent/SavedAgentTask.h"
-#include "FakeSkillLibrary.h"
 #include "agent/YorbAgentManager.h"
 #include "app/FakeBackendAuthClient.h"
 #include "app/ShellTestEnvironment.h"

@@ -1,12 +1,12 @@
 #include "panel/pages/connections/PanelConnectionsContent.h"
 
 #include "panel/FakePanelContext.h"
-#include "panel/pages/home/PanelDashboardContent.h"
 #include "panel/kit/CapsuleLabel.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageErrorLine.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/pages/connections/ConnectionRow.h"
+#include "panel/pages/home/PanelDashboardContent.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "ui/PlainButton.h"
 
