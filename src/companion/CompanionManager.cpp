@@ -17,6 +17,7 @@
 #include "companion/CompanionServiceFactory.h"
 #include "companion/DesktopClipboardPaste.h"
 #include "companion/MeetingFlow.h"
+#include "companion/MeetingRecording.h"
 #include "companion/MeetingTranscriptionFlow.h"
 #include "companion/MemoryTags.h"
 #include "companion/PermissionTracker.h"
@@ -204,9 +205,9 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     m_userSteps = makeUserStepGuide(
         orDefault<GlobalClickMonitor, XInputClickMonitor>(std::move(dependencies.userStepMonitor)),
         dependencies.pointerLocation ? std::move(dependencies.pointerLocation) : &GlobalCoordinates::pointerLocation);
-    m_ownSpeech = std::make_unique<OwnSpeech>();
+    m_meetingRecording = std::make_unique<MeetingRecording>(this);
     if (auto* systemVoice = dynamic_cast<QtSystemVoice*>(m_appleTTSSynthesizer.get()))
-        m_ownSpeech->follow(*systemVoice);
+        m_meetingRecording->ownSpeech().follow(*systemVoice);
     m_meetingFlow = dependencies.meetingFlow ? std::move(dependencies.meetingFlow) : makeMeetingFlow(knowledge.memory);
     m_presentations = dependencies.presentations ? std::move(dependencies.presentations)
                                                  : makeWalkthroughs(dependencies.keyboardHint, dependencies.capabilitiesShowcase);
@@ -941,27 +942,16 @@ void CompanionManager::dismissOnboardingPrompt()
 
 std::unique_ptr<MeetingFlow> CompanionManager::makeMeetingFlow(MemoryStore& memory)
 {
-    auto* support = new MeetingSupport(this);
-    connect(this, &CompanionManager::isRunningChanged, support, [this, support] {
+    connect(this, &CompanionManager::isRunningChanged, m_meetingRecording.get(), [this] {
         if (m_isRunning)
-            [](QCoro::Task<bool>) {}(support->refresh());
+            m_meetingRecording->refreshSupport();
     });
-    auto& pill = YorbTranscriptionPillController::shared();
     return std::make_unique<MeetingTranscriptionFlow>(MeetingTranscriptionFlow::Collaborators{
         m_clock,
         YorbDebugLog::shared(),
-        {
-            [this] { return meetingTranscriber().start(); },
-            [this] { return meetingTranscriber().stop(); },
-            [this] { return meetingTranscriber().segments(); },
-            [this] { return meetingTranscriber().elapsed(); },
-        },
-        {
-            [&pill](std::function<void()> onStop) { pill.show(std::move(onStop)); },
-            [&pill] { pill.hide(); },
-            [&pill](double seconds) { pill.state().setElapsed(seconds); },
-        },
-        [support] { return support->available(); },
+        m_meetingRecording->transcriber(),
+        MeetingRecording::pill(),
+        m_meetingRecording->isSupported(),
         [this](QString line) { return speakScriptedLine(std::move(line)); },
         [this](CompanionVoiceState state) { setVoiceState(state); },
         [this](bool transcribing) { setTranscribingMeeting(transcribing); },
@@ -974,14 +964,6 @@ std::unique_ptr<MeetingFlow> CompanionManager::makeMeetingFlow(MemoryStore& memo
         memory,
         UnavailableMeetingFlow::unsupportedLine,
     });
-}
-
-YorbMeetingTranscriber& CompanionManager::meetingTranscriber()
-{
-    if (!m_meetingTranscriber)
-        m_meetingTranscriber =
-            std::make_unique<YorbMeetingTranscriber>(YorbMeetingTranscriber::systemDependencies(m_ownSpeech.get()));
-    return *m_meetingTranscriber;
 }
 
 QCoro::Task<> CompanionManager::speakScriptedLine(QString line)
@@ -1332,7 +1314,7 @@ ElevenLabsTTSClient& CompanionManager::elevenLabsTTSClient()
 {
     if (!m_elevenLabsTTSClient) {
         m_elevenLabsTTSClient = m_services->makeSpeechClient();
-        m_ownSpeech->follow(*m_elevenLabsTTSClient);
+        m_meetingRecording->ownSpeech().follow(*m_elevenLabsTTSClient);
     }
     return *m_elevenLabsTTSClient;
 }

@@ -53,9 +53,8 @@ class CompanionServiceFactory;
 class ElevenLabsTTSClient;
 class GlobalPushToTalkShortcutMonitor;
 class MeetingFlow;
+class MeetingRecording;
 class MemoryStore;
-class OwnSpeech;
-class YorbMeetingTranscriber;
 class OverlayWindowManager;
 class PermissionTracker;
 class PoclaDictationManager;
@@ -428,7 +427,6 @@ private:
     void startTurn(TurnRequest request);
     QCoro::Task<> speakScriptedLine(QString line);
     std::unique_ptr<MeetingFlow> makeMeetingFlow(MemoryStore& memory);
-    YorbMeetingTranscriber& meetingTranscriber();
     KeyChordHandler::Collaborators
     keyChordCollaborators(std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds)> playSound);
     // One request from its text to the spoken answer; its cancel token is m_currentResponseTask
@@ -493,9 +491,8 @@ private:
     std::unique_ptr<VoiceStateWatchdog> m_voiceStateWatchdogTask;
     std::unique_ptr<PressContextSource> m_pressContext;
     std::unique_ptr<MeetingFlow> m_meetingFlow;
-    // Whether our own voice sounds, so the meeting transcriber never takes it for the other side.
-    std::unique_ptr<OwnSpeech> m_ownSpeech;
-    std::unique_ptr<YorbMeetingTranscriber> m_meetingTranscriber;
+    // The transcriber, our own voice kept out of it, the pill and whether meetings can be transcribed.
+    std::unique_ptr<MeetingRecording> m_meetingRecording;
     std::unique_ptr<SpokenPresentations> m_presentations;
     std::unique_ptr<PressTimeSnapshot> m_pressTimeSnapshot;
     std::unique_ptr<KeyChordHandler> m_keyChords;
