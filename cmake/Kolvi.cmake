@@ -59,6 +59,11 @@ function(kolvi_test name)
   endforeach()
   list(REMOVE_DUPLICATES locks)
   set(props LABELS ${labels} TIMEOUT ${ARG_TIMEOUT})
+  # Inside the test desktop a unit test's windows would otherwise land on the shared display, where the
+  # pointer moved by the desktop tests sends them enter and leave events of its own.
+  if(NOT ARG_LABELS)
+    list(APPEND props ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
   # Sound runs in real time: a recognition test starved by a busy machine hears too little.
   if("audio" IN_LIST ARG_LABELS)
     list(APPEND props RUN_SERIAL TRUE)
