@@ -8,8 +8,8 @@
 
 namespace kolvi {
 
-// Screenshots for the language model. Call and await on the main thread; the grab happens there,
-// scaling and JPEG encoding on worker threads. Neither call keeps state or has a time limit of
+// Screenshots for the language model. Call and await on the main thread; the grabs, scaling and
+// JPEG encoding run on worker threads, one per display. Neither call keeps state or has a time limit of
 // its own: callers that can't wait race it against a timer.
 
 // Every display as a labelled JPEG, the one under the pointer first. With atPointSize the image

@@ -2,12 +2,12 @@
 
 #include "platform/geometry/GlobalCoordinates.h"
 #include "speech/capture/ScreenCaptureError.h"
-#include "speech/capture/X11CaptureSupport.h"
+#include "speech/capture/X11ScreenGrab.h"
 
+#include <QCoroFuture>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPixmap>
 #include <QScreen>
+#include <QtConcurrent>
 
 namespace kolvi {
 
@@ -20,19 +20,12 @@ QScreen* screenNamed(const QString& name)
     return found == screens.end() ? nullptr : *found;
 }
 
-// The screen's pixels in an image that is the only holder of its data: the grabbed pixmap is gone
-// before anything draws into the image, so drawing the pointer copies nothing.
-QImage grabbedImage(QScreen* screen)
-{
-    return screen ? screen->grabWindow(0).toImage() : QImage();
-}
-
-void drawPointer(QImage& image, const QScreen* screen, const X11CaptureSupport::PointerImage& pointer)
+// The screen's part of the root window, in the server's pixels.
+QRect rootArea(const QScreen* screen)
 {
     const qreal scale = screen->devicePixelRatio();
-    const QPoint screenOrigin = (QPointF(screen->geometry().topLeft()) * scale).toPoint();
-    QPainter painter(&image);
-    painter.drawImage(pointer.topLeft - screenOrigin, pointer.image);
+    const QRect geometry = screen->geometry();
+    return {(QPointF(geometry.topLeft()) * scale).toPoint(), (QSizeF(geometry.size()) * scale).toSize()};
 }
 
 } // namespace
@@ -65,20 +58,23 @@ QPointF QtScreenSource::pointerLocation() const
 QCoro::Task<Result<QList<QImage>>> QtScreenSource::grab(QList<CaptureDisplay> displays)
 {
     QList<QRect> areas;
-    for (const CaptureDisplay& display : std::as_const(displays))
-        if (const QScreen* screen = screenNamed(display.name))
-            areas.append(screen->geometry());
-    const CaptureExclusions::Restorer leftOut = co_await m_exclusions.leaveOut(areas);
-    const std::optional<X11CaptureSupport::PointerImage> pointer = X11CaptureSupport::pointerImage();
-    QList<QImage> images;
+    QList<QRect> rootAreas; // empty for a display that has gone
     for (const CaptureDisplay& display : std::as_const(displays)) {
-        QScreen* screen = screenNamed(display.name);
-        QImage image = grabbedImage(screen);
+        const QScreen* screen = screenNamed(display.name);
+        rootAreas.append(screen ? rootArea(screen) : QRect());
+        if (screen)
+            areas.append(screen->geometry());
+    }
+    const CaptureExclusions::Restorer leftOut = co_await m_exclusions.leaveOut(areas);
+    QList<QFuture<QImage>> grabs;
+    for (const QRect& area : std::as_const(rootAreas))
+        grabs.append(QtConcurrent::run(&X11ScreenGrab::grab, area));
+    QList<QImage> images;
+    for (qsizetype i = 0; i < grabs.size(); ++i) {
+        QImage image = co_await grabs[i];
         if (image.isNull())
-            co_return Result<QList<QImage>>::failure(ScreenCaptureError::grabFailed(display.name));
-        if (pointer)
-            drawPointer(image, screen, *pointer);
-        images.append(image);
+            co_return Result<QList<QImage>>::failure(ScreenCaptureError::grabFailed(displays[i].name));
+        images.append(std::move(image));
     }
     co_return Result<QList<QImage>>::success(images);
 }

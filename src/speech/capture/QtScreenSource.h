@@ -5,8 +5,9 @@
 
 namespace kolvi {
 
-// The displays are the QScreens of the session, grabbed from the root window one after another,
-// with the pointer drawn in and the registered windows of the program left out.
+// The displays are the QScreens of the session, grabbed from the root window side by side on worker
+// threads, each on an X connection of its own, with the pointer drawn in and the registered windows
+// of the program left out. Nothing of the grab runs on the calling thread, which only awaits it.
 class QtScreenSource : public ScreenSource {
 public:
     explicit QtScreenSource(CaptureExclusions& exclusions = CaptureExclusions::shared());

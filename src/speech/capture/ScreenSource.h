@@ -29,8 +29,8 @@ public:
     // The pointer location in global coordinates.
     virtual QPointF pointerLocation() const = 0;
     // One image per display, in the given order, at the display's full backing resolution, with the
-    // pointer drawn and the program's own windows left out. Displays are grabbed one after another;
-    // the first failure ends the call. A null image stands for a display that gave no picture.
+    // pointer drawn and the program's own windows left out. The first failure, in the given order,
+    // ends the call. A null image stands for a display that gave no picture.
     virtual QCoro::Task<Result<QList<QImage>>> grab(QList<CaptureDisplay> displays) = 0;
 };
 

@@ -17,11 +17,19 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 using namespace kolvi;
 
@@ -293,4 +301,149 @@ TEST(ScreenCaptureDesktop, RegionsAreCutFromTheScreenHoldingTheirCentre)
         EXPECT_EQ(result.error().code, -4) << f.name;
         EXPECT_EQ(result.error().description, QStringLiteral("Region is empty or off-screen")) << f.name;
     }
+}
+
+namespace {
+
+// The part of the screen where two grabs of it differ in colour: empty when they are alike.
+QRect differingArea(const QImage& grabbed, const QImage& reference)
+{
+    QRect area;
+    for (int y = 0; y < grabbed.height(); ++y) {
+        const auto* ours = reinterpret_cast<const QRgb*>(grabbed.constScanLine(y));
+        const auto* theirs = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
+        for (int x = 0; x < grabbed.width(); ++x)
+            if ((ours[x] & RGB_MASK) != (theirs[x] & RGB_MASK))
+                area |= QRect(x, y, 1, 1);
+    }
+    return area;
+}
+
+QList<CaptureDisplay> displaysOf(const QtScreenSource& source, const QList<QPoint>& qtPoints)
+{
+    QList<CaptureDisplay> wanted;
+    for (const QPoint& point : qtPoints) {
+        const QString name = screenAt(point)->name();
+        for (const CaptureDisplay& display : source.displays())
+            if (display.name == name)
+                wanted.append(display);
+    }
+    return wanted;
+}
+
+// Holds the X server for itself from another thread, so that no other client is served, until
+// released. Should the GUI thread wait for the server meanwhile, the hold ends by itself after a
+// while, for the test to fail rather than hang.
+class ServerGrab {
+public:
+    ServerGrab() : m_holder([this] { hold(); })
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_holding; });
+    }
+    ~ServerGrab()
+    {
+        release();
+        m_holder.join();
+    }
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void hold()
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        xcb_grab_server(connection);
+        // Once this is answered the grab holds.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        std::unique_lock lock(m_mutex);
+        m_holding = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_released; });
+        xcb_ungrab_server(connection);
+        xcb_disconnect(connection);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_holding = false;
+    bool m_released = false;
+    std::thread m_holder;
+};
+
+} // namespace
+
+TEST(ScreenCaptureDesktop, TheSourceGrabsEachMonitorAsShownWithThePointerDrawnIn)
+{
+    KOLVI_REQUIRE(Display);
+    ForeignWindow left(QStringLiteral("#2040c0"), QRect(300, 200, 500, 400));
+    ForeignWindow right(QStringLiteral("#c08020"), QRect(2100, 300, 600, 500));
+    ASSERT_TRUE(left.waitShown());
+    ASSERT_TRUE(right.waitShown());
+    const QPoint pointer(2400, 550);
+    QCursor::setPos(pointer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == pointer; }, 5000));
+
+    QtScreenSource source;
+    const QList<CaptureDisplay> wanted = displaysOf(source, {{1930, 10}, {10, 10}});
+    ASSERT_EQ(wanted.size(), 2);
+    const auto grabbed = test::finish(source.grab(wanted));
+    ASSERT_TRUE(grabbed.isSuccess()) << grabbed.error().description.toStdString();
+    ASSERT_EQ(grabbed.value().size(), 2);
+    const QImage& rightImage = grabbed.value()[0];
+    const QImage& leftImage = grabbed.value()[1];
+    const QImage rightShown = screenAt({1930, 10})->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage leftShown = screenAt({10, 10})->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(rightImage.size(), QSize(1280, 1024));
+    ASSERT_EQ(leftImage.size(), QSize(1920, 1080));
+    ASSERT_EQ(rightShown.size(), rightImage.size());
+    ASSERT_EQ(leftShown.size(), leftImage.size());
+
+    EXPECT_TRUE(near(leftImage.pixelColor(550, 400), QColor(0x20, 0x40, 0xc0)));
+    EXPECT_TRUE(near(rightImage.pixelColor(300, 300), QColor(0xc0, 0x80, 0x20)));
+    // Pixel for pixel what the monitors show, but for the pointer on the right one.
+    EXPECT_EQ(differingArea(leftImage.convertToFormat(QImage::Format_RGB32), leftShown), QRect());
+    const QRect pointerArea = differingArea(rightImage.convertToFormat(QImage::Format_RGB32), rightShown);
+    EXPECT_FALSE(pointerArea.isEmpty());
+    const QPoint pointerOnRight = pointer - QPoint(1920, 0);
+    EXPECT_TRUE(QRect(pointerOnRight - QPoint(64, 64), QSize(128, 128)).contains(pointerArea))
+        << pointerArea.x() << "," << pointerArea.y() << " " << pointerArea.width() << "x" << pointerArea.height();
+
+    // A display that has gone since it was listed fails the grab with its name.
+    CaptureDisplay gone = wanted[0];
+    gone.name = QStringLiteral("unplugged");
+    const auto failed = test::finish(source.grab({wanted[1], gone}));
+    ASSERT_FALSE(failed.isSuccess());
+    EXPECT_TRUE(failed.error().description.contains(QStringLiteral("unplugged")))
+        << failed.error().description.toStdString();
+}
+
+// Nothing of the grab runs on the GUI thread: while the X server serves no one else the GUI thread
+// goes on handling its events, and the pictures arrive through its event loop once the server
+// serves again.
+TEST(ScreenCaptureDesktop, TheSourceGrabsOffTheGuiThread)
+{
+    KOLVI_REQUIRE(Display);
+    QtScreenSource source;
+    const QList<CaptureDisplay> wanted = displaysOf(source, {{10, 10}, {1930, 10}});
+    ASSERT_EQ(wanted.size(), 2);
+
+    ServerGrab serverBusy;
+    QCoro::Task<Result<QList<QImage>>> grabbing = source.grab(wanted);
+    EXPECT_FALSE(grabbing.isReady());
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return handled; }, 5000));
+    EXPECT_FALSE(grabbing.isReady());
+
+    serverBusy.release();
+    const auto grabbed = test::finish(std::move(grabbing));
+    ASSERT_TRUE(grabbed.isSuccess()) << grabbed.error().description.toStdString();
+    ASSERT_EQ(grabbed.value().size(), 2);
+    EXPECT_EQ(grabbed.value()[0].size(), QSize(1920, 1080));
+    EXPECT_EQ(grabbed.value()[1].size(), QSize(1280, 1024));
 }
