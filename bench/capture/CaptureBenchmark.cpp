@@ -2,14 +2,11 @@
 // the same work done the plainest way Qt allows, measured in the same run: the gap is our overhead.
 #include "speech/capture/CompanionResponseOverlay.h"
 #include "speech/capture/ScreenCaptureLayout.h"
+#include "support/MinimalScreenCapture.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCoroTask>
 #include <QGuiApplication>
-#include <QImageWriter>
-#include <QPixmap>
-#include <QScreen>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -37,25 +34,11 @@ void captureAllScreensAt1568(benchmark::State& state)
     state.counters["jpegKB"] = double(bytes) / 1024.0;
 }
 
-// The baseline: each screen grabbed, scaled and written as JPEG on this thread, nothing else.
 void minimalGrabScaleJpeg(benchmark::State& state)
 {
     qint64 bytes = 0;
-    for (auto _ : state) {
-        bytes = 0;
-        for (QScreen* screen : QGuiApplication::screens()) {
-            const QImage image = screen->grabWindow(0).toImage();
-            const QImage sized = image.scaled(image.size().scaled(longestSide, longestSide, Qt::KeepAspectRatio),
-                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            QByteArray jpeg;
-            QBuffer buffer(&jpeg);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, "jpeg");
-            writer.setQuality(kolvi::ScreenCaptureLayout::fullCaptureJpegQuality);
-            writer.write(sized);
-            bytes += jpeg.size();
-        }
-    }
+    for (auto _ : state)
+        bytes = kolvi::bench::minimalGrabScaleJpeg(longestSide, kolvi::ScreenCaptureLayout::fullCaptureJpegQuality);
     state.counters["screens"] = double(QGuiApplication::screens().size());
     state.counters["jpegKB"] = double(bytes) / 1024.0;
 }

@@ -2,10 +2,14 @@
 // binary with two screens: from the moment the request text is final (Return in the typing card)
 // to the last byte of its "/chat" request on the fake proxy (both screens captured, scaled to
 // 1568 pixels and encoded on the way), and from the reply's first streamed byte to the "/tts"
-// request. The proxy answers at once, so its own time is not in the figures.
+// request. The proxy answers at once, so its own time is not in the figures. Beside the first figure
+// stands its baseline, taken between the turns of the same run: both screens grabbed, scaled and
+// encoded the plainest way Qt allows.
 // Run: scripts/test-desktop build/bench/companion/bench_turn_cost [turns]
 
 #include "SignedInProgram.h"
+#include "speech/capture/ScreenCaptureLayout.h"
+#include "support/MinimalScreenCapture.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -63,6 +67,7 @@ int main(int argc, char** argv)
 
     std::vector<double> toRequest;
     std::vector<double> toSpeech;
+    std::vector<double> baseline;
     for (int turn = 0; turn < turns; ++turn) {
         const qsizetype chats = proxy.chatRequests().size();
         const qsizetype speeches = proxy.speechRequests().size();
@@ -79,9 +84,14 @@ int main(int argc, char** argv)
         const Clock::time_point spoken = proxy.speechRequests().last().receivedAt;
         toRequest.push_back(milliseconds(requested - final));
         toSpeech.push_back(milliseconds(spoken - requested));
+        const Clock::time_point grabbing = Clock::now();
+        bench::minimalGrabScaleJpeg(1568, ScreenCaptureLayout::fullCaptureJpegQuality);
+        baseline.push_back(milliseconds(Clock::now() - grabbing));
     }
     std::printf("turn cost over %d typed turns, two screens (medians):\n", turns);
-    std::printf("  final request text -> last byte of the \"/chat\" request: %.1f ms\n", median(toRequest));
+    std::printf("  final request text -> last byte of the \"/chat\" request: %.1f ms (%.2fx the baseline)\n",
+                median(toRequest), median(toRequest) / median(baseline));
+    std::printf("  baseline: a minimal grab, scale and JPEG of both screens:  %.1f ms\n", median(baseline));
     std::printf("  first streamed byte of the reply -> \"/tts\" request:    %.1f ms\n", median(toSpeech));
     return 0;
 }
