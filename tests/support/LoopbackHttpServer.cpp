@@ -156,10 +156,14 @@ private:
                 head += name + ": " + value + "\r\n";
             head += streamed ? QByteArray("Transfer-Encoding: chunked\r\n")
                              : "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-            head += response.keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
+            // As a web server does, the connection stays open after the answer to a HEAD: the
+            // client reads it up to its announced length, and a close right after it would race
+            // that reading (Qt then fails every request still waiting for a connection with it).
+            const bool staysOpen = response.keepAlive || request.method == "HEAD";
+            head += staysOpen ? "\r\n" : "Connection: close\r\n\r\n";
             guarded->write(head);
             if (request.method == "HEAD") {
-                guarded->disconnectFromHost();
+                serve(guarded);
                 return;
             }
             if (!streamed) {
