@@ -62,13 +62,16 @@ protected:
     }
     ~ReplyOverLoopbackTest() override { companion.reset(); }
 
-    // Moves the clock on while the turn runs; the proxy answers in real time meanwhile.
+    // Moves the clock on while the turn runs; the proxy answers in real time meanwhile. The turn
+    // also waits on real work (the speech made by outside programs, the media pipeline loading it,
+    // the sound server playing it), which a busy machine stretches many times over: the deadline
+    // only catches a turn that never ends.
     bool runTurn()
     {
         return QTest::qWaitFor([&] {
             clock.advance(10ms);
             return !companion->isTurnRunning();
-        }, 30'000);
+        }, 75'000);
     }
 
     test::FakeModelProxy proxy;
@@ -103,7 +106,7 @@ TEST_F(ReplyOverLoopbackTest, AStreamedAgentReplyRunsItsToolThenItsMissionIsReco
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const QList<test::FakeModelProxy::Request> speeches = proxy.speechRequests();
         return !speeches.isEmpty() && spokenText(speeches.last()) == QLatin1String("done.");
-    }, 10'000));
+    }, 30'000));
     for (const test::FakeModelProxy::Request& speech : proxy.speechRequests())
         EXPECT_FALSE(speech.headers.contains("authorization"));
     ASSERT_EQ(store.tasks().size(), 1);
