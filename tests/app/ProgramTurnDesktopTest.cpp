@@ -320,14 +320,13 @@ TEST_F(ProgramTurnDesktop, FailedAndCutRepliesAreApologisedForAndTheNextRequestI
         const qsizetype logAt = ask(request);
         EXPECT_TRUE(user.waitForIdle(logAt)) << request << "\n" << user.diagnosticLog().toStdString();
     }
-    QTest::qWait(1500); // the apology is short
     // Each failure is apologised for in the system voice, never through the speech service; where no
     // speech engine runs, the console says so instead.
+    const QString noVoice = QStringLiteral("⚠️ System voice unavailable");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.output().contains(noVoice) || speaker.loudestSoFar() > 1000; }, 30'000))
+        << "no apology was heard";
     EXPECT_TRUE(proxy().speechRequests().isEmpty());
     EXPECT_EQ(user.output().count(QStringLiteral("⚠️ Companion response error: ")), 2) << user.output().toStdString();
-    if (!user.output().contains(QStringLiteral("⚠️ System voice unavailable"))) {
-        EXPECT_GT(speaker.peak(), 1000) << "no apology was heard";
-    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return user.analyticsEvents().count(QStringLiteral("response_error")) == 2; }, 20'000))
         << user.analyticsEvents().join(' ').toStdString();
 

@@ -23,19 +23,25 @@ void SinkRecorder::stop()
         return;
     m_process.terminate();
     m_process.waitForFinished(5000);
-    m_samples += m_process.readAllStandardOutput();
+    take(m_process.readAllStandardOutput());
 }
 
-int SinkRecorder::peak()
+int SinkRecorder::loudestSoFar()
 {
-    stop();
-    int loudest = 0;
-    for (qsizetype i = 0; i + 1 < m_samples.size(); i += 2) {
+    take(m_process.readAllStandardOutput());
+    return m_loudest;
+}
+
+void SinkRecorder::take(const QByteArray& bytes)
+{
+    // Samples are two bytes: an odd byte waits for its pair.
+    const qsizetype from = m_samples.size() & ~qsizetype(1);
+    m_samples += bytes;
+    for (qsizetype i = from; i + 1 < m_samples.size(); i += 2) {
         qint16 sample = 0;
         std::memcpy(&sample, m_samples.constData() + i, 2);
-        loudest = std::max(loudest, std::abs(int(sample)));
+        m_loudest = std::max(m_loudest, std::abs(int(sample)));
     }
-    return loudest;
 }
 
 } // namespace kolvi::test

@@ -15,12 +15,16 @@ public:
     SinkRecorder& operator=(const SinkRecorder&) = delete;
 
     void stop();
-    // The loudest sample heard (stops the recording).
-    int peak();
+    // The loudest sample heard so far; the recording goes on. Sound reaches the monitor some time
+    // after it was played: wait for it rather than look once.
+    int loudestSoFar();
 
 private:
+    void take(const QByteArray& bytes);
+
     QProcess m_process;
     QByteArray m_samples;
+    int m_loudest = 0;
 };
 
 } // namespace kolvi::test

@@ -65,7 +65,8 @@ TEST(SpeechPlayback, PlaysTheReplyToTheEndAndLogsItsStart)
     QCoro::waitFor(f.client.waitForPlaybackEnd());
     EXPECT_FALSE(f.client.isPlaying());
     EXPECT_GE(playingChanged.size(), 2);
-    EXPECT_GT(recorder.peak(), 1000) << "the speaker's monitor stayed silent";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.loudestSoFar() > 1000; }, 10'000))
+        << "the speaker's monitor stayed silent";
 
     f.log.flush();
     QFile logFile(f.log.filePath());
