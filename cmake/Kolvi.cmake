@@ -59,9 +59,11 @@ function(kolvi_test name)
   endforeach()
   list(REMOVE_DUPLICATES locks)
   set(props LABELS ${labels} TIMEOUT ${ARG_TIMEOUT})
-  # Inside the test desktop a unit test's windows would otherwise land on the shared display, where the
-  # pointer moved by the desktop tests sends them enter and leave events of its own.
-  if(NOT ARG_LABELS)
+  # A test that needs no display (a unit test, or one that needs only the bus, the keyring or the
+  # sound server) runs offscreen. On the shared display of the test desktop its windows would
+  # otherwise get the enter and leave events of the pointer the desktop tests move, and lie over
+  # their windows, taking the clicks and wheel turns meant for them.
+  if(NOT ("display" IN_LIST ARG_LABELS OR "a11y" IN_LIST ARG_LABELS))
     list(APPEND props ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   endif()
   # Sound runs in real time: a recognition test starved by a busy machine hears too little.
