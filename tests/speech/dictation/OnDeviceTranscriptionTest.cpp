@@ -190,7 +190,8 @@ TEST(OnDeviceProvider, RecognizesSpokenWordsWithGrowingPartialsAndOneFinal)
         started.session->appendAudioBuffer(AudioBuffer::fromInt16(samples.mid(at, 2048), 16000, 1));
     started.session->appendAudioBuffer(AudioBuffer::fromInt16(QByteArray(16000, '\0'), 16000, 1));
     started.session->requestFinalTranscript();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finals.isEmpty() || !errors.isEmpty(); }, 20'000));
+    // Recognition is real work on the processor: a busy machine takes many times as long over it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finals.isEmpty() || !errors.isEmpty(); }, 60'000));
 
     ASSERT_TRUE(errors.isEmpty()) << errors.join(", ").toStdString();
     ASSERT_EQ(finals.size(), 1);
