@@ -35,7 +35,7 @@ public:
         const qsizetype seen = command.isEmpty() ? m_answered : m_lines.size();
         if (!command.isEmpty())
             m_process.write(command.toUtf8() + '\n');
-        if (!QTest::qWaitFor([&] { return m_lines.size() > seen; }, 10000))
+        if (!QTest::qWaitFor([&] { return m_lines.size() > seen; }, answerDeadlineMs))
             return QStringLiteral("(no answer to %1)").arg(command);
         m_answered = seen + 1;
         return m_lines.at(seen);
@@ -45,12 +45,16 @@ public:
     // them (fewer when they never came).
     QStringList linesStartingWith(const QString& prefix, qsizetype count = 1)
     {
-        (void)QTest::qWaitFor([&] { return matching(prefix).size() >= count; }, 5000);
+        (void)QTest::qWaitFor([&] { return matching(prefix).size() >= count; }, answerDeadlineMs);
         return matching(prefix);
     }
     const QStringList& lines() const { return m_lines; }
 
 private:
+    // Only a fixture that never answers waits this long: a busy machine can take seconds to start
+    // a toolkit application or to pass it input.
+    static constexpr int answerDeadlineMs = 30'000;
+
     QStringList matching(const QString& prefix) const
     {
         QStringList found;
