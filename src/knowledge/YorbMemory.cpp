@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
-#include <utility>
 
 namespace kolvi {
 
@@ -37,24 +36,8 @@ YorbMemory& YorbMemory::shared()
 
 YorbMemory::YorbMemory(const QString& folder, Clock& clock, YorbDebugLog& log)
     : m_clock(clock)
-    , m_file(QDir(folder).filePath(fileName), QStringLiteral("memory"), log)
+    , m_items(QDir(folder).filePath(fileName), QStringLiteral("memory"), log)
 {
-    m_items =
-        m_file.read([](const QJsonDocument& document) { return RecordCodec::decodeList<YorbMemoryItem>(document); })
-            .value_or(QList<YorbMemoryItem>());
-}
-
-bool YorbMemory::save(const QString& successLine)
-{
-    return m_file.write(QJsonDocument(RecordCodec::encodeList(m_items)), successLine);
-}
-
-bool YorbMemory::saveOrRestore(QList<YorbMemoryItem> before, const QString& successLine)
-{
-    if (save(successLine))
-        return true;
-    m_items = std::move(before);
-    return false;
 }
 
 bool YorbMemory::add(const QString& text, const std::optional<QString>& appBundleID)
@@ -62,16 +45,15 @@ bool YorbMemory::add(const QString& text, const std::optional<QString>& appBundl
     const QString fact = oneLine(text);
     if (fact.isEmpty())
         return false;
-    const bool known = std::any_of(m_items.begin(), m_items.end(), [&fact](const YorbMemoryItem& item) {
+    const bool known = std::any_of(items().begin(), items().end(), [&fact](const YorbMemoryItem& item) {
         return item.text.compare(fact, Qt::CaseInsensitive) == 0;
     });
     if (known)
         return false;
-    m_items.append({QUuid::createUuid(), fact, appBundleID, m_clock.now()});
-    if (m_items.size() > maxItems)
-        m_items.remove(0, m_items.size() - maxItems);
-    save(QStringLiteral("memory + ") + quoted(fact)
-         + (appBundleID ? QStringLiteral(" [") + *appBundleID + QLatin1Char(']') : QString()));
+    m_items.append({QUuid::createUuid(), fact, appBundleID, m_clock.now()}, maxItems,
+                   QStringLiteral("memory + ") + quoted(fact)
+                       + (appBundleID ? QStringLiteral(" [") + *appBundleID + QLatin1Char(']') : QString()),
+                   Records::OnFailure::keep);
     return true;
 }
 
@@ -80,32 +62,32 @@ void YorbMemory::forget(const QString& text)
     const QString words = text.toLower().trimmed();
     if (words.isEmpty())
         return;
-    const qsizetype removed =
-        m_items.removeIf([&words](const YorbMemoryItem& item) { return item.text.toLower().contains(words); });
-    if (removed == 0)
-        return;
-    save(QStringLiteral("memory − matching %1: %2 removed").arg(quoted(text), QString::number(removed)));
+    m_items.change(
+        [&](QList<YorbMemoryItem>& items) -> std::optional<QString> {
+            const qsizetype removed =
+                items.removeIf([&words](const YorbMemoryItem& item) { return item.text.toLower().contains(words); });
+            if (removed == 0)
+                return std::nullopt;
+            return QStringLiteral("memory − matching %1: %2 removed").arg(quoted(text), QString::number(removed));
+        },
+        Records::OnFailure::keep);
 }
 
 bool YorbMemory::remove(const QUuid& id)
 {
-    QList<YorbMemoryItem> before = m_items;
-    if (m_items.removeIf([&id](const YorbMemoryItem& item) { return item.id == id; }) == 0)
-        return true;
-    return saveOrRestore(std::move(before), QStringLiteral("memory − removed 1 (%1)").arg(RecordCodec::encodeUuid(id)));
+    return Records::succeeded(
+        m_items.remove(id, QStringLiteral("memory − removed 1 (%1)").arg(RecordCodec::encodeUuid(id))));
 }
 
 bool YorbMemory::clear()
 {
-    if (m_items.isEmpty())
-        return true;
-    return saveOrRestore(std::exchange(m_items, {}), QStringLiteral("memory − cleared all"));
+    return Records::succeeded(m_items.clear(QStringLiteral("memory − cleared all")));
 }
 
 QString YorbMemory::promptBlock(const std::optional<QString>& appBundleID) const
 {
     QList<const YorbMemoryItem*> qualifying;
-    for (const YorbMemoryItem& item : m_items) {
+    for (const YorbMemoryItem& item : items()) {
         if (!item.appBundleID || item.appBundleID == appBundleID)
             qualifying.append(&item);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/RecordStoreFile.h"
+#include "app/core/RecordList.h"
 #include "knowledge/MemoryStore.h"
 #include "knowledge/YorbMemoryItem.h"
 
@@ -33,8 +33,8 @@ public:
     // Reads folder/memory.json once.
     YorbMemory(const QString& folder, Clock& clock, YorbDebugLog& log);
 
-    const QList<YorbMemoryItem>& items() const { return m_items; }
-    QString filePath() const { return m_file.filePath(); }
+    const QList<YorbMemoryItem>& items() const { return m_items.records(); }
+    QString filePath() const { return m_items.filePath(); }
 
     // The text is trimmed and its line breaks folded to single spaces, so a fact stays one line of
     // the prompt. An empty text or one already known (ignoring case, whatever its application)
@@ -50,7 +50,7 @@ public:
     // The header and one "- [day] fact" line for each of the newest maxPromptItems facts that are
     // general or belong to the given application (compared exactly), oldest first; empty when none.
     QString promptBlock(const std::optional<QString>& appBundleID) const override;
-    qsizetype itemCount() const override { return m_items.size(); }
+    qsizetype itemCount() const override { return items().size(); }
 
     // "today", "yesterday", the weekday within a week, else "MMM d", in the locale's words.
     static QString dayTag(const QDateTime& date, const QDateTime& now, const QLocale& locale = QLocale());
@@ -58,13 +58,10 @@ public:
     QString dayTag(const QDateTime& date) const;
 
 private:
-    bool save(const QString& successLine);
-    // Writes the changed list; on failure the list goes back to before.
-    bool saveOrRestore(QList<YorbMemoryItem> before, const QString& successLine);
+    using Records = RecordList<YorbMemoryItem>;
 
     Clock& m_clock;
-    RecordStoreFile m_file;
-    QList<YorbMemoryItem> m_items;
+    Records m_items;
 };
 
 } // namespace kolvi

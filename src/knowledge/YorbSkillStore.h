@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/RecordStoreFile.h"
+#include "app/core/RecordList.h"
 #include "knowledge/SkillStore.h"
 #include "knowledge/YorbSkill.h"
 
@@ -29,8 +29,8 @@ public:
     // Reads folder/skills.json once.
     YorbSkillStore(const QString& folder, Clock& clock, YorbDebugLog& log);
 
-    const QList<YorbSkill>& skills() const { return m_skills; }
-    QString filePath() const { return m_file.filePath(); }
+    const QList<YorbSkill>& skills() const { return m_skills.records(); }
+    QString filePath() const { return m_skills.filePath(); }
 
     // The store's time, for the stamps of a skill made outside it.
     QDateTime now() const;
@@ -55,14 +55,14 @@ public:
     qsizetype activeSkillCount() const override;
 
 private:
+    using Records = RecordList<YorbSkill>;
+
     bool store(const YorbSkill& skill, const QString& logLine);
-    YorbSkill* find(const QUuid& id);
-    // Writes the changed list; on failure the list goes back to before.
-    bool saveOrRestore(QList<YorbSkill> before, const QString& successLine);
+    // Changes the stored skill of that id and stamps it now; the change gives the log line.
+    bool changeSkill(const QUuid& id, const std::function<QString(YorbSkill&)>& change);
 
     Clock& m_clock;
-    RecordStoreFile m_file;
-    QList<YorbSkill> m_skills;
+    Records m_skills;
 };
 
 } // namespace kolvi

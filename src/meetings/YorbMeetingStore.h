@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/RecordStoreFile.h"
+#include "app/core/RecordList.h"
 #include "meetings/SavedMeeting.h"
 
 #include <QList>
@@ -27,8 +27,8 @@ public:
     // Reads folder/meetings.json once, all of it: the limit applies from the next addition.
     YorbMeetingStore(const QString& folder, YorbDebugLog& log, QObject* parent = nullptr);
 
-    const QList<SavedMeeting>& meetings() const { return m_meetings; }
-    QString filePath() const { return m_file.filePath(); }
+    const QList<SavedMeeting>& meetings() const { return m_meetings.records(); }
+    QString filePath() const { return m_meetings.filePath(); }
 
     // Appends the meeting; the oldest go until maxMeetings remain.
     void add(const SavedMeeting& meeting);
@@ -45,12 +45,12 @@ signals:
     void meetingsChanged();
 
 private:
-    bool save(const QString& successLine);
-    // Saves the changed list, or puts back the list as it was before when the file can't take it.
-    bool saveOrRestore(QList<SavedMeeting> before, const QString& successLine);
+    using Records = RecordList<SavedMeeting>;
 
-    RecordStoreFile m_file;
-    QList<SavedMeeting> m_meetings;
+    // Tells the readers of a saved change.
+    bool note(Records::Outcome outcome);
+
+    Records m_meetings;
 };
 
 } // namespace kolvi
