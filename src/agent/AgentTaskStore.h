@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/SavedAgentTask.h"
+#include "app/core/RecordList.h"
 
 #include <QList>
 #include <QString>
@@ -13,8 +14,8 @@ class YorbDebugLog;
 
 // The saved task history in "agent-tasks.json": at most maxTasks tasks of at most maxHistoryPerTask
 // exchanges, oldest first. Read once at creation, rewritten whole (atomically, owner-only) after
-// every change. A file that cannot be read is moved aside and kept, never overwritten.
-// Main thread only.
+// every change. A file that cannot be read is moved aside and kept, never overwritten. A task that
+// was recorded or continued stays for the next write when its own one fails. Main thread only.
 class AgentTaskStore {
 public:
     static constexpr qsizetype maxTasks = 40;
@@ -26,8 +27,8 @@ public:
 
     AgentTaskStore(const QString& filePath, Clock& clock, YorbDebugLog& log);
 
-    const QList<SavedAgentTask>& tasks() const { return m_tasks; }
-    QString filePath() const { return m_filePath; }
+    const QList<SavedAgentTask>& tasks() const { return m_tasks.records(); }
+    QString filePath() const { return m_tasks.filePath(); }
 
     // Records a new task with the last maxHistoryPerTask exchanges of history; the oldest tasks
     // beyond maxTasks are dropped.
@@ -40,16 +41,12 @@ public:
     bool clearAll();
 
 private:
-    void load();
-    bool save();
-    // Writes the changed list; on failure the list goes back to before.
-    bool saveOrRestore(QList<SavedAgentTask> before);
+    using Records = RecordList<SavedAgentTask>;
+
     static void keepLast(QList<ConversationTurn>& history);
 
-    QString m_filePath;
     Clock& m_clock;
-    YorbDebugLog& m_log;
-    QList<SavedAgentTask> m_tasks;
+    Records m_tasks;
 };
 
 } // namespace kolvi
