@@ -9,6 +9,7 @@
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelHoverEffect.h"
 #include "panel/kit/PanelPageHeader.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/pages/settings/AccountSection.h"
 #include "panel/pages/settings/OwnKeysSection.h"
 #include "panel/pages/settings/SettingsSwitchRow.h"
@@ -19,7 +20,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -220,18 +220,7 @@ PanelSettingsContent::PanelSettingsContent(const PanelContext& context, QWidget*
         column->addWidget(block);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 1px 2px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.22); border-radius: 2px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-    scroll->setWidget(content);
-    page->addWidget(scroll, 1);
+    page->addWidget(new PanelScrollArea(content), 1);
 
     m_ownKeys->refreshKeyFlags();
 }
