@@ -2,12 +2,16 @@
 
 #include "../../FakePanelContext.h"
 #include "overlay/KeyboardShortcutHint.h"
+#include "panel/kit/InkSymbol.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/PanelSwitch.h"
+#include "panel/pages/settings/AccountSection.h"
+#include "panel/pages/settings/DeleteAccountButton.h"
 #include "panel/pages/settings/SettingsSwitchRow.h"
 #include "panel/shell/PanelColors.h"
 #include "ui/PlainButton.h"
 
+#include <QImage>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -104,6 +108,26 @@ TEST(PanelSettingsContent, ShortcutsNameTheChordsTheProgramBindsInTheHintsOrder)
         EXPECT_GE(label->maximumWidth() - 12, label->fontMetrics().horizontalAdvance(label->text()))
             << label->text().toStdString();
     }
+}
+
+// The page's scroll area must leave the ink its views set alone: the delete button's trash is red.
+TEST(PanelSettingsContent, ViewsInTheScrollAreaKeepTheirOwnInk)
+{
+    test::FakePanelContext fakes;
+    PanelSettingsContent page{fakes.context()};
+    page.show();
+    InkSymbol* trash = page.account()->deleteButton()->findChild<InkSymbol*>();
+    ASSERT_NE(trash, nullptr);
+    QImage image(trash->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    trash->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QColor inked(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > inked.alpha())
+                inked = image.pixelColor(x, y);
+    EXPECT_GT(inked.red(), 200);
+    EXPECT_LT(inked.green(), 150);
 }
 
 } // namespace
