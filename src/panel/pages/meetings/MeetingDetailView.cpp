@@ -3,7 +3,7 @@
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
-#include "panel/pages/meetings/ClearScrollArea.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/pages/meetings/MeetingTitleBlock.h"
 #include "panel/shell/PanelColors.h"
 #include "ui/PlainButton.h"
@@ -77,7 +77,7 @@ MeetingDetailView::MeetingDetailView(const SavedMeeting& meeting, const QDateTim
     layout->addWidget(makeHeader(meeting, now));
     layout->addWidget(makeTabBar(tab), 0, Qt::AlignLeft);
 
-    layout->addWidget(new ClearScrollArea(tab == Tab::summary ? makeSummary(meeting) : makeTranscript(meeting)), 1);
+    layout->addWidget(new PanelScrollArea(tab == Tab::summary ? makeSummary(meeting) : makeTranscript(meeting)), 1);
 }
 
 QWidget* MeetingDetailView::makeHeader(const SavedMeeting& meeting, const QDateTime& now)

@@ -11,7 +11,7 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelPageHeader.h"
-#include "panel/pages/meetings/ClearScrollArea.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/pages/meetings/MeetingRecordingCard.h"
 #include "panel/pages/meetings/MeetingTitleBlock.h"
 #include "platform/Clock.h"
@@ -229,7 +229,7 @@ QWidget* PanelMeetingsContent::makeList()
     for (const SavedMeeting& meeting : m_meetings)
         stack->addWidget(makeRow(meeting));
     stack->addStretch(1);
-    layout->addWidget(new ClearScrollArea(rows), 1);
+    layout->addWidget(new PanelScrollArea(rows), 1);
 
     auto* divider = new PanelCard(0, 0.06, 0);
     divider->setFixedHeight(1);
