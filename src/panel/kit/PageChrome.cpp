@@ -2,12 +2,14 @@
 
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PanelCard.h"
+#include "panel/kit/PanelDivider.h"
 #include "panel/kit/PanelHoverEffect.h"
 #include "panel/shell/PanelColors.h"
 #include "ui/PlainButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace kolvi {
 
@@ -128,6 +130,28 @@ QWidget* PageChrome::clearAllButton(std::function<void()> action, QWidget* label
     return footer;
 }
 
+QWidget* PageChrome::listWithClearAllFooter(QWidget* list, const QString& text, std::function<void()> clearAll)
+{
+    auto* content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(list, 1);
+
+    auto* divider = new PanelDivider(Qt::Horizontal, 0.06);
+    divider->setObjectName(QStringLiteral("divider"));
+    layout->addWidget(divider);
+
+    QWidget* label = tintedActionLabel(
+        5, 0.52, {new InkSymbol(QStringLiteral("trash"), 10.5), PageChrome::text(text, 11.5, QFont::Medium, 0.52)});
+    QWidget* footer = clearAllButton(std::move(clearAll), label, text);
+    footer->setObjectName(QStringLiteral("clearAllFooter"));
+    footer->setContentsMargins(0, 11, 0, 11);
+    layout->addWidget(footer);
+    return content;
+}
+
 QWidget* PageChrome::tintedActionLabel(qreal spacing, qreal opacity, const QList<QWidget*>& content, bool darkScheme)
 {
     auto* label = new QWidget;
@@ -152,6 +176,15 @@ QWidget* PageChrome::symbolTitleLabel(const QString& symbol, const QString& titl
     text->setFont(font(12.5, QFont::DemiBold));
     layout->addWidget(text);
     return label;
+}
+
+void PageChrome::discard(QWidget* view)
+{
+    if (!view)
+        return;
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
 }
 
 } // namespace kolvi

@@ -42,11 +42,17 @@ public:
     static PlainButton* trashButton(const QString& accessibleName, bool darkScheme = true);
     // A list page's footer: the button centred in its row, with no hover effect.
     static QWidget* clearAllButton(std::function<void()> action, QWidget* label, const QString& accessibleName);
+    // A list page's body: the list taking the height, a divider, and the footer that clears the list:
+    // "trash" and text at 52 % ink, centred, 11 px above and below, with text as its spoken name.
+    static QWidget* listWithClearAllFooter(QWidget* list, const QString& text, std::function<void()> clearAll);
     // The content side by side, centred, in the ink at opacity.
     static QWidget* tintedActionLabel(qreal spacing, qreal opacity, const QList<QWidget*>& content,
                                       bool darkScheme = true);
     // A symbol and a title as it stands; the caller gives the colour (setInk).
     static QWidget* symbolTitleLabel(const QString& symbol, const QString& title);
+    // Takes the view off its page at once and deletes it once the event that may be running in it
+    // (the click that removes it) is over. Nothing for null.
+    static void discard(QWidget* view);
 };
 
 } // namespace kolvi

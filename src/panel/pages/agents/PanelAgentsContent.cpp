@@ -6,7 +6,6 @@
 #include "panel/kit/CountBadge.h"
 #include "panel/kit/EmptyState.h"
 #include "panel/kit/HoverTracker.h"
-#include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/PanelScrollArea.h"
@@ -18,21 +17,6 @@
 #include <algorithm>
 
 namespace kolvi {
-
-namespace {
-
-// Takes a view off the page now and deletes it later: the click that removes it may come from a
-// button inside it.
-void discard(QWidget* view)
-{
-    if (!view)
-        return;
-    view->hide();
-    view->setParent(nullptr);
-    view->deleteLater();
-}
-
-} // namespace
 
 PanelAgentsContent::PanelAgentsContent(const PanelContext& context, QWidget* parent)
     : PanelPage(parent)
@@ -106,7 +90,7 @@ void PanelAgentsContent::deleteTask(const SavedAgentTask& task)
     // Only the card goes, so the list keeps its place.
     for (AgentTaskCard* card : cards())
         if (card->task().id == id)
-            discard(card);
+            PageChrome::discard(card);
     m_count->setCount(m_tasks.size());
 }
 
@@ -129,7 +113,7 @@ void PanelAgentsContent::noteWrite(bool written, const QString& failure)
 void PanelAgentsContent::showTasks()
 {
     m_count->setCount(m_tasks.size());
-    discard(m_content);
+    PageChrome::discard(m_content);
     if (m_tasks.isEmpty()) {
         m_content = new EmptyState(QStringLiteral("sparkles"), QStringLiteral("No agent tasks yet."),
                                    QStringLiteral("Ask Kolvi to do something on this computer and it'll show up here "
@@ -143,12 +127,6 @@ void PanelAgentsContent::showTasks()
 
 QWidget* PanelAgentsContent::makeList()
 {
-    auto* content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
     auto* grid = new QWidget;
     grid->setAttribute(Qt::WA_TranslucentBackground);
     auto* cardColumn = new QVBoxLayout(grid);
@@ -164,28 +142,7 @@ QWidget* PanelAgentsContent::makeList()
     cardColumn->addStretch(1);
     auto* scroll = new PanelScrollArea(grid);
     scroll->setObjectName(QStringLiteral("taskList"));
-    layout->addWidget(scroll, 1);
-
-    auto* divider = new QWidget;
-    divider->setObjectName(QStringLiteral("divider"));
-    divider->setFixedHeight(1);
-    divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 0.06);"));
-    layout->addWidget(divider);
-    layout->addWidget(makeFooter());
-    return content;
-}
-
-QWidget* PanelAgentsContent::makeFooter()
-{
-    auto* trash = new InkSymbol(QStringLiteral("trash"), 10.5);
-    QLabel* text = PageChrome::text(QStringLiteral("Clear all agents"), 11.5, QFont::Medium, 0.52);
-    QWidget* footer =
-        PageChrome::clearAllButton([this] { clearAll(); }, PageChrome::tintedActionLabel(5, 0.52, {trash, text}),
-                                   QStringLiteral("Clear all agents"));
-    footer->setObjectName(QStringLiteral("clearAllFooter"));
-    footer->setContentsMargins(0, 11, 0, 11);
-    return footer;
+    return PageChrome::listWithClearAllFooter(scroll, QStringLiteral("Clear all agents"), [this] { clearAll(); });
 }
 
 void PanelAgentsContent::showHover()

@@ -50,7 +50,6 @@ public:
 private:
     void showTasks();
     QWidget* makeList();
-    QWidget* makeFooter();
     void showHover();
     void noteWrite(bool written, const QString& failure);
 

@@ -2,6 +2,7 @@
 
 #include "app/core/Settings.h"
 #include "panel/PanelHomeState.h"
+#include "panel/kit/PageChrome.h"
 #include "panel/pages/home/PanelDashboardContent.h"
 #include "panel/pages/setup/PanelSetupContent.h"
 
@@ -34,10 +35,8 @@ void PanelHomeContent::choose()
         // The page on its way out follows the changes that replaced it no further.
         QObject::disconnect(&m_context.home, nullptr, m_content, nullptr);
         QObject::disconnect(&m_context.settings, nullptr, m_content, nullptr);
-        m_layout->removeWidget(m_content);
-        // Later, since the page may be the sender of the press that changed the choice.
-        m_content->hide();
-        m_content->deleteLater();
+        // The page may be the sender of the press that changed the choice.
+        PageChrome::discard(m_content);
     }
     m_content = dashboard ? static_cast<PanelPage*>(new PanelDashboardContent(m_context))
                           : static_cast<PanelPage*>(new PanelSetupContent(m_context));

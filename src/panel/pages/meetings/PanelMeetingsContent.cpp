@@ -7,7 +7,6 @@
 #include "panel/kit/CountBadge.h"
 #include "panel/kit/EmptyState.h"
 #include "panel/kit/HoverTracker.h"
-#include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelPageHeader.h"
@@ -35,17 +34,6 @@ QWidget* withMargins(QWidget* view, QMargins margins)
     layout->setContentsMargins(margins);
     layout->addWidget(view);
     return holder;
-}
-
-// Takes the view out of the page at once and deletes it once the event that may be running in it
-// is over.
-void discard(QWidget* view)
-{
-    if (!view)
-        return;
-    view->hide();
-    view->setParent(nullptr);
-    view->deleteLater();
 }
 
 } // namespace
@@ -179,7 +167,7 @@ void PanelMeetingsContent::showContent()
     m_header->backButton()->setAccessibleName(detailOpen ? QStringLiteral("Back to meetings")
                                                          : QStringLiteral("Back to Home"));
     m_rows.clear();
-    discard(m_content);
+    PageChrome::discard(m_content);
     m_content = makeContent();
     m_column->addWidget(m_content, 1);
     // Now, not at the layout's next turn: what the page shows follows its state at once.
@@ -215,12 +203,6 @@ QWidget* PanelMeetingsContent::makeContent()
 
 QWidget* PanelMeetingsContent::makeList()
 {
-    auto* content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
     auto* rows = new QWidget;
     rows->setAttribute(Qt::WA_TranslucentBackground);
     auto* stack = new QVBoxLayout(rows);
@@ -229,21 +211,8 @@ QWidget* PanelMeetingsContent::makeList()
     for (const SavedMeeting& meeting : m_meetings)
         stack->addWidget(makeRow(meeting));
     stack->addStretch(1);
-    layout->addWidget(new PanelScrollArea(rows), 1);
-
-    auto* divider = new PanelCard(0, 0.06, 0);
-    divider->setFixedHeight(1);
-    layout->addWidget(divider);
-
-    auto* trash = new InkSymbol(QStringLiteral("trash"), 10.5);
-    QLabel* clearText = PageChrome::text(QStringLiteral("Clear all meetings"), 11.5, QFont::Medium, 0.52);
-    QWidget* footer =
-        PageChrome::clearAllButton([this] { clearAll(); }, PageChrome::tintedActionLabel(5, 0.52, {trash, clearText}),
-                                   QStringLiteral("Clear all meetings"));
-    footer->setObjectName(QStringLiteral("clearAllFooter"));
-    footer->layout()->setContentsMargins(0, 11, 0, 11);
-    layout->addWidget(footer);
-    return content;
+    return PageChrome::listWithClearAllFooter(new PanelScrollArea(rows), QStringLiteral("Clear all meetings"),
+                                              [this] { clearAll(); });
 }
 
 QWidget* PanelMeetingsContent::makeRow(const SavedMeeting& meeting)

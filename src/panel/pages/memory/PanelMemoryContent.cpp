@@ -119,10 +119,8 @@ void PanelMemoryContent::forget(const YorbMemoryItem& item)
             gone.append(row.row);
         return row.id == id;
     });
-    for (PanelCard* row : gone) {
-        row->hide();
-        row->deleteLater();
-    }
+    for (PanelCard* row : gone)
+        PageChrome::discard(row);
     m_count->setCount(m_items.size());
 }
 
@@ -154,10 +152,7 @@ void PanelMemoryContent::showItems()
 {
     m_count->setCount(m_items.size());
     releaseList();
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    PageChrome::discard(m_content);
     if (m_items.isEmpty()) {
         m_content = new EmptyState(
             QStringLiteral("brain"), QStringLiteral("Kolvi hasn't learned anything about you yet."),
@@ -172,12 +167,6 @@ void PanelMemoryContent::showItems()
 
 QWidget* PanelMemoryContent::makeList()
 {
-    auto* content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
     auto* rows = new QWidget;
     rows->setAttribute(Qt::WA_TranslucentBackground);
     m_stack = new QVBoxLayout(rows);
@@ -196,13 +185,7 @@ QWidget* PanelMemoryContent::makeList()
     const QScrollBar* bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &PanelMemoryContent::makeMoreRows);
     connect(bar, &QScrollBar::rangeChanged, this, &PanelMemoryContent::makeMoreRows);
-    layout->addWidget(m_scroll, 1);
-
-    auto* divider = new PanelCard(0, 0.06, 0);
-    divider->setFixedHeight(1);
-    layout->addWidget(divider);
-    layout->addWidget(makeFooter());
-    return content;
+    return PageChrome::listWithClearAllFooter(m_scroll, QStringLiteral("Clear all memory"), [this] { clearAll(); });
 }
 
 void PanelMemoryContent::releaseList()
@@ -225,17 +208,6 @@ void PanelMemoryContent::makeMoreRows()
     for (qsizetype index = m_rows.size(); index < end; ++index)
         m_stack->insertWidget(m_stack->count() - 1, makeRow(m_items.at(index)));
     showHover();
-}
-
-QWidget* PanelMemoryContent::makeFooter()
-{
-    QWidget* label = PageChrome::tintedActionLabel(
-        5, 0.52,
-        {new InkSymbol(QStringLiteral("trash"), 10.5),
-         PageChrome::text(QStringLiteral("Clear all memory"), 11.5, QFont::Medium, 0.52)});
-    QWidget* footer = PageChrome::clearAllButton([this] { clearAll(); }, label, QStringLiteral("Clear all memory"));
-    footer->setContentsMargins(0, 11, 0, 11);
-    return footer;
 }
 
 PanelCard* PanelMemoryContent::makeRow(const YorbMemoryItem& item)

@@ -61,7 +61,6 @@ private:
     // Makes the next batch of rows while the rows made reach less than a screen below the view.
     void makeMoreRows();
     PanelCard* makeRow(const YorbMemoryItem& item);
-    QWidget* makeFooter();
     void showHover();
     // A failed store write shows the error line; a good one hides it.
     void noteWrite(bool written);

@@ -161,12 +161,8 @@ PanelSetupContent::PanelSetupContent(const PanelContext& context, SetupPermissio
 void PanelSetupContent::rebuild()
 {
     const int heightBefore = m_body ? sizeHint().height() : -1;
-    if (m_body) {
-        // Later, since a button of the old body may be the sender of what changed.
-        m_layout->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
+    // A button of the old body may be the sender of what changed.
+    PageChrome::discard(m_body);
     m_start = nullptr;
     const bool onboarded = m_context.settings.value(Settings::hasCompletedOnboarding);
     const bool allGranted = m_context.home.allPermissionsGranted();

@@ -208,11 +208,8 @@ void PanelSkillsContent::refreshInstalledRemoteIDs()
 void PanelSkillsContent::showSkills()
 {
     // The old rows go later: one of them may be the sender of the click that got here.
-    for (SkillRow* row : rows()) {
-        m_rowList->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+    for (SkillRow* row : rows())
+        PageChrome::discard(row);
     for (const YorbSkill& skill : std::as_const(m_skills)) {
         auto* row = new SkillRow(skill);
         const QUuid id = skill.id;
