@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeSpeechParts.h"
+#include "app/core/YorbDebugLog.h"
 #include "app/shortcuts/FakeShortcutSources.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/ApplicationRelauncher.h"
@@ -12,9 +13,8 @@
 #include "companion/ScreenContentProbe.h"
 #include "llm/ClaudeAPI.h"
 #include "platform/ClockDelay.h"
-#include "platform/x11/GlobalClickMonitor.h"
-#include "app/core/YorbDebugLog.h"
 #include "speech/output/ElevenLabsTTSClient.h"
+#include "support/FakeClickMonitor.h"
 #include "tools/YorbAgentToolExecutor.h"
 
 #include <QStringList>
@@ -70,29 +70,9 @@ struct CompanionRecord {
     Result<std::optional<QSize>> still = Result<std::optional<QSize>>::success(QSize(320, 240));
     // The open rule handed to the typed-request panel.
     TypedRequestPanel::OpenRule panelOpenRule;
-    // The handler of the running tour click monitor; empty while none runs.
-    std::function<void()> tourClick;
-    // The handler of the running user-step monitor; empty while none runs.
-    std::function<void()> userStepEvent;
-};
-
-// A monitor the test triggers by calling the record's handler it was made for.
-class FakeClickMonitor : public GlobalClickMonitor {
-public:
-    FakeClickMonitor(std::shared_ptr<CompanionRecord> record, std::function<void()> CompanionRecord::*handler)
-        : m_record(std::move(record)), m_handler(handler)
-    {
-    }
-    bool start(Event, std::function<void()> onEvent) override
-    {
-        (*m_record).*m_handler = std::move(onEvent);
-        return true;
-    }
-    void stop() override { (*m_record).*m_handler = nullptr; }
-
-private:
-    std::shared_ptr<CompanionRecord> m_record;
-    std::function<void()> CompanionRecord::*m_handler;
+    // The tour's click monitor and the user step's; a handler is empty while its monitor isn't running.
+    MonitorRecord tourMonitor;
+    MonitorRecord userStepMonitor;
 };
 
 class RecordingAnalytics : public CompanionAnalytics {
@@ -203,8 +183,11 @@ inline CompanionManager::Dependencies fakeCompanionParts(std::shared_ptr<Permiss
     parts.relauncher = std::make_unique<CountingRelauncher>(record);
     parts.screenContentProbe = std::make_unique<AnsweringStillProbe>(record);
     parts.services = std::make_unique<OfflineServices>(record, clock);
-    parts.tourClickMonitor = std::make_unique<FakeClickMonitor>(record, &CompanionRecord::tourClick);
-    parts.userStepMonitor = std::make_unique<FakeClickMonitor>(record, &CompanionRecord::userStepEvent);
+    // Aliases of the record: each monitor keeps the whole record alive.
+    parts.tourClickMonitor =
+        std::make_unique<FakeClickMonitor>(std::shared_ptr<MonitorRecord>(record, &record->tourMonitor));
+    parts.userStepMonitor =
+        std::make_unique<FakeClickMonitor>(std::shared_ptr<MonitorRecord>(record, &record->userStepMonitor));
     // The desktop's voice stays silent: a synthesizer released while it speaks takes the process down.
     parts.systemVoice = std::make_unique<FakeSystemVoice>();
     parts.console = [record](const QString& line) { record->console.append(line); };

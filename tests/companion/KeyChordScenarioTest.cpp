@@ -175,12 +175,12 @@ TEST_F(KeyChordScenarioTest, AClickOnTheStepsTargetResumesTheAgentAndWakesTheWat
     ASSERT_TRUE(companion->detectedElementScreenLocation());
     pointer = *companion->detectedElementScreenLocation();
     EXPECT_FALSE(companion->isVoiceStateWatchdogArmed()) << "paused while the user works";
-    ASSERT_TRUE(record->userStepEvent);
+    ASSERT_TRUE(record->userStepMonitor.handler);
 
-    record->userStepEvent();
+    record->userStepMonitor.handler();
     settle();
     EXPECT_TRUE(companion->isVoiceStateWatchdogArmed());
-    EXPECT_FALSE(record->userStepEvent) << "the monitor is gone at once";
+    EXPECT_FALSE(record->userStepMonitor.handler) << "the monitor is gone at once";
     EXPECT_TRUE(companion->yorbAgentManager().isAwaitingUserStep()) << "the agent goes on a moment later";
     clock.advance(UserStepGuide::resumeDelay);
     settle();

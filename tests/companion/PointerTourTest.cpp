@@ -4,6 +4,7 @@
 #include "companion/ScreenAnnotationPublisher.h"
 #include "companion/TagPlacement.h"
 #include "overlay/CompanionOverlayState.h"
+#include "support/FakeClickMonitor.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
@@ -169,31 +170,12 @@ TEST(TagPlacementTest, NumbersTooLargeForAnyIntegerTypeAreLoggedAsWritten)
         << logSince(from).toStdString();
 }
 
-class FakeClickMonitor : public GlobalClickMonitor {
-public:
-    FakeClickMonitor(std::function<void()>& press, const bool& refuses) : m_press(press), m_refuses(refuses) {}
-    bool start(Event event, std::function<void()> onPress) override
-    {
-        EXPECT_EQ(event, Event::leftButtonDown);
-        if (m_refuses)
-            return false;
-        m_press = std::move(onPress);
-        return true;
-    }
-    void stop() override { m_press = nullptr; }
-
-private:
-    std::function<void()>& m_press;
-    const bool& m_refuses;
-};
-
 class PointerTourTest : public testing::Test {
 protected:
     void deliver() { QCoreApplication::processEvents(); }
 
-    std::function<void()> press;
-    bool monitorRefuses = false;
-    PointerTour tour{std::make_unique<FakeClickMonitor>(press, monitorRefuses)};
+    test::MonitorRecord monitor;
+    PointerTour tour{std::make_unique<test::FakeClickMonitor>(monitor)};
     test::FakeClock clock;
     ScreenAnnotationPublisher annotations{clock};
     CompanionOverlayState voice;
@@ -234,29 +216,31 @@ TEST_F(PointerTourTest, AClickWhilePointingIsReportedOnceAndRemovesTheMonitor)
     int clicks = 0;
     QObject::connect(&tour, &PointerTour::tourClicked, [&] { ++clicks; });
     tour.startPointingTour({{QPointF(1, 1), primary, std::nullopt}});
-    ASSERT_TRUE(press);
-    const std::function<void()> pressed = press;
+    ASSERT_TRUE(monitor.handler);
+    EXPECT_EQ(monitor.event, GlobalClickMonitor::Event::leftButtonDown);
+    const std::function<void()> pressed = monitor.handler;
     pressed();
     pressed(); // a second press before the first one is handled
     deliver();
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(tour.isTourClickMonitorActive());
-    EXPECT_FALSE(press);
+    EXPECT_FALSE(monitor.handler);
     // The stop stays until the follow-up replaces it.
     EXPECT_TRUE(tour.pointingTarget());
 }
 
 TEST_F(PointerTourTest, ATourTheDesktopGaveNoMonitorDoesNotBlockTheNextTour)
 {
-    monitorRefuses = true;
+    monitor.refuses = true;
     tour.startPointingTour({{QPointF(1, 1), primary, std::nullopt}});
     EXPECT_TRUE(tour.pointingTarget());
     EXPECT_FALSE(tour.isTourClickMonitorActive());
 
-    monitorRefuses = false;
+    monitor.refuses = false;
     tour.startPointingTour({{QPointF(2, 2), primary, std::nullopt}});
     EXPECT_TRUE(tour.isTourClickMonitorActive());
-    EXPECT_TRUE(press);
+    EXPECT_TRUE(monitor.handler);
+    EXPECT_EQ(monitor.event, GlobalClickMonitor::Event::leftButtonDown);
 }
 
 TEST_F(PointerTourTest, MarksClearThemselvesFourteenSecondsAfterTheLastSet)

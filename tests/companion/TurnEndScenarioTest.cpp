@@ -161,8 +161,8 @@ protected:
     void clickDuringATour()
     {
         companion->startPointingTour({{QPointF(100, 100), QRectF(0, 0, 1512, 945), QStringLiteral("Save")}});
-        ASSERT_TRUE(record->tourClick);
-        record->tourClick();
+        ASSERT_TRUE(record->tourMonitor.handler);
+        record->tourMonitor.handler();
         settle();
         ASSERT_TRUE(companion->isTurnRunning());
     }

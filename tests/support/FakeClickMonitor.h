@@ -3,6 +3,7 @@
 #include "platform/x11/GlobalClickMonitor.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kolvi::test {
@@ -18,6 +19,8 @@ struct MonitorRecord {
 class FakeClickMonitor : public GlobalClickMonitor {
 public:
     explicit FakeClickMonitor(MonitorRecord& record) : m_record(record) { }
+    // Keeps the record as long as the monitor lives, for a record that nothing else may hold.
+    explicit FakeClickMonitor(std::shared_ptr<MonitorRecord> record) : m_owner(record), m_record(*record) { }
     bool start(Event event, std::function<void()> onEvent) override
     {
         ++m_record.starts;
@@ -34,6 +37,7 @@ public:
     }
 
 private:
+    std::shared_ptr<MonitorRecord> m_owner;
     MonitorRecord& m_record;
 };
 
