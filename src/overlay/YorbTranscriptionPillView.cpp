@@ -1,5 +1,6 @@
 #include "overlay/YorbTranscriptionPillView.h"
 
+#include "overlay/PillCapsule.h"
 #include "overlay/YorbTranscriptionPillState.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
@@ -9,7 +10,6 @@
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWindow>
@@ -37,6 +37,12 @@ QFont pillFont(QFont::Weight weight, bool monospaced)
     if (monospaced)
         font.setStyleHint(QFont::Monospace);
     return font;
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
 }
 
 // The widest running time the pill makes room for, so the capsule keeps one width as time passes.
@@ -151,32 +157,9 @@ void YorbTranscriptionPillView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_presentation);
     const QRectF capsule = capsuleRect();
-    // Scaled about the top centre, from 0.9 when hidden to 1 when presented.
-    const double scale = 0.9 + 0.1 * m_presentation;
-    painter.translate(capsule.center().x(), capsule.top());
-    painter.scale(scale, scale);
-    painter.translate(-capsule.center().x(), -capsule.top());
-
-    const QColor accent = YorbCursorColor::current().color();
-    const auto withAlpha = [](QColor color, double alpha) {
-        color.setAlphaF(float(alpha));
-        return color;
-    };
-    QPainterPath outline;
-    outline.addRoundedRect(capsule, cornerRadius, cornerRadius);
-    painter.fillPath(outline, QColor(8, 10, 15));
-    QLinearGradient tint(capsule.bottomLeft(), capsule.topRight());
-    tint.setColorAt(0, withAlpha(accent, 0.2));
-    tint.setColorAt(0.5, withAlpha(accent, 0.04));
-    tint.setColorAt(1, Qt::transparent);
-    painter.fillPath(outline, tint);
-    QLinearGradient rim(capsule.topRight(), capsule.bottomLeft());
-    rim.setColorAt(0, withAlpha(Qt::white, 0.5));
-    rim.setColorAt(0.5, withAlpha(accent, 0.65));
-    rim.setColorAt(1, withAlpha(Qt::white, 0.18));
-    painter.setPen(QPen(QBrush(rim), 1));
-    // Stroked inside the capsule's edge.
-    painter.drawRoundedRect(capsule.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    PillCapsule::scaleForPresence(painter, capsule, m_presentation);
+    PillCapsule::paint(painter, capsule, cornerRadius, YorbCursorColor::current().color(),
+                       {.wash = 0.2, .washMiddle = 0.04, .rimStart = 0.5, .rimAccent = 0.65, .rimEnd = 0.18});
     painter.setPen(Qt::NoPen);
 
     double x = capsule.left() + leadingPadding;

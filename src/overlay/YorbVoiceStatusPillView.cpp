@@ -3,11 +3,11 @@
 #include "agent/YorbAgentManager.h"
 #include "overlay/CompanionOverlayState.h"
 #include "overlay/EqualizerBars.h"
+#include "overlay/PillCapsule.h"
 #include "overlay/ThinkingDots.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -32,12 +32,6 @@ QFont labelFont()
     font.setPixelSize(qRound(12.5));
     font.setWeight(QFont::DemiBold);
     return font;
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 QPainterPath capsulePath(const QRectF& rect)
@@ -154,35 +148,16 @@ void YorbVoiceStatusPillView::paintEvent(QPaintEvent*)
     if (presence <= 0.001 && !m_appearance.isVisible)
         return;
     const QRectF capsule = capsuleRect();
-    const QColor accent = m_appearance.accentColor;
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setOpacity(std::clamp(presence, 0.0, 1.0));
-    // Shrinks towards the top centre while away.
-    const qreal scale = 0.9 + 0.1 * presence;
-    painter.translate(capsule.center().x(), capsule.top());
-    painter.scale(scale, scale);
-    painter.translate(-capsule.center().x(), -capsule.top());
+    PillCapsule::scaleForPresence(painter, capsule, presence);
+    PillCapsule::paint(painter, capsule, capsule.height() / 2, m_appearance.accentColor,
+                       {.wash = 0.22, .washMiddle = 0.05, .rimStart = 0.45, .rimAccent = 0.6, .rimEnd = 0.15});
 
-    const QPainterPath shape = capsulePath(capsule);
-    painter.fillPath(shape, QColor(8, 10, 15));
-    QLinearGradient wash(capsule.bottomLeft(), capsule.topRight());
-    wash.setColorAt(0, withAlpha(accent, 0.22));
-    wash.setColorAt(0.5, withAlpha(accent, 0.05));
-    wash.setColorAt(1, Qt::transparent);
-    painter.fillPath(shape, wash);
-
-    QLinearGradient rim(capsule.topRight(), capsule.bottomLeft());
-    rim.setColorAt(0, withAlpha(Qt::white, 0.45));
-    rim.setColorAt(0.5, withAlpha(accent, 0.6));
-    rim.setColorAt(1, withAlpha(Qt::white, 0.15));
-    painter.setPen(QPen(QBrush(rim), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(capsulePath(capsule.adjusted(0.5, 0.5, -0.5, -0.5)));
-
-    painter.setClipPath(shape);
+    painter.setClipPath(capsulePath(capsule));
     paintLabel(painter, capsule);
     paintIndicator(painter, capsule);
 }
