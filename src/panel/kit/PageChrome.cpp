@@ -163,6 +163,19 @@ QWidget* PageChrome::tintedActionLabel(qreal spacing, qreal opacity, const QList
     return label;
 }
 
+QWidget* PageChrome::leadingRow(qreal spacing, const QList<QWidget*>& content)
+{
+    auto* row = new QWidget;
+    row->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(qRound(spacing));
+    for (QWidget* piece : content)
+        layout->addWidget(piece);
+    layout->addStretch(1);
+    return row;
+}
+
 QWidget* PageChrome::symbolTitleLabel(const QString& symbol, const QString& title)
 {
     auto* label = new QWidget;

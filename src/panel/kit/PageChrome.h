@@ -48,6 +48,8 @@ public:
     // The content side by side, centred, in the ink at opacity.
     static QWidget* tintedActionLabel(qreal spacing, qreal opacity, const QList<QWidget*>& content,
                                       bool darkScheme = true);
+    // The content side by side from the leading edge, spacing px apart, each at its own colour.
+    static QWidget* leadingRow(qreal spacing, const QList<QWidget*>& content);
     // A symbol and a title as it stands; the caller gives the colour (setInk).
     static QWidget* symbolTitleLabel(const QString& symbol, const QString& title);
     // Takes the view off its page at once and deletes it once the event that may be running in it

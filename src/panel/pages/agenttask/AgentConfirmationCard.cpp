@@ -18,17 +18,11 @@ namespace {
 
 QWidget* title()
 {
-    auto* row = new QWidget;
-    row->setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(new InkSymbol(QStringLiteral("exclamationmark.triangle.fill"), 11));
     auto* text = new QLabel(QStringLiteral("Confirm command"));
     text->setTextFormat(Qt::PlainText);
     text->setFont(PageChrome::font(12, QFont::DemiBold));
-    layout->addWidget(text);
-    layout->addStretch(1);
+    QWidget* row =
+        PageChrome::leadingRow(6, {new InkSymbol(QStringLiteral("exclamationmark.triangle.fill"), 11), text});
     PageChrome::setForeground(row, YorbPalette::orange());
     return row;
 }

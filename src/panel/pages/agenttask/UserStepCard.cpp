@@ -15,17 +15,9 @@ namespace {
 
 QWidget* title()
 {
-    auto* row = new QWidget;
-    row->setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
     auto* hand = new InkSymbol(QStringLiteral("hand.point.up.left.fill"), 13);
     PageChrome::setForeground(hand, YorbPalette::orange());
-    layout->addWidget(hand);
-    layout->addWidget(PageChrome::text(QStringLiteral("Your turn"), 13, QFont::DemiBold, 1));
-    layout->addStretch(1);
-    return row;
+    return PageChrome::leadingRow(8, {hand, PageChrome::text(QStringLiteral("Your turn"), 13, QFont::DemiBold, 1)});
 }
 
 } // namespace
