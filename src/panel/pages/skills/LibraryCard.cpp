@@ -31,6 +31,7 @@ CapsuleButton::Look installLook(bool installed)
 QLabel* trendingBadge()
 {
     auto* badge = new QLabel(QStringLiteral("Trending"));
+    badge->setObjectName(QStringLiteral("trendingBadge"));
     badge->setTextFormat(Qt::PlainText);
     badge->setFont(PageChrome::font(9.5, QFont::Bold));
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 0.15); border-radius: 6px; "
@@ -49,17 +50,16 @@ LibraryCard::LibraryCard(const CatalogSkill& skill, QWidget* parent)
     , m_skill(skill)
     , m_install(new CapsuleButton(QStringLiteral("Add"), installLook(false)))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
     auto* symbol = new InkSymbol(m_skill.icon, 15);
     QPalette blue = symbol->palette();
     blue.setColor(QPalette::WindowText, YorbPalette::blue());
     symbol->setPalette(blue);
-    row->addWidget(SkillCard::symbolTile(symbol), 0, Qt::AlignTop);
-    row->addWidget(makeTextColumn(), 1, Qt::AlignTop);
-    row->addSpacing(6);
-    row->addWidget(m_install, 0, Qt::AlignTop);
+    SkillCard::layOut(this,
+                      {symbol,
+                       m_skill.name,
+                       m_skill.trending() ? trendingBadge() : nullptr,
+                       {SkillCard::twoLineText(m_skill.summary), makeMetaLine()},
+                       m_install});
     connect(m_install, &QAbstractButton::clicked, this, &LibraryCard::installClicked);
 }
 
@@ -75,31 +75,6 @@ void LibraryCard::setInstalled(bool installed)
                         installed ? QStringLiteral("Added") : QStringLiteral("Add"));
     m_install->setLook(installLook(installed));
     m_install->setEnabled(!installed);
-}
-
-QWidget* LibraryCard::makeTextColumn()
-{
-    auto* column = new QWidget;
-    column->setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-
-    auto* nameLine = new QHBoxLayout;
-    nameLine->setSpacing(6);
-    ElidedLabel* name = SkillCard::nameLabel(m_skill.name);
-    name->setObjectName(QStringLiteral("skillName"));
-    nameLine->addWidget(name);
-    if (m_skill.isTrending.value_or(false)) {
-        QLabel* badge = trendingBadge();
-        badge->setObjectName(QStringLiteral("trendingBadge"));
-        nameLine->addWidget(badge);
-    }
-    nameLine->addStretch(1);
-    layout->addLayout(nameLine);
-    layout->addWidget(SkillCard::twoLineText(m_skill.summary));
-    layout->addWidget(makeMetaLine());
-    return column;
 }
 
 QWidget* LibraryCard::makeMetaLine()

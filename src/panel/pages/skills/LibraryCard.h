@@ -28,7 +28,6 @@ signals:
     void installClicked();
 
 private:
-    QWidget* makeTextColumn();
     QWidget* makeMetaLine();
 
     CatalogSkill m_skill;

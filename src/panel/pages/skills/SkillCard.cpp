@@ -12,6 +12,34 @@
 
 namespace kolvi {
 
+void SkillCard::layOut(PanelCard* card, const Parts& parts)
+{
+    auto* column = new QWidget;
+    column->setAttribute(Qt::WA_TranslucentBackground);
+    auto* texts = new QVBoxLayout(column);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(3);
+    auto* nameLine = new QHBoxLayout;
+    nameLine->setSpacing(6);
+    ElidedLabel* name = nameLabel(parts.name);
+    name->setObjectName(QStringLiteral("skillName"));
+    nameLine->addWidget(name);
+    if (parts.badge)
+        nameLine->addWidget(parts.badge);
+    nameLine->addStretch(1);
+    texts->addLayout(nameLine);
+    for (QWidget* line : parts.below)
+        texts->addWidget(line);
+
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(12);
+    row->addWidget(symbolTile(parts.symbol), 0, Qt::AlignTop);
+    row->addWidget(column, 1, Qt::AlignTop);
+    row->addSpacing(6);
+    row->addWidget(parts.control, 0, Qt::AlignTop);
+}
+
 QWidget* SkillCard::symbolTile(QWidget* symbol)
 {
     auto* tile = new PanelCard(8, 0.06, 0);

@@ -17,13 +17,11 @@ namespace kolvi {
 
 SkillRow::SkillRow(const YorbSkill& skill, QWidget* parent) : PanelCard(14, 0.04, 0.06, parent), m_skill(skill)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
-    row->addWidget(makeIconTile(), 0, Qt::AlignTop);
-    row->addWidget(makeTextColumn(), 1, Qt::AlignTop);
-    row->addSpacing(6);
-    row->addWidget(makeControlColumn(), 0, Qt::AlignTop);
+    QLabel* description = SkillCard::twoLineText(SkillRow::description(m_skill));
+    description->setObjectName(QStringLiteral("skillDescription"));
+    SkillCard::layOut(
+        this,
+        {makeSymbol(), m_skill.name, SkillCard::capsuleLabel(m_skill.category), {description}, makeControlColumn()});
 }
 
 QString SkillRow::description(const YorbSkill& skill)
@@ -36,7 +34,7 @@ QColor SkillRow::symbolColor() const
     return m_symbol->palette().color(QPalette::WindowText);
 }
 
-QWidget* SkillRow::makeIconTile()
+QWidget* SkillRow::makeSymbol()
 {
     m_symbol = new InkSymbol(m_skill.iconSystemName, 15);
     if (m_skill.isActive) {
@@ -46,30 +44,7 @@ QWidget* SkillRow::makeIconTile()
     } else {
         PageChrome::setInk(m_symbol, 0.52);
     }
-    return SkillCard::symbolTile(m_symbol);
-}
-
-QWidget* SkillRow::makeTextColumn()
-{
-    auto* column = new QWidget;
-    column->setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
-
-    auto* nameLine = new QHBoxLayout;
-    nameLine->setSpacing(6);
-    ElidedLabel* name = SkillCard::nameLabel(m_skill.name);
-    name->setObjectName(QStringLiteral("skillName"));
-    nameLine->addWidget(name, 0);
-    nameLine->addWidget(SkillCard::capsuleLabel(m_skill.category), 0);
-    nameLine->addStretch(1);
-    layout->addLayout(nameLine);
-
-    QLabel* text = SkillCard::twoLineText(description(m_skill));
-    text->setObjectName(QStringLiteral("skillDescription"));
-    layout->addWidget(text);
-    return column;
+    return m_symbol;
 }
 
 QWidget* SkillRow::makeControlColumn()

@@ -35,8 +35,7 @@ signals:
     void deleteClicked();
 
 private:
-    QWidget* makeIconTile();
-    QWidget* makeTextColumn();
+    QWidget* makeSymbol();
     QWidget* makeControlColumn();
 
     YorbSkill m_skill;
