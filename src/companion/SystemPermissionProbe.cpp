@@ -1,7 +1,7 @@
 #include "companion/SystemPermissionProbe.h"
 
 #include "platform/atspi/AccessibilityBus.h"
-#include "platform/x11/XInputKeyListener.h"
+#include "platform/x11/XInputRawKeys.h"
 #include "speech/dictation/SystemDictationPermissions.h"
 
 #include <QCoroFuture>
@@ -20,7 +20,7 @@ std::function<bool()> inputExtensionCheck()
     return [found = std::make_shared<std::atomic<bool>>(false)] {
         if (*found)
             return true;
-        *found = XInputKeyListener::displaySupportsRawEvents();
+        *found = XInputRawKeys::displaySupportsRawEvents();
         return found->load();
     };
 }

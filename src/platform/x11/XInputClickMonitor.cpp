@@ -1,7 +1,7 @@
 #include "platform/x11/XInputClickMonitor.h"
 
 #include "platform/x11/X11Connection.h"
-#include "platform/x11/XInputKeyListener.h"
+#include "platform/x11/XInputRawKeys.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -24,7 +24,7 @@ bool XInputClickMonitor::start(Event event, std::function<void()> onEvent)
     stop();
     auto connection = std::make_unique<X11Connection>([this](XEvent& xEvent) { handleEvent(xEvent); });
     Display* display = connection->display();
-    if (!XInputKeyListener::supportsRawEvents(display, &m_inputOpcode))
+    if (!XInputRawKeys::supportsRawEvents(display, &m_inputOpcode))
         return false;
     unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(mask, event == Event::pointerMoved ? XI_RawMotion : XI_RawButtonPress);

@@ -2,6 +2,7 @@
 #include "platform/x11/X11FrontWindow.h"
 #include "platform/x11/XGrabHotKey.h"
 #include "platform/x11/XInputKeyListener.h"
+#include "platform/x11/XInputRawKeys.h"
 #include "platform/x11/XTestKeystrokePoster.h"
 #include "support/FakeClock.h"
 #include "support/TestDesktop.h"
@@ -9,12 +10,13 @@
 
 #include <QClipboard>
 #include <QFuture>
-#include <QtConcurrent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtConcurrent>
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -107,7 +109,7 @@ TEST(XInputKeyListenerOnDisplay, ReportsModifiersAndWatchedKeysOnly)
 {
     KOLVI_REQUIRE(Display);
     // The permission check asks from a worker thread while a listener runs on this one.
-    QFuture<bool> asked = QtConcurrent::run(&XInputKeyListener::displaySupportsRawEvents);
+    QFuture<bool> asked = QtConcurrent::run(&XInputRawKeys::displaySupportsRawEvents);
     XInputKeyListener listener({XK_t});
     ASSERT_TRUE(listener.start());
     asked.waitForFinished(); // a test, not the program's GUI thread
@@ -172,6 +174,69 @@ TEST(XInputKeyListenerOnDisplay, StoppedFromItsOwnSlotItDeliversNothingMoreAndCa
     keyboard.release(XK_Control_L);
     QTest::qWait(200);
     EXPECT_EQ(delivered, 1);
+}
+
+TEST(XInputKeyListenerOnDisplay, ListenersShareOneConnectionAndStopOnTheirOwn)
+{
+    KOLVI_REQUIRE(Display);
+    using Keys = std::vector<std::pair<quint32, quint64>>;
+    struct Watcher {
+        XInputKeyListener listener;
+        Keys keys;
+        std::vector<quint64> flags;
+        explicit Watcher(QSet<quint32> keysyms) : listener(std::move(keysyms))
+        {
+            QObject::connect(&listener, &KeyEventSource::keyDown, [this](quint32 keysym, quint32, quint64 value, bool) {
+                keys.emplace_back(keysym, value);
+            });
+            QObject::connect(&listener, &KeyEventSource::flagsChanged,
+                             [this](quint64 value) { flags.push_back(value); });
+        }
+    };
+    Watcher tWatcher({XK_t});
+    Watcher everyKeyWatcher({KeyEventSource::everyKey});
+    ASSERT_TRUE(tWatcher.listener.start());
+    ASSERT_TRUE(everyKeyWatcher.listener.start());
+    ASSERT_NE(tWatcher.listener.rawKeys(), nullptr);
+    EXPECT_EQ(tWatcher.listener.rawKeys(), everyKeyWatcher.listener.rawKeys()) << "one X connection for both";
+    test::XTestKeyboard keyboard;
+
+    keyboard.tap({XK_Control_L, XK_t});
+    keyboard.tap({XK_a});
+    const quint64 ctrl = KeyModifierFlags::control;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return everyKeyWatcher.keys.size() == 2; }, 5000));
+    EXPECT_EQ(tWatcher.keys, (Keys{{XK_t, ctrl}}));
+    EXPECT_EQ(everyKeyWatcher.keys, (Keys{{0, ctrl}, {0, 0}}));
+    EXPECT_EQ(tWatcher.flags, (std::vector<quint64>{ctrl, 0}));
+    EXPECT_EQ(everyKeyWatcher.flags, tWatcher.flags);
+
+    // One stopping leaves the other listening, with the modifiers it saw still known.
+    everyKeyWatcher.listener.stop();
+    EXPECT_EQ(everyKeyWatcher.listener.rawKeys(), nullptr);
+    keyboard.press(XK_Shift_L);
+    keyboard.tap({XK_t});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tWatcher.keys.size() == 2; }, 5000));
+    EXPECT_EQ(tWatcher.keys.back(), (std::pair<quint32, quint64>{XK_t, KeyModifierFlags::shift}));
+    EXPECT_EQ(everyKeyWatcher.keys.size(), 2u);
+
+    // Started again, it joins the connection still open and learns the held Shift from it.
+    ASSERT_TRUE(everyKeyWatcher.listener.start());
+    EXPECT_EQ(everyKeyWatcher.listener.rawKeys(), tWatcher.listener.rawKeys());
+    EXPECT_EQ(everyKeyWatcher.listener.currentFlags(), KeyModifierFlags::shift);
+    keyboard.release(XK_Shift_L);
+    keyboard.tap({XK_b});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return everyKeyWatcher.keys.size() == 3; }, 5000));
+    EXPECT_EQ(everyKeyWatcher.keys.back(), (std::pair<quint32, quint64>{0, 0}));
+
+    // Once both have stopped the connection goes; the next start opens a fresh one.
+    const QPointer<const XInputRawKeys> shared = tWatcher.listener.rawKeys();
+    tWatcher.listener.stop();
+    EXPECT_FALSE(shared.isNull()) << "still read by the other listener";
+    everyKeyWatcher.listener.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shared.isNull(); }, 5000));
+    ASSERT_TRUE(tWatcher.listener.start());
+    EXPECT_NE(tWatcher.listener.rawKeys(), nullptr);
+    EXPECT_EQ(tWatcher.listener.currentFlags(), 0u);
 }
 
 TEST(XInputKeyListenerOnDisplay, CapsLockStateFollowsTheLockKey)
