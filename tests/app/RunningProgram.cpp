@@ -21,6 +21,7 @@ RunningProgram::RunningProgram(const QString& program, const QProcessEnvironment
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setProcessEnvironment(environment);
+    m_startedAt = std::chrono::steady_clock::now();
     m_process.start(program, {});
     m_process.waitForStarted(10'000);
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 namespace kolvi::test {
 
 // The environment of a user who never ran the program: their own settings, login items and
@@ -23,6 +25,8 @@ public:
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     qint64 processId() const { return m_process.processId(); }
+    // When it was asked to start.
+    std::chrono::steady_clock::time_point startedAt() const { return m_startedAt; }
     // Everything it has written to its console so far.
     QString output();
     // Waits until the console holds text after the first `from` characters; true when it came.
@@ -31,6 +35,7 @@ public:
 private:
     QProcess m_process;
     QByteArray m_output;
+    std::chrono::steady_clock::time_point m_startedAt;
 };
 
 } // namespace kolvi::test
