@@ -97,6 +97,7 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
     registerLoginItem();
     startUpdater();
     startRegionFocus();
+    releaseMemoryAfterTurns();
 }
 
 void CompanionAppDelegate::startRegionFocus()
@@ -118,6 +119,15 @@ void CompanionAppDelegate::startRegionFocus()
     };
     connect(&companion, &CompanionManager::isRunningChanged, this, follow);
     follow();
+}
+
+void CompanionAppDelegate::releaseMemoryAfterTurns()
+{
+    // By the time the companion is idle again, the turn's screen images have been freed.
+    connect(&companionManager(), &CompanionManager::voiceStateChanged, this, [this](CompanionVoiceState state) {
+        if (state == CompanionVoiceState::idle)
+            m_freedMemoryRelease.release();
+    });
 }
 
 void CompanionAppDelegate::applicationWillTerminate()

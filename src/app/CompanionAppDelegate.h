@@ -5,6 +5,7 @@
 #include "companion/CompanionManager.h"
 #include "overlay/YorbRegionFocusController.h"
 #include "platform/Clock.h"
+#include "platform/FreedMemoryRelease.h"
 
 #include <QObject>
 #include <QPointer>
@@ -57,6 +58,7 @@ private:
     void registerLoginItem();
     void startUpdater();
     void startRegionFocus();
+    void releaseMemoryAfterTurns();
 
     AuthManager& m_authManager;
     CompanionAppEnvironment m_environment;
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<MenuBarPanelManager> m_menuBarPanelManager;
     std::unique_ptr<SoftwareUpdater> m_updaterController;
     std::unique_ptr<YorbRegionFocusController> m_regionFocusController;
+    FreedMemoryRelease m_freedMemoryRelease;
     bool m_companionManagerIsStarted = false;
     QMetaObject::Connection m_authStateCancellable;
 };

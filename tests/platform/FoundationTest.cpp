@@ -1,4 +1,5 @@
 #include "platform/AppConfig.h"
+#include "platform/FreedMemoryRelease.h"
 #include "platform/GraphemeText.h"
 #include "platform/RecordCodec.h"
 #include "platform/SerialQueue.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 using namespace kolvi;
 using namespace std::chrono_literals;
@@ -171,4 +173,35 @@ TEST(FakeClock, RunsDueWorkInTimeOrderAndHonoursCancel)
     EXPECT_EQ(order, (QStringList{QStringLiteral("poll"), QStringLiteral("late"), QStringLiteral("poll")}));
     poll.cancel();
     EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+TEST(FreedMemoryRelease, ReleasesAskedForWhileOneWaitsAreOneAndALaterOneTrimsAgain)
+{
+    int trims = 0;
+    std::vector<FreedMemoryRelease::Work> posted;
+    FreedMemoryRelease release([&] { ++trims; },
+                               [&](FreedMemoryRelease::Work work) { posted.push_back(std::move(work)); });
+
+    release.release();
+    release.release();
+    release.release();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(trims, 0) << "never on the caller's thread";
+    posted[0]();
+    EXPECT_EQ(trims, 1);
+    // Once the trim has started, memory freed since needs another.
+    release.release();
+    ASSERT_EQ(posted.size(), 2u);
+    posted[1]();
+    EXPECT_EQ(trims, 2);
+}
+
+TEST(FreedMemoryRelease, TheAllocatorsTrimRunsOffTheCallersThread)
+{
+    std::promise<std::thread::id> trimmedOn;
+    FreedMemoryRelease([&] { trimmedOn.set_value(std::this_thread::get_id()); }).release();
+    std::future<std::thread::id> thread = trimmedOn.get_future();
+    ASSERT_EQ(thread.wait_for(10s), std::future_status::ready);
+    EXPECT_NE(thread.get(), std::this_thread::get_id());
+    FreedMemoryRelease().release(); // the real trim, after its object has gone
 }
