@@ -1,8 +1,8 @@
 // Prints what the signed-in program costs while nobody uses it, beside a program that only shows a
 // tray item (bench_bare_tray), both measured in the same run: processor time and wakeups a second
 // (context switches of all its threads) with the panel closed, the same while the user types in
-// another window, the time from start to the tray item registered with the tray host, and the
-// shared libraries loaded before main. Medians over rounds.
+// another window, the time from start to the tray item registered with the tray host, the shared
+// libraries mapped and the resident memory once idle, and the shared libraries loaded before main. Medians over rounds.
 // Run: scripts/test-desktop build/bench/program/bench_idle [rounds] [seconds a window]
 
 #include "BenchFigures.h"
@@ -140,9 +140,11 @@ private:
 };
 
 struct Figures {
-    std::vector<double> startMs, idleCpu, idleWakeups, typingWakeups, typingCpu;
-    void add(std::optional<double> start, const Usage& idle, const Usage& typing)
+    std::vector<double> startMs, idleCpu, idleWakeups, typingWakeups, typingCpu, libraries, megabytes;
+    void add(qint64 pid, std::optional<double> start, const Usage& idle, const Usage& typing)
     {
+        libraries.push_back(mappedLibraries(pid));
+        megabytes.push_back(residentMegabytes(pid));
         startMs.push_back(start.value_or(0));
         idleCpu.push_back(idle.cpuPercent);
         idleWakeups.push_back(idle.wakeupsPerSecond);
@@ -188,7 +190,7 @@ int main(int argc, char** argv)
             QTest::qWait(2000);
             const Usage idle = measure(baseline.processId(), seconds);
             TypingElsewhere user;
-            tray.add(start, idle, measure(baseline.processId(), seconds, [&] { user.type(); }));
+            tray.add(baseline.processId(), start, idle, measure(baseline.processId(), seconds, [&] { user.type(); }));
         }
         SignedInProgram user;
         if (const std::optional<QString> failed = user.start(program)) {
@@ -201,7 +203,7 @@ int main(int argc, char** argv)
         QTest::qWait(2000);
         const Usage idle = measure(pid, seconds);
         TypingElsewhere typist;
-        kolvi.add(signedInStart, idle, measure(pid, seconds, [&] { typist.type(); }));
+        kolvi.add(pid, signedInStart, idle, measure(pid, seconds, [&] { typist.type(); }));
     }
 
     std::printf("signed in and idle over %d rounds of %.0f s (medians; the bare tray app beside):\n", rounds, seconds);
@@ -212,6 +214,8 @@ int main(int argc, char** argv)
                 median(tray.typingWakeups));
     std::printf("  start -> tray item registered: %.0f ms, signed in  (bare tray app: %.0f ms)\n",
                 median(kolvi.startMs), median(tray.startMs));
+    std::printf("  once idle: %.0f shared libraries mapped, %.0f MB resident  (bare tray app: %.0f, %.0f MB)\n",
+                median(kolvi.libraries), median(kolvi.megabytes), median(tray.libraries), median(tray.megabytes));
     std::printf("  shared libraries loaded before main: %d  (bare tray app: %d)\n", librariesBeforeMain(program),
                 librariesBeforeMain(bare));
     return 0;

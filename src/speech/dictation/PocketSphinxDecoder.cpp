@@ -21,14 +21,19 @@ QString PocketSphinxDecoder::defaultModelRoot()
     return QStringLiteral("/usr/share/pocketsphinx/model");
 }
 
-std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::load(const Model& model)
+std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::load(const Model& model, Search search)
 {
     const QByteArray hmm = QFileInfo(model.acousticModel).absoluteFilePath().toLocal8Bit();
     const QByteArray lm = QFileInfo(model.languageModel).absoluteFilePath().toLocal8Bit();
     const QByteArray dict = QFileInfo(model.dictionary).absoluteFilePath().toLocal8Bit();
+    // The flat pass costs about 100 ms at the end of each utterance and spares about one wrong
+    // word in seven: over the table of bench_end_of_utterance (12 requests in 4 voices) 55 to 57
+    // wrong words of 372 with it against 67 without, fewer in every voice. Words matter more
+    // than those milliseconds, so dictation keeps it.
+    const char* flatPass = search == Search::withFlatPass ? "yes" : "no";
     // The library logs to stderr by default; its chatter is not ours to print.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                   dict.constData(), "-logfn", "/dev/null", nullptr);
+                                   dict.constData(), "-fwdflat", flatPass, "-logfn", "/dev/null", nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t* decoder = ps_init(config);

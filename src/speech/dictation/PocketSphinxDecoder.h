@@ -25,8 +25,13 @@ public:
     // Where Debian installs the models.
     static QString defaultModelRoot();
 
+    // How the end of an utterance finds its words: from the tree search that ran while the audio
+    // came, or with a second, flat pass over the whole utterance once it ends (slower to end,
+    // fewer wrong words: bench_end_of_utterance weighs the two).
+    enum class Search { treeOnly, withFlatPass };
+
     // Absent when the decoder can't be made from the model.
-    static std::unique_ptr<PocketSphinxDecoder> load(const Model& model);
+    static std::unique_ptr<PocketSphinxDecoder> load(const Model& model, Search search = Search::withFlatPass);
     ~PocketSphinxDecoder();
     PocketSphinxDecoder(const PocketSphinxDecoder&) = delete;
     PocketSphinxDecoder& operator=(const PocketSphinxDecoder&) = delete;

@@ -27,15 +27,16 @@ bool run(const QString& program, const QStringList& arguments, QString* error)
 
 } // namespace
 
-std::optional<AudioBuffer> makeTestSpeech(const QString& text, const QString& folder, QString* error)
+std::optional<AudioBuffer> makeTestSpeech(const QString& text, const QString& folder, QString* error,
+                                          const QString& voice)
 {
     const QString spoken = folder + QStringLiteral("/speech.wav");
     const QString converted = folder + QStringLiteral("/speech16.wav");
-    if (!run(QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("rms"), QStringLiteral("-t"), text,
-                                       QStringLiteral("-o"), spoken},
-             error)
-        || !run(QStringLiteral("sox"), {spoken, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
-                                        QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), converted},
+    if (!run(QStringLiteral("flite"),
+             {QStringLiteral("-voice"), voice, QStringLiteral("-t"), text, QStringLiteral("-o"), spoken}, error)
+        || !run(QStringLiteral("sox"),
+                {spoken, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
+                 QStringLiteral("-b"), QStringLiteral("16"), converted},
                 error))
         return std::nullopt;
     QFile file(converted);
