@@ -3,7 +3,62 @@
 #include <QFileInfo>
 #include <pocketsphinx.h>
 
+#include <optional>
+
+#include <dlfcn.h>
+
 namespace kolvi {
+
+namespace {
+
+// The library's calls, found when the first decoder is made: the library and what it brings
+// (sphinxbase, BLAS, LAPACK, the Fortran runtime) are loaded only once someone dictates.
+struct Library {
+    decltype(&ps_args) args = nullptr;
+    decltype(&cmd_ln_init) configure = nullptr;
+    decltype(&cmd_ln_free_r) freeConfiguration = nullptr;
+    decltype(&ps_init) init = nullptr;
+    decltype(&ps_free) free = nullptr;
+    decltype(&ps_start_utt) startUtterance = nullptr;
+    decltype(&ps_process_raw) processRaw = nullptr;
+    decltype(&ps_get_hyp) hypothesis = nullptr;
+    decltype(&ps_get_in_speech) inSpeech = nullptr;
+    decltype(&ps_end_utt) endUtterance = nullptr;
+};
+
+std::optional<Library> openLibrary()
+{
+    void* handle = dlopen(KOLVI_POCKETSPHINX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return std::nullopt;
+    Library library;
+    bool found = true;
+    auto bind = [&](auto& call, const char* name) {
+        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(handle, name));
+        found = found && call;
+    };
+    bind(library.args, "ps_args");
+    bind(library.configure, "cmd_ln_init");
+    bind(library.freeConfiguration, "cmd_ln_free_r");
+    bind(library.init, "ps_init");
+    bind(library.free, "ps_free");
+    bind(library.startUtterance, "ps_start_utt");
+    bind(library.processRaw, "ps_process_raw");
+    bind(library.hypothesis, "ps_get_hyp");
+    bind(library.inSpeech, "ps_get_in_speech");
+    bind(library.endUtterance, "ps_end_utt");
+    // Kept open for the rest of the process: decoders made later use it too.
+    return found ? std::optional<Library>(library) : std::nullopt;
+}
+
+// Null when the library can't be loaded.
+const Library* library()
+{
+    static const std::optional<Library> loaded = openLibrary();
+    return loaded ? &*loaded : nullptr;
+}
+
+} // namespace
 
 std::optional<PocketSphinxDecoder::Model> PocketSphinxDecoder::Model::find(const QString& root, const QString& language)
 {
@@ -23,6 +78,9 @@ QString PocketSphinxDecoder::defaultModelRoot()
 
 std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::load(const Model& model, Search search)
 {
+    const Library* calls = library();
+    if (!calls)
+        return nullptr;
     const QByteArray hmm = QFileInfo(model.acousticModel).absoluteFilePath().toLocal8Bit();
     const QByteArray lm = QFileInfo(model.languageModel).absoluteFilePath().toLocal8Bit();
     const QByteArray dict = QFileInfo(model.dictionary).absoluteFilePath().toLocal8Bit();
@@ -32,13 +90,14 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::load(const Model& mode
     // than those milliseconds, so dictation keeps it.
     const char* flatPass = search == Search::withFlatPass ? "yes" : "no";
     // The library logs to stderr by default; its chatter is not ours to print.
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                   dict.constData(), "-fwdflat", flatPass, "-logfn", "/dev/null", nullptr);
+    cmd_ln_t* config =
+        calls->configure(nullptr, calls->args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
+                         dict.constData(), "-fwdflat", flatPass, "-logfn", "/dev/null", nullptr);
     if (!config)
         return nullptr;
-    ps_decoder_t* decoder = ps_init(config);
+    ps_decoder_t* decoder = calls->init(config);
     if (!decoder) {
-        cmd_ln_free_r(config);
+        calls->freeConfiguration(config);
         return nullptr;
     }
     return std::unique_ptr<PocketSphinxDecoder>(new PocketSphinxDecoder(config, decoder));
@@ -51,33 +110,33 @@ PocketSphinxDecoder::PocketSphinxDecoder(cmd_ln_s* config, ps_decoder_s* decoder
 PocketSphinxDecoder::~PocketSphinxDecoder()
 {
     if (m_inUtterance)
-        ps_end_utt(m_decoder);
-    ps_free(m_decoder);
-    cmd_ln_free_r(m_config);
+        library()->endUtterance(m_decoder);
+    library()->free(m_decoder);
+    library()->freeConfiguration(m_config);
 }
 
 bool PocketSphinxDecoder::startUtterance()
 {
     if (m_inUtterance)
         endUtterance();
-    m_inUtterance = ps_start_utt(m_decoder) >= 0;
+    m_inUtterance = library()->startUtterance(m_decoder) >= 0;
     return m_inUtterance;
 }
 
 bool PocketSphinxDecoder::process(const qint16* samples, size_t count)
 {
-    return m_inUtterance && ps_process_raw(m_decoder, samples, count, FALSE, FALSE) >= 0;
+    return m_inUtterance && library()->processRaw(m_decoder, samples, count, FALSE, FALSE) >= 0;
 }
 
 QString PocketSphinxDecoder::hypothesis() const
 {
-    const char* text = ps_get_hyp(m_decoder, nullptr);
+    const char* text = library()->hypothesis(m_decoder, nullptr);
     return text ? QString::fromUtf8(text) : QString();
 }
 
 bool PocketSphinxDecoder::isInSpeech() const
 {
-    return m_inUtterance && ps_get_in_speech(m_decoder) != 0;
+    return m_inUtterance && library()->inSpeech(m_decoder) != 0;
 }
 
 bool PocketSphinxDecoder::endUtterance()
@@ -85,7 +144,7 @@ bool PocketSphinxDecoder::endUtterance()
     if (!m_inUtterance)
         return false;
     m_inUtterance = false;
-    return ps_end_utt(m_decoder) >= 0;
+    return library()->endUtterance(m_decoder) >= 0;
 }
 
 } // namespace kolvi
