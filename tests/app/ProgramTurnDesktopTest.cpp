@@ -1,22 +1,16 @@
 // The real program on the test desktop, signed in against the loopback auth service and answering
 // through a loopback fake proxy, driven only from outside: keys through XTest, the pointer, the
 // screens it draws on, its console and its diagnostic log.
+#include "ProgramSurface.h"
 #include "SignedInProgram.h"
 
 #include "platform/atspi/AccessibilityBus.h"
-#include "platform/atspi/AtspiUiApplications.h"
 #include "speech/dictation/TestSpeech.h"
-#include "support/SinkRecorder.h"
 #include "support/ImageDifference.h"
+#include "support/SinkRecorder.h"
 #include "support/TestDesktop.h"
 
 #include <QCursor>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -31,7 +25,6 @@
 #include <X11/keysym.h>
 
 #include <atomic>
-#include <functional>
 #include <thread>
 
 using namespace kolvi;
@@ -98,14 +91,6 @@ QString speechText(const FakeModelProxy::Request& request)
     return QJsonDocument::fromJson(request.body).object().value("text").toString();
 }
 
-// What the screens show of area, with every window on them.
-QImage grab(const QRect& area)
-{
-    QScreen* screen = QGuiApplication::screenAt(area.center());
-    const QPoint at = area.topLeft() - screen->geometry().topLeft();
-    return screen->grabWindow(0, at.x(), at.y(), area.width(), area.height()).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 void keep(const QImage& image, const QString& name)
 {
     QDir().mkpath(QStringLiteral(KOLVI_ARTIFACT_DIR));
@@ -117,89 +102,6 @@ QPoint globalPoint(const QRect& screen, const QImage& shot, int x, int y)
 {
     return screen.topLeft() + QPoint(qRound(double(x) * screen.width() / shot.width()),
                                      qRound(double(y) * screen.height() / shot.height()));
-}
-
-// The first element of the tree under element, itself included, that matches.
-std::unique_ptr<UiElement> findElement(std::unique_ptr<UiElement> element,
-                                       const std::function<bool(const UiElement&)>& matches, int depth = 0)
-{
-    if (!element || depth > 40)
-        return nullptr;
-    if (matches(*element))
-        return element;
-    for (std::unique_ptr<UiElement>& child : element->children())
-        if (std::unique_ptr<UiElement> found = findElement(std::move(child), matches, depth + 1))
-            return found;
-    return nullptr;
-}
-
-// The element of the program's interface whose name or text is text, as the accessibility bus
-// shows it.
-std::unique_ptr<UiElement> programElement(qint64 processId, const QString& text)
-{
-    AtspiUiApplications bus;
-    for (UiApplications::Application& application : bus.running())
-        if (application.processId == processId)
-            return findElement(std::move(application.root), [&](const UiElement& element) {
-                return !element.isHidden() && (element.title() == text || element.textValue() == text);
-            });
-    return nullptr;
-}
-
-// The items of a tray menu as its owner publishes it on the session bus: label → item id.
-void collectMenuItems(const QDBusArgument& layout, QMap<QString, int>& items)
-{
-    int id = 0;
-    QVariantMap properties;
-    layout.beginStructure();
-    layout >> id >> properties;
-    layout.beginArray();
-    while (!layout.atEnd()) {
-        QDBusVariant child;
-        layout >> child;
-        collectMenuItems(qvariant_cast<QDBusArgument>(child.variant()), items);
-    }
-    layout.endArray();
-    layout.endStructure();
-    if (properties.contains(QStringLiteral("label")))
-        items.insert(properties.value(QStringLiteral("label")).toString(), id);
-}
-
-// The tray menu of the process: its bus name and menu path, empty while it has none.
-std::pair<QString, QString> trayMenuOf(qint64 processId)
-{
-    const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-    QDBusInterface watcher(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService);
-    for (const QString& item : watcher.property("RegisteredStatusNotifierItems").toStringList()) {
-        const QString service = item.section('/', 0, 0);
-        if (QDBusConnection::sessionBus().interface()->servicePid(service).value() != processId)
-            continue;
-        QDBusInterface notifier(service, QStringLiteral("/StatusNotifierItem"),
-                                QStringLiteral("org.kde.StatusNotifierItem"));
-        return {service, notifier.property("Menu").value<QDBusObjectPath>().path()};
-    }
-    return {};
-}
-
-QMap<QString, int> trayMenuItems(const std::pair<QString, QString>& menu)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        menu.first, menu.second, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
-    call << 0 << -1 << QStringList();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
-    QMap<QString, int> items;
-    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 2)
-        collectMenuItems(qvariant_cast<QDBusArgument>(reply.arguments().at(1)), items);
-    return items;
-}
-
-// What the tray host sends when the user chooses a menu item.
-void chooseTrayMenuItem(const std::pair<QString, QString>& menu, int id)
-{
-    QDBusMessage event = QDBusMessage::createMethodCall(
-        menu.first, menu.second, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
-    event << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
-    QDBusConnection::sessionBus().call(event);
 }
 
 class ProgramTurnDesktop : public ::testing::Test {
@@ -274,7 +176,7 @@ TEST_F(ProgramTurnDesktop, ATypedRequestSendsTheScreenUnderThePointerAndTheAnswe
     // The pointer rests on the second screen, away from where the answer points.
     QCursor::setPos(screen.center());
     QTest::qWait(300);
-    const QImage wholeBefore = grab(screen);
+    const QImage wholeBefore = grabArea(screen);
 
     const qsizetype logAt = ask("what is on my screen");
 
@@ -298,11 +200,13 @@ TEST_F(ProgramTurnDesktop, ATypedRequestSendsTheScreenUnderThePointerAndTheAnswe
     const QRect target(point - QPoint(40, 40), QSize(80, 80));
     const QImage before = wholeBefore.copy(target.translated(-screen.topLeft()));
     QImage after;
-    const bool drawn = QTest::qWaitFor([&] {
-        after = grab(target);
-        return meanDifference(after, before) > 8.0;
-    }, 10'000);
-    keep(grab(screen), QStringLiteral("program-turn-pointing.png"));
+    const bool drawn = QTest::qWaitFor(
+        [&] {
+            after = grabArea(target);
+            return meanDifference(after, before) > 8.0;
+        },
+        10'000);
+    keep(grabArea(screen), QStringLiteral("program-turn-pointing.png"));
     EXPECT_TRUE(drawn) << meanDifference(after, before);
 
     EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
@@ -416,7 +320,7 @@ TEST_F(ProgramTurnDesktop, ARiskyCommandWaitsInThePanelWhereDenyingItRemovesNoth
     EXPECT_TRUE(programElement(user.program().processId(), QStringLiteral("rm -rf ~/x")));
     EXPECT_TRUE(programElement(user.program().processId(), QStringLiteral("Allow")));
     QTest::qWait(500);
-    keep(grab(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-confirmation.png"));
+    keep(grabArea(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-confirmation.png"));
     EXPECT_EQ(proxy().chatRequests().size(), 1) << "the command waits for the answer";
 
     // A program busy on a loaded machine may miss the bus's time cap: pressed again, as a user would.
@@ -458,7 +362,7 @@ TEST_F(ProgramTurnDesktop, AnAgentTasksStepsShowInThePanelAndTheAgentsPageReopen
     EXPECT_TRUE(waitForElement(QStringLiteral("rm -rf ~/x")));
     std::unique_ptr<UiElement> deny = waitForElement(QStringLiteral("Deny"));
     ASSERT_TRUE(deny);
-    keep(grab(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-agent-task.png"));
+    keep(grabArea(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-agent-task.png"));
     // A program busy on a loaded machine may miss the bus's time cap: pressed again, as a user would.
     ASSERT_TRUE(QTest::qWaitFor([&] { return deny->press() == std::nullopt; }, 20'000));
     ASSERT_TRUE(waitForSpeech(answer)) << user.output().toStdString();
@@ -466,16 +370,16 @@ TEST_F(ProgramTurnDesktop, AnAgentTasksStepsShowInThePanelAndTheAgentsPageReopen
     EXPECT_FALSE(programElement(pid, answer)) << "no result card is open yet";
 
     // The Agents page lists the finished task; a click brings back its result card and hides the panel.
-    const std::pair<QString, QString> menu = trayMenuOf(pid);
-    ASSERT_FALSE(menu.second.isEmpty());
-    chooseTrayMenuItem(menu, trayMenuItems(menu).value(QStringLiteral("Open Kolvi")));
+    const TrayMenu menu = trayMenuOf(pid);
+    ASSERT_TRUE(menu.isValid());
+    ASSERT_TRUE(chooseTrayMenuItem(menu, QStringLiteral("Open Kolvi")));
     std::unique_ptr<UiElement> agents = waitForElement(QStringLiteral("Agents"));
     ASSERT_TRUE(agents);
     ASSERT_EQ(agents->press(), std::nullopt);
     std::unique_ptr<UiElement> task = waitForElement(mission);
     ASSERT_TRUE(task);
     EXPECT_TRUE(programElement(pid, QStringLiteral("Tasks Kolvi has run. Open one to read it again or keep going.")));
-    keep(grab(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-agents-page.png"));
+    keep(grabArea(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-agents-page.png"));
     ASSERT_EQ(task->press(), std::nullopt);
     EXPECT_TRUE(waitForElement(answer));
     EXPECT_TRUE(QTest::qWaitFor(
@@ -485,23 +389,23 @@ TEST_F(ProgramTurnDesktop, AnAgentTasksStepsShowInThePanelAndTheAgentsPageReopen
         },
         20'000))
         << "the panel hides";
-    keep(grab(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-reopened-task.png"));
+    keep(grabArea(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-reopened-task.png"));
 }
 
 TEST_F(ProgramTurnDesktop, TheTrayMenuOpensThePanelWhoseRailRowsAreNamedOnTheAccessibilityBusAndItsQuitEndsTheProgram)
 {
-    std::pair<QString, QString> menu;
+    TrayMenu menu;
     QMap<QString, int> items;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             menu = trayMenuOf(user.program().processId());
-            items = menu.second.isEmpty() ? QMap<QString, int>() : trayMenuItems(menu);
+            items = menu.isValid() ? trayMenuItems(menu) : QMap<QString, int>();
             return items.contains(QStringLiteral("Open Kolvi")) && items.contains(QStringLiteral("Quit Kolvi"));
         },
         20'000))
         << QStringList(items.keys()).join(',').toStdString();
 
-    chooseTrayMenuItem(menu, items.value(QStringLiteral("Open Kolvi")));
+    chooseTrayMenuItem(menu, QStringLiteral("Open Kolvi"));
     for (const char* row : {"Home", "What can Kolvi do?", "Agents", "Memory", "Connect apps", "Settings"}) {
         std::unique_ptr<UiElement> found;
         EXPECT_TRUE(QTest::qWaitFor(
@@ -513,7 +417,7 @@ TEST_F(ProgramTurnDesktop, TheTrayMenuOpensThePanelWhoseRailRowsAreNamedOnTheAcc
             << row;
     }
 
-    chooseTrayMenuItem(menu, items.value(QStringLiteral("Quit Kolvi")));
+    chooseTrayMenuItem(menu, QStringLiteral("Quit Kolvi"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !user.program().isRunning(); }, 20'000));
     EXPECT_TRUE(user.output().contains(QStringLiteral("Companion stopped"))) << user.output().toStdString();
 }

@@ -19,9 +19,6 @@ namespace kolvi::test {
 
 namespace {
 
-const QString email = QStringLiteral("me@example.com");
-const QString password = QStringLiteral("secret-pass");
-
 // The program's panel, the window titled "Kolvi", is on the screen.
 bool panelShown()
 {
@@ -67,15 +64,29 @@ std::optional<QString> SignedInProgram::start(const QString& binary, bool setupD
         return QStringLiteral("no XTest connection to the display");
     if (const std::optional<QString> failed = signIn())
         return QStringLiteral("sign-in failed: ") + *failed;
-    const QString config = m_home.path() + QStringLiteral("/XDG_CONFIG_HOME/Yorb");
-    QDir().mkpath(config);
     if (setupDone) {
+        const QString config = m_home.path() + QStringLiteral("/XDG_CONFIG_HOME/Yorb");
+        QDir().mkpath(config);
         QSettings settings(config + QStringLiteral("/Kolvi.conf"), QSettings::NativeFormat);
         settings.setValue(QStringLiteral("hasCompletedOnboarding"), true);
         settings.setValue(QStringLiteral("hasScreenContentPermission"), true);
         settings.sync();
     }
+    return launch(binary, QStringLiteral("🔑 Kolvi start — "));
+}
 
+std::optional<QString> SignedInProgram::startSignedOut(const QString& binary)
+{
+    m_program.reset();
+    if (!m_keyboard.isOpen())
+        return QStringLiteral("no XTest connection to the display");
+    m_auth.addUser(email, password);
+    QCoro::waitFor(m_storage.remove(RestAuthClient::storageKey));
+    return launch(binary, QStringLiteral("📒 Kolvi debug log → "));
+}
+
+std::optional<QString> SignedInProgram::launch(const QString& binary, const QString& awaited)
+{
     QProcessEnvironment environment = freshUserEnvironment(m_home);
     QDir().mkpath(homeFolder());
     environment.insert(QStringLiteral("HOME"), homeFolder());
@@ -89,8 +100,8 @@ std::optional<QString> SignedInProgram::start(const QString& binary, bool setupD
     environment.insert(QStringLiteral("KOLVI_AnalyticsKey"), QStringLiteral("test-analytics-key"));
     environment.insert(QStringLiteral("KOLVI_AnalyticsHost"), m_analytics.baseUrl().toString());
     m_program = std::make_unique<RunningProgram>(binary, environment);
-    if (!m_program->waitForOutput(QStringLiteral("🔑 Kolvi start — "), 30'000))
-        return QStringLiteral("the companion did not start: ") + m_program->output();
+    if (!m_program->waitForOutput(awaited, 30'000))
+        return QStringLiteral("the program did not start: ") + m_program->output();
     const QRegularExpressionMatch log = QRegularExpression(QStringLiteral("📒 Kolvi debug log → (\\S+)")).match(output());
     if (!log.hasMatch())
         return QStringLiteral("no diagnostic log named: ") + output();

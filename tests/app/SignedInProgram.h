@@ -28,6 +28,13 @@ public:
     // setupDone false the settings are left as they are: none on a first start, those of the last
     // run on a later one. A program still running from an earlier start ends first.
     std::optional<QString> start(const QString& binary, bool setupDone = true);
+    // Starts the program of a user who signed out (or never signed in) and has not been through
+    // the setup, and waits until its panel shows the sign-in form. The account exists: signing in
+    // with email and password works.
+    std::optional<QString> startSignedOut(const QString& binary);
+
+    static inline const QString email = QStringLiteral("me@example.com");
+    static inline const QString password = QStringLiteral("secret-pass");
 
     FakeModelProxy& proxy() { return m_proxy; }
     // The user's home folder, where the program's commands run.
@@ -52,6 +59,8 @@ public:
 
 private:
     std::optional<QString> signIn();
+    // Starts the program and waits for its diagnostic log and its panel.
+    std::optional<QString> launch(const QString& binary, const QString& awaited);
 
     QTemporaryDir m_home;
     FakeAuthServer m_auth;

@@ -1,0 +1,36 @@
+#include "Gallery.h"
+
+#include "platform/atspi/AccessibilityBus.h"
+#include "support/TestDesktop.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+// Usage: kolvi_gallery FOLDER, inside the test desktop (scripts/gallery runs it).
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTextStream errors(stderr);
+    if (argc != 2) {
+        errors << "Usage: kolvi_gallery FOLDER\n";
+        return 2;
+    }
+    using kolvi::test::Facility;
+    for (const Facility facility :
+         {Facility::Display, Facility::SessionBus, Facility::Keyring, Facility::Audio, Facility::Accessibility}) {
+        const QString missing = kolvi::test::missingReason(facility);
+        if (!missing.isEmpty()) {
+            errors << "gallery: the test desktop lacks what the program needs: " << missing << "\n";
+            return 1;
+        }
+    }
+    // As for a user of a screen reader: the program's windows can be read and pressed from outside.
+    if (!kolvi::AccessibilityBus::setEnabled(true)) {
+        errors << "gallery: the accessibility bus can't be switched on\n";
+        return 1;
+    }
+    kolvi::test::Gallery gallery(QString::fromLocal8Bit(argv[1]));
+    return gallery.run() ? 0 : 1;
+}
