@@ -12,11 +12,13 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,7 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 using namespace kolvi;
@@ -97,6 +100,73 @@ void keep(const QImage& image, const QString& name)
     image.save(QStringLiteral(KOLVI_ARTIFACT_DIR "/") + name);
 }
 
+// Plays samples (16 kHz mono 16-bit) into the test desktop's microphone; true once all were played.
+bool speakIntoMicrophone(const QByteArray& samples)
+{
+    std::atomic<bool> played = false;
+    std::thread player(playIntoMicrophone, samples, std::ref(played));
+    const bool finished = QTest::qWaitFor([&] { return played.load(); }, 60'000);
+    player.join();
+    return finished;
+}
+
+// Plays a sentence of the desktop's speech synthesiser through the speaker, as the other side of
+// a call would be heard; why not when it can't.
+std::optional<QString> playIntoSpeaker(const QString& text, const QString& folder)
+{
+    const QString wav = folder + QStringLiteral("/others.wav");
+    QProcess espeak;
+    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), wav, text});
+    if (!espeak.waitForFinished(30'000) || espeak.exitCode() != 0)
+        return QStringLiteral("espeak-ng failed: ") + QString::fromLocal8Bit(espeak.readAllStandardError());
+    QProcess paplay;
+    paplay.start(QStringLiteral("paplay"), {QStringLiteral("--device=speaker"), wav});
+    if (!paplay.waitForFinished(60'000) || paplay.exitCode() != 0)
+        return QStringLiteral("paplay failed: ") + QString::fromLocal8Bit(paplay.readAllStandardError());
+    return std::nullopt;
+}
+
+// The system prompt of a "/chat" request.
+QString systemPrompt(const FakeModelProxy::Request& request)
+{
+    const QJsonValue system = QJsonDocument::fromJson(request.body).object().value("system");
+    if (system.isString())
+        return system.toString();
+    QString text;
+    for (const QJsonValue& block : system.toArray())
+        text += block.toObject().value("text").toString();
+    return text;
+}
+
+// The meetings the program saved for the user.
+QJsonArray savedMeetings(const SignedInProgram& user)
+{
+    QFile file(user.recordFile(QStringLiteral("meetings.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.isArray() ? document.array() : document.object().value("meetings").toArray();
+}
+
+// The record streams the sound server has open, of any program.
+int recordStreams()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+    if (!pactl.waitForFinished(10'000))
+        return -1;
+    return int(QString::fromUtf8(pactl.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+}
+
+// The windows of the program the size of the recording pill.
+qsizetype meetingPills(qint64 processId)
+{
+    const QList<ProgramWindow> windows = visibleWindows(processId);
+    return std::count_if(windows.begin(), windows.end(),
+                         [](const ProgramWindow& window) { return window.frame.size() == QSize(340, 76); });
+}
+
 // The screenshot's pixel (x, y) of screen as a global point.
 QPoint globalPoint(const QRect& screen, const QImage& shot, int x, int y)
 {
@@ -129,8 +199,10 @@ protected:
         const qsizetype logAt = user.diagnosticLog().size();
         user.typeRequest(text);
         user.pressReturn();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return proxy().chatRequests().size() > chats; }, 20'000))
-            << user.output().toStdString();
+        const bool asked = QTest::qWaitFor([&] { return proxy().chatRequests().size() > chats; }, 20'000);
+        EXPECT_TRUE(asked) << user.output().toStdString();
+        if (!asked)
+            throw std::runtime_error("the request never reached the proxy");
         return logAt;
     }
 
@@ -143,6 +215,60 @@ protected:
                     return true;
             return false;
         }, 20'000);
+    }
+
+    // Push to talk: holds Ctrl+Alt while words are spoken into the microphone, then lets go.
+    void pushToTalk(const AudioBuffer& words)
+    {
+        const qsizetype logAt = user.diagnosticLog().size();
+        user.keyboard().press(XK_Control_L);
+        user.keyboard().press(XK_Alt_L);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return user.voiceState(logAt) == QLatin1String("listening"); }, 10'000))
+            << user.diagnosticLog().toStdString();
+        const QByteArray silence(9600, '\0'); // 0.3 s
+        ASSERT_TRUE(speakIntoMicrophone(silence + words.data() + silence + silence));
+        QTest::qWait(300);
+        user.keyboard().release(XK_Alt_L);
+        user.keyboard().release(XK_Control_L);
+    }
+
+    // The element of the program that shows text, once it shows.
+    std::unique_ptr<UiElement> shown(const QString& text)
+    {
+        std::unique_ptr<UiElement> found = waitForProgramElement(user.program().processId(), text);
+        EXPECT_TRUE(found) << text.toStdString() << "\n" << user.output().toStdString();
+        return found;
+    }
+
+    // The text field whose accessible name is title, once it shows.
+    std::unique_ptr<UiElement> field(const QString& title)
+    {
+        const QStringList roles{QStringLiteral("AXTextField"), QStringLiteral("AXTextArea"),
+                                UiElement::passwordFieldRole};
+        std::unique_ptr<UiElement> found;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                found = programElementWhere(user.program().processId(), [&](const UiElement& element) {
+                    return element.title() == title && roles.contains(element.role());
+                });
+                return found != nullptr;
+            },
+            20'000))
+            << title.toStdString();
+        return found;
+    }
+
+    bool press(const QString& text)
+    {
+        std::unique_ptr<UiElement> element = shown(text);
+        return element && pressUntilTaken(*element);
+    }
+
+    // Opens the panel from the tray menu on the page of the rail's row.
+    bool openPage(const QString& row)
+    {
+        const TrayMenu menu = trayMenuOf(user.program().processId());
+        return menu.isValid() && chooseTrayMenuItem(menu, QStringLiteral("Open Kolvi")) && press(row);
     }
 
     FakeModelProxy& proxy() { return user.proxy(); }
@@ -274,21 +400,8 @@ TEST_F(ProgramTurnDesktop, ASpokenRequestReachesTheProxyAsTheRecognisedText)
     ASSERT_TRUE(speech) << error.toStdString();
     proxy().scriptChat({FakeModelProxy::textReply(QStringLiteral("Here."))});
 
-    // Push to talk: hold Ctrl+Alt while speaking into the microphone.
     const qsizetype logAt = user.diagnosticLog().size();
-    user.keyboard().press(XK_Control_L);
-    user.keyboard().press(XK_Alt_L);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return user.voiceState(logAt) == QLatin1String("listening"); }, 10'000))
-        << user.diagnosticLog().toStdString();
-    const QByteArray silence(9600, '\0'); // 0.3 s
-    std::atomic<bool> played = false;
-    std::thread player(playIntoMicrophone, silence + speech->data() + silence + silence, std::ref(played));
-    const bool finishedPlaying = QTest::qWaitFor([&] { return played.load(); }, 30'000);
-    player.join();
-    ASSERT_TRUE(finishedPlaying);
-    QTest::qWait(300);
-    user.keyboard().release(XK_Alt_L);
-    user.keyboard().release(XK_Control_L);
+    pushToTalk(*speech);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !proxy().chatRequests().isEmpty(); }, 30'000))
         << user.output().toStdString() << user.diagnosticLog().toStdString();
@@ -471,4 +584,152 @@ TEST(ProgramFirstRun, TheSetupPageLeadsToStartAndTheNextStartOpensOnTheDashboard
     ASSERT_EQ(quit->press(), std::nullopt);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !user.program().isRunning(); }, 20'000));
     EXPECT_TRUE(user.output().contains(QStringLiteral("Companion stopped"))) << user.output().toStdString();
+}
+
+TEST_F(ProgramTurnDesktop, ARememberedFactAndASkillWrittenOnItsPageShowInThePanelAndReachTheNextPrompt)
+{
+    const QString fact = QStringLiteral("drinks green tea every morning");
+    proxy().scriptChat({FakeModelProxy::textReply(QStringLiteral("Noted. [REMEMBER: %1]").arg(fact)),
+                        FakeModelProxy::textReply(QStringLiteral("Green tea."))});
+    qsizetype logAt = ask("remember that i drink green tea every morning");
+    ASSERT_TRUE(waitForSpeech(QStringLiteral("Noted."))) << user.output().toStdString();
+    ASSERT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
+    EXPECT_FALSE(systemPrompt(proxy().chatRequests().first()).contains(fact));
+
+    // The memory page lists the fact.
+    ASSERT_TRUE(openPage(QStringLiteral("Memory")));
+    EXPECT_TRUE(shown(fact));
+
+    // A skill written on the skills page, active once created.
+    const QString instructions = QStringLiteral("Answer every question in exactly three short lines.");
+    ASSERT_TRUE(press(QStringLiteral("Settings")));
+    ASSERT_TRUE(press(QStringLiteral("Skills")));
+    ASSERT_TRUE(press(QStringLiteral("Create a skill")));
+    std::unique_ptr<UiElement> name = field(QStringLiteral("Name"));
+    std::unique_ptr<UiElement> body = field(QStringLiteral("Instructions"));
+    ASSERT_TRUE(name && body);
+    ASSERT_TRUE(name->setText(QStringLiteral("Three lines")));
+    ASSERT_TRUE(body->setText(instructions));
+    ASSERT_TRUE(press(QStringLiteral("Create skill")));
+    EXPECT_TRUE(shown(QStringLiteral("Three lines")));
+    keep(grabArea(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-skill-created.png"));
+
+    // The next request carries both in its system prompt.
+    logAt = ask("what should i drink");
+    const QString prompt = systemPrompt(proxy().chatRequests().last());
+    EXPECT_TRUE(prompt.contains(fact)) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(instructions)) << prompt.toStdString();
+    EXPECT_TRUE(waitForSpeech(QStringLiteral("Green tea."))) << user.output().toStdString();
+    EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
+}
+
+TEST_F(ProgramTurnDesktop, AMeetingStartedAndStoppedByVoiceIsSavedWithBothSpeakersAndShownOnTheMeetingsPage)
+{
+    QTemporaryDir folder;
+    QString error;
+    const auto start = makeTestSpeech(QStringLiteral("start transcribing"), folder.path(), &error);
+    const auto mine = makeTestSpeech(QStringLiteral("open the terminal and list my files"), folder.path(), &error);
+    const auto stop = makeTestSpeech(QStringLiteral("stop transcribing"), folder.path(), &error);
+    ASSERT_TRUE(start && mine && stop) << error.toStdString();
+    proxy().setShortReply(FakeModelProxy::messageReply(
+        QStringLiteral("TITLE: Quarterly report\nSUMMARY: The report is ready.\nACTION: Send the report")));
+    const qint64 pid = user.program().processId();
+
+    pushToTalk(*start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meetingPills(pid) == 1; }, 30'000))
+        << user.output().toStdString() << user.diagnosticLog().toStdString();
+
+    // The other side of the call through the speaker, then the user into the microphone.
+    const std::optional<QString> played =
+        playIntoSpeaker(QStringLiteral("The quarterly report is ready for review."), folder.path());
+    ASSERT_FALSE(played) << played->toStdString();
+    const QByteArray silence(16000, '\0'); // half a second
+    ASSERT_TRUE(speakIntoMicrophone(silence + mine->data() + silence + silence));
+
+    pushToTalk(*stop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return savedMeetings(user).size() == 1; }, 60'000))
+        << user.output().toStdString() << user.diagnosticLog().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return meetingPills(pid) == 0; }, 20'000));
+    const QJsonObject meeting = savedMeetings(user).first().toObject();
+    EXPECT_EQ(meeting.value("title").toString(), QStringLiteral("Quarterly report"));
+    QSet<QString> speakers;
+    for (const QJsonValue& segment : meeting.value("segments").toArray())
+        speakers.insert(segment.toObject().value("speaker").toString());
+    EXPECT_EQ(speakers, (QSet<QString>{QStringLiteral("you"), QStringLiteral("others")}))
+        << QJsonDocument(meeting).toJson().toStdString();
+
+    // The meetings page lists it; its transcript shows both speakers.
+    ASSERT_TRUE(openPage(QStringLiteral("Meetings")));
+    ASSERT_TRUE(press(QStringLiteral("Quarterly report")));
+    EXPECT_TRUE(shown(QStringLiteral("The report is ready.")));
+    ASSERT_TRUE(press(QStringLiteral("Transcript")));
+    EXPECT_TRUE(shown(QStringLiteral("You")));
+    EXPECT_TRUE(shown(QStringLiteral("Others")));
+    keep(grabArea(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-meeting.png"));
+}
+
+TEST_F(ProgramTurnDesktop, OwnKeysSavedOnTheSettingsPageAreSentWithTheRequestsAsTheirHeaders)
+{
+    const auto saveKey = [&](const QString& title, const QString& key) {
+        std::unique_ptr<UiElement> input = field(title);
+        return input && input->setText(key) && press(QStringLiteral("Save ") + title);
+    };
+    ASSERT_TRUE(openPage(QStringLiteral("Settings")));
+    ASSERT_TRUE(saveKey(QStringLiteral("Anthropic API key"), QStringLiteral("sk-ant-own-key")));
+    ASSERT_TRUE(shown(QStringLiteral("Remove Anthropic API key")));
+    ASSERT_TRUE(saveKey(QStringLiteral("ElevenLabs API key"), QStringLiteral("el-own-key")));
+    ASSERT_TRUE(shown(QStringLiteral("Remove ElevenLabs API key")));
+
+    proxy().scriptChat({FakeModelProxy::textReply(QStringLiteral("With your own keys."))});
+    const qsizetype logAt = ask("tell me a joke");
+    EXPECT_EQ(proxy().chatRequests().last().header("x-user-anthropic-key"), "sk-ant-own-key");
+    ASSERT_TRUE(waitForSpeech(QStringLiteral("With your own keys."))) << user.output().toStdString();
+    EXPECT_EQ(proxy().speechRequests().last().header("x-user-elevenlabs-key"), "el-own-key");
+    EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
+
+    // Removed, they are sent no more.
+    ASSERT_TRUE(openPage(QStringLiteral("Settings")));
+    ASSERT_TRUE(press(QStringLiteral("Remove Anthropic API key")));
+    ASSERT_TRUE(press(QStringLiteral("Remove ElevenLabs API key")));
+    ASSERT_TRUE(shown(QStringLiteral("Save ElevenLabs API key")));
+    ASSERT_TRUE(shown(QStringLiteral("Save Anthropic API key")));
+    proxy().scriptChat({FakeModelProxy::textReply(QStringLiteral("With the service's keys."))});
+    ask("tell me another joke");
+    EXPECT_FALSE(proxy().chatRequests().last().headers.contains("x-user-anthropic-key"));
+    ASSERT_TRUE(waitForSpeech(QStringLiteral("With the service's keys."))) << user.output().toStdString();
+    EXPECT_FALSE(proxy().speechRequests().last().headers.contains("x-user-elevenlabs-key"));
+}
+
+TEST_F(ProgramTurnDesktop, SigningOutEndsTheRunningMeetingAndSilencesTheAnswerBeingSpoken)
+{
+    const qint64 pid = user.program().processId();
+    const int streamsBefore = recordStreams();
+    ASSERT_TRUE(openPage(QStringLiteral("Meetings")));
+    ASSERT_TRUE(press(QStringLiteral("Transcribe this meeting")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meetingPills(pid) == 1; }, 30'000)) << user.output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recordStreams() == streamsBefore + 2; }, 20'000))
+        << "the meeting records the speaker and the microphone";
+
+    // A long answer is being spoken when the user signs out.
+    const QString answer = QStringLiteral("This answer goes on for a good while, long enough to be cut short.");
+    proxy().setSpeech(LoopbackHttpServer::Response::text(200, FakeModelProxy::spokenMp3(answer), "audio/mpeg"));
+    proxy().scriptChat({FakeModelProxy::textReply(answer)});
+    const qsizetype logAt = ask("tell me something long");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return user.diagnosticLog().indexOf(QStringLiteral("TTS playback started"), logAt) >= 0; }, 30'000))
+        << user.diagnosticLog().toStdString();
+    SinkRecorder speaking;
+    QTest::qWait(1000);
+    ASSERT_GT(speaking.peak(), 1000) << "the answer is heard";
+
+    ASSERT_TRUE(openPage(QStringLiteral("Home")));
+    ASSERT_TRUE(press(QStringLiteral("Sign out")));
+    ASSERT_TRUE(shown(QStringLiteral("Sign in to continue")));
+    // The meeting ends: the pill goes and nothing is recorded any more.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return meetingPills(pid) == 0; }, 20'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recordStreams() == streamsBefore; }, 20'000));
+    // Nothing more is heard of the answer, which had seconds left to run.
+    SinkRecorder after;
+    QTest::qWait(1500);
+    EXPECT_LT(after.peak(), 1000) << user.diagnosticLog().toStdString();
 }

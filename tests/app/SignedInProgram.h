@@ -39,6 +39,11 @@ public:
     FakeModelProxy& proxy() { return m_proxy; }
     // The user's home folder, where the program's commands run.
     QString homeFolder() const { return m_home.path() + QStringLiteral("/home"); }
+    // One of the records the program keeps for the user (its data folder's file name).
+    QString recordFile(const QString& name) const
+    {
+        return m_home.path() + QStringLiteral("/XDG_DATA_HOME/Yorb/") + name;
+    }
     RunningProgram& program() { return *m_program; }
     XTestKeyboard& keyboard() { return m_keyboard; }
     QString output() { return m_program ? m_program->output() : QString(); }

@@ -126,8 +126,9 @@ QWidget* MeetingDetailView::makeTabBar(Tab selected)
         buttonRow->setContentsMargins(0, 0, 0, 0);
         buttonRow->addWidget(face);
         button->adoptLabelWidgets();
-        // A checkable button unchecks itself on a click; the page decides what is selected.
-        connect(button, &QAbstractButton::clicked, this, [this, tab = look.tab] { m_actions.selectTab(tab); });
+        // A checkable button unchecks itself on a click; the page decides what is selected. Toggled,
+        // not clicked: a screen reader toggles a checkable button without clicking it.
+        connect(button, &QAbstractButton::toggled, this, [this, tab = look.tab] { m_actions.selectTab(tab); });
         row->addWidget(button);
     }
     QWidget* holder = transparent(new QWidget);
@@ -185,7 +186,8 @@ QWidget* MeetingDetailView::makeActionItem(const MeetingActionItem& item)
     text->setFont(font);
     row->addWidget(text, 1);
     button->adoptLabelWidgets();
-    connect(button, &QAbstractButton::clicked, this, [this, item] { m_actions.toggleActionItem(item); });
+    // Toggled, as a screen reader's toggle is no click.
+    connect(button, &QAbstractButton::toggled, this, [this, item] { m_actions.toggleActionItem(item); });
     return button;
 }
 

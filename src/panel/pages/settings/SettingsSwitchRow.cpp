@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace kolvi {
@@ -38,8 +39,8 @@ SettingsSwitchRow::SettingsSwitchRow(Preference preference, Settings& settings, 
     row->addLayout(texts, 1);
     row->addWidget(m_toggle);
 
-    // clicked, unlike toggled, comes only from the user, never from showValue().
-    connect(m_toggle, &QAbstractButton::clicked, this, [this](bool on) {
+    // Toggled, as a screen reader's toggle is no click; showValue() changes the switch silently.
+    connect(m_toggle, &QAbstractButton::toggled, this, [this](bool on) {
         m_settings.setValue(m_preference.setting, on);
         showValue(on);
         if (m_onChosen)
@@ -56,7 +57,10 @@ QColor SettingsSwitchRow::iconColor() const
 
 void SettingsSwitchRow::showValue(bool on)
 {
-    m_toggle->setChecked(on);
+    {
+        const QSignalBlocker silent(m_toggle);
+        m_toggle->setChecked(on);
+    }
     if (!m_icon)
         return;
     QPalette palette = m_icon->palette();

@@ -57,7 +57,8 @@ QWidget* SkillRow::makeControlColumn()
 
     m_switch = new PanelSwitch(QStringLiteral("Active"), YorbPalette::royalBlue());
     m_switch->setChecked(m_skill.isActive);
-    connect(m_switch, &QAbstractButton::clicked, this, &SkillRow::activeToggled);
+    // Toggled, as a screen reader's toggle is no click.
+    connect(m_switch, &QAbstractButton::toggled, this, &SkillRow::activeToggled);
     layout->addWidget(m_switch, 0, Qt::AlignRight);
 
     m_hoverButtons = new QWidget;

@@ -10,6 +10,7 @@
 #include "panel/shell/PanelColors.h"
 #include "ui/PlainButton.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -314,4 +315,21 @@ TEST_F(PanelMeetingsContentTest, AChangeTheFileCantTakeKeepsTheMeetingsAndSaysSo
     EXPECT_EQ(visible<InkSymbol>("tick").at(0)->name(), "circle") << "the tick the file didn't take is not shown";
     EXPECT_TRUE(errorShown());
     EXPECT_EQ(fakes.meetingStore->meetings().size(), 3);
+}
+
+// A screen reader toggles a checkable button instead of clicking it: the tabs and ticks answer that too.
+TEST_F(PanelMeetingsContentTest, AScreenReadersToggleSwitchesTheTabAndTicksTheItem)
+{
+    const auto toggle = [](QWidget* button) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible && accessible->actionInterface());
+        ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    row(0)->click();
+    toggle(visible<PlainButton>("actionItem").at(0));
+    EXPECT_TRUE(file().at(1).toObject().value("actionItems").toArray().at(0).toObject().value("isDone").toBool());
+    toggle(visible<PlainButton>("tab").at(1));
+    EXPECT_EQ(page->detailTabSelection(), MeetingDetailView::Tab::transcript);
+    EXPECT_EQ(texts("speaker"), QStringList({"You", "Others", "You"}));
 }

@@ -11,6 +11,7 @@
 #include "panel/shell/PanelColors.h"
 #include "ui/PlainButton.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -64,6 +65,13 @@ TEST(PanelSettingsContent, EachSwitchShowsAndStoresItsSettingAndOnlyTheTaskbarOn
         EXPECT_FALSE(row->toggle()->isChecked());
         EXPECT_EQ(row->iconColor(), idle);
         EXPECT_EQ(fakes.taskbarChoices.size(), c.callsPresence ? 1 : 0);
+
+        // A screen reader toggles the switch instead of clicking it: the same choice.
+        QAccessible::queryAccessibleInterface(row->toggle())
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_TRUE(fakes.settings.value(c.setting));
+        EXPECT_EQ(fakes.taskbarChoices, c.callsPresence ? QList<bool>({true, true}) : QList<bool>{});
 
         // The stored value is what the next page shows.
         fakes.settings.setValue(c.setting, true);
