@@ -4,6 +4,8 @@
 #include "ProgramSurface.h"
 #include "SignedInProgram.h"
 
+#include "app/core/SecretServiceKeychain.h"
+#include "app/core/UserAPIKeys.h"
 #include "platform/atspi/AccessibilityBus.h"
 #include "speech/dictation/TestSpeech.h"
 #include "support/ImageDifference.h"
@@ -19,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,8 +173,9 @@ qsizetype meetingPills(qint64 processId)
 // The screenshot's pixel (x, y) of screen as a global point.
 QPoint globalPoint(const QRect& screen, const QImage& shot, int x, int y)
 {
-    return screen.topLeft() + QPoint(qRound(double(x) * screen.width() / shot.width()),
-                                     qRound(double(y) * screen.height() / shot.height()));
+    return screen.topLeft()
+        + QPoint(qRound(double(x) * screen.width() / shot.width()),
+                 qRound(double(y) * screen.height() / shot.height()));
 }
 
 class ProgramTurnDesktop : public ::testing::Test {
@@ -670,6 +674,12 @@ TEST_F(ProgramTurnDesktop, AMeetingStartedAndStoppedByVoiceIsSavedWithBothSpeake
 
 TEST_F(ProgramTurnDesktop, OwnKeysSavedOnTheSettingsPageAreSentWithTheRequestsAsTheirHeaders)
 {
+    // Whatever happens, the desktop's keyring holds no keys for the tests after this one.
+    const auto forgetKeys = qScopeGuard([] {
+        SecretServiceKeychain keyring;
+        for (const QString& account : {kAnthropicAccount, kElevenLabsAccount})
+            QCoro::waitFor(keyring.remove(kUserAPIKeysService, account));
+    });
     const auto saveKey = [&](const QString& title, const QString& key) {
         std::unique_ptr<UiElement> input = field(title);
         return input && input->setText(key) && press(QStringLiteral("Save ") + title);

@@ -340,7 +340,7 @@ void Gallery::library()
         missing(QStringLiteral("library publish form"), QStringLiteral("its name field never showed"));
     }
     // The form's close, then the window's.
-    for (int i = 0; i < 3 && !visibleWindows(pid()).isEmpty(); ++i) {
+    for (int i = 0; i < 3; ++i) {
         const QList<ProgramWindow> shown = visibleWindows(pid());
         if (std::none_of(shown.begin(), shown.end(), [&](const ProgramWindow& w) { return w.id == window.id; }))
             break;
