@@ -721,7 +721,9 @@ TEST_F(ProgramTurnDesktop, SigningOutEndsTheRunningMeetingAndSilencesTheAnswerBe
         << "the meeting records the speaker and the microphone";
 
     // A long answer is being spoken when the user signs out.
-    const QString answer = QStringLiteral("This answer goes on for a good while, long enough to be cut short.");
+    const QString answer = QStringLiteral(
+        "This answer goes on for a good while, long enough to be cut short. It tells of the weather, of the "
+        "trains that run late on a Monday, of the bakery on the corner and of the long walk home along the river.");
     proxy().setSpeech(LoopbackHttpServer::Response::text(200, FakeModelProxy::spokenMp3(answer), "audio/mpeg"));
     proxy().scriptChat({FakeModelProxy::textReply(answer)});
     const qsizetype logAt = ask("tell me something long");
@@ -729,8 +731,8 @@ TEST_F(ProgramTurnDesktop, SigningOutEndsTheRunningMeetingAndSilencesTheAnswerBe
         [&] { return user.diagnosticLog().indexOf(QStringLiteral("TTS playback started"), logAt) >= 0; }, 30'000))
         << user.diagnosticLog().toStdString();
     SinkRecorder speaking;
-    QTest::qWait(1000);
-    ASSERT_GT(speaking.peak(), 1000) << "the answer is heard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return speaking.loudestSoFar() > 1000; }, 10'000)) << "the answer is heard";
+    speaking.stop(); // its own record stream would count as one of the meeting's
 
     ASSERT_TRUE(openPage(QStringLiteral("Home")));
     ASSERT_TRUE(press(QStringLiteral("Sign out")));
@@ -738,8 +740,10 @@ TEST_F(ProgramTurnDesktop, SigningOutEndsTheRunningMeetingAndSilencesTheAnswerBe
     // The meeting ends: the pill goes and nothing is recorded any more.
     EXPECT_TRUE(QTest::qWaitFor([&] { return meetingPills(pid) == 0; }, 20'000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return recordStreams() == streamsBefore; }, 20'000));
-    // Nothing more is heard of the answer, which had seconds left to run.
+    // Nothing more is heard of the answer, which had seconds left to run (once what was already on
+    // its way to the speaker has drained).
+    QTest::qWait(1000);
     SinkRecorder after;
     QTest::qWait(1500);
-    EXPECT_LT(after.peak(), 1000) << user.diagnosticLog().toStdString();
+    EXPECT_LT(after.loudestSoFar(), 1000) << user.diagnosticLog().toStdString();
 }
