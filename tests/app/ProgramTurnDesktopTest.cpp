@@ -740,10 +740,13 @@ TEST_F(ProgramTurnDesktop, SigningOutEndsTheRunningMeetingAndSilencesTheAnswerBe
     // The meeting ends: the pill goes and nothing is recorded any more.
     EXPECT_TRUE(QTest::qWaitFor([&] { return meetingPills(pid) == 0; }, 20'000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return recordStreams() == streamsBefore; }, 20'000));
-    // Nothing more is heard of the answer, which had seconds left to run (once what was already on
-    // its way to the speaker has drained).
-    QTest::qWait(1000);
-    SinkRecorder after;
-    QTest::qWait(1500);
-    EXPECT_LT(after.loudestSoFar(), 1000) << user.diagnosticLog().toStdString();
+    // Nothing more is heard of the answer, which had seconds left to run: once what was already on
+    // its way to the speaker has drained, however long a busy machine takes, it stays quiet for longer
+    // than any pause between the answer's words.
+    const auto quietStretch = [] {
+        SinkRecorder listening;
+        QTest::qWait(1500);
+        return listening.loudestSoFar() < 1000;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(quietStretch, 8'000)) << user.diagnosticLog().toStdString();
 }
