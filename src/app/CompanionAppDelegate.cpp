@@ -1,5 +1,6 @@
 #include "app/CompanionAppDelegate.h"
 
+#include "app/CompanionComposition.h"
 #include "app/InstantToolTipStyle.h"
 #include "app/MenuBarPanelManager.h"
 #include "app/SoftwareUpdater.h"
@@ -7,7 +8,6 @@
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
-#include "companion/CompanionAnalytics.h"
 #include "companion/CompanionManager.h"
 #include "overlay/YorbRegionFocusController.h"
 #include "platform/AppConfig.h"
@@ -51,9 +51,7 @@ CompanionManager& CompanionAppDelegate::companionManager()
         CompanionManager::Dependencies dependencies = std::move(m_environment.companion);
         if (!dependencies.clock)
             dependencies.clock = m_environment.clock;
-        if (!dependencies.analytics)
-            dependencies.analytics = std::make_unique<AnalyticsClientEvents>(analyticsClient());
-        m_companionManager = std::make_unique<CompanionManager>(m_authManager, std::move(dependencies));
+        m_companionManager = CompanionComposition::build(m_authManager, std::move(dependencies), analyticsClient());
     }
     return *m_companionManager;
 }

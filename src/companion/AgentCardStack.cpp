@@ -2,6 +2,7 @@
 
 #include "agent/AgentAccentColor.h"
 #include "agent/SavedAgentTask.h"
+#include "companion/VoiceState.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "ui/OwnWindow.h"
 
@@ -115,7 +116,7 @@ void AgentCardStack::beginAgentCardFollowUp(const QUuid& taskID)
         dictation.stopDictation(PoclaDictationStartSource::microphoneButton);
         return;
     }
-    const CompanionVoiceState state = m_collaborators.voiceState();
+    const CompanionVoiceState state = m_collaborators.voice.state();
     if (state == CompanionVoiceState::processing || state == CompanionVoiceState::responding)
         return;
     m_collaborators.playSound(KeyChordHandler::Sound::press, KeyChordHandler::pressSoundLead);

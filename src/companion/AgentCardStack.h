@@ -21,6 +21,7 @@ namespace kolvi {
 
 class PoclaDictationManager;
 struct SavedAgentTask;
+class VoiceState;
 
 // The coordinator's result cards: one card per agent task, at most four open with the newest on
 // top, each answerable by voice, and a saved task's card reopened from the task history. Main
@@ -29,10 +30,10 @@ class AgentCardStack : public QObject {
     Q_OBJECT
 public:
     struct Collaborators {
+        const VoiceState& voice;
         PoclaDictationManager& dictation;
         AgentResultPanelController::Desktop desktop;
         std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds lead)> playSound;
-        std::function<CompanionVoiceState()> voiceState;
         // The dispatcher, for the words of a card's follow-up: they continue that task.
         std::function<void(const QString& text, const QUuid& agentTaskID)> handleFollowUp;
         // Closes the floating panel, so a reopened card can be seen.

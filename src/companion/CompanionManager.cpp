@@ -3,23 +3,24 @@
 #include "agent/AgentTaskStore.h"
 #include "agent/SavedAgentTask.h"
 #include "agent/YorbAgentManager.h"
-#include "app/core/AnalyticsClient.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "app/core/YorbDebugLog.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/AgentCardStack.h"
 #include "companion/ApplicationRelauncher.h"
+#include "companion/ClipboardPaste.h"
 #include "companion/CompanionAnalytics.h"
 #include "companion/CompanionCursorState.h"
 #include "companion/CompanionIntegrations.h"
+#include "companion/CompanionPermissionProbe.h"
 #include "companion/CompanionPromptBuilder.h"
 #include "companion/CompanionServiceFactory.h"
-#include "companion/DesktopClipboardPaste.h"
 #include "companion/MeetingFlow.h"
 #include "companion/MeetingRecording.h"
 #include "companion/MeetingTranscriptionFlow.h"
 #include "companion/MemoryTags.h"
+#include "companion/OnboardingState.h"
 #include "companion/PermissionTracker.h"
 #include "companion/PointerTour.h"
 #include "companion/PressContextSource.h"
@@ -32,35 +33,28 @@
 #include "companion/SpeechOutput.h"
 #include "companion/SpokenPresentations.h"
 #include "companion/SpokenWalkthroughs.h"
-#include "companion/SystemPermissionProbe.h"
 #include "companion/TourFollowUp.h"
 #include "companion/TranscriptDispatcher.h"
 #include "companion/TransientOverlayHide.h"
 #include "companion/TurnAssembly.h"
 #include "companion/TurnErrorHandling.h"
 #include "companion/UserStepGuide.h"
+#include "companion/VoiceState.h"
 #include "companion/VoiceStateWatchdog.h"
 #include "llm/ClaudeAPI.h"
 #include "meetings/MeetingSupport.h"
 #include "meetings/YorbMeetingStore.h"
 #include "overlay/OverlayWindowManager.h"
-#include "overlay/YorbCapabilitiesShowcaseController.h"
-#include "overlay/YorbKeyboardHintController.h"
 #include "overlay/YorbTranscriptionPillController.h"
 #include "platform/NotificationHub.h"
 #include "platform/geometry/GlobalCoordinates.h"
-#include "platform/x11/XInputClickMonitor.h"
-#include "speech/capture/CompanionResponseOverlay.h"
-#include "speech/capture/QtScreenSource.h"
+#include "platform/x11/GlobalClickMonitor.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "speech/output/OwnSpeech.h"
 #include "speech/output/QtSystemVoice.h"
 #include "tools/AgentToolExecuting.h"
 #include "tools/StandardAgentTools.h"
-#include "ui/SoundClip.h"
-#include "ui/YorbActionToastPresenter.h"
-#include "ui/YorbSoundPlayer.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -71,12 +65,6 @@ namespace kolvi {
 
 namespace {
 
-template <typename T, typename Default = T, typename... Args>
-std::unique_ptr<T> orDefault(std::unique_ptr<T> given, Args&&... args)
-{
-    return given ? std::move(given) : std::make_unique<Default>(std::forward<Args>(args)...);
-}
-
 QString flag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -85,16 +73,6 @@ QString flag(bool value)
 // A task that runs to its end on its own; its owner holds what it needs.
 void runDetached(QCoro::Task<>) {}
 
-void playInterfaceSound(KeyChordHandler::Sound sound, std::chrono::milliseconds lead)
-{
-    YorbSoundPlayer& sounds = YorbSoundPlayer::shared();
-    SoundClip* clip = sound == KeyChordHandler::Sound::press ? sounds.pushToTalkActivatePlayer()
-                                                             : sounds.pushToTalkReleasePlayer();
-    // A sound that failed to load stays silent.
-    if (clip)
-        clip->play(lead);
-}
-
 } // namespace
 
 CompanionManager::Dependencies::Dependencies() = default;
@@ -102,47 +80,35 @@ CompanionManager::Dependencies::Dependencies(Dependencies&&) noexcept = default;
 CompanionManager::Dependencies& CompanionManager::Dependencies::operator=(Dependencies&&) noexcept = default;
 CompanionManager::Dependencies::~Dependencies() = default;
 
-CompanionManager::CompanionManager(AuthManager& authManager, QObject* parent)
-    : CompanionManager(authManager, Dependencies{}, parent)
-{
-}
-
 CompanionManager::CompanionManager(AuthManager& authManager, Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_authManager(authManager)
-    , m_clock(dependencies.clock ? *dependencies.clock : Clock::system())
-    , m_console(dependencies.console ? std::move(dependencies.console) : Console::Sink(&Console::print))
+    , m_clock(*dependencies.clock)
+    , m_console(std::move(dependencies.console))
     , m_settings(Settings::shared())
-    , m_shortcutMonitor(orDefault(std::move(dependencies.shortcutMonitor)))
-    , m_dictationManager(orDefault(std::move(dependencies.dictationManager)))
-    , m_overlayWindowManager(orDefault(std::move(dependencies.overlayWindowManager)))
-    , m_permissionProbe(
-          orDefault<CompanionPermissionProbe, SystemPermissionProbe>(std::move(dependencies.permissionProbe)))
-    , m_analytics(orDefault<CompanionAnalytics, AnalyticsClientEvents>(std::move(dependencies.analytics),
-                                                                       AnalyticsClient::shared()))
-    , m_relauncher(orDefault<ApplicationRelauncher, ProcessRelauncher>(std::move(dependencies.relauncher)))
-    , m_screenContentProbe(orDefault<ScreenContentProbe, DisplayStillProbe>(std::move(dependencies.screenContentProbe),
-                                                                            std::make_unique<QtScreenSource>()))
-    , m_services(orDefault<CompanionServiceFactory, ProgramServiceFactory>(std::move(dependencies.services)))
-    , m_pressContext(orDefault<PressContextSource, DesktopPressContext>(std::move(dependencies.pressContext)))
-    , m_appleTTSSynthesizer(orDefault<SystemVoice, QtSystemVoice>(std::move(dependencies.systemVoice), m_console))
-    , m_captureScreens(
-          dependencies.captureScreens
-              ? std::move(dependencies.captureScreens)
-              : [](bool atPointSize, int maxDimension, bool allScreens) {
-                    return allScreens ? captureAllScreens(atPointSize, maxDimension)
-                                      : captureCursorScreen(atPointSize, maxDimension);
-                })
-    , m_clipboardPaste(orDefault<ClipboardPaste, DesktopClipboardPaste>(std::move(dependencies.clipboardPaste)))
-    , m_agentTaskStore(dependencies.agentTaskStore)
-    , m_pointerTour(std::make_unique<PointerTour>(
-          orDefault<GlobalClickMonitor, XInputClickMonitor>(std::move(dependencies.tourClickMonitor))))
+    , m_voice(std::make_unique<VoiceState>(YorbDebugLog::shared()))
+    , m_onboarding(std::make_unique<OnboardingState>(m_clock))
+    , m_shortcutMonitor(std::move(dependencies.shortcutMonitor))
+    , m_dictationManager(std::move(dependencies.dictationManager))
+    , m_overlayWindowManager(std::move(dependencies.overlayWindowManager))
+    , m_permissionProbe(std::move(dependencies.permissionProbe))
+    , m_analytics(std::move(dependencies.analytics))
+    , m_relauncher(std::move(dependencies.relauncher))
+    , m_screenContentProbe(std::move(dependencies.screenContentProbe))
+    , m_services(std::move(dependencies.services))
+    , m_pressContext(std::move(dependencies.pressContext))
+    , m_appleTTSSynthesizer(std::move(dependencies.systemVoice))
+    , m_captureScreens(std::move(dependencies.captureScreens))
+    , m_clipboardPaste(std::move(dependencies.clipboardPaste))
+    , m_agentTaskStore(*dependencies.agentTaskStore)
+    , m_pointerTour(std::make_unique<PointerTour>(std::move(dependencies.tourClickMonitor)))
     , m_annotations(std::make_unique<ScreenAnnotationPublisher>(m_clock))
     , m_cursorState(std::make_unique<CompanionCursorState>(m_overlayState, *m_pointerTour, *m_annotations,
                                                            [this] { return cursorColor().color(); }))
 {
     m_overlayState.setCursorColor(cursorColor());
     publishSettings();
+    publishVoiceState();
     connect(m_pointerTour.get(), &PointerTour::pointingTargetChanged, this, [this] {
         emit detectedElementChanged();
         emit changed();
@@ -152,8 +118,13 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
             &CompanionManager::changed);
     connect(this, &CompanionManager::cursorColorChanged, m_cursorState.get(),
             &CursorOverlayState::cursorColorChanged);
-    m_permissions = std::make_unique<PermissionTracker>(
-        PermissionTracker::Collaborators{*m_permissionProbe, *m_analytics, *m_relauncher, m_clock, m_console});
+    m_permissions = std::make_unique<PermissionTracker>(PermissionTracker::Collaborators{
+        .probe = *m_permissionProbe,
+        .analytics = *m_analytics,
+        .relauncher = *m_relauncher,
+        .clock = m_clock,
+        .console = m_console,
+    });
     // At every read, so the key chords come alive within one poll of accessibility being granted
     // and die when it is taken away; nothing listens to the keyboard while the companion is stopped.
     connect(m_permissions.get(), &PermissionTracker::accessibilityChecked, this, [this](bool trusted) {
@@ -167,95 +138,94 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         emit changed();
     });
     m_transientHideTask = std::make_unique<TransientOverlayHide>(TransientOverlayHide::Collaborators{
-        m_clock,
-        [this] { return m_elevenLabsTTSClient && m_elevenLabsTTSClient->isPlaying(); },
-        [this] { return m_pointerTour->pointingTarget().has_value(); },
-        [this] {
-            m_overlayWindowManager->fadeOutOverlay(transientOverlayFadeSeconds);
-            setOverlayVisible(false);
-        },
+        .clock = m_clock,
+        .isSpeaking = [this] { return m_elevenLabsTTSClient && m_elevenLabsTTSClient->isPlaying(); },
+        .isPointing = [this] { return m_pointerTour->pointingTarget().has_value(); },
+        .hideOverlay =
+            [this] {
+                m_overlayWindowManager->fadeOutOverlay(transientOverlayFadeSeconds);
+                setOverlayVisible(false);
+            },
     });
     m_speechPlayback = dependencies.speechPlayback
         ? std::move(dependencies.speechPlayback)
         : std::make_unique<SpeechClientPlayback>([this]() -> ElevenLabsTTSClient& { return elevenLabsTTSClient(); });
-    const KnowledgeStores knowledge = dependencies.knowledge ? *dependencies.knowledge : KnowledgeStores::shared();
+    const KnowledgeStores& knowledge = *dependencies.knowledge;
     m_promptBuilder = std::make_unique<CompanionPromptBuilder>(knowledge, YorbDebugLog::shared());
     m_speechOutput = std::make_unique<SpeechOutput>(SpeechOutput::Collaborators{
-        m_clock,
-        YorbDebugLog::shared(),
-        *m_speechPlayback,
-        *m_appleTTSSynthesizer,
-        [this](QString transcript, QList<ConversationTurn> history, std::optional<QString> token,
-               CancelTokenPtr cancel) {
-            return acknowledgmentAPI().generateAcknowledgment(std::move(transcript), std::move(history),
-                                                              std::move(token), std::move(cancel));
-        },
-        [this] { return m_conversationHistory; },
-        [this] { return currentTurnCameFromTyping() && isTypedReplyInTextEnabled(); },
-        [this] { return m_voiceState; },
-        [this](CompanionVoiceState state) { setVoiceState(state); },
-        [this](std::optional<QString> label) { setDeepThinkingLabel(std::move(label)); },
+        .clock = m_clock,
+        .log = YorbDebugLog::shared(),
+        .speech = *m_speechPlayback,
+        .systemVoice = *m_appleTTSSynthesizer,
+        .requestAcknowledgment =
+            [this](QString transcript, QList<ConversationTurn> history, std::optional<QString> token,
+                   CancelTokenPtr cancel) {
+                return acknowledgmentAPI().generateAcknowledgment(std::move(transcript), std::move(history),
+                                                                  std::move(token), std::move(cancel));
+            },
+        .conversationHistory = [this] { return m_conversationHistory; },
+        .answersInText = [this] { return currentTurnCameFromTyping() && isTypedReplyInTextEnabled(); },
+        .voice = *m_voice,
     });
     m_turnAssembly = makeTurnAssembly();
-    m_replyHandling =
-        makeReplyHandling(dependencies.toasts ? *dependencies.toasts : YorbActionToastPresenter::shared(), knowledge);
+    m_replyHandling = makeReplyHandling(*dependencies.toasts, knowledge);
     m_turnErrors = makeTurnErrorHandling();
     m_tourFollowUp = makeTourFollowUp();
     m_voiceStateWatchdogTask = std::make_unique<VoiceStateWatchdog>(m_clock, [this] { forceResetStuckTurn(); });
-    m_userSteps = makeUserStepGuide(
-        orDefault<GlobalClickMonitor, XInputClickMonitor>(std::move(dependencies.userStepMonitor)),
-        dependencies.pointerLocation ? std::move(dependencies.pointerLocation) : &GlobalCoordinates::pointerLocation);
+    m_userSteps = makeUserStepGuide(std::move(dependencies.userStepMonitor), std::move(dependencies.pointerLocation));
     m_meetingRecording = std::make_unique<MeetingRecording>(this);
     if (auto* systemVoice = dynamic_cast<QtSystemVoice*>(m_appleTTSSynthesizer.get()))
         m_meetingRecording->ownSpeech().follow(*systemVoice);
-    m_meetingFlow = dependencies.meetingFlow ? std::move(dependencies.meetingFlow) : makeMeetingFlow(knowledge.memory);
-    m_presentations = dependencies.presentations ? std::move(dependencies.presentations)
-                                                 : makeWalkthroughs(dependencies.keyboardHint, dependencies.capabilitiesShowcase);
+    m_meetingFlow = dependencies.meetingFlow ? std::move(dependencies.meetingFlow)
+                                             : makeMeetingFlow(knowledge.memory, *dependencies.meetingStore);
+    m_presentations = dependencies.presentations
+        ? std::move(dependencies.presentations)
+        : makeWalkthroughs(*dependencies.keyboardHint, *dependencies.capabilitiesShowcase);
     m_pressTimeSnapshot = std::make_unique<PressTimeSnapshot>(*m_pressContext, m_console);
-    const auto playSound = dependencies.playChordSound ? std::move(dependencies.playChordSound)
-                                                       : std::function(playInterfaceSound);
+    const auto playSound = std::move(dependencies.playChordSound);
     m_keyChords = std::make_unique<KeyChordHandler>(keyChordCollaborators(playSound));
     m_transcriptDispatcher = std::make_unique<TranscriptDispatcher>(TranscriptDispatcher::Collaborators{
-        *m_pressTimeSnapshot,
-        *m_meetingFlow,
-        *m_analytics,
-        YorbDebugLog::shared(),
-        [this]() -> TypedRequestPanel& { return textInputPanelController(); },
-        [this] { return yorbAgentManager().isAwaitingUserStep(); },
-        [this](const QString& spoken) { yorbAgentManager().resumeUserStep(spoken); },
-        [this] { silenceCompanion(); },
-        [this] { return m_voiceState; },
-        [this](CompanionVoiceState state) { setVoiceState(state); },
-        [this] { scheduleTransientOverlayHide(); },
-        [this] { armVoiceStateWatchdog(); },
-        [this](TurnRequest request) { startTurn(std::move(request)); },
-        [this] { startKeyboardShortcutWalkthrough(); },
-        [this] { startCapabilitiesIntro(); },
-        [this] { return m_isTranscribingMeeting; },
-        [this] { return std::exchange(m_didJustOfferMeetingTranscription, false); },
-        [this] { return std::exchange(m_pendingFocusRegionImageData, std::nullopt); },
-        [this] { return isTypedReplyInTextEnabled(); },
+        .snapshot = *m_pressTimeSnapshot,
+        .meetings = *m_meetingFlow,
+        .analytics = *m_analytics,
+        .log = YorbDebugLog::shared(),
+        .textInputPanel = [this]() -> TypedRequestPanel& { return textInputPanelController(); },
+        .isUserStepWaiting = [this] { return yorbAgentManager().isAwaitingUserStep(); },
+        .resumeAgentUserStep = [this](const QString& spoken) { yorbAgentManager().resumeUserStep(spoken); },
+        .silenceCompanion = [this] { silenceCompanion(); },
+        .voice = *m_voice,
+        .scheduleTransientOverlayHide = [this] { scheduleTransientOverlayHide(); },
+        .armVoiceStateWatchdog = [this] { armVoiceStateWatchdog(); },
+        .startTurn = [this](TurnRequest request) { startTurn(std::move(request)); },
+        .startKeyboardShortcutWalkthrough = [this] { startKeyboardShortcutWalkthrough(); },
+        .startCapabilitiesIntro = [this] { startCapabilitiesIntro(); },
+        .isTranscribingMeeting = [this] { return m_isTranscribingMeeting; },
+        .takeMeetingOffer = [this] { return std::exchange(m_didJustOfferMeetingTranscription, false); },
+        .takeRegionCrop = [this] { return std::exchange(m_pendingFocusRegionImageData, std::nullopt); },
+        .isTypedReplyInTextEnabled = [this] { return isTypedReplyInTextEnabled(); },
     });
     AgentResultPanelController::Desktop cardDesktop = std::move(dependencies.agentCardDesktop);
     if (!cardDesktop.clock)
         cardDesktop.clock = &m_clock;
     m_agentCards = std::make_unique<AgentCardStack>(AgentCardStack::Collaborators{
-        *m_dictationManager,
-        std::move(cardDesktop),
-        playSound,
-        [this] { return m_voiceState; },
-        [this](const QString& text, const QUuid& taskID) { handleTranscript(text, taskID, false, false); },
-        [] { NotificationHub::shared().post(NotificationHub::DismissPanel); },
+        .voice = *m_voice,
+        .dictation = *m_dictationManager,
+        .desktop = std::move(cardDesktop),
+        .playSound = playSound,
+        .handleFollowUp = [this](const QString& text,
+                                 const QUuid& taskID) { handleTranscript(text, taskID, false, false); },
+        .dismissPanel = [] { NotificationHub::shared().post(NotificationHub::DismissPanel); },
     });
     m_regionFocus = std::make_unique<RegionFocusQuestion>(RegionFocusQuestion::Collaborators{
-        *m_dictationManager,
-        dependencies.toasts ? *dependencies.toasts : YorbActionToastPresenter::shared(),
-        playSound,
-        [this] { m_pressTimeSnapshot->captureFrontApplication(); },
-        [this](std::optional<QByteArray> imageData) { setPendingFocusRegionImageData(std::move(imageData)); },
-        [this] { return m_pendingFocusRegionImageData.has_value(); },
-        [this](const QString& text) { setLastTranscript(text); },
-        [this](const QString& text) { handleTranscript(text, std::nullopt, false, false); },
+        .dictation = *m_dictationManager,
+        .toasts = *dependencies.toasts,
+        .playSound = playSound,
+        .captureFrontApplication = [this] { m_pressTimeSnapshot->captureFrontApplication(); },
+        .setPendingRegion =
+            [this](std::optional<QByteArray> imageData) { setPendingFocusRegionImageData(std::move(imageData)); },
+        .hasPendingRegion = [this] { return m_pendingFocusRegionImageData.has_value(); },
+        .setLastTranscript = [this](const QString& text) { setLastTranscript(text); },
+        .handleTranscript = [this](const QString& text) { handleTranscript(text, std::nullopt, false, false); },
     });
     // The region-focus gesture asks through the overlay state.
     connect(&m_overlayState, &CompanionOverlayState::regionFocusBeginRequested, this, &CompanionManager::beginRegionFocus);
@@ -269,71 +239,76 @@ KeyChordHandler::Collaborators
 CompanionManager::keyChordCollaborators(std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds)> playSound)
 {
     return KeyChordHandler::Collaborators{
-        m_clock,
-        m_console,
-        *m_analytics,
-        *m_dictationManager,
-        *m_pressTimeSnapshot,
-        std::move(playSound),
-        [this] { return m_showOnboardingVideo; },
-        [this] { return m_currentImprovedText ? m_lastImprovedText : std::nullopt; },
-        [this] { resetAfterStuckDictation(); },
-        [this] { m_transientHideTask->cancel(); },
-        [this] {
-            if (!isKolviCursorEnabled() && !m_isOverlayVisible)
-                showOverlayWithoutWelcome();
-        },
-        [] { NotificationHub::shared().post(NotificationHub::DismissPanel); },
-        [this] { return yorbAgentManager().isAwaitingUserStep(); },
-        [this] { cancelCurrentTurn(); },
-        [this] { yorbAgentManager().resetAgentTask(); },
-        [this] { cutSpeech(); },
-        [this] { clearPointing(); },
-        [this] { dismissOnboardingPrompt(); },
-        [this](const QString& text) { setLastTranscript(text); },
-        [this](const QString& text, bool isDictation) { handleTranscript(text, std::nullopt, isDictation, false); },
+        .clock = m_clock,
+        .console = m_console,
+        .analytics = *m_analytics,
+        .dictation = *m_dictationManager,
+        .snapshot = *m_pressTimeSnapshot,
+        .playSound = std::move(playSound),
+        .onboarding = *m_onboarding,
+        .improvedTextToContinue = [this] { return m_currentImprovedText ? m_lastImprovedText : std::nullopt; },
+        .resetAfterStuckDictation = [this] { resetAfterStuckDictation(); },
+        .cancelTransientOverlayHide = [this] { m_transientHideTask->cancel(); },
+        .showOverlayForPress =
+            [this] {
+                if (!isKolviCursorEnabled() && !m_isOverlayVisible)
+                    showOverlayWithoutWelcome();
+            },
+        .dismissPanel = [] { NotificationHub::shared().post(NotificationHub::DismissPanel); },
+        .isUserStepWaiting = [this] { return yorbAgentManager().isAwaitingUserStep(); },
+        .cancelTurn = [this] { cancelCurrentTurn(); },
+        .resetAgent = [this] { yorbAgentManager().resetAgentTask(); },
+        .cutSpeech = [this] { cutSpeech(); },
+        .clearPointing = [this] { clearPointing(); },
+        .setLastTranscript = [this](const QString& text) { setLastTranscript(text); },
+        .handleTranscript = [this](const QString& text,
+                                   bool isDictation) { handleTranscript(text, std::nullopt, isDictation, false); },
     };
 }
-
 
 std::unique_ptr<TurnAssembly> CompanionManager::makeTurnAssembly()
 {
     const auto noText = [](const QString&) {};
     return std::make_unique<TurnAssembly>(TurnAssembly::Collaborators{
-        m_clock,
-        YorbDebugLog::shared(),
-        m_console,
-        [this](bool allScreens) { return m_captureScreens(false, ScreenCaptureRace::maxDimension, allScreens); },
-        [this] { return m_authManager.accessToken(); },
-        [this](CompanionVoiceState state) { setVoiceState(state); },
-        [this] { armVoiceStateWatchdog(); },
-        [this](std::optional<CompanionScreenCapture> capture) { m_lastCursorScreenCapture = std::move(capture); },
-        [this](double scaleX, double scaleY) {
-            if (AgentToolExecuting* executor = yorbAgentManager().loopServices().toolExecutor)
-                executor->setLastScreenshotScale(scaleX, scaleY);
-        },
-        *m_promptBuilder,
-        [this] { return isRoastModeEnabled(); },
-        [this] { return m_meetingFlow->isSupported(); },
-        [this](bool offered) { m_didJustOfferMeetingTranscription = offered; },
-        [this] { return m_conversationHistory; },
-        [this]() -> AgentTaskStore& { return agentTaskStore(); },
-        [this](const QString& model) { claudeAPI().setModel(model); },
-        [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history,
-                       QString userText, std::optional<QString> token,
-                       YorbAgentManager::SpeakInParallel speakInParallel, std::function<void()> onThinking,
-                       std::function<void()> onWorkBegan, YorbToolMode toolMode, CancelTokenPtr cancel) {
-            return yorbAgentManager().runNormalInteraction(std::move(images), std::move(systemPrompt), std::move(history),
-                                                           std::move(userText), std::move(token), noText,
-                                                           std::move(speakInParallel), std::move(onThinking),
-                                                           std::move(onWorkBegan), toolMode, std::move(cancel));
-        },
-        [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history,
-                       QString userText, std::optional<QString> token, CancelTokenPtr cancel) {
-            return claudeAPI().streamResponse(std::move(images), std::move(systemPrompt), std::move(history),
-                                              std::move(userText), std::move(token), noText, std::move(cancel));
-        },
-        *m_speechOutput,
+        .clock = m_clock,
+        .log = YorbDebugLog::shared(),
+        .console = m_console,
+        .captureScreens =
+            [this](bool allScreens) { return m_captureScreens(false, ScreenCaptureRace::maxDimension, allScreens); },
+        .accessToken = [this] { return m_authManager.accessToken(); },
+        .voice = *m_voice,
+        .armVoiceStateWatchdog = [this] { armVoiceStateWatchdog(); },
+        .setLastCursorScreenCapture =
+            [this](std::optional<CompanionScreenCapture> capture) { m_lastCursorScreenCapture = std::move(capture); },
+        .setToolScreenshotScale =
+            [this](double scaleX, double scaleY) {
+                if (AgentToolExecuting* executor = yorbAgentManager().loopServices().toolExecutor)
+                    executor->setLastScreenshotScale(scaleX, scaleY);
+            },
+        .prompts = *m_promptBuilder,
+        .isRoastModeEnabled = [this] { return isRoastModeEnabled(); },
+        .supportsMeetingTranscription = [this] { return m_meetingFlow->isSupported(); },
+        .setDidOfferMeetingTranscription = [this](bool offered) { m_didJustOfferMeetingTranscription = offered; },
+        .conversationHistory = [this] { return m_conversationHistory; },
+        .taskStore = [this]() -> AgentTaskStore& { return agentTaskStore(); },
+        .setModel = [this](const QString& model) { claudeAPI().setModel(model); },
+        .runAgentLoop =
+            [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history,
+                           QString userText, std::optional<QString> token,
+                           YorbAgentManager::SpeakInParallel speakInParallel, std::function<void()> onThinking,
+                           std::function<void()> onWorkBegan, YorbToolMode toolMode, CancelTokenPtr cancel) {
+                return yorbAgentManager().runNormalInteraction(
+                    std::move(images), std::move(systemPrompt), std::move(history), std::move(userText),
+                    std::move(token), noText, std::move(speakInParallel), std::move(onThinking), std::move(onWorkBegan),
+                    toolMode, std::move(cancel));
+            },
+        .streamResponse =
+            [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history,
+                           QString userText, std::optional<QString> token, CancelTokenPtr cancel) {
+                return claudeAPI().streamResponse(std::move(images), std::move(systemPrompt), std::move(history),
+                                                  std::move(userText), std::move(token), noText, std::move(cancel));
+            },
+        .speech = *m_speechOutput,
     });
 }
 
@@ -341,41 +316,44 @@ std::unique_ptr<ReplyHandling> CompanionManager::makeReplyHandling(YorbActionToa
                                                                    KnowledgeStores knowledge)
 {
     return std::make_unique<ReplyHandling>(ReplyHandling::Collaborators{
-        m_clock,
-        YorbDebugLog::shared(),
-        m_console,
-        *m_analytics,
-        *m_speechOutput,
-        *m_speechPlayback,
-        *m_clipboardPaste,
-        [this]() -> AgentTaskStore& { return agentTaskStore(); },
-        m_conversationHistory,
-        [&toasts, knowledge](const QString& reply, const std::optional<QString>& bundleIdentifier) {
-            MemoryTags::applyMemoryTags(reply, bundleIdentifier, knowledge, toasts);
-        },
-        &CompanionManager::randomPasteConfirmation,
-        [this] { return currentTurnCameFromTyping() && isTypedReplyInTextEnabled(); },
-        [this]() -> TypedRequestPanel& { return textInputPanelController(); },
-        [this](CompanionVoiceState state) { setVoiceState(state); },
-        [this](std::optional<QString> label) { setDeepThinkingLabel(std::move(label)); },
-        [this] { scheduleTransientOverlayHide(); },
-        [this] { cancelVoiceStateWatchdog(); },
-        [this] {
-            if (!m_isOverlayVisible)
-                showOverlayWithoutWelcome();
-        },
-        [this](QList<PointingStep> stops) { startPointingTour(std::move(stops)); },
-        [this](QList<ScreenAnnotation> annotations) { setScreenAnnotations(std::move(annotations)); },
-        [this](std::optional<QString> text) {
-            setCurrentImprovedText(text);
-            setLastImprovedText(std::move(text));
-        },
-        [] { NotificationHub::shared().post(NotificationHub::ShowPanel); },
-        [this] { return yorbAgentManager().missionText(); },
-        [this] { return yorbAgentManager().taskContinuesPrevious(); },
-        [this] { yorbAgentManager().setMissionText(std::nullopt); },
-        [this](const QUuid& taskID) { return m_agentCards->controller(taskID) != nullptr; },
-        [this](const AgentTaskResult& result) { presentAgentCard(result); },
+        .clock = m_clock,
+        .log = YorbDebugLog::shared(),
+        .console = m_console,
+        .analytics = *m_analytics,
+        .speech = *m_speechOutput,
+        .speechPlayback = *m_speechPlayback,
+        .paste = *m_clipboardPaste,
+        .taskStore = [this]() -> AgentTaskStore& { return agentTaskStore(); },
+        .conversationHistory = m_conversationHistory,
+        .applyMemoryTags =
+            [&toasts, knowledge](const QString& reply, const std::optional<QString>& bundleIdentifier) {
+                MemoryTags::applyMemoryTags(reply, bundleIdentifier, knowledge, toasts);
+            },
+        .randomPasteConfirmation = &CompanionManager::randomPasteConfirmation,
+        .answersInText = [this] { return currentTurnCameFromTyping() && isTypedReplyInTextEnabled(); },
+        .typedPanel = [this]() -> TypedRequestPanel& { return textInputPanelController(); },
+        .voice = *m_voice,
+        .scheduleTransientOverlayHide = [this] { scheduleTransientOverlayHide(); },
+        .cancelVoiceStateWatchdog = [this] { cancelVoiceStateWatchdog(); },
+        .showOverlay =
+            [this] {
+                if (!m_isOverlayVisible)
+                    showOverlayWithoutWelcome();
+            },
+        .startPointingTour = [this](QList<PointingStep> stops) { startPointingTour(std::move(stops)); },
+        .setScreenAnnotations =
+            [this](QList<ScreenAnnotation> annotations) { setScreenAnnotations(std::move(annotations)); },
+        .setImprovedText =
+            [this](std::optional<QString> text) {
+                setCurrentImprovedText(text);
+                setLastImprovedText(std::move(text));
+            },
+        .showPanel = [] { NotificationHub::shared().post(NotificationHub::ShowPanel); },
+        .missionText = [this] { return yorbAgentManager().missionText(); },
+        .taskContinuesPrevious = [this] { return yorbAgentManager().taskContinuesPrevious(); },
+        .clearMissionText = [this] { yorbAgentManager().setMissionText(std::nullopt); },
+        .hasAgentCard = [this](const QUuid& taskID) { return m_agentCards->controller(taskID) != nullptr; },
+        .presentAgentCard = [this](const AgentTaskResult& result) { presentAgentCard(result); },
     });
 }
 
@@ -386,7 +364,7 @@ std::optional<QUuid> CompanionManager::currentAgentTaskID() const
 
 AgentTaskStore& CompanionManager::agentTaskStore() const
 {
-    return m_agentTaskStore ? *m_agentTaskStore : AgentTaskStore::shared();
+    return m_agentTaskStore;
 }
 
 std::optional<QString> CompanionManager::randomPasteConfirmation()
@@ -529,15 +507,15 @@ void CompanionManager::handleTurnError(const TurnOutcome& outcome, const CancelT
 std::unique_ptr<TurnErrorHandling> CompanionManager::makeTurnErrorHandling()
 {
     return std::make_unique<TurnErrorHandling>(TurnErrorHandling::Collaborators{
-        YorbDebugLog::shared(),
-        *m_analytics,
-        m_console,
-        [this] { m_speechOutput->cancelTurnSpeech(); },
-        [this](const QString& text) { speakWithSystemVoice(text); },
-        [this] { yorbAgentManager().resetAgentTask(); },
-        [this](CompanionVoiceState state) { setVoiceState(state); },
-        [this] { scheduleTransientOverlayHide(); },
-        [this] { cancelVoiceStateWatchdog(); },
+        .log = YorbDebugLog::shared(),
+        .analytics = *m_analytics,
+        .console = m_console,
+        .silenceTurnSpeech = [this] { m_speechOutput->cancelTurnSpeech(); },
+        .speakWithSystemVoice = [this](const QString& text) { speakWithSystemVoice(text); },
+        .resetAgentTask = [this] { yorbAgentManager().resetAgentTask(); },
+        .voice = *m_voice,
+        .scheduleTransientOverlayHide = [this] { scheduleTransientOverlayHide(); },
+        .cancelVoiceStateWatchdog = [this] { cancelVoiceStateWatchdog(); },
     });
 }
 
@@ -564,27 +542,29 @@ QCoro::Task<> CompanionManager::runTourFollowUp(CancelTokenPtr cancel)
 std::unique_ptr<TourFollowUp> CompanionManager::makeTourFollowUp()
 {
     return std::make_unique<TourFollowUp>(TourFollowUp::Collaborators{
-        m_clock,
-        [this] { return m_authManager.accessToken(); },
-        [this](int maxDimension) { return m_captureScreens(false, maxDimension, true); },
-        [this](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
-               std::optional<QString> token, CancelTokenPtr cancel) {
-            return claudeAPI().streamResponse(std::move(images), std::move(systemPrompt), std::move(history),
-                                              std::move(userText), std::move(token), [](const QString&) {},
-                                              std::move(cancel));
-        },
-        [this] { return m_conversationHistory; },
-        [this](ConversationTurn exchange) {
-            ReplyHandling::appendToHistory(m_conversationHistory, std::move(exchange));
-        },
-        [this] { clearDetectedElement(); },
-        [this](QList<PointingStep> stops) { startPointingTour(std::move(stops)); },
-        *m_speechPlayback,
-        [this](CancelTokenPtr cancel) { return m_speechOutput->waitForSpeechToFinish(std::move(cancel)); },
-        [this](const QString& text) { speakWithSystemVoice(text); },
-        [this](const CancelTokenPtr& cancel) { return m_currentResponseTask == cancel; },
-        [this] { return m_voiceState; },
-        [this](CompanionVoiceState state) { setVoiceState(state); },
+        .clock = m_clock,
+        .accessToken = [this] { return m_authManager.accessToken(); },
+        .captureScreens = [this](int maxDimension) { return m_captureScreens(false, maxDimension, true); },
+        .streamResponse =
+            [this](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
+                   std::optional<QString> token, CancelTokenPtr cancel) {
+                return claudeAPI().streamResponse(
+                    std::move(images), std::move(systemPrompt), std::move(history), std::move(userText),
+                    std::move(token), [](const QString&) {}, std::move(cancel));
+            },
+        .conversationHistory = [this] { return m_conversationHistory; },
+        .rememberExchange =
+            [this](ConversationTurn exchange) {
+                ReplyHandling::appendToHistory(m_conversationHistory, std::move(exchange));
+            },
+        .clearDetectedElement = [this] { clearDetectedElement(); },
+        .startPointingTour = [this](QList<PointingStep> stops) { startPointingTour(std::move(stops)); },
+        .speech = *m_speechPlayback,
+        .waitForSpeechToFinish =
+            [this](CancelTokenPtr cancel) { return m_speechOutput->waitForSpeechToFinish(std::move(cancel)); },
+        .speakWithSystemVoice = [this](const QString& text) { speakWithSystemVoice(text); },
+        .isCurrentTurn = [this](const CancelTokenPtr& cancel) { return m_currentResponseTask == cancel; },
+        .voice = *m_voice,
     });
 }
 
@@ -632,23 +612,21 @@ void CompanionManager::forceResetStuckTurn()
     scheduleTransientOverlayHide();
 }
 
-std::unique_ptr<SpokenPresentations> CompanionManager::makeWalkthroughs(YorbKeyboardHintController* keyboardHint,
-                                                                        YorbCapabilitiesShowcaseController* showcase)
+std::unique_ptr<SpokenPresentations> CompanionManager::makeWalkthroughs(YorbKeyboardHintController& keyboardHint,
+                                                                        YorbCapabilitiesShowcaseController& showcase)
 {
     return std::make_unique<SpokenWalkthroughs>(SpokenWalkthroughs::Collaborators{
-        m_clock,
-        [this] { return takeOverResponseTask(); },
-        [this](const CancelTokenPtr& task) { finishResponseTask(task); },
-        [this](const QString& text, CancelTokenPtr cancel) { return elevenLabsTTSClient().speak(text, std::move(cancel)); },
-        [this](CancelTokenPtr cancel) { return m_speechOutput->waitForSpeechToFinish(std::move(cancel)); },
-        [this](const QString& text) { speakWithSystemVoice(text); },
-        [this](CompanionVoiceState state) { setVoiceState(state); },
-        [keyboardHint]() -> YorbKeyboardHintController& {
-            return keyboardHint ? *keyboardHint : YorbKeyboardHintController::shared();
-        },
-        [showcase]() -> YorbCapabilitiesShowcaseController& {
-            return showcase ? *showcase : YorbCapabilitiesShowcaseController::shared();
-        },
+        .clock = m_clock,
+        .takeOverResponseTask = [this] { return takeOverResponseTask(); },
+        .finishResponseTask = [this](const CancelTokenPtr& task) { finishResponseTask(task); },
+        .speak = [this](const QString& text,
+                        CancelTokenPtr cancel) { return elevenLabsTTSClient().speak(text, std::move(cancel)); },
+        .waitForSpeechToFinish =
+            [this](CancelTokenPtr cancel) { return m_speechOutput->waitForSpeechToFinish(std::move(cancel)); },
+        .speakWithSystemVoice = [this](const QString& text) { speakWithSystemVoice(text); },
+        .voice = *m_voice,
+        .keyboardHint = keyboardHint,
+        .capabilitiesShowcase = showcase,
     });
 }
 
@@ -746,7 +724,7 @@ DictationFlags CompanionManager::dictationFlags() const
 
 void CompanionManager::updateVoiceStateFromDictation(DictationFlags flags)
 {
-    const std::optional<DictationVoiceChange> change = voiceStateForDictation(m_voiceState, flags, isTurnRunning());
+    const std::optional<DictationVoiceChange> change = voiceStateForDictation(m_voice->state(), flags, isTurnRunning());
     if (!change)
         return;
     setVoiceState(change->state);
@@ -754,19 +732,32 @@ void CompanionManager::updateVoiceStateFromDictation(DictationFlags flags)
         scheduleTransientOverlayHide();
 }
 
+CompanionVoiceState CompanionManager::voiceState() const
+{
+    return m_voice->state();
+}
+
 void CompanionManager::setVoiceState(CompanionVoiceState state)
 {
-    if (state == m_voiceState)
-        return;
-    YorbDebugLog::shared().log(YorbDebugLog::Category::voiceState,
-                               voiceStateName(m_voiceState) + QStringLiteral(" → ") + voiceStateName(state));
-    m_voiceState = state;
-    m_overlayState.setVoiceState(state);
-    emit voiceStateChanged(state);
-    emit changed();
-    // A label set while thinking lasts until the companion moves on.
-    if (state != CompanionVoiceState::processing)
-        setDeepThinkingLabel(std::nullopt);
+    m_voice->setState(state);
+}
+
+void CompanionManager::publishVoiceState()
+{
+    connect(m_voice.get(), &VoiceState::stateChanged, this, [this](CompanionVoiceState state) {
+        m_overlayState.setVoiceState(state);
+        emit voiceStateChanged(state);
+        emit changed();
+    });
+    connect(m_voice.get(), &VoiceState::deepThinkingLabelChanged, this, [this] {
+        m_overlayState.setDeepThinkingLabel(m_voice->deepThinkingLabel());
+        emit deepThinkingLabelChanged();
+        emit changed();
+    });
+    connect(m_onboarding.get(), &OnboardingState::changed, this, [this] {
+        emit onboardingChanged();
+        emit changed();
+    });
 }
 
 void CompanionManager::bindAudioPowerLevel()
@@ -926,43 +917,30 @@ void CompanionManager::clearPointing()
     clearScreenAnnotations();
 }
 
-void CompanionManager::dismissOnboardingPrompt()
-{
-    if (!m_showOnboardingPrompt)
-        return;
-    // The prompt view fades to the new opacity; it is taken away once the fade is over.
-    publish(m_onboardingPromptOpacity, qreal(0), &CompanionManager::onboardingChanged);
-    m_onboardingPromptClearTask = m_clock.schedule(onboardingPromptFadeTime, this, [this] {
-        m_showOnboardingPrompt = false;
-        m_onboardingPromptText.clear();
-        emit onboardingChanged();
-        emit changed();
-    });
-}
-
-std::unique_ptr<MeetingFlow> CompanionManager::makeMeetingFlow(MemoryStore& memory)
+std::unique_ptr<MeetingFlow> CompanionManager::makeMeetingFlow(MemoryStore& memory, YorbMeetingStore& meetings)
 {
     connect(this, &CompanionManager::isRunningChanged, m_meetingRecording.get(), [this] {
         if (m_isRunning)
             m_meetingRecording->refreshSupport();
     });
     return std::make_unique<MeetingTranscriptionFlow>(MeetingTranscriptionFlow::Collaborators{
-        m_clock,
-        YorbDebugLog::shared(),
-        m_meetingRecording->transcriber(),
-        MeetingRecording::pill(),
-        m_meetingRecording->isSupported(),
-        [this](QString line) { return speakScriptedLine(std::move(line)); },
-        [this](CompanionVoiceState state) { setVoiceState(state); },
-        [this](bool transcribing) { setTranscribingMeeting(transcribing); },
-        [this] { cancelCurrentTurn(); },
-        [this] { return m_authManager.accessToken(); },
-        [this](QString transcript, std::optional<QString> token, CancelTokenPtr cancel) {
-            return claudeAPI().summarizeMeeting(std::move(transcript), std::move(token), std::move(cancel));
-        },
-        [](const SavedMeeting& meeting) { YorbMeetingStore::shared().add(meeting); },
-        memory,
-        UnavailableMeetingFlow::unsupportedLine,
+        .clock = m_clock,
+        .log = YorbDebugLog::shared(),
+        .transcriber = m_meetingRecording->transcriber(),
+        .pill = MeetingRecording::pill(),
+        .isSupported = m_meetingRecording->isSupported(),
+        .speak = [this](QString line) { return speakScriptedLine(std::move(line)); },
+        .voice = *m_voice,
+        .setTranscribingMeeting = [this](bool transcribing) { setTranscribingMeeting(transcribing); },
+        .cancelCurrentTurn = [this] { cancelCurrentTurn(); },
+        .accessToken = [this] { return m_authManager.accessToken(); },
+        .summarize =
+            [this](QString transcript, std::optional<QString> token, CancelTokenPtr cancel) {
+                return claudeAPI().summarizeMeeting(std::move(transcript), std::move(token), std::move(cancel));
+            },
+        .saveMeeting = [&meetings](const SavedMeeting& meeting) { meetings.add(meeting); },
+        .memory = memory,
+        .unsupportedLine = UnavailableMeetingFlow::unsupportedLine,
     });
 }
 
@@ -1002,22 +980,23 @@ std::unique_ptr<UserStepGuide> CompanionManager::makeUserStepGuide(std::unique_p
 {
     return std::make_unique<UserStepGuide>(
         UserStepGuide::Collaborators{
-            m_clock,
-            YorbDebugLog::shared(),
-            *m_pointerTour,
-            *m_annotations,
-            *m_voiceStateWatchdogTask,
-            std::move(pointerLocation),
-            &GlobalCoordinates::screenFrames,
-            [this] { return m_lastCursorScreenCapture; },
-            [this] { return yorbAgentManager().pendingUserClickRequest(); },
-            [this](UserStepResumeOutcome outcome) { yorbAgentManager().resumeUserStep(std::move(outcome)); },
-            [this] { return m_voiceState; },
-            [this](CompanionVoiceState state) { setVoiceState(state); },
-            [this] {
-                if (!m_isOverlayVisible)
-                    showOverlayWithoutWelcome();
-            },
+            .clock = m_clock,
+            .log = YorbDebugLog::shared(),
+            .pointer = *m_pointerTour,
+            .annotations = *m_annotations,
+            .watchdog = *m_voiceStateWatchdogTask,
+            .pointerLocation = std::move(pointerLocation),
+            .screenFrames = &GlobalCoordinates::screenFrames,
+            .lastCursorScreenCapture = [this] { return m_lastCursorScreenCapture; },
+            .pendingRequest = [this] { return yorbAgentManager().pendingUserClickRequest(); },
+            .resumeAgent =
+                [this](UserStepResumeOutcome outcome) { yorbAgentManager().resumeUserStep(std::move(outcome)); },
+            .voice = *m_voice,
+            .showOverlay =
+                [this] {
+                    if (!m_isOverlayVisible)
+                        showOverlayWithoutWelcome();
+                },
         },
         std::move(monitor));
 }
@@ -1121,7 +1100,8 @@ bool CompanionManager::allPermissionsGranted() const
 
 bool CompanionManager::mayOpenTypedRequestPanel() const
 {
-    return m_voiceState != CompanionVoiceState::processing && m_voiceState != CompanionVoiceState::responding;
+    const CompanionVoiceState state = m_voice->state();
+    return state != CompanionVoiceState::processing && state != CompanionVoiceState::responding;
 }
 
 void CompanionManager::setLastTranscript(std::optional<QString> transcript)
@@ -1129,10 +1109,14 @@ void CompanionManager::setLastTranscript(std::optional<QString> transcript)
     publish(m_lastTranscript, std::move(transcript), &CompanionManager::lastTranscriptChanged);
 }
 
+std::optional<QString> CompanionManager::deepThinkingLabel() const
+{
+    return m_voice->deepThinkingLabel();
+}
+
 void CompanionManager::setDeepThinkingLabel(std::optional<QString> label)
 {
-    publish(m_deepThinkingLabel, std::move(label), &CompanionManager::deepThinkingLabelChanged);
-    m_overlayState.setDeepThinkingLabel(m_deepThinkingLabel);
+    m_voice->setDeepThinkingLabel(std::move(label));
 }
 
 std::optional<QPointF> CompanionManager::detectedElementScreenLocation() const
@@ -1193,9 +1177,34 @@ CursorOverlayState& CompanionManager::cursorState() const
     return *m_cursorState;
 }
 
+bool CompanionManager::showOnboardingVideo() const
+{
+    return m_onboarding->showVideo();
+}
+
 void CompanionManager::setShowOnboardingVideo(bool show)
 {
-    publish(m_showOnboardingVideo, show, &CompanionManager::onboardingChanged);
+    m_onboarding->setShowVideo(show);
+}
+
+qreal CompanionManager::onboardingVideoOpacity() const
+{
+    return m_onboarding->videoOpacity();
+}
+
+QString CompanionManager::onboardingPromptText() const
+{
+    return m_onboarding->promptText();
+}
+
+qreal CompanionManager::onboardingPromptOpacity() const
+{
+    return m_onboarding->promptOpacity();
+}
+
+bool CompanionManager::showOnboardingPrompt() const
+{
+    return m_onboarding->showPrompt();
 }
 
 void CompanionManager::setCurrentImprovedText(std::optional<QString> text)

@@ -55,6 +55,7 @@ class GlobalPushToTalkShortcutMonitor;
 class MeetingFlow;
 class MeetingRecording;
 class MemoryStore;
+class OnboardingState;
 class OverlayWindowManager;
 class PermissionTracker;
 class PoclaDictationManager;
@@ -77,6 +78,7 @@ class TurnAssembly;
 struct TurnOutcome;
 struct KnowledgeStores;
 class TurnErrorHandling;
+class VoiceState;
 class VoiceStateWatchdog;
 class TypedRequestPanel;
 class UserStepGuide;
@@ -84,6 +86,7 @@ class YorbActionToastPresenter;
 class YorbAgentManager;
 class YorbCapabilitiesShowcaseController;
 class YorbKeyboardHintController;
+class YorbMeetingStore;
 struct SavedAgentTask;
 
 // The coordinator of every spoken turn, created once by the application delegate and kept for the
@@ -129,8 +132,6 @@ public:
     static inline const QString turnModel = QStringLiteral("claude-sonnet-5");
     static inline const QString acknowledgmentModel = QStringLiteral("claude-haiku-4-5-20251001");
     static constexpr QSize screenContentTestSize{320, 240};
-    // How long the onboarding prompt takes to fade out after a press, with a little to spare.
-    static constexpr std::chrono::milliseconds onboardingPromptFadeTime{350};
     static constexpr double transientOverlayFadeSeconds = 0.4;
 
     // One stop of a pointer tour.
@@ -146,7 +147,9 @@ public:
         QStringLiteral("There you go, all yours."), QStringLiteral("Popped that in for you."),
     };
 
-    // What the companion takes from the outside world; each one left empty is the desktop's own.
+    // What the companion takes from the outside world, every one given (the composition root in app/
+    // gives the desktop's own); the meeting flow, the walkthroughs and the speech playback are made
+    // here when left empty.
     struct Dependencies {
         Dependencies();
         Dependencies(Dependencies&&) noexcept;
@@ -168,7 +171,7 @@ public:
         std::unique_ptr<GlobalClickMonitor> tourClickMonitor;
         // Sees the click, right-click or move that ends a step the agent asked the user to do.
         std::unique_ptr<GlobalClickMonitor> userStepMonitor;
-        // Where the mouse pointer is, in global coordinates; none: the display's.
+        // Where the mouse pointer is, in global coordinates.
         std::function<QPointF()> pointerLocation;
         // Plays an interface sound of the key chords after its lead time.
         std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds lead)> playChordSound;
@@ -179,11 +182,13 @@ public:
         ScreenCapture captureScreens;
         // The clipboard and the paste of dictated and improved text.
         std::unique_ptr<ClipboardPaste> clipboardPaste;
-        // The saved agent tasks; none: the program's shared store.
+        // The saved agent tasks.
         AgentTaskStore* agentTaskStore = nullptr;
-        // The memory, skills and last activity of the prompts and reply tags; none: the program's.
+        // The memory, skills and last activity of the prompts and reply tags.
         const KnowledgeStores* knowledge = nullptr;
-        // The shortcut hint and the capabilities showcase the walkthroughs drive; none: the shared ones.
+        // Where finished meetings are kept.
+        YorbMeetingStore* meetingStore = nullptr;
+        // The shortcut hint and the capabilities showcase the walkthroughs drive.
         YorbKeyboardHintController* keyboardHint = nullptr;
         YorbCapabilitiesShowcaseController* capabilitiesShowcase = nullptr;
         // The pointer and screens the result cards are placed by (their clock is the companion's).
@@ -193,7 +198,6 @@ public:
         Clock* clock = nullptr;
     };
 
-    explicit CompanionManager(AuthManager& authManager, QObject* parent = nullptr);
     CompanionManager(AuthManager& authManager, Dependencies dependencies, QObject* parent = nullptr);
     ~CompanionManager() override;
 
@@ -213,13 +217,13 @@ public:
     // The setup page's screen-content test; the page sets isRequestingScreenContent first.
     QCoro::Task<> requestScreenContentPermission();
 
-    CompanionVoiceState voiceState() const { return m_voiceState; }
+    CompanionVoiceState voiceState() const;
     // Logs every change; leaving processing drops the deep-thinking label.
     void setVoiceState(CompanionVoiceState state);
     std::optional<QString> lastTranscript() const { return m_lastTranscript; }
     void setLastTranscript(std::optional<QString> transcript);
     qreal currentAudioPowerLevel() const { return m_currentAudioPowerLevel; }
-    std::optional<QString> deepThinkingLabel() const { return m_deepThinkingLabel; }
+    std::optional<QString> deepThinkingLabel() const;
     void setDeepThinkingLabel(std::optional<QString> label);
 
     bool hasAccessibilityPermission() const;
@@ -243,13 +247,13 @@ public:
     void setScreenAnnotations(QList<ScreenAnnotation> annotations);
     void clearScreenAnnotations();
 
-    bool showOnboardingVideo() const { return m_showOnboardingVideo; }
+    bool showOnboardingVideo() const;
     // While the onboarding video plays, the key chords are not for the companion.
     void setShowOnboardingVideo(bool show);
-    qreal onboardingVideoOpacity() const { return m_onboardingVideoOpacity; }
-    QString onboardingPromptText() const { return m_onboardingPromptText; }
-    qreal onboardingPromptOpacity() const { return m_onboardingPromptOpacity; }
-    bool showOnboardingPrompt() const { return m_showOnboardingPrompt; }
+    qreal onboardingVideoOpacity() const;
+    QString onboardingPromptText() const;
+    qreal onboardingPromptOpacity() const;
+    bool showOnboardingPrompt() const;
 
     // While set, the panel shows the improved text instead of its pages.
     std::optional<QString> currentImprovedText() const { return m_currentImprovedText; }
@@ -399,6 +403,7 @@ private:
     void publish(T& field, T value, void (CompanionManager::*signal)());
     void printConsoleLine(const QString& line) const;
     void publishSettings();
+    void publishVoiceState();
     void startAccessibilityPolling();
     void bindDictationState();
     void bindAudioPowerLevel();
@@ -423,10 +428,9 @@ private:
     void silenceCompanion();
     void resetAfterStuckDictation();
     void clearPointing();
-    void dismissOnboardingPrompt();
     void startTurn(TurnRequest request);
     QCoro::Task<> speakScriptedLine(QString line);
-    std::unique_ptr<MeetingFlow> makeMeetingFlow(MemoryStore& memory);
+    std::unique_ptr<MeetingFlow> makeMeetingFlow(MemoryStore& memory, YorbMeetingStore& meetings);
     KeyChordHandler::Collaborators
     keyChordCollaborators(std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds)> playSound);
     // One request from its text to the spoken answer; its cancel token is m_currentResponseTask
@@ -446,8 +450,8 @@ private:
     std::unique_ptr<TourFollowUp> makeTourFollowUp();
     std::unique_ptr<TurnAssembly> makeTurnAssembly();
     std::unique_ptr<ReplyHandling> makeReplyHandling(YorbActionToastPresenter& toasts, KnowledgeStores knowledge);
-    std::unique_ptr<SpokenPresentations> makeWalkthroughs(YorbKeyboardHintController* keyboardHint,
-                                                          YorbCapabilitiesShowcaseController* showcase);
+    std::unique_ptr<SpokenPresentations> makeWalkthroughs(YorbKeyboardHintController& keyboardHint,
+                                                          YorbCapabilitiesShowcaseController& showcase);
     CancelTokenPtr takeOverResponseTask();
     void finishResponseTask(const CancelTokenPtr& task);
     void forceResetStuckTurn();
@@ -460,15 +464,11 @@ private:
     Settings& m_settings;
     bool m_isRunning = false;
 
-    CompanionVoiceState m_voiceState = CompanionVoiceState::idle;
+    // Shared with the parts of a turn, which move it on; published here.
+    std::unique_ptr<VoiceState> m_voice;
+    std::unique_ptr<OnboardingState> m_onboarding;
     std::optional<QString> m_lastTranscript;
     qreal m_currentAudioPowerLevel = 0;
-    std::optional<QString> m_deepThinkingLabel;
-    bool m_showOnboardingVideo = false;
-    qreal m_onboardingVideoOpacity = 0;
-    QString m_onboardingPromptText;
-    qreal m_onboardingPromptOpacity = 0;
-    bool m_showOnboardingPrompt = false;
     std::optional<QString> m_currentImprovedText;
     bool m_isOverlayVisible = false;
     bool m_isTranscribingMeeting = false;
@@ -499,12 +499,11 @@ private:
     std::unique_ptr<TranscriptDispatcher> m_transcriptDispatcher;
     std::unique_ptr<AgentCardStack> m_agentCards;
     std::unique_ptr<RegionFocusQuestion> m_regionFocus;
-    TimerHandle m_onboardingPromptClearTask;
     std::unique_ptr<SystemVoice> m_appleTTSSynthesizer;
     std::unique_ptr<SpeechPlayback> m_speechPlayback;
     ScreenCapture m_captureScreens;
     std::unique_ptr<ClipboardPaste> m_clipboardPaste;
-    AgentTaskStore* m_agentTaskStore = nullptr;
+    AgentTaskStore& m_agentTaskStore;
     std::unique_ptr<CompanionPromptBuilder> m_promptBuilder;
     std::unique_ptr<SpeechOutput> m_speechOutput;
     std::unique_ptr<TurnAssembly> m_turnAssembly;

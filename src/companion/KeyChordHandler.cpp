@@ -1,6 +1,7 @@
 #include "companion/KeyChordHandler.h"
 
 #include "companion/CompanionAnalytics.h"
+#include "companion/OnboardingState.h"
 #include "platform/GraphemeText.h"
 #include "speech/dictation/PoclaDictationManager.h"
 
@@ -63,7 +64,7 @@ void KeyChordHandler::handleTransition(Chord chord, Transition transition)
 void KeyChordHandler::press(Chord chord)
 {
     // The onboarding video has the screen: the press is not for the companion.
-    if (m_collaborators.isOnboardingVideoShowing())
+    if (m_collaborators.onboarding.showVideo())
         return;
     m_collaborators.playSound(Sound::press, pressSoundLead);
     stopDictationLeftBusy(chord);
@@ -84,7 +85,7 @@ void KeyChordHandler::press(Chord chord)
     if (!keepsTurn)
         m_collaborators.clearPointing();
     if (chord == Chord::pushToTalk)
-        m_collaborators.dismissOnboardingPrompt();
+        m_collaborators.onboarding.dismissPrompt();
     sendEvent(chord, QStringLiteral("push_to_talk_started"));
     startRecordingLimit(chord);
     startDictation(chord);

@@ -16,6 +16,7 @@
 namespace kolvi {
 
 class CompanionAnalytics;
+class OnboardingState;
 class PoclaDictationManager;
 
 // The two talk chords held down and let go: Ctrl+Alt for a spoken request, Ctrl+Shift for dictation
@@ -42,7 +43,8 @@ public:
         PoclaDictationManager& dictation;
         PressTimeSnapshot& snapshot;
         std::function<void(Sound, std::chrono::milliseconds lead)> playSound;
-        std::function<bool()> isOnboardingVideoShowing;
+        // The onboarding video has the screen while it plays; a push-to-talk fades its prompt out.
+        OnboardingState& onboarding;
         // The last improved text while one waits to be pasted.
         std::function<std::optional<QString>()> improvedTextToContinue;
         // After a dictation left busy: the turn and its watchdog end, the agent is reset, idle.
@@ -58,8 +60,6 @@ public:
         std::function<void()> cutSpeech;
         // The pointing target, the pointer tour and the annotations.
         std::function<void()> clearPointing;
-        // Fades the onboarding prompt out, when it is shown.
-        std::function<void()> dismissOnboardingPrompt;
         std::function<void(const QString&)> setLastTranscript;
         // The dispatcher: the final text and whether dictation made it.
         std::function<void(const QString& text, bool isDictation)> handleTranscript;

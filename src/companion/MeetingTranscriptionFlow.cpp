@@ -1,6 +1,7 @@
 #include "companion/MeetingTranscriptionFlow.h"
 
 #include "app/core/YorbDebugLog.h"
+#include "companion/VoiceState.h"
 #include "knowledge/MemoryStore.h"
 #include "meetings/SavedMeeting.h"
 #include "platform/GraphemeText.h"
@@ -57,7 +58,7 @@ void MeetingTranscriptionFlow::startMeetingTranscription()
 QCoro::Task<> MeetingTranscriptionFlow::runMeetingStart(CancelTokenPtr task)
 {
     const QPointer<MeetingTranscriptionFlow> self(this);
-    m_c.setVoiceState(CompanionVoiceState::responding);
+    m_c.voice.setState(CompanionVoiceState::responding);
     QCoro::Task<> speaking = m_c.speak(startLine);
     co_await speaking;
     if (!self || task->isCancelled())
@@ -80,14 +81,14 @@ QCoro::Task<> MeetingTranscriptionFlow::runMeetingStart(CancelTokenPtr task)
         if (!self || task->isCancelled())
             co_return;
         setPhase(Phase::idle);
-        m_c.setVoiceState(CompanionVoiceState::idle);
+        m_c.voice.setState(CompanionVoiceState::idle);
         co_return;
     }
     m_startedAt = m_c.clock.now();
     setPhase(Phase::running);
     m_c.setTranscribingMeeting(true);
     showMeetingPill();
-    m_c.setVoiceState(CompanionVoiceState::idle);
+    m_c.voice.setState(CompanionVoiceState::idle);
     if (std::exchange(m_stopAfterStart, false))
         stopMeetingTranscription();
 }
@@ -145,7 +146,7 @@ QCoro::Task<> MeetingTranscriptionFlow::runMeetingStop(CancelTokenPtr task)
             setPhase(Phase::idle);
         co_return;
     }
-    m_c.setVoiceState(CompanionVoiceState::processing);
+    m_c.voice.setState(CompanionVoiceState::processing);
     QCoro::Task<QString> saving = summarizeAndSave(std::move(*recording), task);
     const QString line = co_await saving;
     if (!self || task->isCancelled())
@@ -154,7 +155,7 @@ QCoro::Task<> MeetingTranscriptionFlow::runMeetingStop(CancelTokenPtr task)
     co_await speaking;
     if (!self || task->isCancelled())
         co_return;
-    m_c.setVoiceState(CompanionVoiceState::idle);
+    m_c.voice.setState(CompanionVoiceState::idle);
     setPhase(Phase::idle);
 }
 

@@ -19,8 +19,9 @@
 namespace kolvi {
 
 class MemoryStore;
-class YorbDebugLog;
 struct SavedMeeting;
+class VoiceState;
+class YorbDebugLog;
 
 // A meeting from "start transcribing" to its saved record: the spoken lines, the recording pill
 // with its running time, and at the stop the model's summary, the record and up to three
@@ -69,7 +70,8 @@ public:
         std::function<bool()> isSupported;
         // Speaks one line; ends once it has been spoken.
         std::function<QCoro::Task<>(QString line)> speak;
-        std::function<void(CompanionVoiceState)> setVoiceState;
+        // Where the turn is; the parts move it on.
+        VoiceState& voice;
         std::function<void(bool)> setTranscribingMeeting;
         // Ends the companion's reply in progress, so the meeting's line is not spoken over it.
         std::function<void()> cancelCurrentTurn;

@@ -7,6 +7,7 @@
 #include "companion/SpeechOutput.h"
 #include "companion/SpeechPlayback.h"
 #include "companion/TagPlacement.h"
+#include "companion/VoiceState.h"
 #include "overlay/TypedRequestPanel.h"
 #include "platform/GraphemeText.h"
 
@@ -121,7 +122,7 @@ QCoro::Task<> ReplyHandling::dictate(TurnOutcome outcome, CancelTokenPtr cancel)
         co_return;
     // A confirmation the service could not speak is simply not heard.
     if (spoken.isSuccess()) {
-        m_c.setVoiceState(CompanionVoiceState::responding);
+        m_c.voice.setState(CompanionVoiceState::responding);
         QCoro::Task<> playing = m_c.speech.waitForSpeechToFinish(cancel);
         co_await playing;
         if (!self || cancel->isCancelled())
@@ -160,7 +161,7 @@ QCoro::Task<> ReplyHandling::improve(TurnOutcome outcome, CancelTokenPtr cancel)
         if (!self || cancel->isCancelled())
             co_return;
         if (spoken.isSuccess()) {
-            m_c.setVoiceState(CompanionVoiceState::responding);
+            m_c.voice.setState(CompanionVoiceState::responding);
             QCoro::Task<> playing = m_c.speech.waitForSpeechToFinish(cancel);
             co_await playing;
             if (!self || cancel->isCancelled())
@@ -176,7 +177,7 @@ QCoro::Task<> ReplyHandling::improve(TurnOutcome outcome, CancelTokenPtr cancel)
 
 void ReplyHandling::comeToRest()
 {
-    m_c.setVoiceState(CompanionVoiceState::idle);
+    m_c.voice.setState(CompanionVoiceState::idle);
     m_c.scheduleTransientOverlayHide();
 }
 
@@ -190,7 +191,7 @@ QCoro::Task<> ReplyHandling::answer(TurnOutcome outcome, Reply reply, CancelToke
     m_c.analytics.send(QStringLiteral("ai_response_received"),
                        {{QStringLiteral("character_count"), qlonglong(GraphemeText::count(reply.spoken))}});
     m_c.speech.noteFinalAnswer();
-    m_c.setDeepThinkingLabel(std::nullopt);
+    m_c.voice.setDeepThinkingLabel(std::nullopt);
 
     QCoro::Task<> earlySpeech = awaitEarlySpeech(cancel);
     co_await earlySpeech;
@@ -225,7 +226,7 @@ void ReplyHandling::pointAt(const Reply& reply, const QList<CompanionScreenCaptu
         return;
     }
     m_c.showOverlay();
-    m_c.setVoiceState(CompanionVoiceState::idle);
+    m_c.voice.setState(CompanionVoiceState::idle);
     // The first tag as written names the target, even when it could not be placed.
     m_c.analytics.send(QStringLiteral("element_pointed"),
                        {{QStringLiteral("element_label"),
@@ -300,7 +301,7 @@ QCoro::Task<> ReplyHandling::speakAnswer(QString spoken, QList<ScreenAnnotation>
         m_c.speech.speakWithSystemVoice(spoken);
         co_return;
     }
-    m_c.setVoiceState(CompanionVoiceState::responding);
+    m_c.voice.setState(CompanionVoiceState::responding);
     publishAnnotations(annotations);
     QCoro::Task<> playing = m_c.speech.waitForSpeechToFinish(cancel);
     co_await playing;
@@ -359,7 +360,7 @@ void ReplyHandling::finishAgentTurn(const CancelTokenPtr& cancel)
     // A cancelled turn leaves the state, the mission and the watchdog to the request that replaced it.
     if (cancel->isCancelled())
         return;
-    m_c.setVoiceState(CompanionVoiceState::idle);
+    m_c.voice.setState(CompanionVoiceState::idle);
     m_c.clearMissionText();
     m_c.scheduleTransientOverlayHide();
     m_c.log.endInteraction(QStringLiteral("done"));

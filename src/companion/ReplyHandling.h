@@ -31,6 +31,7 @@ class CompanionAnalytics;
 class SpeechOutput;
 class SpeechPlayback;
 class TypedRequestPanel;
+class VoiceState;
 class YorbDebugLog;
 
 // What a turn does with the model's answer, in a fixed order: the memory tags reach the stores;
@@ -73,8 +74,8 @@ public:
         // The current turn was typed and its answer is to be written, not spoken.
         std::function<bool()> answersInText;
         std::function<TypedRequestPanel&()> typedPanel;
-        std::function<void(CompanionVoiceState)> setVoiceState;
-        std::function<void(std::optional<QString>)> setDeepThinkingLabel;
+        // Where the turn is; the parts move it on.
+        VoiceState& voice;
         std::function<void()> scheduleTransientOverlayHide;
         std::function<void()> cancelVoiceStateWatchdog;
         // Shows the overlay on every screen, without its welcome, unless it is visible already.

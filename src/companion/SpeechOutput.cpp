@@ -4,6 +4,7 @@
 #include "companion/ReplyTagParser.h"
 #include "companion/RequestPhrases.h"
 #include "companion/SpeechPlayback.h"
+#include "companion/VoiceState.h"
 #include "platform/ClockDelay.h"
 #include "speech/output/SystemVoice.h"
 
@@ -89,7 +90,7 @@ void SpeechOutput::cancelAcknowledgment()
 {
     m_acknowledgmentTask.cancel();
     m_acknowledgmentTask = {};
-    m_c.setDeepThinkingLabel(std::nullopt);
+    m_c.voice.setDeepThinkingLabel(std::nullopt);
 }
 
 void SpeechOutput::cancelAgentPreambles()
@@ -169,7 +170,7 @@ QCoro::Task<> SpeechOutput::speakAcknowledgment(QString text, CancelTokenPtr can
     m_didSpeakAcknowledgmentThisTurn = true;
     m_shouldSuppressNextAgentPreamble = true;
     m_c.log.logSpeech(text, text);
-    m_c.setVoiceState(CompanionVoiceState::responding);
+    m_c.voice.setState(CompanionVoiceState::responding);
     QCoro::Task<Result<>> speaking = startSpeaking(text, cancel);
     const Result<> spoken = co_await speaking;
     if (!self)
@@ -182,8 +183,8 @@ QCoro::Task<> SpeechOutput::speakAcknowledgment(QString text, CancelTokenPtr can
     co_await waiting;
     if (!self || cancel->isCancelled() || m_mainTurnHasProducedFinalAnswer)
         co_return;
-    m_c.setDeepThinkingLabel(thinkingDeeperLabel);
-    m_c.setVoiceState(CompanionVoiceState::processing);
+    m_c.voice.setDeepThinkingLabel(thinkingDeeperLabel);
+    m_c.voice.setState(CompanionVoiceState::processing);
 }
 
 void SpeechOutput::speakAgentPreamble(const QString& text, bool isUserStep)
@@ -199,7 +200,7 @@ void SpeechOutput::speakAgentPreamble(const QString& text, bool isUserStep)
     m_c.log.logSpeech(text, spoken);
     m_didSpeakAgentPreambleThisTurn = true;
     m_agentPreambleSpokenText = spoken;
-    m_c.setVoiceState(CompanionVoiceState::responding);
+    m_c.voice.setState(CompanionVoiceState::responding);
     m_parallelPreambleSpeechTask = CancellableTask::start(
         [this, spoken, isUserStep](CancelTokenPtr cancel) { return speakPreamble(spoken, isUserStep, std::move(cancel)); },
         m_preambleCancel);
@@ -235,9 +236,9 @@ void SpeechOutput::noteThinking()
 {
     if (isSpeechPlaying())
         return;
-    const CompanionVoiceState state = m_c.voiceState();
+    const CompanionVoiceState state = m_c.voice.state();
     if (state == CompanionVoiceState::responding || state == CompanionVoiceState::idle)
-        m_c.setVoiceState(CompanionVoiceState::processing);
+        m_c.voice.setState(CompanionVoiceState::processing);
 }
 
 QCoro::Task<> SpeechOutput::waitForSpeechToFinish(CancelTokenPtr cancel)
@@ -271,7 +272,7 @@ QCoro::Task<> SpeechOutput::waitForSpeechToFinish(CancelTokenPtr cancel)
 void SpeechOutput::speakWithSystemVoice(const QString& text)
 {
     m_c.systemVoice.speak(text);
-    m_c.setVoiceState(CompanionVoiceState::responding);
+    m_c.voice.setState(CompanionVoiceState::responding);
 }
 
 QCoro::Task<> SpeechOutput::acknowledgmentEnded() const

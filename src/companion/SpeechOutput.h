@@ -20,6 +20,7 @@ namespace kolvi {
 
 class SpeechPlayback;
 class SystemVoice;
+class VoiceState;
 class YorbDebugLog;
 
 // The early speech of a turn, so that a long turn does not stay silent: a short acknowledgment
@@ -55,9 +56,8 @@ public:
         std::function<QList<ConversationTurn>()> conversationHistory;
         // The current turn's answer will be written, not spoken.
         std::function<bool()> answersInText;
-        std::function<CompanionVoiceState()> voiceState;
-        std::function<void(CompanionVoiceState)> setVoiceState;
-        std::function<void(std::optional<QString>)> setDeepThinkingLabel;
+        // Where the turn is; the parts move it on.
+        VoiceState& voice;
     };
 
     explicit SpeechOutput(Collaborators collaborators, QObject* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "companion/SpokenWalkthroughs.h"
 
+#include "companion/VoiceState.h"
 #include "overlay/CapabilityShowcaseItem.h"
 #include "overlay/KeyboardShortcutHint.h"
 #include "overlay/YorbCapabilitiesShowcaseController.h"
@@ -44,9 +45,9 @@ void SpokenWalkthroughs::startCapabilitiesIntro()
 QCoro::Task<> SpokenWalkthroughs::runKeyboardShortcutIntro(CancelTokenPtr cancel)
 {
     const QPointer<SpokenWalkthroughs> self(this);
-    YorbKeyboardHintController& hint = m_collaborators.keyboardHint();
+    YorbKeyboardHintController& hint = m_collaborators.keyboardHint;
     hint.show();
-    m_collaborators.setVoiceState(CompanionVoiceState::responding);
+    m_collaborators.voice.setState(CompanionVoiceState::responding);
     QCoro::Task<> opening = speakScriptedLine(keysOpeningLine, cancel);
     co_await opening;
     // The typing chord has no keys on the keyboard and no line: it is left out.
@@ -73,15 +74,15 @@ QCoro::Task<> SpokenWalkthroughs::runKeyboardShortcutIntro(CancelTokenPtr cancel
     hint.hide();
     if (!self || cancel->isCancelled())
         co_return;
-    m_collaborators.setVoiceState(CompanionVoiceState::idle);
+    m_collaborators.voice.setState(CompanionVoiceState::idle);
     m_collaborators.finishResponseTask(cancel);
 }
 
 QCoro::Task<> SpokenWalkthroughs::runCapabilitiesIntro(CancelTokenPtr cancel)
 {
     const QPointer<SpokenWalkthroughs> self(this);
-    YorbCapabilitiesShowcaseController& showcase = m_collaborators.capabilitiesShowcase();
-    m_collaborators.setVoiceState(CompanionVoiceState::responding);
+    YorbCapabilitiesShowcaseController& showcase = m_collaborators.capabilitiesShowcase;
+    m_collaborators.voice.setState(CompanionVoiceState::responding);
     QCoro::Task<> opening = speakScriptedLine(capabilitiesOpeningLine, cancel);
     co_await opening;
     const QList<CapabilityShowcaseItem>& items = capabilityShowcaseItems();
@@ -104,7 +105,7 @@ QCoro::Task<> SpokenWalkthroughs::runCapabilitiesIntro(CancelTokenPtr cancel)
     co_await rest;
     if (!self || cancel->isCancelled())
         co_return;
-    m_collaborators.setVoiceState(CompanionVoiceState::idle);
+    m_collaborators.voice.setState(CompanionVoiceState::idle);
     m_collaborators.finishResponseTask(cancel);
 }
 

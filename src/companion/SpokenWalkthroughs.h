@@ -15,6 +15,7 @@
 
 namespace kolvi {
 
+class VoiceState;
 class YorbCapabilitiesShowcaseController;
 class YorbKeyboardHintController;
 
@@ -51,9 +52,10 @@ public:
         std::function<QCoro::Task<>(CancelTokenPtr cancel)> waitForSpeechToFinish;
         // Speaks through the system voice and returns at once; the voice state becomes responding.
         std::function<void(const QString& text)> speakWithSystemVoice;
-        std::function<void(CompanionVoiceState)> setVoiceState;
-        std::function<YorbKeyboardHintController&()> keyboardHint;
-        std::function<YorbCapabilitiesShowcaseController&()> capabilitiesShowcase;
+        // Where the turn is; the parts move it on.
+        VoiceState& voice;
+        YorbKeyboardHintController& keyboardHint;
+        YorbCapabilitiesShowcaseController& capabilitiesShowcase;
     };
 
     explicit SpokenWalkthroughs(Collaborators collaborators, QObject* parent = nullptr);

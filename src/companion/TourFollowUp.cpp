@@ -5,6 +5,7 @@
 #include "companion/SpeechPlayback.h"
 #include "companion/TagPlacement.h"
 #include "companion/TurnAssembly.h"
+#include "companion/VoiceState.h"
 #include "platform/ClockDelay.h"
 
 #include <QPointer>
@@ -90,14 +91,14 @@ QCoro::Task<> TourFollowUp::speak(QString text, CancelTokenPtr cancel)
         co_return;
     if (spoken.isFailure()) {
         m_c.speakWithSystemVoice(text);
-        m_c.setVoiceState(CompanionVoiceState::idle);
+        m_c.voice.setState(CompanionVoiceState::idle);
         co_return;
     }
-    m_c.setVoiceState(CompanionVoiceState::responding);
+    m_c.voice.setState(CompanionVoiceState::responding);
     QCoro::Task<> playing = m_c.waitForSpeechToFinish(cancel);
     co_await playing;
     if (self && ownsVoiceState(cancel))
-        m_c.setVoiceState(CompanionVoiceState::idle);
+        m_c.voice.setState(CompanionVoiceState::idle);
 }
 
 QCoro::Task<> TourFollowUp::settleAfterOtherSpeech(CancelTokenPtr cancel)
@@ -106,8 +107,8 @@ QCoro::Task<> TourFollowUp::settleAfterOtherSpeech(CancelTokenPtr cancel)
     QCoro::Task<> playing = m_c.waitForSpeechToFinish(cancel);
     co_await playing;
     // The turn that spoke may have lost the state to this one and cannot bring it back itself.
-    if (self && ownsVoiceState(cancel) && m_c.voiceState() == CompanionVoiceState::responding)
-        m_c.setVoiceState(CompanionVoiceState::idle);
+    if (self && ownsVoiceState(cancel) && m_c.voice.state() == CompanionVoiceState::responding)
+        m_c.voice.setState(CompanionVoiceState::idle);
 }
 
 bool TourFollowUp::ownsVoiceState(const CancelTokenPtr& cancel) const

@@ -23,6 +23,7 @@
 namespace kolvi {
 
 class SpeechPlayback;
+class VoiceState;
 
 // The turn that follows a click during a pointer tour: the user did what the pointer showed, so
 // the model is asked, with fresh small screenshots and no tools, what comes next; its POINT tags
@@ -59,8 +60,8 @@ public:
         std::function<void(const QString&)> speakWithSystemVoice;
         // No newer turn has started since the one that holds this token.
         std::function<bool(const CancelTokenPtr&)> isCurrentTurn;
-        std::function<CompanionVoiceState()> voiceState;
-        std::function<void(CompanionVoiceState)> setVoiceState;
+        // Where the turn is; the parts move it on.
+        VoiceState& voice;
     };
 
     explicit TourFollowUp(Collaborators collaborators, QObject* parent = nullptr);

@@ -3,8 +3,9 @@
 #include "app/core/YorbDebugLog.h"
 #include "companion/CompanionAnalytics.h"
 #include "companion/MeetingFlow.h"
-#include "overlay/TypedRequestPanel.h"
 #include "companion/VoiceCommands.h"
+#include "companion/VoiceState.h"
+#include "overlay/TypedRequestPanel.h"
 #include "platform/GraphemeText.h"
 
 namespace kolvi {
@@ -64,7 +65,7 @@ void TranscriptDispatcher::dispatch(const QString& transcript, std::optional<QUu
     PressTimeSnapshot::Context context = m_collaborators.snapshot.take();
     if (transcript.trimmed().isEmpty()) {
         route(QStringLiteral("empty transcript — capture state cleared, no turn sent"));
-        m_collaborators.setVoiceState(CompanionVoiceState::idle);
+        m_collaborators.voice.setState(CompanionVoiceState::idle);
         m_collaborators.scheduleTransientOverlayHide();
         return;
     }
@@ -150,9 +151,9 @@ void TranscriptDispatcher::toggleTextInputPanel()
     // The panel does not take the front, so the application the user works in stays the one a
     // typed request is about.
     m_collaborators.snapshot.captureFrontApplication();
-    m_collaborators.log.log(YorbDebugLog::Category::info, QStringLiteral("text input panel toggle (state=")
-                                                              + voiceStateName(m_collaborators.voiceState())
-                                                              + QLatin1Char(')'));
+    m_collaborators.log.log(YorbDebugLog::Category::info,
+                            QStringLiteral("text input panel toggle (state=")
+                                + voiceStateName(m_collaborators.voice.state()) + QLatin1Char(')'));
     TypedRequestPanel& panel = m_collaborators.textInputPanel();
     if (panel.isVisible())
         panel.hide();
@@ -166,7 +167,7 @@ void TranscriptDispatcher::resumeUserStepWithSpeech(const QString& text)
         return;
     // The watchdog was paused while the step was awaited.
     m_collaborators.armVoiceStateWatchdog();
-    m_collaborators.setVoiceState(CompanionVoiceState::processing);
+    m_collaborators.voice.setState(CompanionVoiceState::processing);
     m_collaborators.resumeAgentUserStep(text);
 }
 

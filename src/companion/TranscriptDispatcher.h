@@ -17,6 +17,7 @@ namespace kolvi {
 class CompanionAnalytics;
 class MeetingFlow;
 class TypedRequestPanel;
+class VoiceState;
 class YorbDebugLog;
 
 // Decides what every finished request text of the companion is, spoken or typed: the answer to an
@@ -41,8 +42,8 @@ public:
         std::function<void(const QString& spoken)> resumeAgentUserStep;
         // Ends the reply, its preamble and acknowledgment, the agent's task and the speech.
         std::function<void()> silenceCompanion;
-        std::function<CompanionVoiceState()> voiceState;
-        std::function<void(CompanionVoiceState)> setVoiceState;
+        // Where the turn is; the parts move it on.
+        VoiceState& voice;
         std::function<void()> scheduleTransientOverlayHide;
         std::function<void()> armVoiceStateWatchdog;
         // Starts the turn as the current response task.

@@ -5,6 +5,7 @@
 #include "companion/CompanionPromptTexts.h"
 #include "companion/RequestPhrases.h"
 #include "companion/SpeechOutput.h"
+#include "companion/VoiceState.h"
 
 #include <QPointer>
 
@@ -95,7 +96,7 @@ QCoro::Task<TurnOutcome> TurnAssembly::run(TurnRequest request, CancelTokenPtr c
     TurnOutcome outcome;
     outcome.request = request;
     outcome.endedBeforeRequest = true;
-    m_c.setVoiceState(CompanionVoiceState::processing);
+    m_c.voice.setState(CompanionVoiceState::processing);
 
     QCoro::Task<std::optional<QString>> fetchingToken = m_c.accessToken();
     const std::optional<QString> token = co_await fetchingToken;

@@ -25,6 +25,7 @@ namespace kolvi {
 
 class AgentTaskStore;
 class SpeechOutput;
+class VoiceState;
 class YorbDebugLog;
 
 // Turns one request into one model call: marks the companion as thinking, takes the access token,
@@ -57,7 +58,8 @@ public:
         // The turn's screenshots: every screen, or only the one the pointer is on.
         std::function<QCoro::Task<Result<QList<CompanionScreenCapture>>>(bool allScreens)> captureScreens;
         std::function<QCoro::Task<std::optional<QString>>()> accessToken;
-        std::function<void(CompanionVoiceState)> setVoiceState;
+        // Where the turn is; the parts move it on.
+        VoiceState& voice;
         // Each model call of the agent loop gives a hanging turn its full time again.
         std::function<void()> armVoiceStateWatchdog;
         std::function<void(std::optional<CompanionScreenCapture>)> setLastCursorScreenCapture;

@@ -2,6 +2,7 @@
 
 #include "app/core/YorbDebugLog.h"
 #include "companion/CompanionAnalytics.h"
+#include "companion/VoiceState.h"
 
 namespace kolvi {
 
@@ -31,7 +32,7 @@ void TurnErrorHandling::handleTurnError(const Result<QString>& reply, const Canc
     // the state and the watchdog are that request's.
     if (cancel->isCancelled())
         return;
-    m_c.setVoiceState(CompanionVoiceState::idle);
+    m_c.voice.setState(CompanionVoiceState::idle);
     m_c.scheduleTransientOverlayHide();
     m_c.log.endInteraction(doneOutcome);
     m_c.cancelVoiceStateWatchdog();

@@ -13,6 +13,7 @@
 namespace kolvi {
 
 class CompanionAnalytics;
+class VoiceState;
 class YorbDebugLog;
 
 // How a turn ends when its model call brought no answer. A turn whose cancel token fired ends
@@ -35,7 +36,8 @@ public:
         // Starts at once and is never awaited; the speech service is not asked.
         std::function<void(const QString&)> speakWithSystemVoice;
         std::function<void()> resetAgentTask;
-        std::function<void(CompanionVoiceState)> setVoiceState;
+        // Where the turn is; the parts move it on.
+        VoiceState& voice;
         std::function<void()> scheduleTransientOverlayHide;
         std::function<void()> cancelVoiceStateWatchdog;
     };

@@ -5,6 +5,7 @@
 #include "companion/ScreenAnnotationPublisher.h"
 #include "companion/UserStepMarks.h"
 #include "companion/UserStepWatcher.h"
+#include "companion/VoiceState.h"
 #include "companion/VoiceStateWatchdog.h"
 #include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/GlobalClickMonitor.h"
@@ -69,13 +70,14 @@ UserStepGuide::UserStepGuide(Collaborators collaborators, std::unique_ptr<Global
 {
     m_watcher = std::make_unique<UserStepWatcher>(
         UserStepWatcher::Collaborators{
-            m_collaborators.clock,
-            m_collaborators.pointerLocation,
-            [this](UserStepResumeOutcome::Kind outcome) { resumeUserStep(outcome); },
-            [this] {
-                m_collaborators.log.log(YorbDebugLog::Category::info,
-                                        QStringLiteral("ignored click away from target — step stays pending"));
-            },
+            .clock = m_collaborators.clock,
+            .pointerLocation = m_collaborators.pointerLocation,
+            .stepDone = [this](UserStepResumeOutcome::Kind outcome) { resumeUserStep(outcome); },
+            .clickAway =
+                [this] {
+                    m_collaborators.log.log(YorbDebugLog::Category::info,
+                                            QStringLiteral("ignored click away from target — step stays pending"));
+                },
         },
         std::move(monitor));
 }
@@ -89,8 +91,8 @@ void UserStepGuide::handleUserStepRequest(const std::optional<UserClickRequest>&
         stopAgentClickMonitor();
         m_collaborators.pointer.clearDetectedElement();
         m_collaborators.annotations.clearScreenAnnotations();
-        if (m_collaborators.voiceState() == CompanionVoiceState::awaitingUserStep) {
-            m_collaborators.setVoiceState(CompanionVoiceState::processing);
+        if (m_collaborators.voice.state() == CompanionVoiceState::awaitingUserStep) {
+            m_collaborators.voice.setState(CompanionVoiceState::processing);
             m_collaborators.watchdog.arm();
         }
         return;
@@ -117,7 +119,7 @@ void UserStepGuide::handleUserStepRequest(const std::optional<UserClickRequest>&
 void UserStepGuide::enterStep()
 {
     m_collaborators.showOverlay();
-    m_collaborators.setVoiceState(CompanionVoiceState::awaitingUserStep);
+    m_collaborators.voice.setState(CompanionVoiceState::awaitingUserStep);
 }
 
 void UserStepGuide::showDrag(const UserClickRequest& request, const CompanionScreenCapture& capture, Scale scale)

@@ -22,6 +22,7 @@ class GlobalClickMonitor;
 class PointerTour;
 class ScreenAnnotationPublisher;
 class UserStepWatcher;
+class VoiceState;
 class VoiceStateWatchdog;
 class YorbDebugLog;
 
@@ -51,8 +52,8 @@ public:
         // The step the agent waits for now, and the end of its wait.
         std::function<std::optional<UserClickRequest>()> pendingRequest;
         std::function<void(UserStepResumeOutcome)> resumeAgent;
-        std::function<CompanionVoiceState()> voiceState;
-        std::function<void(CompanionVoiceState)> setVoiceState;
+        // Where the turn is; the parts move it on.
+        VoiceState& voice;
         // Shows the overlay when it is hidden, without its first-appearance welcome.
         std::function<void()> showOverlay;
     };

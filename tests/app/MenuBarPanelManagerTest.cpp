@@ -1,6 +1,7 @@
 #include "app/MenuBarPanelManager.h"
 #include "FakeBackendAuthClient.h"
 #include "ShellTestEnvironment.h"
+#include "app/CompanionComposition.h"
 #include "app/KeyablePanel.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
@@ -38,7 +39,9 @@ protected:
     AuthManager auth{client, std::nullopt};
     test::FakeClock clock;
     std::shared_ptr<test::PermissionAnswers> permissions = std::make_shared<test::PermissionAnswers>();
-    CompanionManager companion{auth, test::fakeCompanionParts(permissions, clock)};
+    std::unique_ptr<CompanionManager> built =
+        CompanionComposition::build(auth, test::fakeCompanionParts(permissions, clock));
+    CompanionManager& companion = *built;
     MenuBarPanelManager manager{companion, auth, clock};
     QSignalSpy posted{&NotificationHub::shared(), &NotificationHub::posted};
 

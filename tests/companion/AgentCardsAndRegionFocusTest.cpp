@@ -5,6 +5,7 @@
 #include "agent/AgentResultExpandedCard.h"
 #include "agent/PaintedButton.h"
 #include "agent/SavedAgentTask.h"
+#include "app/CompanionComposition.h"
 #include "app/FakeBackendAuthClient.h"
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
@@ -71,7 +72,7 @@ protected:
         };
         dependencies.agentCardDesktop.coordinates = [] { return GlobalCoordinates(QRectF(0, 0, 1920, 1080)); };
         dependencies.toasts = &toasts;
-        companion = std::make_unique<CompanionManager>(auth, std::move(dependencies));
+        companion = CompanionComposition::build(auth, std::move(dependencies));
         companion->start();
         settle();
         QObject::connect(&NotificationHub::shared(), &NotificationHub::posted, &postings,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeCompanionParts.h"
+#include "app/CompanionComposition.h"
 #include "app/FakeBackendAuthClient.h"
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
@@ -36,7 +37,7 @@ protected:
         dependencies.dictationManager = std::move(engine);
         if (adjust)
             adjust(dependencies);
-        companion = std::make_unique<CompanionManager>(auth, std::move(dependencies));
+        companion = CompanionComposition::build(auth, std::move(dependencies));
     }
 
     static void settle()

@@ -2,12 +2,14 @@
 
 #include "app/core/YorbDebugLog.h"
 #include "companion/SpeechPlayback.h"
+#include "companion/VoiceState.h"
 #include "platform/ClockDelay.h"
 #include "speech/output/SystemVoice.h"
 #include "support/FakeClock.h"
 
 #include <QFile>
 #include <QObject>
+#include <QSignalBlocker>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -91,6 +93,27 @@ struct TestLog {
         QFile file(log.filePath());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
+};
+
+// The voice state a part of a turn moves on, and each change it made. It logs into a log of its own,
+// so the lines of the part under test stay as they were.
+struct VoiceStateRecord {
+    VoiceStateRecord(Clock& clock, CompanionVoiceState initial) : log(clock), voice(log.log, initial)
+    {
+        QObject::connect(&voice, &VoiceState::stateChanged, &voice,
+                         [this](CompanionVoiceState state) { changes << state; });
+    }
+    CompanionVoiceState state() const { return voice.state(); }
+    // Puts the state where another part would have, without counting it as a change.
+    void preset(CompanionVoiceState state)
+    {
+        const QSignalBlocker blocker(voice);
+        voice.setState(state);
+    }
+
+    TestLog log;
+    VoiceState voice;
+    QList<CompanionVoiceState> changes;
 };
 
 // Moves the clock on in small steps, so polls and plays interleave as they would in real time.

@@ -1,5 +1,6 @@
 #include "FakeCompanionParts.h"
 #include "FakeRequestParts.h"
+#include "app/CompanionComposition.h"
 #include "app/FakeBackendAuthClient.h"
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
@@ -47,7 +48,8 @@ TEST(KeyChordsOnDisplay, ACtrlAltHoldStartsTheRecordingAndItsReleaseStopsIt)
     parts.playChordSound = [&sounds](KeyChordHandler::Sound sound, std::chrono::milliseconds) {
         sounds << (sound == KeyChordHandler::Sound::press ? QStringLiteral("press") : QStringLiteral("release"));
     };
-    CompanionManager companion(auth, std::move(parts));
+    const std::unique_ptr<CompanionManager> built = CompanionComposition::build(auth, std::move(parts));
+    CompanionManager& companion = *built;
     companion.start();
     PoclaDictationManager& engine = companion.poclaDictationManager();
     ASSERT_TRUE(QTest::qWaitFor([&] { return companion.hasAccessibilityPermission(); }, 5000));

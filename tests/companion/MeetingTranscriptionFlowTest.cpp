@@ -44,50 +44,53 @@ public:
             clock.now().addSecs(60),
         };
         flow = std::make_unique<Flow>(Flow::Collaborators{
-            clock,
-            testLog.log,
-            {
-                [this]() -> QCoro::Task<Result<>> {
-                    ++starts;
-                    co_await ClockDelay(clock, 500ms, &context, nullptr);
-                    co_return startResult;
+            .clock = clock,
+            .log = testLog.log,
+            .transcriber =
+                {
+                    [this]() -> QCoro::Task<Result<>> {
+                        ++starts;
+                        co_await ClockDelay(clock, 500ms, &context, nullptr);
+                        co_return startResult;
+                    },
+                    [this]() -> QCoro::Task<std::optional<YorbMeetingTranscriber::Recording>> {
+                        ++stops;
+                        std::optional<YorbMeetingTranscriber::Recording> result = recording;
+                        co_return result;
+                    },
+                    [this] { return heard; },
+                    [this] { return elapsed; },
                 },
-                [this]() -> QCoro::Task<std::optional<YorbMeetingTranscriber::Recording>> {
-                    ++stops;
-                    std::optional<YorbMeetingTranscriber::Recording> result = recording;
-                    co_return result;
+            .pill =
+                {
+                    [this](std::function<void()> onStop) {
+                        pillShown = true;
+                        pillStop = std::move(onStop);
+                    },
+                    [this] { pillShown = false; },
+                    [this](double seconds) { pillElapsed = seconds; },
                 },
-                [this] { return heard; },
-                [this] { return elapsed; },
-            },
-            {
-                [this](std::function<void()> onStop) {
-                    pillShown = true;
-                    pillStop = std::move(onStop);
-                },
-                [this] { pillShown = false; },
-                [this](double seconds) { pillElapsed = seconds; },
-            },
-            [] { return true; },
-            [this](QString line) -> QCoro::Task<> {
+            .isSupported = [] { return true; },
+            .speak = [this](QString line) -> QCoro::Task<> {
                 spoken.append(line);
                 // Every line takes a second to say.
                 co_await ClockDelay(clock, 1s, &context, nullptr);
             },
-            [this](CompanionVoiceState state) { voiceStates.append(state); },
-            [this](bool transcribing) { isTranscribing = transcribing; },
-            [this] { ++turnsCancelled; },
-            [this]() -> QCoro::Task<std::optional<QString>> {
+            .voice = voice.voice,
+            .setTranscribingMeeting = [this](bool transcribing) { isTranscribing = transcribing; },
+            .cancelCurrentTurn = [this] { ++turnsCancelled; },
+            .accessToken = [this]() -> QCoro::Task<std::optional<QString>> {
                 if (tokenDelay > 0ms)
                     co_await ClockDelay(clock, tokenDelay, &context, nullptr);
                 co_return token;
             },
-            [this](QString transcript, std::optional<QString> bearer, CancelTokenPtr cancel) {
-                return api.summarizeMeeting(std::move(transcript), std::move(bearer), std::move(cancel));
-            },
-            [this](const SavedMeeting& meeting) { saved.append(meeting); },
-            memory,
-            QStringLiteral("meeting transcription isn't available on this computer"),
+            .summarize =
+                [this](QString transcript, std::optional<QString> bearer, CancelTokenPtr cancel) {
+                    return api.summarizeMeeting(std::move(transcript), std::move(bearer), std::move(cancel));
+                },
+            .saveMeeting = [this](const SavedMeeting& meeting) { saved.append(meeting); },
+            .memory = memory,
+            .unsupportedLine = QStringLiteral("meeting transcription isn't available on this computer"),
         });
     }
 
@@ -138,7 +141,7 @@ public:
     std::function<void()> pillStop;
     double pillElapsed = 0;
     QStringList spoken;
-    QList<CompanionVoiceState> voiceStates;
+    test::VoiceStateRecord voice{clock, CompanionVoiceState::idle};
     bool isTranscribing = false;
     int turnsCancelled = 0;
     std::optional<QString> token = QStringLiteral("session-token");
@@ -155,7 +158,7 @@ TEST_F(MeetingTranscriptionFlowTest, AStartSpeaksThenRecordsAndTheStopSavesTheMo
     EXPECT_TRUE(isTranscribing);
     EXPECT_TRUE(pillShown);
     EXPECT_EQ(spoken, QStringList{Flow::startLine});
-    EXPECT_EQ(voiceStates, (QList{CompanionVoiceState::responding, CompanionVoiceState::idle}));
+    EXPECT_EQ(voice.changes, (QList{CompanionVoiceState::responding, CompanionVoiceState::idle}));
     // The pill shows 0:00 until the first tick, then the transcriber's time.
     elapsed = 12.5;
     EXPECT_EQ(pillElapsed, 0);
@@ -183,7 +186,7 @@ TEST_F(MeetingTranscriptionFlowTest, AStartSpeaksThenRecordsAndTheStopSavesTheMo
     ASSERT_EQ(memory.facts.size(), 3);
     EXPECT_EQ(memory.facts.at(2), (FakeKnowledge::Fact{"fact 3", std::nullopt}));
     EXPECT_EQ(spoken.last(), "here's the gist. We agreed to ship.");
-    EXPECT_EQ(voiceStates.mid(2), (QList{CompanionVoiceState::processing, CompanionVoiceState::idle}));
+    EXPECT_EQ(voice.changes.mid(2), (QList{CompanionVoiceState::processing, CompanionVoiceState::idle}));
     EXPECT_EQ(phases, (QList{Flow::Phase::starting, Flow::Phase::running, Flow::Phase::stopping, Flow::Phase::idle}));
 }
 
@@ -242,8 +245,8 @@ TEST_F(MeetingTranscriptionFlowTest, NothingCaughtSavesNothingAndSaysSo)
     EXPECT_TRUE(proxy.shortRequests().isEmpty());
     EXPECT_EQ(spoken.last(), Flow::nothingCaughtLine);
     // The voice state is left as the start left it.
-    EXPECT_EQ(voiceStates.last(), CompanionVoiceState::idle);
-    EXPECT_EQ(voiceStates.size(), 2);
+    EXPECT_EQ(voice.changes.last(), CompanionVoiceState::idle);
+    EXPECT_EQ(voice.changes.size(), 2);
 }
 
 TEST_F(MeetingTranscriptionFlowTest, AFailedStartApologizesWithTheReasonAndShowsNoPill)
@@ -258,7 +261,7 @@ TEST_F(MeetingTranscriptionFlowTest, AFailedStartApologizesWithTheReasonAndShows
     EXPECT_FALSE(isTranscribing);
     EXPECT_FALSE(pillShown);
     EXPECT_EQ(flow->phase(), Flow::Phase::idle);
-    EXPECT_EQ(voiceStates.last(), CompanionVoiceState::idle);
+    EXPECT_EQ(voice.changes.last(), CompanionVoiceState::idle);
 }
 
 TEST_F(MeetingTranscriptionFlowTest, OneMeetingAtATime)

@@ -31,7 +31,13 @@ const CompanionScreenCapture mainScreen = screen(QStringLiteral("screen1"), QRec
 // saved tasks and the cards.
 class ReplyHandlingTest : public ::testing::Test {
 protected:
-    ReplyHandlingTest() { output.resetForTurn(cancel); }
+    ReplyHandlingTest()
+    {
+        output.resetForTurn(cancel);
+        QObject::connect(&voice.voice, &VoiceState::stateChanged, &voice.voice, [this](CompanionVoiceState state) {
+            steps << QStringLiteral("voice ") + voiceStateName(state);
+        });
+    }
 
     TurnOutcome outcome(const QString& reply, TurnMode mode = TurnMode::agentLoop) const
     {
@@ -68,6 +74,7 @@ protected:
     {
         cancel = CancelToken::create();
         output.resetForTurn(cancel);
+        voice.preset(CompanionVoiceState::processing);
         steps.clear();
     }
 
@@ -93,7 +100,7 @@ protected:
     AgentTaskStore store{folder.filePath(QStringLiteral("agent-tasks.json")), clock, testLog.log};
     test::FakeTypedRequestPanel panel;
     CancelTokenPtr cancel = CancelToken::create();
-    CompanionVoiceState voiceState = CompanionVoiceState::processing;
+    test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     QList<ConversationTurn> history;
     bool answersInText = false;
     std::optional<QString> mission;
@@ -110,63 +117,56 @@ protected:
     QStringList steps;
 
     SpeechOutput output{{
-        clock,
-        testLog.log,
-        speech,
-        systemVoice,
-        [](QString, QList<ConversationTurn>, std::optional<QString>, CancelTokenPtr) -> QCoro::Task<Result<QString>> {
-            co_return Result<QString>::cancelled();
-        },
-        [this] { return history; },
-        [this] { return answersInText; },
-        [this] { return voiceState; },
-        [this](CompanionVoiceState state) {
-            voiceState = state;
-            steps << QStringLiteral("voice ") + voiceStateName(state);
-        },
-        [](std::optional<QString>) {},
+        .clock = clock,
+        .log = testLog.log,
+        .speech = speech,
+        .systemVoice = systemVoice,
+        .requestAcknowledgment = [](QString, QList<ConversationTurn>, std::optional<QString>, CancelTokenPtr)
+            -> QCoro::Task<Result<QString>> { co_return Result<QString>::cancelled(); },
+        .conversationHistory = [this] { return history; },
+        .answersInText = [this] { return answersInText; },
+        .voice = voice.voice,
     }};
     ReplyHandling replies{{
-        clock,
-        testLog.log,
-        [this](const QString& line) { record->console << line; },
-        analytics,
-        output,
-        speech,
-        paste,
-        [this]() -> AgentTaskStore& { return store; },
-        history,
-        [this](const QString& reply, const std::optional<QString>&) { memoryReplies << reply; },
-        &CompanionManager::randomPasteConfirmation,
-        [this] { return answersInText; },
-        [this]() -> TypedRequestPanel& { return panel; },
-        [this](CompanionVoiceState state) {
-            voiceState = state;
-            steps << QStringLiteral("voice ") + voiceStateName(state);
-        },
-        [](std::optional<QString>) {},
-        [this] { steps << QStringLiteral("hide"); },
-        [this] { steps << QStringLiteral("watchdog off"); },
-        [this] { steps << QStringLiteral("overlay"); },
-        [this](QList<PointingStep> stops) {
-            tour = std::move(stops);
-            steps << QStringLiteral("tour");
-        },
-        [this](QList<ScreenAnnotation> annotations) {
-            marks = std::move(annotations);
-            spokenWhenMarked = speech.spoken.size();
-            steps << QStringLiteral("marks");
-        },
-        [this](std::optional<QString> text) { improvedText = std::move(text); },
-        [this] { steps << QStringLiteral("panel"); },
-        [this] { return mission; },
-        [this] { return continuesPrevious; },
-        [this] {
-            mission.reset();
-            steps << QStringLiteral("mission off");
-        },
-        [this](const QUuid& taskID) { return openCards.contains(taskID); },
-        [this](const AgentTaskResult& result) { presentedCards << result; },
+        .clock = clock,
+        .log = testLog.log,
+        .console = [this](const QString& line) { record->console << line; },
+        .analytics = analytics,
+        .speech = output,
+        .speechPlayback = speech,
+        .paste = paste,
+        .taskStore = [this]() -> AgentTaskStore& { return store; },
+        .conversationHistory = history,
+        .applyMemoryTags = [this](const QString& reply, const std::optional<QString>&) { memoryReplies << reply; },
+        .randomPasteConfirmation = &CompanionManager::randomPasteConfirmation,
+        .answersInText = [this] { return answersInText; },
+        .typedPanel = [this]() -> TypedRequestPanel& { return panel; },
+        .voice = voice.voice,
+        .scheduleTransientOverlayHide = [this] { steps << QStringLiteral("hide"); },
+        .cancelVoiceStateWatchdog = [this] { steps << QStringLiteral("watchdog off"); },
+        .showOverlay = [this] { steps << QStringLiteral("overlay"); },
+        .startPointingTour =
+            [this](QList<PointingStep> stops) {
+                tour = std::move(stops);
+                steps << QStringLiteral("tour");
+            },
+        .setScreenAnnotations =
+            [this](QList<ScreenAnnotation> annotations) {
+                marks = std::move(annotations);
+                spokenWhenMarked = speech.spoken.size();
+                steps << QStringLiteral("marks");
+            },
+        .setImprovedText = [this](std::optional<QString> text) { improvedText = std::move(text); },
+        .showPanel = [this] { steps << QStringLiteral("panel"); },
+        .missionText = [this] { return mission; },
+        .taskContinuesPrevious = [this] { return continuesPrevious; },
+        .clearMissionText =
+            [this] {
+                mission.reset();
+                steps << QStringLiteral("mission off");
+            },
+        .hasAgentCard = [this](const QUuid& taskID) { return openCards.contains(taskID); },
+        .presentAgentCard = [this](const AgentTaskResult& result) { presentedCards << result; },
     }};
 };
 
@@ -200,7 +200,7 @@ TEST_F(ReplyHandlingTest, DictatedTextIsPastedAfterAMomentAndConfirmedAloud)
         EXPECT_TRUE(tour.isEmpty());
         EXPECT_EQ(steps.last(), QStringLiteral("hide"));
         EXPECT_TRUE(steps.contains(QStringLiteral("watchdog off")));
-        EXPECT_EQ(voiceState, CompanionVoiceState::idle);
+        EXPECT_EQ(voice.state(), CompanionVoiceState::idle);
         EXPECT_TRUE(history.isEmpty());
         EXPECT_TRUE(record->console.contains(QStringLiteral("⌨️ Dictation: pasting to app=Mail")));
     }
@@ -218,7 +218,7 @@ TEST_F(ReplyHandlingTest, ThePasteComesOneAndAHalfTenthsAfterTheClipboard)
     };
     QCoro::Task<> running = run();
     EXPECT_EQ(*desktop, QStringList({"clipboard hello", "activate Mail"}));
-    EXPECT_EQ(voiceState, CompanionVoiceState::responding) << "the confirmation does not wait for the paste";
+    EXPECT_EQ(voice.state(), CompanionVoiceState::responding) << "the confirmation does not wait for the paste";
     clock.advance(149ms);
     EXPECT_FALSE(desktop->contains(QStringLiteral("paste")));
     clock.advance(1ms);
@@ -268,7 +268,7 @@ TEST_F(ReplyHandlingTest, ImprovedTextGoesToTheClipboardAndThePanelAndItsLineIsS
         ASSERT_EQ(history.size(), 1);
         EXPECT_EQ(history.first().assistantResponse, QStringLiteral("Here you go."));
         EXPECT_EQ(c.speechFails ? systemVoice.spoken.last() : speech.spoken.last(), QStringLiteral("Here you go."));
-        EXPECT_EQ(voiceState, CompanionVoiceState::idle);
+        EXPECT_EQ(voice.state(), CompanionVoiceState::idle);
         EXPECT_EQ(steps.last(), QStringLiteral("watchdog off"));
         EXPECT_TRUE(record->events.filter(QStringLiteral("tts_error")).isEmpty());
     }
@@ -346,7 +346,7 @@ TEST_F(ReplyHandlingTest, AnAnswerEqualToThePreambleIsNotSpokenTwiceAndItsMarksA
     handle(outcome(QStringLiteral("Opening your files now. [BOX:0,0,10,10:x]")));
     EXPECT_EQ(speech.spoken, QStringList({"Opening your files now."}));
     ASSERT_EQ(marks.size(), 1);
-    EXPECT_EQ(voiceState, CompanionVoiceState::idle);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::idle);
 }
 
 TEST_F(ReplyHandlingTest, AnAnswerAfterAPreambleWaitsForItAndThenSpeaks)
@@ -366,7 +366,7 @@ TEST_F(ReplyHandlingTest, AnEmptyAnswerWithoutEarlySpeechShowsItsMarksAtOnce)
     EXPECT_TRUE(speech.spoken.isEmpty());
     ASSERT_EQ(marks.size(), 1);
     EXPECT_EQ(marks.first().displayFrame, mainScreen.displayFrame);
-    EXPECT_EQ(voiceState, CompanionVoiceState::idle);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::idle);
 }
 
 TEST_F(ReplyHandlingTest, SpeechThatFailsFallsBackToTheSystemVoiceAndTheMissionIsStillRecorded)
@@ -398,7 +398,7 @@ TEST_F(ReplyHandlingTest, SpeechThatFailsFallsBackToTheSystemVoiceAndTheMissionI
         ASSERT_NE(recorded, nullptr);
         EXPECT_EQ(recorded->title, QStringLiteral("tidy desktop"));
         EXPECT_EQ(recorded->summary, QStringLiteral("done."));
-        EXPECT_EQ(voiceState, CompanionVoiceState::idle);
+        EXPECT_EQ(voice.state(), CompanionVoiceState::idle);
         EXPECT_EQ(mission, std::nullopt);
         // The next mission comes long after: a task of its own.
         clock.advance(ReplyHandling::agentTaskContinuationWindow);
@@ -494,7 +494,7 @@ TEST_F(ReplyHandlingTest, ATypedTurnAnsweredInTextShowsThePanelAndSpeaksNothing)
     EXPECT_TRUE(panel.visible) << "the panel comes forward even while the companion is busy";
     EXPECT_TRUE(speech.spoken.isEmpty());
     EXPECT_EQ(marks.size(), 1);
-    EXPECT_EQ(voiceState, CompanionVoiceState::idle);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::idle);
     EXPECT_TRUE(testLog.text().contains(ReplyHandling::typedReplyRouteLine));
 }
 

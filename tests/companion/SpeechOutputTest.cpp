@@ -18,8 +18,7 @@ struct SpeechOutputFixture : ::testing::Test {
     TestLog log{clock};
     FakeSpeech speech{clock};
     FakeSystemVoice systemVoice;
-    CompanionVoiceState voiceState = CompanionVoiceState::processing;
-    std::optional<QString> deepThinkingLabel;
+    VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     bool answersInText = false;
     // The acknowledgment model: answers after ackTime, or fails.
     QString ackText = QStringLiteral("On it.");
@@ -41,22 +40,15 @@ struct SpeechOutputFixture : ::testing::Test {
     }
 
     SpeechOutput output{{
-        clock,
-        log.log,
-        speech,
-        systemVoice,
-        [this](QString, QList<ConversationTurn>, std::optional<QString>, CancelTokenPtr cancel) {
-            return requestAcknowledgment(std::move(cancel));
-        },
-        [] { return QList<ConversationTurn>(); },
-        [this] { return answersInText; },
-        [this] { return voiceState; },
-        [this](CompanionVoiceState state) {
-            voiceState = state;
-            if (state != CompanionVoiceState::processing)
-                deepThinkingLabel.reset();
-        },
-        [this](std::optional<QString> label) { deepThinkingLabel = std::move(label); },
+        .clock = clock,
+        .log = log.log,
+        .speech = speech,
+        .systemVoice = systemVoice,
+        .requestAcknowledgment = [this](QString, QList<ConversationTurn>, std::optional<QString>,
+                                        CancelTokenPtr cancel) { return requestAcknowledgment(std::move(cancel)); },
+        .conversationHistory = [] { return QList<ConversationTurn>(); },
+        .answersInText = [this] { return answersInText; },
+        .voice = voice.voice,
     }};
 
     CancelTokenPtr turn = CancelToken::create();
@@ -90,7 +82,7 @@ TEST_F(SpeechOutputFixture, ToolCallSpeaksTheAcknowledgmentAndSuppressesExactlyO
     EXPECT_TRUE(speech.spoken.isEmpty()) << "spoken before its text arrived";
     runFor(clock, 200ms);
     EXPECT_EQ(speech.spoken, QStringList{QStringLiteral("On it.")});
-    EXPECT_EQ(voiceState, CompanionVoiceState::responding);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::responding);
 
     output.speakAgentPreamble(QStringLiteral("Let me look at your desktop."), false);
     output.speakAgentPreamble(QStringLiteral("Moving the screenshots now."), false);
@@ -156,10 +148,10 @@ TEST_F(SpeechOutputFixture, LongSilentTurnHitsTheBackstopThenShowsThinkingDeeper
     runFor(clock, 200ms);
     EXPECT_EQ(speech.spoken, QStringList{QStringLiteral("On it.")});
     EXPECT_TRUE(log.text().contains(QStringLiteral("ack speaking (backstop — long silent turn)")));
-    EXPECT_FALSE(deepThinkingLabel);
+    EXPECT_FALSE(voice.voice.deepThinkingLabel());
     runFor(clock, 2s);
-    EXPECT_EQ(deepThinkingLabel, SpeechOutput::thinkingDeeperLabel);
-    EXPECT_EQ(voiceState, CompanionVoiceState::processing);
+    EXPECT_EQ(voice.voice.deepThinkingLabel(), SpeechOutput::thinkingDeeperLabel);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::processing);
 }
 
 TEST_F(SpeechOutputFixture, NoAcknowledgmentForGreetingsTypedTextAnswersOrMissingToken)
@@ -208,7 +200,7 @@ TEST_F(SpeechOutputFixture, EndedTurnSilencesAcknowledgmentAndPreambles)
         turn = CancelToken::create();
         output.resetForTurn(turn);
         speech.spoken.clear();
-        voiceState = CompanionVoiceState::processing;
+        voice.preset(CompanionVoiceState::processing);
         output.startAcknowledgment(QStringLiteral("rename these files"), token);
         output.noteWorkBegan();
         runFor(clock, 600ms);
@@ -219,11 +211,11 @@ TEST_F(SpeechOutputFixture, EndedTurnSilencesAcknowledgmentAndPreambles)
             output.cancelTurnSpeech();
         else
             turn->cancel();
-        voiceState = CompanionVoiceState::idle;
+        voice.preset(CompanionVoiceState::idle);
         runFor(clock, 10s);
         EXPECT_EQ(speech.spoken.size(), 1) << failed;
-        EXPECT_EQ(voiceState, CompanionVoiceState::idle) << failed;
-        EXPECT_FALSE(deepThinkingLabel) << failed;
+        EXPECT_EQ(voice.state(), CompanionVoiceState::idle) << failed;
+        EXPECT_FALSE(voice.voice.deepThinkingLabel()) << failed;
     }
 }
 
@@ -297,21 +289,21 @@ TEST_F(SpeechOutputFixture, PreambleBehindStuckPlayerAndSystemVoiceFallback)
     output.speakAgentPreamble(QStringLiteral("Listing your files."), false);
     runFor(clock, 6s);
     EXPECT_EQ(systemVoice.spoken, QStringList{QStringLiteral("Listing your files.")});
-    EXPECT_EQ(voiceState, CompanionVoiceState::responding);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::responding);
 }
 
 TEST_F(SpeechOutputFixture, ThinkingReturnsToProcessingOnlyWhileNothingPlays)
 {
-    voiceState = CompanionVoiceState::responding;
+    voice.preset(CompanionVoiceState::responding);
     output.noteThinking();
-    EXPECT_EQ(voiceState, CompanionVoiceState::processing);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::processing);
 
-    voiceState = CompanionVoiceState::awaitingUserStep;
+    voice.preset(CompanionVoiceState::awaitingUserStep);
     output.noteThinking();
-    EXPECT_EQ(voiceState, CompanionVoiceState::awaitingUserStep);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::awaitingUserStep);
 
     (void)finish(speech.speak(QStringLiteral("playing"), nullptr));
-    voiceState = CompanionVoiceState::responding;
+    voice.preset(CompanionVoiceState::responding);
     output.noteThinking();
-    EXPECT_EQ(voiceState, CompanionVoiceState::responding);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::responding);
 }

@@ -1,6 +1,7 @@
 #include "companion/SpokenWalkthroughs.h"
 #include "FakeCompanionParts.h"
 #include "FakeSpeechParts.h"
+#include "app/CompanionComposition.h"
 #include "app/FakeBackendAuthClient.h"
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
@@ -42,7 +43,7 @@ protected:
         auto voice = std::make_unique<test::FakeSystemVoice>();
         systemVoice = voice.get();
         dependencies.systemVoice = std::move(voice);
-        companion = std::make_unique<CompanionManager>(auth, std::move(dependencies));
+        companion = CompanionComposition::build(auth, std::move(dependencies));
         QObject::connect(&NotificationHub::shared(), &NotificationHub::posted, &notificationsContext,
                          [this](const QString& name) { notifications.append(name); });
         QObject::connect(companion.get(), &CompanionManager::voiceStateChanged, &notificationsContext,

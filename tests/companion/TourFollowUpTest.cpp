@@ -52,8 +52,7 @@ struct FollowUpRig {
     int clears = 0;
     QList<QList<PointingStep>> tours;
     bool isCurrent = true;
-    CompanionVoiceState voiceState = CompanionVoiceState::idle;
-    QList<CompanionVoiceState> voiceStates;
+    VoiceStateRecord voice{clock, CompanionVoiceState::idle};
     std::chrono::milliseconds start = clock.monotonic();
 
     QCoro::Task<Result<QList<CompanionScreenCapture>>> capture(int maxDimension)
@@ -73,46 +72,38 @@ struct FollowUpRig {
         co_return reply;
     }
 
-    void setVoiceState(CompanionVoiceState state)
-    {
-        voiceState = state;
-        voiceStates << state;
-    }
-
     SpeechOutput output{{
-        clock,
-        log.log,
-        speech,
-        systemVoice,
-        [](QString, QList<ConversationTurn>, std::optional<QString>, CancelTokenPtr) -> QCoro::Task<Result<QString>> {
-            co_return Result<QString>::cancelled();
-        },
-        [] { return QList<ConversationTurn>(); },
-        [] { return false; },
-        [this] { return voiceState; },
-        [this](CompanionVoiceState state) { setVoiceState(state); },
-        [](std::optional<QString>) {},
+        .clock = clock,
+        .log = log.log,
+        .speech = speech,
+        .systemVoice = systemVoice,
+        .requestAcknowledgment = [](QString, QList<ConversationTurn>, std::optional<QString>, CancelTokenPtr)
+            -> QCoro::Task<Result<QString>> { co_return Result<QString>::cancelled(); },
+        .conversationHistory = [] { return QList<ConversationTurn>(); },
+        .answersInText = [] { return false; },
+        .voice = voice.voice,
     }};
 
     TourFollowUp followUp{{
-        clock,
-        []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("access"); },
-        [this](int maxDimension) { return capture(maxDimension); },
-        [this](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> turns, QString userText,
-               std::optional<QString>, CancelTokenPtr cancel) {
-            return answer({std::move(images), std::move(systemPrompt), std::move(turns), std::move(userText)},
-                          std::move(cancel));
-        },
-        [this] { return history; },
-        [this](ConversationTurn exchange) { history << std::move(exchange); },
-        [this] { ++clears; },
-        [this](QList<PointingStep> stops) { tours << std::move(stops); },
-        speech,
-        [this](CancelTokenPtr cancel) { return output.waitForSpeechToFinish(std::move(cancel)); },
-        [this](const QString& text) { output.speakWithSystemVoice(text); },
-        [this](const CancelTokenPtr&) { return isCurrent; },
-        [this] { return voiceState; },
-        [this](CompanionVoiceState state) { setVoiceState(state); },
+        .clock = clock,
+        .accessToken = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("access"); },
+        .captureScreens = [this](int maxDimension) { return capture(maxDimension); },
+        .streamResponse =
+            [this](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> turns, QString userText,
+                   std::optional<QString>, CancelTokenPtr cancel) {
+                return answer({std::move(images), std::move(systemPrompt), std::move(turns), std::move(userText)},
+                              std::move(cancel));
+            },
+        .conversationHistory = [this] { return history; },
+        .rememberExchange = [this](ConversationTurn exchange) { history << std::move(exchange); },
+        .clearDetectedElement = [this] { ++clears; },
+        .startPointingTour = [this](QList<PointingStep> stops) { tours << std::move(stops); },
+        .speech = speech,
+        .waitForSpeechToFinish =
+            [this](CancelTokenPtr cancel) { return output.waitForSpeechToFinish(std::move(cancel)); },
+        .speakWithSystemVoice = [this](const QString& text) { output.speakWithSystemVoice(text); },
+        .isCurrentTurn = [this](const CancelTokenPtr&) { return isCurrent; },
+        .voice = voice.voice,
     }};
 
     CancelTokenPtr cancel = CancelToken::create();
@@ -221,7 +212,7 @@ TEST(TourFollowUp, EachOutcomeOfTheFollowUp)
         f.speech.seconds = 3;
         if (c.otherSpeechPlays) {
             QCoro::Task<Result<>> other = f.speech.speak(QStringLiteral("earlier answer"), nullptr);
-            f.voiceState = responding;
+            f.voice.preset(responding);
         }
         f.run();
         EXPECT_EQ(f.requests.size(), c.asksModel ? 1 : 0);
@@ -234,7 +225,7 @@ TEST(TourFollowUp, EachOutcomeOfTheFollowUp)
         EXPECT_EQ(f.historyReplies(), c.history);
         EXPECT_EQ(f.speech.spoken, c.spoken);
         EXPECT_EQ(f.systemVoice.spoken, c.systemVoice);
-        EXPECT_EQ(f.voiceStates, c.voiceStates);
+        EXPECT_EQ(f.voice.changes, c.voiceStates);
     }
 }
 
@@ -244,15 +235,15 @@ TEST(TourFollowUp, ASupersededFollowUpLeavesTheVoiceStateAlone)
 {
     FollowUpRig f;
     f.reply = Result<StreamedTextReply>::success({QStringLiteral("Now Save. [POINT:10,10:Save]")});
-    f.voiceState = CompanionVoiceState::processing;
+    f.voice.preset(CompanionVoiceState::processing);
     f.run([&f] {
         if (!f.requests.isEmpty())
             f.isCurrent = false;
     });
     EXPECT_EQ(f.tours.size(), 1);
     EXPECT_EQ(f.historyReplies(), (QStringList{earlier, asked + "Now Save."}));
-    EXPECT_TRUE(f.voiceStates.isEmpty());
-    EXPECT_EQ(f.voiceState, CompanionVoiceState::processing);
+    EXPECT_TRUE(f.voice.changes.isEmpty());
+    EXPECT_EQ(f.voice.state(), CompanionVoiceState::processing);
 }
 
 // Cancelled like any turn, at any point: nothing of it shows, is kept or is said.
@@ -271,6 +262,6 @@ TEST(TourFollowUp, ACancelledFollowUpEndsWithoutATrace)
         EXPECT_TRUE(f.tours.isEmpty());
         EXPECT_EQ(f.history.size(), 1);
         EXPECT_TRUE(f.speech.spoken.isEmpty());
-        EXPECT_TRUE(f.voiceStates.isEmpty());
+        EXPECT_TRUE(f.voice.changes.isEmpty());
     }
 }

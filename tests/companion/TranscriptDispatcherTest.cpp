@@ -1,7 +1,8 @@
+#include "companion/TranscriptDispatcher.h"
 #include "FakeCompanionParts.h"
 #include "FakeRequestParts.h"
+#include "FakeSpeechParts.h"
 #include "app/core/YorbDebugLog.h"
-#include "companion/TranscriptDispatcher.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
@@ -27,28 +28,28 @@ protected:
     TranscriptDispatcherTest()
     {
         dispatcher = std::make_unique<TranscriptDispatcher>(TranscriptDispatcher::Collaborators{
-            snapshot,
-            meetings,
-            analytics,
-            log,
-            [this]() -> TypedRequestPanel& { return panel; },
-            [this] { return userStepWaits; },
-            [this](const QString& spoken) { calls << QStringLiteral("resume step: ") + spoken; },
-            [this] { calls << QStringLiteral("silence"); },
-            [this] { return voiceState; },
-            [this](CompanionVoiceState state) { voiceState = state; },
-            [this] { calls << QStringLiteral("transient hide"); },
-            [this] { calls << QStringLiteral("watchdog"); },
-            [this](TurnRequest request) {
-                calls << QStringLiteral("turn");
-                turns.append(std::move(request));
-            },
-            [this] { calls << QStringLiteral("keys walkthrough"); },
-            [this] { calls << QStringLiteral("capabilities intro"); },
-            [this] { return isTranscribingMeeting; },
-            [this] { return std::exchange(meetingOffered, false); },
-            [this] { return std::exchange(regionCrop, std::nullopt); },
-            [] { return true; },
+            .snapshot = snapshot,
+            .meetings = meetings,
+            .analytics = analytics,
+            .log = log,
+            .textInputPanel = [this]() -> TypedRequestPanel& { return panel; },
+            .isUserStepWaiting = [this] { return userStepWaits; },
+            .resumeAgentUserStep = [this](const QString& spoken) { calls << QStringLiteral("resume step: ") + spoken; },
+            .silenceCompanion = [this] { calls << QStringLiteral("silence"); },
+            .voice = voice.voice,
+            .scheduleTransientOverlayHide = [this] { calls << QStringLiteral("transient hide"); },
+            .armVoiceStateWatchdog = [this] { calls << QStringLiteral("watchdog"); },
+            .startTurn =
+                [this](TurnRequest request) {
+                    calls << QStringLiteral("turn");
+                    turns.append(std::move(request));
+                },
+            .startKeyboardShortcutWalkthrough = [this] { calls << QStringLiteral("keys walkthrough"); },
+            .startCapabilitiesIntro = [this] { calls << QStringLiteral("capabilities intro"); },
+            .isTranscribingMeeting = [this] { return isTranscribingMeeting; },
+            .takeMeetingOffer = [this] { return std::exchange(meetingOffered, false); },
+            .takeRegionCrop = [this] { return std::exchange(regionCrop, std::nullopt); },
+            .isTypedReplyInTextEnabled = [] { return true; },
         });
     }
 
@@ -90,7 +91,7 @@ protected:
     bool isTranscribingMeeting = false;
     bool meetingOffered = false;
     std::optional<QByteArray> regionCrop;
-    CompanionVoiceState voiceState = CompanionVoiceState::processing;
+    test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     QStringList calls;
     QList<TurnRequest> turns;
 };
@@ -140,7 +141,7 @@ TEST_F(TranscriptDispatcherTest, AWaitingStepTakesTheWordsEvenNoneAndKeepsItsTur
     say(QString());
 
     EXPECT_EQ(calls, QStringList({"watchdog", "resume step: "}));
-    EXPECT_EQ(voiceState, CompanionVoiceState::processing);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::processing);
     EXPECT_TRUE(logText().contains(QStringLiteral("[route] walkthrough step resume: \"\"")));
 
     // Dictated text is for the focused field, not for the step.
@@ -160,7 +161,7 @@ TEST_F(TranscriptDispatcherTest, AnEmptyRequestReturnsToIdleAndLeavesRegionAndOf
     say(QStringLiteral(" \n\t"));
 
     EXPECT_EQ(calls, QStringList({"silence", "transient hide"}));
-    EXPECT_EQ(voiceState, CompanionVoiceState::idle);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::idle);
     EXPECT_TRUE(regionCrop && meetingOffered);
     EXPECT_TRUE(logText().contains(QStringLiteral("[route] empty transcript — capture state cleared, no turn sent")));
     say(QStringLiteral("go on"));

@@ -52,7 +52,7 @@ struct TurnFixture : ::testing::Test {
     QObject context;
 
     QStringList console;
-    QList<CompanionVoiceState> voiceStates;
+    VoiceStateRecord voice{clock, CompanionVoiceState::idle};
     std::optional<CompanionScreenCapture> lastCursorCapture;
     std::optional<std::pair<double, double>> toolScale;
     QStringList models;
@@ -75,49 +75,49 @@ struct TurnFixture : ::testing::Test {
     }
 
     SpeechOutput speechOutput{{
-        clock,
-        log.log,
-        speech,
-        systemVoice,
-        [](QString, QList<ConversationTurn>, std::optional<QString>, CancelTokenPtr) -> QCoro::Task<Result<QString>> {
-            co_return Result<QString>::success(QStringLiteral("On it."));
-        },
-        [this] { return conversationHistory; },
-        [] { return false; },
-        [this] { return voiceStates.isEmpty() ? CompanionVoiceState::idle : voiceStates.last(); },
-        [this](CompanionVoiceState state) { voiceStates << state; },
-        [](std::optional<QString>) {},
+        .clock = clock,
+        .log = log.log,
+        .speech = speech,
+        .systemVoice = systemVoice,
+        .requestAcknowledgment = [](QString, QList<ConversationTurn>, std::optional<QString>, CancelTokenPtr)
+            -> QCoro::Task<Result<QString>> { co_return Result<QString>::success(QStringLiteral("On it.")); },
+        .conversationHistory = [this] { return conversationHistory; },
+        .answersInText = [] { return false; },
+        .voice = voice.voice,
     }};
 
     TurnAssembly assembly{{
-        clock,
-        log.log,
-        [this](const QString& line) { console << line; },
-        [this](bool allScreens) { return capture(allScreens); },
-        []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("token"); },
-        [this](CompanionVoiceState state) { voiceStates << state; },
-        [] {},
-        [this](std::optional<CompanionScreenCapture> capture) { lastCursorCapture = std::move(capture); },
-        [this](double x, double y) { toolScale = std::pair(x, y); },
-        prompts,
-        [] { return false; },
-        [] { return false; },
-        [](bool) {},
-        [this] { return conversationHistory; },
-        [this]() -> AgentTaskStore& { return taskStore; },
-        [this](const QString& model) { models << model; },
-        [this](QList<LabeledImage> images, QString system, QList<ConversationTurn> history, QString user,
-               std::optional<QString> token, std::function<void(const QString&, bool)>, std::function<void()>,
-               std::function<void()>, YorbToolMode mode, CancelTokenPtr) -> QCoro::Task<Result<AgentInteractionReply>> {
+        .clock = clock,
+        .log = log.log,
+        .console = [this](const QString& line) { console << line; },
+        .captureScreens = [this](bool allScreens) { return capture(allScreens); },
+        .accessToken = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("token"); },
+        .voice = voice.voice,
+        .armVoiceStateWatchdog = [] {},
+        .setLastCursorScreenCapture =
+            [this](std::optional<CompanionScreenCapture> capture) { lastCursorCapture = std::move(capture); },
+        .setToolScreenshotScale = [this](double x, double y) { toolScale = std::pair(x, y); },
+        .prompts = prompts,
+        .isRoastModeEnabled = [] { return false; },
+        .supportsMeetingTranscription = [] { return false; },
+        .setDidOfferMeetingTranscription = [](bool) {},
+        .conversationHistory = [this] { return conversationHistory; },
+        .taskStore = [this]() -> AgentTaskStore& { return taskStore; },
+        .setModel = [this](const QString& model) { models << model; },
+        .runAgentLoop = [this](QList<LabeledImage> images, QString system, QList<ConversationTurn> history,
+                               QString user, std::optional<QString> token, std::function<void(const QString&, bool)>,
+                               std::function<void()>, std::function<void()>, YorbToolMode mode,
+                               CancelTokenPtr) -> QCoro::Task<Result<AgentInteractionReply>> {
             calls.append({QStringLiteral("agent"), labels(images), system, user, history, token, mode});
             co_return Result<AgentInteractionReply>::success({QStringLiteral("Done."), 1.5});
         },
-        [this](QList<LabeledImage> images, QString system, QList<ConversationTurn> history, QString user,
-               std::optional<QString> token, CancelTokenPtr) -> QCoro::Task<Result<StreamedTextReply>> {
+        .streamResponse = [this](QList<LabeledImage> images, QString system, QList<ConversationTurn> history,
+                                 QString user, std::optional<QString> token,
+                                 CancelTokenPtr) -> QCoro::Task<Result<StreamedTextReply>> {
             calls.append({QStringLiteral("text"), labels(images), system, user, history, token, std::nullopt});
             co_return Result<StreamedTextReply>::success({QStringLiteral("Shorter."), 0.5});
         },
-        speechOutput,
+        .speech = speechOutput,
     }};
 
     static QStringList labels(const QList<LabeledImage>& images)
@@ -315,7 +315,7 @@ TEST_F(TurnFixture, CancelledWhileCapturingEndsQuietly)
     const QString text = log.text();
     for (const char* category : {"[input]", "[capture]", "[route]"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(category))) << category << "\n" << text.toStdString();
-    EXPECT_EQ(voiceStates, QList<CompanionVoiceState>{CompanionVoiceState::processing});
+    EXPECT_EQ(voice.changes, QList<CompanionVoiceState>{CompanionVoiceState::processing});
 }
 
 TEST_F(TurnFixture, DictationConsoleLineAndInputLog)

@@ -2,6 +2,7 @@
 #include "FakeRequestParts.h"
 #include "FakeSpeechParts.h"
 #include "agent/YorbAgentManager.h"
+#include "app/CompanionComposition.h"
 #include "app/FakeBackendAuthClient.h"
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
@@ -133,7 +134,7 @@ protected:
         auto voice = std::make_unique<test::FakeSystemVoice>();
         systemVoice = voice.get();
         dependencies.systemVoice = std::move(voice);
-        companion = std::make_unique<CompanionManager>(auth, std::move(dependencies));
+        companion = CompanionComposition::build(auth, std::move(dependencies));
         companion->start();
         settle();
     }

@@ -26,24 +26,33 @@ struct ErrorRig {
     QStringList console;
     QStringList steps;
     CancelTokenPtr cancel = CancelToken::create();
+    VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     // A newer request comes in while the agent is reset (a step it waited for let it through).
     bool resetLetsNewerRequestIn = false;
 
     TurnErrorHandling handling{{
-        log.log,
-        analytics,
-        [this](const QString& line) { console << line; },
-        [this] { steps << QStringLiteral("silence turn speech"); },
-        [this](const QString& text) { steps << QStringLiteral("system voice: ") + text; },
-        [this] {
-            steps << QStringLiteral("reset agent");
-            if (resetLetsNewerRequestIn)
-                cancel->cancel();
-        },
-        [this](CompanionVoiceState state) { steps << QStringLiteral("voice ") + voiceStateName(state); },
-        [this] { steps << QStringLiteral("hide overlay"); },
-        [this] { steps << QStringLiteral("watchdog off"); },
+        .log = log.log,
+        .analytics = analytics,
+        .console = [this](const QString& line) { console << line; },
+        .silenceTurnSpeech = [this] { steps << QStringLiteral("silence turn speech"); },
+        .speakWithSystemVoice = [this](const QString& text) { steps << QStringLiteral("system voice: ") + text; },
+        .resetAgentTask =
+            [this] {
+                steps << QStringLiteral("reset agent");
+                if (resetLetsNewerRequestIn)
+                    cancel->cancel();
+            },
+        .voice = voice.voice,
+        .scheduleTransientOverlayHide = [this] { steps << QStringLiteral("hide overlay"); },
+        .cancelVoiceStateWatchdog = [this] { steps << QStringLiteral("watchdog off"); },
     }};
+
+    ErrorRig()
+    {
+        QObject::connect(&voice.voice, &VoiceState::stateChanged, &voice.voice, [this](CompanionVoiceState state) {
+            steps << QStringLiteral("voice ") + voiceStateName(state);
+        });
+    }
 
     QStringList endLines()
     {

@@ -1,3 +1,4 @@
+#include "FakeSpeechParts.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/PointerTour.h"
 #include "companion/ScreenAnnotationPublisher.h"
@@ -49,28 +50,27 @@ protected:
     VoiceStateWatchdog watchdog{clock, [] {}};
     std::optional<UserClickRequest> pending;
     QList<UserStepResumeOutcome> resumed;
-    CompanionVoiceState voiceState = CompanionVoiceState::processing;
-    UserStepGuide guide{
-        UserStepGuide::Collaborators{
-            clock,
-            log,
-            tour,
-            annotations,
-            watchdog,
-            &GlobalCoordinates::pointerLocation,
-            &GlobalCoordinates::screenFrames,
-            [] { return std::optional<CompanionScreenCapture>(); },
-            [this] { return pending; },
-            [this](UserStepResumeOutcome outcome) {
-                resumed.append(outcome);
-                pending.reset();
-                guide.handleUserStepRequest(std::nullopt);
-            },
-            [this] { return voiceState; },
-            [this](CompanionVoiceState state) { voiceState = state; },
-            [] {},
-        },
-        std::make_unique<XInputClickMonitor>()};
+    test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
+    UserStepGuide guide{UserStepGuide::Collaborators{
+                            .clock = clock,
+                            .log = log,
+                            .pointer = tour,
+                            .annotations = annotations,
+                            .watchdog = watchdog,
+                            .pointerLocation = &GlobalCoordinates::pointerLocation,
+                            .screenFrames = &GlobalCoordinates::screenFrames,
+                            .lastCursorScreenCapture = [] { return std::optional<CompanionScreenCapture>(); },
+                            .pendingRequest = [this] { return pending; },
+                            .resumeAgent =
+                                [this](UserStepResumeOutcome outcome) {
+                                    resumed.append(outcome);
+                                    pending.reset();
+                                    guide.handleUserStepRequest(std::nullopt);
+                                },
+                            .voice = voice.voice,
+                            .showOverlay = [] {},
+                        },
+                        std::make_unique<XInputClickMonitor>()};
 };
 
 TEST_F(UserStepOnDisplay, AClickNearTheTargetResumesTheAgentAndOneFarAwayDoesNot)

@@ -1,4 +1,5 @@
 #include "companion/UserStepGuide.h"
+#include "FakeSpeechParts.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/PointerTour.h"
 #include "companion/ScreenAnnotationPublisher.h"
@@ -111,27 +112,28 @@ protected:
     std::optional<CompanionScreenCapture> capture = primaryCapture();
     std::optional<UserClickRequest> pending;
     QList<UserStepResumeOutcome> resumed;
-    CompanionVoiceState voiceState = CompanionVoiceState::processing;
+    test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     int overlayShows = 0;
     UserStepGuide guide{UserStepGuide::Collaborators{
-                            clock,
-                            log,
-                            tour,
-                            annotations,
-                            watchdog,
-                            [this] { return pointer; },
-                            [] {
-                                return QList<QRectF>{primary, secondary};
-                            },
-                            [this] { return capture; },
-                            [this] { return pending; },
-                            [this](UserStepResumeOutcome outcome) {
-                                resumed.append(outcome);
-                                agentStepEnds();
-                            },
-                            [this] { return voiceState; },
-                            [this](CompanionVoiceState state) { voiceState = state; },
-                            [this] { ++overlayShows; },
+                            .clock = clock,
+                            .log = log,
+                            .pointer = tour,
+                            .annotations = annotations,
+                            .watchdog = watchdog,
+                            .pointerLocation = [this] { return pointer; },
+                            .screenFrames =
+                                [] {
+                                    return QList<QRectF>{primary, secondary};
+                                },
+                            .lastCursorScreenCapture = [this] { return capture; },
+                            .pendingRequest = [this] { return pending; },
+                            .resumeAgent =
+                                [this](UserStepResumeOutcome outcome) {
+                                    resumed.append(outcome);
+                                    agentStepEnds();
+                                },
+                            .voice = voice.voice,
+                            .showOverlay = [this] { ++overlayShows; },
                         },
                         std::make_unique<test::FakeClickMonitor>(stepMonitor)};
 };
@@ -205,7 +207,7 @@ TEST_F(UserStepGuideTest, StepsAreShownWithTheirMarksArrowsAndPointer)
             EXPECT_EQ(shown[i].displayFrame, primary);
         }
         EXPECT_EQ(target(), c.target);
-        EXPECT_EQ(voiceState, CompanionVoiceState::awaitingUserStep);
+        EXPECT_EQ(voice.state(), CompanionVoiceState::awaitingUserStep);
         EXPECT_FALSE(watchdog.isArmed());
         // Only a pointing step that ends by a click is watched.
         EXPECT_EQ(guide.isAgentClickMonitorActive(), c.target.has_value());
@@ -214,7 +216,7 @@ TEST_F(UserStepGuideTest, StepsAreShownWithTheirMarksArrowsAndPointer)
         EXPECT_FALSE(target());
         EXPECT_TRUE(annotations.screenAnnotations().isEmpty());
         EXPECT_FALSE(guide.isAgentClickMonitorActive());
-        EXPECT_EQ(voiceState, CompanionVoiceState::processing);
+        EXPECT_EQ(voice.state(), CompanionVoiceState::processing);
         EXPECT_TRUE(watchdog.isArmed());
     }
     EXPECT_TRUE(logText().contains(QStringLiteral("DRAG mark source(800,600) → dest(1600,600)")));
@@ -307,7 +309,7 @@ TEST_F(UserStepGuideTest, TheWatchdogSleepsWhileTheUserWorksAndWakesWithTheResum
     EXPECT_TRUE(watchdog.isArmed());
     clock.advance(350ms); // the agent goes on, and the step is over
     ASSERT_EQ(resumed.size(), 1);
-    EXPECT_EQ(voiceState, CompanionVoiceState::processing);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::processing);
     clock.advance(90s - 1ms);
     EXPECT_EQ(watchdogFired, 0);
     clock.advance(1ms);
@@ -340,7 +342,7 @@ TEST_F(UserStepGuideTest, AResumeDueAfterItsStepEndedLeavesTheNextStepWaiting)
     EXPECT_TRUE(resumed.isEmpty());
     EXPECT_TRUE(pending);
     EXPECT_TRUE(guide.isAgentClickMonitorActive());
-    EXPECT_EQ(voiceState, CompanionVoiceState::awaitingUserStep);
+    EXPECT_EQ(voice.state(), CompanionVoiceState::awaitingUserStep);
 }
 
 TEST_F(UserStepGuideTest, ANewStepIsWatchedAtItsOwnTarget)

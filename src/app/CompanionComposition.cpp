@@ -1,0 +1,116 @@
+#include "app/CompanionComposition.h"
+
+#include "agent/AgentTaskStore.h"
+#include "app/core/AnalyticsClient.h"
+#include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
+#include "companion/ApplicationRelauncher.h"
+#include "companion/CompanionAnalytics.h"
+#include "companion/CompanionServiceFactory.h"
+#include "companion/DesktopClipboardPaste.h"
+#include "companion/PressContextSource.h"
+#include "companion/ScreenContentProbe.h"
+#include "companion/SystemPermissionProbe.h"
+#include "knowledge/KnowledgeStores.h"
+#include "meetings/YorbMeetingStore.h"
+#include "overlay/OverlayWindowManager.h"
+#include "overlay/YorbCapabilitiesShowcaseController.h"
+#include "overlay/YorbKeyboardHintController.h"
+#include "platform/geometry/GlobalCoordinates.h"
+#include "platform/x11/XInputClickMonitor.h"
+#include "speech/capture/CompanionResponseOverlay.h"
+#include "speech/capture/QtScreenSource.h"
+#include "speech/dictation/PoclaDictationManager.h"
+#include "speech/output/QtSystemVoice.h"
+#include "ui/SoundClip.h"
+#include "ui/YorbActionToastPresenter.h"
+#include "ui/YorbSoundPlayer.h"
+
+namespace kolvi {
+
+namespace {
+
+template <typename T, typename Default = T, typename... Args> void fill(std::unique_ptr<T>& part, Args&&... args)
+{
+    if (!part)
+        part = std::make_unique<Default>(std::forward<Args>(args)...);
+}
+
+template <typename T> void fill(T*& part, T& shared)
+{
+    if (!part)
+        part = &shared;
+}
+
+template <typename T, typename Default> void fill(std::function<T>& part, Default standard)
+{
+    if (!part)
+        part = std::move(standard);
+}
+
+void playInterfaceSound(KeyChordHandler::Sound sound, std::chrono::milliseconds lead)
+{
+    YorbSoundPlayer& sounds = YorbSoundPlayer::shared();
+    SoundClip* clip =
+        sound == KeyChordHandler::Sound::press ? sounds.pushToTalkActivatePlayer() : sounds.pushToTalkReleasePlayer();
+    // A sound that failed to load stays silent.
+    if (clip)
+        clip->play(lead);
+}
+
+QCoro::Task<Result<QList<CompanionScreenCapture>>> captureScreens(bool atPointSize, int maxDimension, bool allScreens)
+{
+    return allScreens ? captureAllScreens(atPointSize, maxDimension) : captureCursorScreen(atPointSize, maxDimension);
+}
+
+const KnowledgeStores& programKnowledge()
+{
+    static const KnowledgeStores stores = KnowledgeStores::shared();
+    return stores;
+}
+
+} // namespace
+
+CompanionManager::Dependencies CompanionComposition::withDesktopParts(CompanionManager::Dependencies given,
+                                                                      AnalyticsClient& analytics)
+{
+    CompanionManager::Dependencies parts = std::move(given);
+    fill(parts.clock, Clock::system());
+    fill(parts.console, Console::Sink(&Console::print));
+    fill(parts.shortcutMonitor);
+    fill(parts.dictationManager);
+    fill(parts.overlayWindowManager);
+    fill<CompanionPermissionProbe, SystemPermissionProbe>(parts.permissionProbe);
+    fill<CompanionAnalytics, AnalyticsClientEvents>(parts.analytics, analytics);
+    fill<ApplicationRelauncher, ProcessRelauncher>(parts.relauncher);
+    fill<ScreenContentProbe, DisplayStillProbe>(parts.screenContentProbe, std::make_unique<QtScreenSource>());
+    fill<CompanionServiceFactory, ProgramServiceFactory>(parts.services);
+    fill<PressContextSource, DesktopPressContext>(parts.pressContext);
+    fill<GlobalClickMonitor, XInputClickMonitor>(parts.tourClickMonitor);
+    fill<GlobalClickMonitor, XInputClickMonitor>(parts.userStepMonitor);
+    fill(parts.pointerLocation, &GlobalCoordinates::pointerLocation);
+    fill(parts.playChordSound, &playInterfaceSound);
+    fill<SystemVoice, QtSystemVoice>(parts.systemVoice, parts.console);
+    fill(parts.captureScreens, &captureScreens);
+    fill<ClipboardPaste, DesktopClipboardPaste>(parts.clipboardPaste);
+    fill(parts.agentTaskStore, AgentTaskStore::shared());
+    fill(parts.knowledge, programKnowledge());
+    fill(parts.meetingStore, YorbMeetingStore::shared());
+    fill(parts.keyboardHint, YorbKeyboardHintController::shared());
+    fill(parts.capabilitiesShowcase, YorbCapabilitiesShowcaseController::shared());
+    fill(parts.toasts, YorbActionToastPresenter::shared());
+    return parts;
+}
+
+std::unique_ptr<CompanionManager>
+CompanionComposition::build(AuthManager& authManager, CompanionManager::Dependencies given, AnalyticsClient& analytics)
+{
+    return std::make_unique<CompanionManager>(authManager, withDesktopParts(std::move(given), analytics));
+}
+
+std::unique_ptr<CompanionManager> CompanionComposition::build(AuthManager& authManager,
+                                                              CompanionManager::Dependencies given)
+{
+    return build(authManager, std::move(given), AnalyticsClient::shared());
+}
+
+} // namespace kolvi
