@@ -16,6 +16,7 @@
 #include "companion/CompanionPermissionProbe.h"
 #include "companion/CompanionPromptBuilder.h"
 #include "companion/CompanionServiceFactory.h"
+#include "companion/DictationFollower.h"
 #include "companion/MeetingFlow.h"
 #include "companion/MeetingRecording.h"
 #include "companion/MeetingTranscriptionFlow.h"
@@ -28,6 +29,7 @@
 #include "companion/RegionFocusQuestion.h"
 #include "companion/ReplyHandling.h"
 #include "companion/ScreenAnnotationPublisher.h"
+#include "companion/ScreenArrangementWatch.h"
 #include "companion/ScreenContentProbe.h"
 #include "companion/SpeechClientPlayback.h"
 #include "companion/SpeechOutput.h"
@@ -38,6 +40,7 @@
 #include "companion/TransientOverlayHide.h"
 #include "companion/TurnAssembly.h"
 #include "companion/TurnErrorHandling.h"
+#include "companion/TurnRequest.h"
 #include "companion/UserStepGuide.h"
 #include "companion/VoiceState.h"
 #include "companion/VoiceStateWatchdog.h"
@@ -58,7 +61,6 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QScreen>
 
 namespace kolvi {
@@ -146,6 +148,17 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
                 m_overlayWindowManager->fadeOutOverlay(transientOverlayFadeSeconds);
                 setOverlayVisible(false);
             },
+    });
+    m_screenArrangement = std::make_unique<ScreenArrangementWatch>([this] { handleScreenParametersChange(); });
+    m_dictationFollower = std::make_unique<DictationFollower>(DictationFollower::Collaborators{
+        .dictation = *m_dictationManager,
+        .voice = *m_voice,
+        .isTurnRunning = [this] { return isTurnRunning(); },
+        .scheduleTransientOverlayHide = [this] { scheduleTransientOverlayHide(); },
+    });
+    connect(m_dictationFollower.get(), &DictationFollower::audioPowerLevelChanged, this, [this](qreal level) {
+        publish(m_currentAudioPowerLevel, level, &CompanionManager::currentAudioPowerLevelChanged);
+        m_overlayState.setCurrentAudioPowerLevel(level);
     });
     m_speechPlayback = dependencies.speechPlayback
         ? std::move(dependencies.speechPlayback)
@@ -329,7 +342,7 @@ std::unique_ptr<ReplyHandling> CompanionManager::makeReplyHandling(YorbActionToa
             [&toasts, knowledge](const QString& reply, const std::optional<QString>& bundleIdentifier) {
                 MemoryTags::applyMemoryTags(reply, bundleIdentifier, knowledge, toasts);
             },
-        .randomPasteConfirmation = &CompanionManager::randomPasteConfirmation,
+        .randomPasteConfirmation = &ReplyHandling::randomPasteConfirmation,
         .answersInText = [this] { return currentTurnCameFromTyping() && isTypedReplyInTextEnabled(); },
         .typedPanel = [this]() -> TypedRequestPanel& { return textInputPanelController(); },
         .voice = *m_voice,
@@ -367,13 +380,6 @@ AgentTaskStore& CompanionManager::agentTaskStore() const
     return m_agentTaskStore;
 }
 
-std::optional<QString> CompanionManager::randomPasteConfirmation()
-{
-    if (pasteConfirmationLines.isEmpty())
-        return std::nullopt;
-    return pasteConfirmationLines.at(QRandomGenerator::global()->bounded(pasteConfirmationLines.size()));
-}
-
 // Views learn of a change after it happened; stop is the delegate's business at termination.
 CompanionManager::~CompanionManager() = default;
 
@@ -399,15 +405,14 @@ void CompanionManager::start()
     m_isRunning = true;
     runDetached(readPermissionsAtStart());
     startAccessibilityPolling();
-    bindDictationState();
-    bindAudioPowerLevel();
+    m_dictationFollower->start();
     bindShortcutTransitions();
     // Made now so its connection is ready for the first turn.
     claudeAPI();
     bindAgentManager();
     bindIntegrations();
     runDetached(refreshIntegrationsOnce());
-    observeScreenParameterChanges();
+    m_screenArrangement->start();
     emit isRunningChanged();
 }
 
@@ -452,14 +457,11 @@ void CompanionManager::stop()
         },
         Qt::QueuedConnection);
     clearScreenAnnotations();
-    for (const QMetaObject::Connection& subscription : std::as_const(m_voiceStateCancellable))
-        disconnect(subscription);
-    m_voiceStateCancellable.clear();
+    m_dictationFollower->stop();
     disconnect(m_shortcutTransitionCancellable);
     disconnect(m_dictationShortcutTransitionCancellable);
-    disconnect(m_audioPowerCancellable);
     m_permissions->stopPolling();
-    removeScreenParameterObserver();
+    m_screenArrangement->stop();
     // The next account never sees the text this one had improved.
     setCurrentImprovedText(std::nullopt);
     setLastImprovedText(std::nullopt);
@@ -700,38 +702,6 @@ bool CompanionManager::shouldBringBackOverlay() const
     return m_settings.value(Settings::hasCompletedOnboarding) && allPermissionsGranted() && isKolviCursorEnabled();
 }
 
-void CompanionManager::bindDictationState()
-{
-    PoclaDictationManager* engine = m_dictationManager.get();
-    for (const QMetaObject::Connection& subscription : std::as_const(m_voiceStateCancellable))
-        disconnect(subscription);
-    m_voiceStateCancellable.clear();
-    for (auto changedSignal : {&PoclaDictationManager::isRecordingFromKeyboardShortcutChanged,
-                               &PoclaDictationManager::isRecordingFromMicrophoneButtonChanged,
-                               &PoclaDictationManager::isFinalizingTranscriptChanged,
-                               &PoclaDictationManager::isPreparingToRecordChanged})
-        m_voiceStateCancellable.append(
-            connect(engine, changedSignal, this, [this] { updateVoiceStateFromDictation(dictationFlags()); }));
-    updateVoiceStateFromDictation(dictationFlags());
-}
-
-DictationFlags CompanionManager::dictationFlags() const
-{
-    const PoclaDictationManager& engine = *m_dictationManager;
-    return {engine.isRecordingFromKeyboardShortcut(), engine.isRecordingFromMicrophoneButton(),
-            engine.isFinalizingTranscript(), engine.isPreparingToRecord()};
-}
-
-void CompanionManager::updateVoiceStateFromDictation(DictationFlags flags)
-{
-    const std::optional<DictationVoiceChange> change = voiceStateForDictation(m_voice->state(), flags, isTurnRunning());
-    if (!change)
-        return;
-    setVoiceState(change->state);
-    if (change->hideOverlay)
-        scheduleTransientOverlayHide();
-}
-
 CompanionVoiceState CompanionManager::voiceState() const
 {
     return m_voice->state();
@@ -758,19 +728,6 @@ void CompanionManager::publishVoiceState()
         emit onboardingChanged();
         emit changed();
     });
-}
-
-void CompanionManager::bindAudioPowerLevel()
-{
-    auto copyLevel = [this] {
-        publish(m_currentAudioPowerLevel, m_dictationManager->currentAudioPowerLevel(),
-                &CompanionManager::currentAudioPowerLevelChanged);
-        m_overlayState.setCurrentAudioPowerLevel(m_currentAudioPowerLevel);
-    };
-    disconnect(m_audioPowerCancellable);
-    m_audioPowerCancellable =
-        connect(m_dictationManager.get(), &PoclaDictationManager::currentAudioPowerLevelChanged, this, copyLevel);
-    copyLevel();
 }
 
 void CompanionManager::bindShortcutTransitions()
@@ -1011,31 +968,6 @@ void CompanionManager::bindIntegrations()
 QCoro::Task<> CompanionManager::refreshIntegrationsOnce()
 {
     co_await yorbIntegrationsManager().refresh();
-}
-
-void CompanionManager::observeScreenParameterChanges()
-{
-    if (!m_screenParametersObserver.isEmpty())
-        return;
-    auto changedScreens = [this] { handleScreenParametersChange(); };
-    auto watch = [this, changedScreens](QScreen* screen) {
-        m_screenParametersObserver.append(connect(screen, &QScreen::geometryChanged, this, changedScreens));
-    };
-    for (QScreen* screen : QGuiApplication::screens())
-        watch(screen);
-    m_screenParametersObserver.append(
-        connect(qGuiApp, &QGuiApplication::screenAdded, this, [watch, changedScreens](QScreen* screen) {
-            watch(screen);
-            changedScreens();
-        }));
-    m_screenParametersObserver.append(connect(qGuiApp, &QGuiApplication::screenRemoved, this, changedScreens));
-}
-
-void CompanionManager::removeScreenParameterObserver()
-{
-    for (const QMetaObject::Connection& observer : std::as_const(m_screenParametersObserver))
-        disconnect(observer);
-    m_screenParametersObserver.clear();
 }
 
 void CompanionManager::handleScreenParametersChange()

@@ -1,11 +1,8 @@
 #pragma once
 
 #include "agent/AgentResultPanelController.h"
-#include "agent/AgentTaskResult.h"
 #include "app/shortcuts/PoclaPushToTalkShortcut.h"
-#include "companion/DictationVoiceState.h"
 #include "companion/KeyChordHandler.h"
-#include "companion/TurnRequest.h"
 #include "llm/ConversationTurn.h"
 #include "overlay/CompanionOverlayState.h"
 #include "overlay/PointingTarget.h"
@@ -36,6 +33,7 @@
 namespace kolvi {
 
 class AgentToolExecuting;
+struct AgentTaskResult;
 class ApplicationRelauncher;
 class AgentCardStack;
 class AgentTaskStore;
@@ -47,6 +45,7 @@ class CompanionIntegrations;
 class CompanionPromptBuilder;
 class CompanionCursorState;
 class CursorOverlayState;
+class DictationFollower;
 class GlobalClickMonitor;
 class CompanionPermissionProbe;
 class CompanionServiceFactory;
@@ -65,6 +64,7 @@ class PressTimeSnapshot;
 class RegionFocusQuestion;
 class ReplyHandling;
 class ScreenAnnotationPublisher;
+class ScreenArrangementWatch;
 class ScreenContentProbe;
 class Settings;
 class SpokenPresentations;
@@ -76,6 +76,7 @@ class TourFollowUp;
 class TransientOverlayHide;
 class TurnAssembly;
 struct TurnOutcome;
+struct TurnRequest;
 struct KnowledgeStores;
 class TurnErrorHandling;
 class VoiceState;
@@ -140,12 +141,6 @@ public:
     // with this longest side.
     using ScreenCapture = std::function<QCoro::Task<Result<QList<CompanionScreenCapture>>>(
         bool atPointSize, int maxDimension, bool allScreens)>;
-    // Said after dictated text was pasted, one picked at random.
-    static inline const QStringList pasteConfirmationLines{
-        QStringLiteral("There you go!"),           QStringLiteral("All set for you."),
-        QStringLiteral("Got it in there."),        QStringLiteral("Done — that's in for you."),
-        QStringLiteral("There you go, all yours."), QStringLiteral("Popped that in for you."),
-    };
 
     // What the companion takes from the outside world, every one given (the composition root in app/
     // gives the desktop's own); the meeting flow, the walkthroughs and the speech playback are made
@@ -355,8 +350,6 @@ public:
     // The saved agent task that later agent turns continue.
     std::optional<QUuid> currentAgentTaskID() const;
     AgentTaskStore& agentTaskStore() const;
-    // A line of pasteConfirmationLines, uniformly at random; none only for an empty table.
-    static std::optional<QString> randomPasteConfirmation();
     // The screenshot of the cursor screen that the last turn sent.
     std::optional<CompanionScreenCapture> lastCursorScreenCapture() const { return m_lastCursorScreenCapture; }
 
@@ -405,17 +398,11 @@ private:
     void publishSettings();
     void publishVoiceState();
     void startAccessibilityPolling();
-    void bindDictationState();
-    void bindAudioPowerLevel();
     void bindShortcutTransitions();
     void bindAgentManager();
     std::unique_ptr<UserStepGuide> makeUserStepGuide(std::unique_ptr<GlobalClickMonitor> monitor,
                                                      std::function<QPointF()> pointerLocation);
     void bindIntegrations();
-    void observeScreenParameterChanges();
-    void removeScreenParameterObserver();
-    DictationFlags dictationFlags() const;
-    void updateVoiceStateFromDictation(DictationFlags flags);
     void handleScreenParametersChange();
     void showOverlayWithoutWelcome();
     void showOverlayOnAllScreens();
@@ -488,6 +475,10 @@ private:
     std::unique_ptr<CompanionServiceFactory> m_services;
     std::unique_ptr<PermissionTracker> m_permissions;
     std::unique_ptr<TransientOverlayHide> m_transientHideTask;
+    // Moves the voice state with the dictation engine while the companion runs.
+    std::unique_ptr<DictationFollower> m_dictationFollower;
+    // Rebuilds the overlays on a new arrangement of the screens while the companion runs.
+    std::unique_ptr<ScreenArrangementWatch> m_screenArrangement;
     std::unique_ptr<VoiceStateWatchdog> m_voiceStateWatchdogTask;
     std::unique_ptr<PressContextSource> m_pressContext;
     std::unique_ptr<MeetingFlow> m_meetingFlow;
@@ -530,17 +521,14 @@ private:
     // The running turn.
     CancelTokenPtr m_currentResponseTask;
 
-    // Installed by start; stop ends the first four and the screen observer.
+    // Installed by start; stop ends the first two.
     QMetaObject::Connection m_shortcutTransitionCancellable;
     QMetaObject::Connection m_dictationShortcutTransitionCancellable;
-    QList<QMetaObject::Connection> m_voiceStateCancellable;
-    QMetaObject::Connection m_audioPowerCancellable;
     // Replaced by the next start, left in place by stop.
     QMetaObject::Connection m_textInputShortcutCancellable;
     QMetaObject::Connection m_agentManagerChangesCancellable;
     QMetaObject::Connection m_userStepRequestCancellable;
     QMetaObject::Connection m_integrationsManagerChangesCancellable;
-    QList<QMetaObject::Connection> m_screenParametersObserver;
 };
 
 } // namespace kolvi

@@ -12,7 +12,7 @@
 #include "platform/GraphemeText.h"
 
 #include <QPointer>
-#include <QStringList>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -41,6 +41,13 @@ ReplyHandling::ReplyHandling(Collaborators collaborators, QObject* parent)
 }
 
 ReplyHandling::~ReplyHandling() = default;
+
+std::optional<QString> ReplyHandling::randomPasteConfirmation()
+{
+    if (pasteConfirmationLines.isEmpty())
+        return std::nullopt;
+    return pasteConfirmationLines.at(QRandomGenerator::global()->bounded(pasteConfirmationLines.size()));
+}
 
 void ReplyHandling::appendToHistory(QList<ConversationTurn>& history, ConversationTurn turn)
 {

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <chrono>
@@ -50,6 +51,15 @@ public:
     static constexpr qsizetype historyLength = 6;
     static constexpr qsizetype dictationPreviewLength = 80;
     static inline const QString pasteConfirmationFallback = QStringLiteral("There you go!");
+    // Said after dictated text was pasted, one picked at random.
+    static inline const QStringList pasteConfirmationLines{
+        QStringLiteral("There you go!"),
+        QStringLiteral("All set for you."),
+        QStringLiteral("Got it in there."),
+        QStringLiteral("Done — that's in for you."),
+        QStringLiteral("There you go, all yours."),
+        QStringLiteral("Popped that in for you."),
+    };
     static inline const QString summaryFallback = QStringLiteral("Task completed.");
     static inline const QString typedReplyRouteLine =
         QStringLiteral("reply written to typing panel (typed turn, TTS skipped)");
@@ -108,6 +118,8 @@ public:
 
     // Appends turn and drops the oldest exchanges beyond historyLength.
     static void appendToHistory(QList<ConversationTurn>& history, ConversationTurn turn);
+    // A line of pasteConfirmationLines, uniformly at random; none only for an empty table.
+    static std::optional<QString> randomPasteConfirmation();
 
 private:
     // The reply's text as each later step reads it.

@@ -1,11 +1,10 @@
+#include "companion/ReplyHandling.h"
 #include "FakeCompanionParts.h"
 #include "FakeReplyParts.h"
 #include "FakeRequestParts.h"
 #include "FakeSpeechParts.h"
-#include "app/ShellTestEnvironment.h"
 #include "agent/AgentTaskStore.h"
-#include "companion/CompanionManager.h"
-#include "companion/ReplyHandling.h"
+#include "app/ShellTestEnvironment.h"
 #include "companion/SpeechOutput.h"
 
 #include <QCoreApplication>
@@ -138,7 +137,7 @@ protected:
         .taskStore = [this]() -> AgentTaskStore& { return store; },
         .conversationHistory = history,
         .applyMemoryTags = [this](const QString& reply, const std::optional<QString>&) { memoryReplies << reply; },
-        .randomPasteConfirmation = &CompanionManager::randomPasteConfirmation,
+        .randomPasteConfirmation = &ReplyHandling::randomPasteConfirmation,
         .answersInText = [this] { return answersInText; },
         .typedPanel = [this]() -> TypedRequestPanel& { return panel; },
         .voice = voice.voice,
@@ -194,7 +193,7 @@ TEST_F(ReplyHandlingTest, DictatedTextIsPastedAfterAMomentAndConfirmedAloud)
             << "tags and all, only the white space trimmed";
         const QStringList heard = c.speechFails ? speech.failed : speech.spoken;
         ASSERT_EQ(heard.size(), 1);
-        EXPECT_TRUE(CompanionManager::pasteConfirmationLines.contains(heard.first()));
+        EXPECT_TRUE(ReplyHandling::pasteConfirmationLines.contains(heard.first()));
         EXPECT_TRUE(systemVoice.spoken.isEmpty()) << "a confirmation is never spoken by the system voice";
         EXPECT_TRUE(memoryReplies.isEmpty()) << "dictated text is not read for memory tags";
         EXPECT_TRUE(tour.isEmpty());
@@ -537,9 +536,9 @@ TEST(PasteConfirmation, EveryLineComesUp)
 {
     QSet<QString> seen;
     for (int i = 0; i < 400; ++i) {
-        const std::optional<QString> line = CompanionManager::randomPasteConfirmation();
+        const std::optional<QString> line = ReplyHandling::randomPasteConfirmation();
         ASSERT_TRUE(line);
         seen.insert(*line);
     }
-    EXPECT_EQ(seen.size(), CompanionManager::pasteConfirmationLines.size());
+    EXPECT_EQ(seen.size(), ReplyHandling::pasteConfirmationLines.size());
 }
