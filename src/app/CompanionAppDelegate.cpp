@@ -9,7 +9,7 @@
 #include "app/core/Settings.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/CompanionManager.h"
-#include "overlay/YorbRegionFocusController.h"
+#include "overlay/panels/YorbRegionFocusController.h"
 #include "platform/AppConfig.h"
 #include "platform/Console.h"
 

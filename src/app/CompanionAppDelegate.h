@@ -3,7 +3,7 @@
 #include "app/LoginItem.h"
 #include "app/core/AuthTypes.h"
 #include "companion/CompanionManager.h"
-#include "overlay/YorbRegionFocusController.h"
+#include "overlay/panels/YorbRegionFocusController.h"
 #include "platform/Clock.h"
 #include "platform/FreedMemoryRelease.h"
 

@@ -12,7 +12,7 @@
 #include "knowledge/YorbSessionState.h"
 #include "knowledge/YorbSkillStore.h"
 #include "meetings/YorbMeetingStore.h"
-#include "overlay/YorbVoiceStatusPillController.h"
+#include "overlay/panels/YorbVoiceStatusPillController.h"
 #include "panel/CompanionPanelView.h"
 #include "panel/FeedbackMail.h"
 #include "panel/library/YorbSkillsLibraryWindowController.h"

@@ -1,6 +1,6 @@
 #include "panel/NavigationRail.h"
 
-#include "companion/CompanionIntegrations.h"
+#include "companion/services/CompanionIntegrations.h"
 #include "panel/PanelCompanionState.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/YorbRailDestinationButton.h"

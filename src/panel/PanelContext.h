@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/UserAPIKeys.h"
-#include "overlay/YorbCapabilitiesShowcaseController.h"
+#include "overlay/headsup/YorbCapabilitiesShowcaseController.h"
 #include "panel/PanelPageId.h"
 #include "platform/Clock.h"
 

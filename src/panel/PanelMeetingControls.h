@@ -1,6 +1,6 @@
 #pragma once
 
-#include "companion/MeetingFlow.h"
+#include "companion/meetings/MeetingFlow.h"
 
 #include <QObject>
 

@@ -8,7 +8,7 @@
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/CompanionManager.h"
 #include "companion/FakeCompanionParts.h"
-#include "overlay/YorbVoiceStatusPillController.h"
+#include "overlay/panels/YorbVoiceStatusPillController.h"
 #include "panel/CompanionPanelView.h"
 #include "panel/PanelRouter.h"
 #include "panel/kit/PanelSwitch.h"

@@ -3,7 +3,7 @@
 #include "FakeSpeechParts.h"
 #include "agent/YorbAgentManager.h"
 #include "app/core/Settings.h"
-#include "overlay/OverlayWindowManager.h"
+#include "overlay/windows/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "tools/StandardAgentTools.h"

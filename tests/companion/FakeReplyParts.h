@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agent/AgentTurnSending.h"
-#include "companion/ClipboardPaste.h"
+#include "companion/system/ClipboardPaste.h"
 #include "tools/AgentToolExecuting.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "companion/MeetingFlow.h"
-#include "companion/PressContextSource.h"
-#include "companion/SpokenPresentations.h"
-#include "overlay/TypedRequestPanel.h"
+#include "companion/meetings/MeetingFlow.h"
+#include "companion/system/PressContextSource.h"
+#include "companion/turn/SpokenPresentations.h"
+#include "overlay/panels/TypedRequestPanel.h"
 #include "speech/dictation/DictationEngineFakes.h"
 
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "knowledge/YorbMemory.h"
 #include "knowledge/YorbSessionState.h"
 #include "knowledge/YorbSkillStore.h"
-#include "overlay/CursorOverlayState.h"
+#include "overlay/windows/CursorOverlayState.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "ui/YorbActionToastPresenter.h"
 

@@ -7,7 +7,7 @@
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
 #include "companion/CompanionManager.h"
-#include "companion/CompanionPromptTexts.h"
+#include "companion/prompts/CompanionPromptTexts.h"
 #include "llm/LlmTestSupport.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "speech/capture/CompanionResponseOverlay.h"

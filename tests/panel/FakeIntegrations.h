@@ -1,6 +1,6 @@
 #pragma once
 
-#include "companion/CompanionIntegrations.h"
+#include "companion/services/CompanionIntegrations.h"
 
 #include <QList>
 #include <QPair>

@@ -8,7 +8,7 @@
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
-#include "companion/CompanionIntegrations.h"
+#include "companion/services/CompanionIntegrations.h"
 #include "knowledge/YorbMemory.h"
 #include "knowledge/YorbSkillStore.h"
 #include "llm/ClaudeAPI.h"

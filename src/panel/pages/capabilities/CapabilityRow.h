@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overlay/CapabilityShowcaseItem.h"
+#include "overlay/headsup/CapabilityShowcaseItem.h"
 #include "platform/Clock.h"
 #include "ui/ClockTween.h"
 

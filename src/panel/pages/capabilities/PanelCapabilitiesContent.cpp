@@ -1,8 +1,8 @@
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
 
 #include "app/core/Settings.h"
-#include "overlay/KeyboardShortcutHint.h"
-#include "overlay/YorbCapabilitiesShowcaseState.h"
+#include "overlay/headsup/KeyboardShortcutHint.h"
+#include "overlay/headsup/YorbCapabilitiesShowcaseState.h"
 #include "panel/PanelContext.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelPageHeader.h"

@@ -1,6 +1,6 @@
 #include "panel/pages/connections/PanelConnectionsContent.h"
 
-#include "companion/CompanionIntegrations.h"
+#include "companion/services/CompanionIntegrations.h"
 #include "panel/PanelContext.h"
 #include "panel/kit/CapsuleLabel.h"
 #include "panel/kit/PageChrome.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overlay/CompanionVoiceState.h"
+#include "overlay/windows/CompanionVoiceState.h"
 #include "ui/PlainButton.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "panel/pages/home/PanelDashboardContent.h"
 
 #include "app/core/AuthManager.h"
-#include "overlay/YorbMascotView.h"
+#include "overlay/headsup/YorbMascotView.h"
 #include "panel/PanelHomeState.h"
 #include "panel/PanelPointerTracker.h"
 #include "panel/kit/InkSymbol.h"

@@ -1,7 +1,7 @@
 #include "panel/pages/settings/PanelSettingsContent.h"
 
 #include "app/core/Settings.h"
-#include "overlay/KeyboardShortcutHint.h"
+#include "overlay/headsup/KeyboardShortcutHint.h"
 #include "panel/PanelCompanionState.h"
 #include "panel/PanelContext.h"
 #include "panel/kit/InkSymbol.h"

@@ -1,7 +1,7 @@
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
 
 #include "../../FakePanelContext.h"
-#include "overlay/CapabilityShowcaseItem.h"
+#include "overlay/headsup/CapabilityShowcaseItem.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/pages/capabilities/CapabilityRow.h"
 #include "panel/shell/PanelColors.h"

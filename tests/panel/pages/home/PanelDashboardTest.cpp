@@ -1,4 +1,4 @@
-#include "overlay/YorbMascotView.h"
+#include "overlay/headsup/YorbMascotView.h"
 #include "panel/FakePanelContext.h"
 #include "panel/PanelPointerTracker.h"
 #include "panel/pages/home/AccountRow.h"

@@ -1,7 +1,7 @@
 #include "panel/pages/settings/PanelSettingsContent.h"
 
 #include "../../FakePanelContext.h"
-#include "overlay/KeyboardShortcutHint.h"
+#include "overlay/headsup/KeyboardShortcutHint.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/PanelSwitch.h"

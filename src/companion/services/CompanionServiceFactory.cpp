@@ -1,0 +1,63 @@
+#include "companion/services/CompanionServiceFactory.h"
+
+#include "app/core/ProxyEndpoint.h"
+#include "companion/services/ServiceConnections.h"
+#include "llm/ClaudeAPI.h"
+#include "overlay/panels/YorbTextInputPanelController.h"
+#include "platform/AppConfig.h"
+#include "platform/atspi/AtspiUiApplications.h"
+#include "speech/output/ElevenLabsTTSClient.h"
+#include "tools/AccessibilityUiTools.h"
+#include "tools/DesktopScreenInputTools.h"
+#include "tools/ProxyCalendarCodeHostingTools.h"
+#include "tools/ProxyWebMusicTools.h"
+#include "tools/SpotifyPlayer.h"
+#include "tools/YorbAgentToolExecutor.h"
+#include "tools/YorbIntegrationsManager.h"
+#include "ui/DesktopUrlOpener.h"
+#include "ui/YorbActionToastPresenter.h"
+
+namespace kolvi {
+
+std::unique_ptr<ClaudeAPI> ProgramServiceFactory::makeClaudeAPI(const QString& model)
+{
+    return std::make_unique<ClaudeAPI>(ClaudeAPI::configuredChatURL(), model);
+}
+
+std::unique_ptr<ElevenLabsTTSClient> ProgramServiceFactory::makeSpeechClient()
+{
+    const QString url = ProxyEndpoint::configured().routeAddress(ProxyEndpoint::speechRoute).value_or(QString());
+    return std::make_unique<ElevenLabsTTSClient>(url, ElevenLabsTTSClient::keychainKeySource());
+}
+
+std::unique_ptr<CompanionIntegrations> ProgramServiceFactory::makeIntegrations(AuthManager& authManager)
+{
+    return std::make_unique<ServiceConnections>(std::make_unique<YorbIntegrationsManager>(
+        AppConfig::value(AppConfig::ProxyBaseURL, QString()), authManager, DesktopUrlOpener::shared()));
+}
+
+std::unique_ptr<AgentToolExecuting> ProgramServiceFactory::makeToolExecutor(Clock& clock)
+{
+    YorbAgentToolExecutor::Services services;
+    auto screenInput = std::make_shared<DesktopScreenInputTools>(nullptr, DesktopScreenInputTools::Capture(),
+                                                                 DesktopScreenInputTools::ClipboardWriter(), clock);
+    services.screenInput = screenInput;
+    // An element that will not press or take text itself gets the desktop's own click and paste.
+    services.accessibility =
+        std::make_shared<AccessibilityUiTools>(std::make_shared<AtspiUiApplications>(), screenInput, clock);
+    YorbActionToastPresenter& toasts = YorbActionToastPresenter::shared();
+    services.webMusic = std::make_shared<ProxyWebMusicTools>(
+        ProxyEndpoint::configured(), MprisPlayer(SpotifyPlayer::settings(), clock), toasts, clock);
+    services.calendarCodeHosting =
+        std::make_shared<ProxyCalendarCodeHostingTools>(ProxyEndpoint::configured(), toasts, clock);
+    return std::make_unique<YorbAgentToolExecutor>(std::move(services), clock);
+}
+
+std::unique_ptr<TypedRequestPanel>
+ProgramServiceFactory::makeTypedRequestPanel(TypedRequestPanel::SubmitHandler onSubmit,
+                                             TypedRequestPanel::OpenRule canOpen)
+{
+    return std::make_unique<YorbTextInputPanelController>(std::move(onSubmit), std::move(canOpen));
+}
+
+} // namespace kolvi

@@ -1,0 +1,12 @@
+#include "companion/system/CompanionAnalytics.h"
+
+#include "app/core/AnalyticsClient.h"
+
+namespace kolvi {
+
+void AnalyticsClientEvents::send(const QString& event, const QVariantMap& properties)
+{
+    m_client.capture(event, properties);
+}
+
+} // namespace kolvi

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/shortcuts/PoclaPushToTalkShortcut.h"
+#include "companion/system/PressTimeSnapshot.h"
+#include "platform/CancelToken.h"
+#include "platform/Clock.h"
+#include "platform/Console.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace kolvi {
+
+class CompanionAnalytics;
+class OnboardingState;
+class PoclaDictationManager;
+
+// The two talk chords held down and let go: Ctrl+Alt for a spoken request, Ctrl+Shift for dictation
+// into the focused field. A press silences the companion, takes the press-time snapshot and starts
+// the dictation engine for at most 30 seconds; the release stops it, and the engine's final text
+// goes on to the transcript dispatcher. Main thread only.
+class KeyChordHandler : public QObject {
+    Q_OBJECT
+public:
+    using Transition = PoclaPushToTalkShortcut::ShortcutTransition;
+    using Chord = PressTimeSnapshot::Chord;
+
+    enum class Sound { press, release };
+
+    static constexpr std::chrono::seconds recordingLimit{30};
+    // Interface sounds are scheduled this far ahead, so they start cleanly.
+    static constexpr std::chrono::milliseconds pressSoundLead{200};
+    static constexpr std::chrono::milliseconds releaseSoundLead{100};
+
+    struct Collaborators {
+        Clock& clock;
+        Console::Sink console;
+        CompanionAnalytics& analytics;
+        PoclaDictationManager& dictation;
+        PressTimeSnapshot& snapshot;
+        std::function<void(Sound, std::chrono::milliseconds lead)> playSound;
+        // The onboarding video has the screen while it plays; a push-to-talk fades its prompt out.
+        OnboardingState& onboarding;
+        // The last improved text while one waits to be pasted.
+        std::function<std::optional<QString>()> improvedTextToContinue;
+        // After a dictation left busy: the turn and its watchdog end, the agent is reset, idle.
+        std::function<void()> resetAfterStuckDictation;
+        std::function<void()> cancelTransientOverlayHide;
+        // Shows the overlay, without its welcome, where the companion cursor is off and it is hidden.
+        std::function<void()> showOverlayForPress;
+        std::function<void()> dismissPanel;
+        std::function<bool()> isUserStepWaiting;
+        std::function<void()> cancelTurn;
+        // Ends the agent's task; a step that waits for the user ends with it.
+        std::function<void()> resetAgent;
+        std::function<void()> cutSpeech;
+        // The pointing target, the pointer tour and the annotations.
+        std::function<void()> clearPointing;
+        std::function<void(const QString&)> setLastTranscript;
+        // The dispatcher: the final text and whether dictation made it.
+        std::function<void(const QString& text, bool isDictation)> handleTranscript;
+    };
+
+    explicit KeyChordHandler(Collaborators collaborators, QObject* parent = nullptr);
+
+    void handlePushToTalkTransition(Transition transition);
+    void handleDictationChordTransition(Transition transition);
+    void handlePushToTalkTranscript(const QString& text);
+    void handleDictationChordTranscript(const QString& text);
+
+    // Ends the time limit and the start of the chord held now (the companion stops).
+    void cancel();
+
+private:
+    void handleTransition(Chord chord, Transition transition);
+    void press(Chord chord);
+    void release(Chord chord);
+    void stopDictationLeftBusy(Chord chord);
+    void startRecordingLimit(Chord chord);
+    void startDictation(Chord chord);
+    void stopDictation();
+    void cancelStart();
+    void sendEvent(Chord chord, const QString& event);
+
+    Collaborators m_collaborators;
+    TimerHandle m_pushToTalkTimeoutTask;
+    CancelTokenPtr m_pendingKeyboardShortcutStartTask;
+};
+
+} // namespace kolvi

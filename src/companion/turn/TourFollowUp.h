@@ -1,0 +1,84 @@
+#pragma once
+
+#include "companion/prompts/RawPointingTag.h"
+#include "llm/ConversationTurn.h"
+#include "llm/LabeledImage.h"
+#include "llm/StreamedTextReply.h"
+#include "overlay/windows/CompanionVoiceState.h"
+#include "overlay/windows/PointingTarget.h"
+#include "platform/CancelToken.h"
+#include "platform/Clock.h"
+#include "platform/Result.h"
+#include "speech/capture/CompanionScreenCapture.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace kolvi {
+
+class SpeechPlayback;
+class VoiceState;
+
+// The turn that follows a click during a pointer tour: the user did what the pointer showed, so
+// the model is asked, with fresh small screenshots and no tools, what comes next; its POINT tags
+// become the next tour and its text is spoken unless other speech still plays. It fails silently:
+// no screens, a failed request or an empty reply only take the pointer away. It runs as the
+// coordinator's current turn, so whatever ends a turn ends it, and it writes the voice state only
+// while no newer turn has taken over. Main thread only.
+class TourFollowUp : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString userText = QStringLiteral("ok, done — what's next?");
+    // Lets the click's own effect reach the screen before it is captured.
+    static constexpr std::chrono::milliseconds delay{400};
+    static constexpr int captureMaxDimension = 768;
+
+    using Capture = std::function<QCoro::Task<Result<QList<CompanionScreenCapture>>>(int maxDimension)>;
+    using TextTurn = std::function<QCoro::Task<Result<StreamedTextReply>>(
+        QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
+        std::optional<QString> token, CancelTokenPtr cancel)>;
+
+    struct Collaborators {
+        Clock& clock;
+        std::function<QCoro::Task<std::optional<QString>>()> accessToken;
+        Capture captureScreens;
+        // One streamed text turn of the shared model client, with the model the last turn set.
+        TextTurn streamResponse;
+        std::function<QList<ConversationTurn>()> conversationHistory;
+        // Keeps the exchange in the conversation history, trimmed to its length.
+        std::function<void(ConversationTurn)> rememberExchange;
+        std::function<void()> clearDetectedElement;
+        std::function<void(QList<PointingStep>)> startPointingTour;
+        SpeechPlayback& speech;
+        std::function<QCoro::Task<>(CancelTokenPtr)> waitForSpeechToFinish;
+        std::function<void(const QString&)> speakWithSystemVoice;
+        // No newer turn has started since the one that holds this token.
+        std::function<bool(const CancelTokenPtr&)> isCurrentTurn;
+        // Where the turn is; the parts move it on.
+        VoiceState& voice;
+    };
+
+    explicit TourFollowUp(Collaborators collaborators, QObject* parent = nullptr);
+
+    QCoro::Task<> continueTourAfterClick(CancelTokenPtr cancel);
+
+private:
+    // Asks the model; none when the follow-up ends here.
+    QCoro::Task<std::optional<QString>> askForNextStep(QList<CompanionScreenCapture> captures,
+                                                       std::optional<QString> token, CancelTokenPtr cancel);
+    void pointAtNextStops(const QList<RawPointingTag>& tags, const QList<CompanionScreenCapture>& captures);
+    QCoro::Task<> speak(QString text, CancelTokenPtr cancel);
+    // Other speech was playing: once it ends the companion rests, should no turn have taken over.
+    QCoro::Task<> settleAfterOtherSpeech(CancelTokenPtr cancel);
+    bool ownsVoiceState(const CancelTokenPtr& cancel) const;
+
+    Collaborators m_c;
+};
+
+} // namespace kolvi

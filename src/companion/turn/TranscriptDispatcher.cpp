@@ -1,0 +1,181 @@
+#include "companion/turn/TranscriptDispatcher.h"
+
+#include "app/core/YorbDebugLog.h"
+#include "companion/meetings/MeetingFlow.h"
+#include "companion/prompts/VoiceCommands.h"
+#include "companion/state/VoiceState.h"
+#include "companion/system/CompanionAnalytics.h"
+#include "overlay/panels/TypedRequestPanel.h"
+#include "platform/GraphemeText.h"
+
+namespace kolvi {
+
+namespace {
+
+// A main-thread task that runs to its end on its own.
+void runDetached(QCoro::Task<>)
+{
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + GraphemeText::left(text, TranscriptDispatcher::loggedTextLength) + QLatin1Char('"');
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+TranscriptDispatcher::TranscriptDispatcher(Collaborators collaborators, QObject* parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+{
+}
+
+void TranscriptDispatcher::handleTranscript(const QString& transcript, std::optional<QUuid> agentTaskID,
+                                            bool isDictation, bool cameFromTyping)
+{
+    // The context of the press is read off the GUI thread; a request that arrives before the read
+    // has ended waits for it rather than going on without it.
+    if (m_collaborators.snapshot.isReading()) {
+        connect(
+            &m_collaborators.snapshot, &PressTimeSnapshot::readingFinished, this,
+            [this, transcript, agentTaskID, isDictation, cameFromTyping] {
+                handleTranscript(transcript, agentTaskID, isDictation, cameFromTyping);
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
+    m_currentTurnCameFromTyping = cameFromTyping;
+    // The agent that waits for a step gets the words, even none; its turn goes on. Dictated text
+    // belongs in the focused field, never to the step.
+    if (!isDictation && m_collaborators.isUserStepWaiting()) {
+        route(QStringLiteral("walkthrough step resume: ") + quoted(transcript));
+        resumeUserStepWithSpeech(transcript);
+        return;
+    }
+    dispatch(transcript, agentTaskID, isDictation);
+}
+
+void TranscriptDispatcher::dispatch(const QString& transcript, std::optional<QUuid> agentTaskID, bool isDictation)
+{
+    m_collaborators.log.beginInteraction(transcript);
+    m_collaborators.silenceCompanion();
+    PressTimeSnapshot::Context context = m_collaborators.snapshot.take();
+    if (transcript.trimmed().isEmpty()) {
+        route(QStringLiteral("empty transcript — capture state cleared, no turn sent"));
+        m_collaborators.voice.setState(CompanionVoiceState::idle);
+        m_collaborators.scheduleTransientOverlayHide();
+        return;
+    }
+    // Commands are for plain requests: not dictation, not a card's follow-up, nothing selected
+    // and no text field in focus. Any other request ends a meeting offer.
+    const bool isPlainRequest = !isDictation && !agentTaskID && !context.selectedText
+        && !(context.focusedFieldInfo && context.focusedFieldInfo->isTextInput);
+    if (!isPlainRequest)
+        m_collaborators.takeMeetingOffer();
+    else if (answerVoiceCommand(transcript))
+        return;
+    // A circled region is what the question is about: a selection is dropped for it.
+    std::optional<QByteArray> regionCrop = m_collaborators.takeRegionCrop();
+    if (regionCrop)
+        context.selectedText.reset();
+    m_collaborators.armVoiceStateWatchdog();
+    m_collaborators.startTurn(TurnRequest{
+        transcript,
+        isDictation,
+        context.isFollowUpImprovement,
+        m_currentTurnCameFromTyping,
+        std::move(context.selectedText),
+        std::move(context.frontApplication),
+        std::move(context.focusedFieldInfo),
+        std::move(regionCrop),
+        agentTaskID,
+    });
+}
+
+bool TranscriptDispatcher::answerVoiceCommand(const QString& transcript)
+{
+    const std::optional<VoiceCommands::Command> command =
+        VoiceCommands::recognise(transcript, m_collaborators.isTranscribingMeeting(), m_collaborators.takeMeetingOffer);
+    if (!command)
+        return false;
+    switch (*command) {
+    case VoiceCommands::Command::keysWalkthrough:
+        m_collaborators.startKeyboardShortcutWalkthrough();
+        break;
+    case VoiceCommands::Command::capabilitiesIntro:
+        m_collaborators.startCapabilitiesIntro();
+        break;
+    case VoiceCommands::Command::stopMeeting:
+        // Where meetings can't be transcribed none runs to stop: the words are dropped.
+        if (m_collaborators.meetings.isSupported())
+            m_collaborators.meetings.stopMeetingTranscription();
+        break;
+    case VoiceCommands::Command::startMeeting:
+        startMeeting();
+        break;
+    }
+    return true;
+}
+
+void TranscriptDispatcher::startMeeting()
+{
+    MeetingFlow& meetings = m_collaborators.meetings;
+    if (meetings.isSupported())
+        meetings.startMeetingTranscription();
+    else
+        runDetached(meetings.announceMeetingUnsupported());
+}
+
+void TranscriptDispatcher::submitTypedRequest(const QString& text)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return;
+    m_collaborators.analytics.send(QStringLiteral("user_message_sent"),
+                                   {{QStringLiteral("character_count"), qlonglong(GraphemeText::count(typed))}});
+    if (m_collaborators.isUserStepWaiting()) {
+        route(QStringLiteral("typed walkthrough answer: ") + quoted(typed));
+        resumeUserStepWithSpeech(typed);
+        return;
+    }
+    route(QStringLiteral("typed request: ") + quoted(typed) + QStringLiteral(" (textReply=")
+          + flag(m_collaborators.isTypedReplyInTextEnabled()) + QLatin1Char(')'));
+    handleTranscript(typed, std::nullopt, false, true);
+}
+
+void TranscriptDispatcher::toggleTextInputPanel()
+{
+    // The panel does not take the front, so the application the user works in stays the one a
+    // typed request is about.
+    m_collaborators.snapshot.captureFrontApplication();
+    m_collaborators.log.log(YorbDebugLog::Category::info,
+                            QStringLiteral("text input panel toggle (state=")
+                                + voiceStateName(m_collaborators.voice.state()) + QLatin1Char(')'));
+    TypedRequestPanel& panel = m_collaborators.textInputPanel();
+    if (panel.isVisible())
+        panel.hide();
+    else
+        panel.show(false);
+}
+
+void TranscriptDispatcher::resumeUserStepWithSpeech(const QString& text)
+{
+    if (!m_collaborators.isUserStepWaiting())
+        return;
+    // The watchdog was paused while the step was awaited.
+    m_collaborators.armVoiceStateWatchdog();
+    m_collaborators.voice.setState(CompanionVoiceState::processing);
+    m_collaborators.resumeAgentUserStep(text);
+}
+
+void TranscriptDispatcher::route(const QString& line)
+{
+    m_collaborators.log.log(YorbDebugLog::Category::route, line);
+}
+
+} // namespace kolvi

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "companion/system/PressTimeSnapshot.h"
+#include "companion/turn/TurnRequest.h"
+#include "overlay/windows/CompanionVoiceState.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace kolvi {
+
+class CompanionAnalytics;
+class MeetingFlow;
+class TypedRequestPanel;
+class VoiceState;
+class YorbDebugLog;
+
+// Decides what every finished request text of the companion is, spoken or typed: the answer to an
+// agent that waits for the user to do a step, an empty request, a voice command answered on the
+// device, or a request that becomes a turn. Before deciding it silences the companion and takes
+// over the press-time snapshot. Also the typed-request path: the panel's toggle and its submit.
+// Main thread only.
+class TranscriptDispatcher : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype loggedTextLength = 40;
+
+    struct Collaborators {
+        PressTimeSnapshot& snapshot;
+        MeetingFlow& meetings;
+        CompanionAnalytics& analytics;
+        YorbDebugLog& log;
+        // The typed-request panel, made on first use.
+        std::function<TypedRequestPanel&()> textInputPanel;
+        // An agent waits for the user to do a step, and the words that resume it.
+        std::function<bool()> isUserStepWaiting;
+        std::function<void(const QString& spoken)> resumeAgentUserStep;
+        // Ends the reply, its preamble and acknowledgment, the agent's task and the speech.
+        std::function<void()> silenceCompanion;
+        // Where the turn is; the parts move it on.
+        VoiceState& voice;
+        std::function<void()> scheduleTransientOverlayHide;
+        std::function<void()> armVoiceStateWatchdog;
+        // Starts the turn as the current response task.
+        std::function<void(TurnRequest)> startTurn;
+        std::function<void()> startKeyboardShortcutWalkthrough;
+        std::function<void()> startCapabilitiesIntro;
+        std::function<bool()> isTranscribingMeeting;
+        // Whether the last turn offered to transcribe a meeting; the offer is gone once read.
+        std::function<bool()> takeMeetingOffer;
+        // The crop of a circled region waiting for its request; gone once taken.
+        std::function<std::optional<QByteArray>()> takeRegionCrop;
+        std::function<bool()> isTypedReplyInTextEnabled;
+    };
+
+    explicit TranscriptDispatcher(Collaborators collaborators, QObject* parent = nullptr);
+
+    // agentTaskID: the saved agent task the request continues; isDictation: the dictation chord
+    // started it; cameFromTyping: typed in the panel. Waits for a press-time read still out.
+    void handleTranscript(const QString& transcript, std::optional<QUuid> agentTaskID, bool isDictation,
+                          bool cameFromTyping);
+    void submitTypedRequest(const QString& text);
+    void toggleTextInputPanel();
+    // Hands spoken or typed words to an agent that waits for a step; nothing when none waits.
+    void resumeUserStepWithSpeech(const QString& text);
+
+    // Whether the request being handled, or the last one, was typed.
+    bool currentTurnCameFromTyping() const { return m_currentTurnCameFromTyping; }
+
+private:
+    void dispatch(const QString& transcript, std::optional<QUuid> agentTaskID, bool isDictation);
+    bool answerVoiceCommand(const QString& transcript);
+    void startMeeting();
+    void route(const QString& line);
+
+    Collaborators m_collaborators;
+    bool m_currentTurnCameFromTyping = false;
+};
+
+} // namespace kolvi

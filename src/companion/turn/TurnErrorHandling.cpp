@@ -1,0 +1,45 @@
+#include "companion/turn/TurnErrorHandling.h"
+
+#include "app/core/YorbDebugLog.h"
+#include "companion/state/VoiceState.h"
+#include "companion/system/CompanionAnalytics.h"
+
+namespace kolvi {
+
+TurnErrorHandling::TurnErrorHandling(Collaborators collaborators) : m_c(std::move(collaborators))
+{
+}
+
+void TurnErrorHandling::handleTurnError(const Result<QString>& reply, const CancelTokenPtr& cancel)
+{
+    // Whatever the call reports after the token fired (a late answer, or a transport error the
+    // cancel caused) is a cancellation.
+    if (!reply.isFailure() || cancel->isCancelled()) {
+        m_c.log.endInteraction(cancelledOutcome);
+        return;
+    }
+    const Error& error = reply.error();
+    const QString localized = error.userMessage.value_or(error.description);
+    m_c.log.log(YorbDebugLog::Category::error, localized);
+    m_c.analytics.send(QStringLiteral("response_error"), {{QStringLiteral("error"), localized}});
+    m_c.console(QStringLiteral("⚠️ Companion response error: ") + textualDescription(error));
+    m_c.silenceTurnSpeech();
+    m_c.speakWithSystemVoice(apology);
+    // Also drops the mission label.
+    m_c.resetAgentTask();
+    // Resetting the agent resumes a step it waited for; should that have let a newer request in,
+    // the state and the watchdog are that request's.
+    if (cancel->isCancelled())
+        return;
+    m_c.voice.setState(CompanionVoiceState::idle);
+    m_c.scheduleTransientOverlayHide();
+    m_c.log.endInteraction(doneOutcome);
+    m_c.cancelVoiceStateWatchdog();
+}
+
+QString TurnErrorHandling::textualDescription(const Error& error)
+{
+    return QStringLiteral("%1 error %2: %3").arg(error.domain).arg(error.code).arg(error.description);
+}
+
+} // namespace kolvi

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "overlay/windows/CompanionVoiceState.h"
+#include "platform/CancelToken.h"
+#include "platform/Console.h"
+#include "platform/Error.h"
+#include "platform/Result.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace kolvi {
+
+class CompanionAnalytics;
+class VoiceState;
+class YorbDebugLog;
+
+// How a turn ends when its model call brought no answer. A turn whose cancel token fired ends
+// quietly, whatever the call reported afterwards: a newer request has taken over, and the voice
+// state and the watchdog now belong to it. Any other failure is answered the same way, whatever
+// its cause: an apology in the system voice, the agent reset and the companion back at rest.
+// Main thread only.
+class TurnErrorHandling {
+public:
+    static inline const QString apology = QStringLiteral("Sorry, something went wrong.");
+    static inline const QString cancelledOutcome = QStringLiteral("cancelled (user spoke again)");
+    static inline const QString doneOutcome = QStringLiteral("done");
+
+    struct Collaborators {
+        YorbDebugLog& log;
+        CompanionAnalytics& analytics;
+        Console::Sink console;
+        // Neither the acknowledgment nor a preamble of the failed turn speaks after the apology.
+        std::function<void()> silenceTurnSpeech;
+        // Starts at once and is never awaited; the speech service is not asked.
+        std::function<void(const QString&)> speakWithSystemVoice;
+        std::function<void()> resetAgentTask;
+        // Where the turn is; the parts move it on.
+        VoiceState& voice;
+        std::function<void()> scheduleTransientOverlayHide;
+        std::function<void()> cancelVoiceStateWatchdog;
+    };
+
+    explicit TurnErrorHandling(Collaborators collaborators);
+
+    // reply is the model call's failure or cancellation, or an answer that came after cancel fired.
+    void handleTurnError(const Result<QString>& reply, const CancelTokenPtr& cancel);
+
+    // The error as a developer reads it on the console: its domain, code and text.
+    static QString textualDescription(const Error& error);
+
+private:
+    Collaborators m_c;
+};
+
+} // namespace kolvi

@@ -1,0 +1,139 @@
+#include "overlay/windows/AnnotationGeometry.h"
+
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kolvi {
+
+namespace {
+
+template <class... Handlers> struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+double clampedCaptionX(double x, double containerWidth)
+{
+    return std::max(std::min(x, containerWidth - AnnotationGeometry::captionEdgeInset),
+                    AnnotationGeometry::captionEdgeInset);
+}
+
+QPointF captionAboveOrBelow(const QRectF& rect, double containerWidth)
+{
+    const double above = rect.top() - 16;
+    return {clampedCaptionX(rect.center().x(), containerWidth), above < 16 ? rect.bottom() + 16 : above};
+}
+
+QPointF captionAtTail(QPointF tail, double containerWidth)
+{
+    return {clampedCaptionX(tail.x(), containerWidth), std::max(tail.y() - 18, 14.0)};
+}
+
+} // namespace
+
+double AnnotationGeometry::cornerRadius(QSizeF boxSize)
+{
+    return std::min(std::min(boxSize.width(), boxSize.height()) * 0.22, 9.0);
+}
+
+QPointF AnnotationGeometry::arrowTail(const ScreenAnnotation::Arrow& arrow)
+{
+    if (arrow.start)
+        return *arrow.start;
+    const QPointF end = arrow.end;
+    // Near the top or left edge the tail goes right or down, elsewhere left or up.
+    return {end.x() < 90 ? end.x() + automaticTailOffset : end.x() - automaticTailOffset,
+            end.y() < 90 ? end.y() + automaticTailOffset : end.y() - automaticTailOffset};
+}
+
+QPainterPath AnnotationGeometry::arrowPath(QPointF start, QPointF end)
+{
+    QPainterPath path(start);
+    path.lineTo(end);
+    const double theta = std::atan2(end.y() - start.y(), end.x() - start.x());
+    for (double side : {-1.0, 1.0}) {
+        const double angle = theta + side * std::numbers::pi / 7;
+        path.moveTo(end);
+        path.lineTo(end - arrowBarbLength * QPointF(std::cos(angle), std::sin(angle)));
+    }
+    return path;
+}
+
+QPainterPath AnnotationGeometry::freehandPath(const QList<QPointF>& points)
+{
+    QPainterPath path;
+    if (points.isEmpty())
+        return path;
+    path.moveTo(points.first());
+    for (qsizetype i = 1; i < points.size(); ++i)
+        path.lineTo(points[i]);
+    return path;
+}
+
+QPainterPath AnnotationGeometry::outline(const ScreenAnnotation::Kind& kind)
+{
+    return std::visit(Overloaded{
+                          [](const ScreenAnnotation::Box& box) {
+                              QPainterPath path;
+                              const double r = cornerRadius(box.rect.size());
+                              path.addRoundedRect(box.rect, r, r);
+                              return path;
+                          },
+                          [](const ScreenAnnotation::Oval& oval) {
+                              QPainterPath path;
+                              path.addEllipse(oval.rect);
+                              return path;
+                          },
+                          [](const ScreenAnnotation::Arrow& arrow) { return arrowPath(arrowTail(arrow), arrow.end); },
+                          [](const ScreenAnnotation::Path& free) { return freehandPath(free.points); },
+                      },
+                      kind);
+}
+
+QPointF AnnotationGeometry::captionCentre(const ScreenAnnotation::Kind& kind, QSizeF container)
+{
+    const double width = container.width();
+    return std::visit(
+        Overloaded{
+            [width](const ScreenAnnotation::Box& box) { return captionAboveOrBelow(box.rect, width); },
+            [width](const ScreenAnnotation::Oval& oval) { return captionAboveOrBelow(oval.rect, width); },
+            [width](const ScreenAnnotation::Arrow& arrow) { return captionAtTail(arrowTail(arrow), width); },
+            [width](const ScreenAnnotation::Path& free) {
+                return captionAtTail(free.points.isEmpty() ? QPointF() : free.points.first(), width);
+            },
+        },
+        kind);
+}
+
+QPainterPath AnnotationGeometry::trimmed(const QPainterPath& path, double fraction)
+{
+    const QList<QPolygonF> pieces = path.toSubpathPolygons();
+    double total = 0;
+    for (const QPolygonF& piece : pieces) {
+        for (qsizetype i = 1; i < piece.size(); ++i)
+            total += QLineF(piece[i - 1], piece[i]).length();
+    }
+    double left = total * std::clamp(fraction, 0.0, 1.0);
+    QPainterPath result;
+    for (const QPolygonF& piece : pieces) {
+        if (piece.isEmpty() || left <= 0)
+            break;
+        result.moveTo(piece.first());
+        for (qsizetype i = 1; i < piece.size() && left > 0; ++i) {
+            const QLineF segment(piece[i - 1], piece[i]);
+            const double length = segment.length();
+            result.lineTo(length <= left ? piece[i] : segment.pointAt(left / length));
+            left -= length;
+        }
+    }
+    return result;
+}
+
+bool AnnotationGeometry::isDashed(const ScreenAnnotation::Kind& kind)
+{
+    return std::holds_alternative<ScreenAnnotation::Box>(kind) || std::holds_alternative<ScreenAnnotation::Oval>(kind);
+}
+
+} // namespace kolvi

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "overlay/windows/ScreenAnnotation.h"
+
+#include <QPainterPath>
+#include <QSizeF>
+
+namespace kolvi {
+
+// The outlines of the screen marks and where their captions go, in the screen's own space.
+class AnnotationGeometry {
+public:
+    // Captions keep their centre at least this far from the left and right edges.
+    static constexpr double captionEdgeInset = 70;
+    // A one-point arrow's tail sits this far from its head along both axes.
+    static constexpr double automaticTailOffset = 64;
+    static constexpr double arrowBarbLength = 15;
+
+    static double cornerRadius(QSizeF boxSize);
+    static QPointF arrowTail(const ScreenAnnotation::Arrow& arrow);
+    // Shaft first, then the two barbs of the open head, so a trace draws the head last.
+    static QPainterPath arrowPath(QPointF start, QPointF end);
+    static QPainterPath freehandPath(const QList<QPointF>& points);
+    // The outline of a mark in the order it is traced.
+    static QPainterPath outline(const ScreenAnnotation::Kind& kind);
+    static QPointF captionCentre(const ScreenAnnotation::Kind& kind, QSizeF container);
+    // The part of path from its start to the given fraction of its length (0 to 1).
+    static QPainterPath trimmed(const QPainterPath& path, double fraction);
+    // Boxes and ovals are dashed; arrows and paths are solid.
+    static bool isDashed(const ScreenAnnotation::Kind& kind);
+};
+
+} // namespace kolvi

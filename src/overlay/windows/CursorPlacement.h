@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+namespace kolvi {
+
+// Where the companion cursor and its bubble go on one screen. Global points (origin at the bottom
+// left of the primary screen, y up) come in; positions in the screen's own space (origin at its top
+// left, y down) come out.
+class CursorPlacement {
+public:
+    // How far the dot trails the mouse, and how near the screen's edges it may come.
+    static constexpr QPointF followOffset{35, 25};
+    static constexpr double edgeMargin = 20;
+    static constexpr double followTopMargin = 30;
+    // The margin around a screen within which the mouse still counts as on it.
+    static constexpr double screenMargin = 4;
+
+    explicit CursorPlacement(const QRectF& screenFrame) : m_frame(screenFrame) { }
+
+    QPointF local(QPointF globalPoint) const;
+    bool isUnderMouse(QPointF globalMouse) const;
+    // The dot beside the mouse, kept inside the screen.
+    QPointF followPosition(QPointF globalMouse) const;
+    // Where the dot rests while pointing at a target: just right of and below it, inside the screen.
+    QPointF pointingDestination(QPointF globalTarget) const;
+    // Whether this screen takes a target shown on the screen with frame displayFrame.
+    bool takesTarget(const QRectF& displayFrame) const;
+
+    // The centre of the bubble of the given size beside the dot at cursorPosition.
+    static QPointF bubbleCentre(QPointF cursorPosition, QSizeF bubbleSize);
+
+private:
+    QRectF m_frame;
+};
+
+} // namespace kolvi

@@ -1,0 +1,157 @@
+#include "overlay/windows/ScreenAnnotationsView.h"
+
+#include "overlay/windows/AnnotationGeometry.h"
+
+#include <QEasingCurve>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSet>
+
+#include <algorithm>
+
+namespace kolvi {
+
+namespace {
+
+constexpr double dashedWidth = 2.5;
+constexpr double solidWidth = 3;
+
+QFont captionFont()
+{
+    QFont font;
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+double eased(QEasingCurve::Type type, double elapsed, double seconds)
+{
+    if (elapsed <= 0)
+        return 0;
+    return elapsed >= seconds ? 1 : QEasingCurve(type).valueForProgress(elapsed / seconds);
+}
+
+QPen tracePen(const ScreenAnnotation::Kind& kind, const QColor& colour, double extraWidth)
+{
+    const bool dashed = AnnotationGeometry::isDashed(kind);
+    QPen pen(colour, (dashed ? dashedWidth : solidWidth) + extraWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    pen.setMiterLimit(10);
+    if (dashed)
+        pen.setDashPattern({9 / pen.widthF(), 6 / pen.widthF()}); // Qt counts dashes in pen widths
+    return pen;
+}
+
+} // namespace
+
+void ScreenAnnotationsView::setAnnotations(const QList<ScreenAnnotation>& annotations, double now)
+{
+    QSet<QUuid> present;
+    for (const ScreenAnnotation& annotation : annotations) {
+        present.insert(annotation.id);
+        if (!m_shownAt.contains(annotation.id))
+            m_shownAt.insert(annotation.id, now);
+    }
+    m_shownAt.removeIf([&present](const auto& entry) { return !present.contains(entry.key()); });
+    m_annotations = annotations;
+}
+
+double ScreenAnnotationsView::shownAt(const ScreenAnnotation& annotation) const
+{
+    return m_shownAt.value(annotation.id);
+}
+
+double ScreenAnnotationsView::drawProgress(const ScreenAnnotation& annotation, double now) const
+{
+    return eased(QEasingCurve::InOutQuad, now - shownAt(annotation) - annotation.appearDelay, traceSeconds);
+}
+
+double ScreenAnnotationsView::captionOpacity(const ScreenAnnotation& annotation, double now) const
+{
+    return eased(QEasingCurve::OutQuad, now - shownAt(annotation) - annotation.appearDelay - captionLagSeconds,
+                 captionFadeSeconds);
+}
+
+bool ScreenAnnotationsView::isRevealing(double now) const
+{
+    return std::any_of(m_annotations.begin(), m_annotations.end(),
+                       [this, now](const ScreenAnnotation& annotation) { return captionOpacity(annotation, now) < 1; });
+}
+
+void ScreenAnnotationsView::paint(QPainter& painter, QSizeF container, double now, bool composited) const
+{
+    for (const ScreenAnnotation& annotation : m_annotations)
+        paintMark(painter, annotation, container, now, composited);
+}
+
+void ScreenAnnotationsView::paintMark(QPainter& painter, const ScreenAnnotation& annotation, QSizeF container,
+                                      double now, bool composited) const
+{
+    const double progress = drawProgress(annotation, now);
+    if (progress <= 0)
+        return; // invisible until its trace begins
+    const QPainterPath trace = AnnotationGeometry::trimmed(AnnotationGeometry::outline(annotation.kind), progress);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    if (composited) {
+        // The mark fades in as it is traced, inside a soft glow of its colour.
+        painter.setOpacity(progress);
+        QColor glow = accentColor;
+        glow.setAlphaF(0.55f * 0.35f);
+        const double glowRadius = AnnotationGeometry::isDashed(annotation.kind) ? 6 : 5;
+        painter.setPen(tracePen(annotation.kind, glow, glowRadius));
+        painter.drawPath(trace);
+    }
+    painter.setPen(tracePen(annotation.kind, accentColor, 0));
+    painter.drawPath(trace);
+    painter.restore();
+
+    const QString caption = annotation.caption();
+    const double opacity = captionOpacity(annotation, now);
+    if (caption.isEmpty() || opacity <= 0 || (!composited && opacity < 0.5))
+        return;
+    painter.save();
+    if (composited)
+        painter.setOpacity(opacity);
+    paintCaption(painter, caption, AnnotationGeometry::captionCentre(annotation.kind, container), composited);
+    painter.restore();
+}
+
+QRectF ScreenAnnotationsView::captionRect(const QString& text, QPointF centre)
+{
+    const QSizeF textSize = QFontMetricsF(captionFont()).size(Qt::TextSingleLine, text);
+    const QSizeF size(textSize.width() + 2 * 9, textSize.height() + 2 * 4);
+    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void ScreenAnnotationsView::paintCaption(QPainter& painter, const QString& text, QPointF centre, bool composited)
+{
+    const QRectF rect = captionRect(text, centre);
+    const double radius = rect.height() / 2;
+    painter.setPen(Qt::NoPen);
+    if (composited) {
+        painter.setBrush(QColor(0, 0, 0, 64));
+        painter.drawRoundedRect(rect.translated(0, 1).adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+    }
+    painter.setBrush(accentColor);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.setPen(Qt::white);
+    painter.setFont(captionFont());
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+QRectF ScreenAnnotationsView::bounds(QSizeF container) const
+{
+    QRectF all;
+    for (const ScreenAnnotation& annotation : m_annotations) {
+        all |= AnnotationGeometry::outline(annotation.kind).boundingRect().adjusted(-10, -10, 10, 10);
+        const QString caption = annotation.caption();
+        if (!caption.isEmpty())
+            all |= captionRect(caption, AnnotationGeometry::captionCentre(annotation.kind, container))
+                       .adjusted(-2, -2, 2, 3);
+    }
+    return all;
+}
+
+} // namespace kolvi

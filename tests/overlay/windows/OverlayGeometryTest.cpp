@@ -1,0 +1,182 @@
+#include "overlay/windows/AnnotationGeometry.h"
+#include "overlay/windows/CursorFlight.h"
+#include "overlay/windows/CursorPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace kolvi;
+
+namespace {
+
+// Two screens side by side with their tops aligned, in global coordinates (y up).
+const QRectF primaryFrame(0, 0, 1920, 1080);
+const QRectF secondFrame(1920, 56, 1280, 1024);
+
+void expectNear(QPointF actual, QPointF expected)
+{
+    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
+    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
+}
+
+} // namespace
+
+TEST(CursorFlight, FrameCountFollowsDistanceBetweenItsBounds)
+{
+    struct Case {
+        double distance;
+        int frames;
+    };
+    for (const Case c : {Case{0, 36}, Case{479, 36}, Case{480, 36}, Case{481, 36}, Case{800, 60}, Case{1000, 75},
+                         Case{1119, 83}, Case{1120, 84}, Case{5000, 84}}) {
+        EXPECT_EQ(CursorFlight::frameCountFor(c.distance), c.frames) << c.distance;
+    }
+}
+
+TEST(CursorFlight, BowsUpwardsAndSwellsAtMidFlight)
+{
+    const CursorFlight flight({0, 300}, {400, 300});
+    expectNear(flight.control(), {200, 220}); // bow capped at 80 points
+    const int frames = flight.frameCount();
+    expectNear(flight.positionAt(frames / 2), {200, 260});
+    expectNear(flight.positionAt(frames), {400, 300});
+    EXPECT_NEAR(flight.scaleAt(frames / 2), 1.3, 1e-9);
+    EXPECT_NEAR(flight.scaleAt(frames), 1.0, 1e-9);
+
+    const CursorFlight shortHop({0, 0}, {100, 0});
+    expectNear(shortHop.control(), {50, -20}); // a fifth of the distance
+
+    const CursorFlight standingStill({50, 50}, {50, 50});
+    EXPECT_EQ(standingStill.frameCount(), 36);
+    expectNear(standingStill.positionAt(36), {50, 50});
+    EXPECT_NEAR(standingStill.scaleAt(36), 1.0, 1e-9);
+}
+
+TEST(CursorPlacement, FollowingKeepsTheDotInsideTheScreen)
+{
+    const CursorPlacement primary(primaryFrame);
+    struct Case {
+        QPointF mouseLocal;
+        QPointF dot;
+    };
+    for (const Case c : {Case{{100, 100}, {135, 125}}, Case{{1915, 5}, {1900, 30}}, Case{{-30, 1079}, {20, 1060}},
+                         Case{{0, 0}, {35, 30}}}) {
+        const QPointF global(c.mouseLocal.x(), 1080 - c.mouseLocal.y());
+        expectNear(primary.followPosition(global), c.dot);
+    }
+}
+
+TEST(CursorPlacement, PointingStaysTwentyPointsInsideEveryEdge)
+{
+    const CursorPlacement second(secondFrame);
+    struct Case {
+        QPointF targetLocal;
+        QPointF destination;
+    };
+    for (const Case c : {Case{{500, 400}, {508, 412}}, Case{{5, 5}, {20, 20}}, Case{{1279, 1023}, {1260, 1004}},
+                         Case{{1265, 10}, {1260, 22}}}) {
+        const QPointF global(1920 + c.targetLocal.x(), 56 + 1024 - c.targetLocal.y());
+        expectNear(second.pointingDestination(global), c.destination);
+    }
+}
+
+TEST(CursorPlacement, BubbleSitsRightOfAndBelowTheDot)
+{
+    // Its left edge 10 points right of the dot, its middle 18 points below, even at the screen's edge.
+    expectNear(CursorPlacement::bubbleCentre({100, 100}, {80, 22}), {150, 118});
+    expectNear(CursorPlacement::bubbleCentre({1900, 1060}, {120, 22}), {1970, 1078});
+}
+
+TEST(CursorPlacement, ScreensTakeTargetsAndTheMouseByTheirFrames)
+{
+    const CursorPlacement primary(primaryFrame);
+    const CursorPlacement second(secondFrame);
+    EXPECT_TRUE(primary.takesTarget(primaryFrame));
+    EXPECT_FALSE(second.takesTarget(primaryFrame));
+    EXPECT_TRUE(second.takesTarget(QRectF(2000, 100, 200, 200))); // centre inside
+    // Within 4 points of the shared edge the mouse is on both screens.
+    EXPECT_TRUE(primary.isUnderMouse({1921, 500}));
+    EXPECT_TRUE(second.isUnderMouse({1917, 500}));
+    EXPECT_FALSE(second.isUnderMouse({1915, 500}));
+}
+
+TEST(AnnotationGeometry, BoxCornerRadius)
+{
+    struct Case {
+        QSizeF size;
+        double radius;
+    };
+    for (const Case c :
+         {Case{{0, 50}, 0}, Case{{100, 0}, 0}, Case{{100, 20}, 4.4}, Case{{41, 41}, 9}, Case{{400, 300}, 9}})
+        EXPECT_NEAR(AnnotationGeometry::cornerRadius(c.size), c.radius, 1e-9)
+            << c.size.width() << "x" << c.size.height();
+}
+
+TEST(AnnotationGeometry, OnePointArrowTailGoesAwayFromTheNearEdges)
+{
+    struct Case {
+        QPointF end;
+        QPointF tail;
+    };
+    for (const Case c : {Case{{50, 50}, {114, 114}}, Case{{500, 300}, {436, 236}}, Case{{50, 300}, {114, 236}},
+                         Case{{500, 89}, {436, 153}}}) {
+        expectNear(AnnotationGeometry::arrowTail({std::nullopt, c.end}), c.tail);
+    }
+    expectNear(AnnotationGeometry::arrowTail({QPointF(1, 2), {500, 300}}), {1, 2});
+}
+
+TEST(AnnotationGeometry, CaptionCentrePerKind)
+{
+    const QSizeF container(1920, 1080);
+    using A = ScreenAnnotation;
+    struct Case {
+        const char* name;
+        A::Kind kind;
+        QPointF centre;
+    };
+    const QList<Case> cases = {
+        {"box above", A::Box{{800, 400, 200, 100}}, {900, 384}},
+        {"box near top goes below", A::Box{{800, 20, 200, 100}}, {900, 136}},
+        {"box 32 below top stays above", A::Box{{800, 32, 200, 100}}, {900, 16}},
+        {"oval near left edge", A::Oval{{10, 400, 20, 20}}, {70, 384}},
+        {"box near right edge", A::Box{{1900, 400, 10, 10}}, {1850, 384}},
+        {"arrow at its tail", A::Arrow{QPointF(300, 500), {600, 600}}, {300, 482}},
+        {"arrow near top", A::Arrow{QPointF(300, 10), {600, 600}}, {300, 14}},
+        {"one-point arrow", A::Arrow{std::nullopt, {50, 50}}, {114, 96}},
+        {"path at first point", A::Path{{{5, 700}, {400, 800}}}, {70, 682}},
+        {"empty path", A::Path{}, {70, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectNear(AnnotationGeometry::captionCentre(c.kind, container), c.centre);
+    }
+    // A container narrower than two insets centres every caption at 70.
+    EXPECT_DOUBLE_EQ(AnnotationGeometry::captionCentre(A::Box{{10, 100, 20, 20}}, QSizeF(100, 500)).x(), 70);
+}
+
+TEST(AnnotationGeometry, ArrowIsShaftThenTwoOpenBarbs)
+{
+    const QPainterPath path = AnnotationGeometry::arrowPath({0, 0}, {100, 0});
+    ASSERT_EQ(path.elementCount(), 6);
+    const double dx = 15 * std::cos(std::numbers::pi / 7);
+    const double dy = 15 * std::sin(std::numbers::pi / 7);
+    expectNear(path.elementAt(1), {100, 0});
+    expectNear(path.elementAt(3), {100 - dx, dy});
+    expectNear(path.elementAt(5), {100 - dx, -dy});
+    EXPECT_TRUE(path.elementAt(2).isMoveTo());
+    EXPECT_TRUE(path.elementAt(4).isMoveTo());
+}
+
+TEST(AnnotationGeometry, TraceDrawsTheShaftBeforeTheHead)
+{
+    const QPainterPath arrow = AnnotationGeometry::arrowPath({0, 0}, {100, 0}); // 100 + 15 + 15 long
+    const QRectF half = AnnotationGeometry::trimmed(arrow, 0.5).boundingRect();
+    EXPECT_NEAR(half.right(), 65, 1e-6);
+    EXPECT_NEAR(half.height(), 0, 1e-6);
+    EXPECT_TRUE(AnnotationGeometry::trimmed(arrow, 0).isEmpty());
+    EXPECT_NEAR(AnnotationGeometry::trimmed(arrow, 1).boundingRect().height(), arrow.boundingRect().height(), 1e-6);
+    // A path of one point draws nothing.
+    EXPECT_TRUE(AnnotationGeometry::outline(ScreenAnnotation::Path{{{5, 5}}}).boundingRect().isNull());
+}
