@@ -67,15 +67,14 @@ VoiceStatusPillAppearance VoiceStatusPillAppearance::of(const Inputs& inputs)
     appearance.isVisible = state != CompanionVoiceState::idle || hasMission || inputs.isRunningAgentTask;
     appearance.statusText = statusTextOf(inputs);
     appearance.accentColor = accentOf(state, hasMission);
+    // A mission thinks aloud over listening; only speaking shows the bars through it.
     if (state == CompanionVoiceState::responding) {
         appearance.indicator = Indicator::equalizerBars;
         appearance.amplitude = speakingAmplitude;
-    } else if (hasMission) {
-        appearance.indicator = Indicator::thinkingDots;
-    } else if (state == CompanionVoiceState::listening) {
+    } else if (state == CompanionVoiceState::listening && !hasMission) {
         appearance.indicator = Indicator::equalizerBars;
         appearance.amplitude = inputs.currentAudioPowerLevel;
-    } else if (state != CompanionVoiceState::idle) {
+    } else if (hasMission || state != CompanionVoiceState::idle) {
         appearance.indicator = Indicator::thinkingDots;
     }
     return appearance;

@@ -13,6 +13,8 @@ namespace {
 template <class... Handlers> struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+// Spelled out for compilers that don't deduce an aggregate's arguments yet (clang-tidy's among them).
+template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 double clampedCaptionX(double x, double containerWidth)
 {
