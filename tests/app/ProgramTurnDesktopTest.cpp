@@ -357,10 +357,12 @@ TEST_F(ProgramTurnDesktop, FailedAndCutRepliesAreApologisedForAndTheNextRequestI
     // Each failure is apologised for in the system voice, never through the speech service; where no
     // speech engine runs, the console says so instead.
     const QString noVoice = QStringLiteral("⚠️ System voice unavailable");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return user.output().contains(noVoice) || speaker.loudestSoFar() > 1000; }, 30'000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return user.output().contains(noVoice) || speaker.loudestSoFar() > 1000; }, 30'000))
         << "no apology was heard";
     EXPECT_TRUE(proxy().speechRequests().isEmpty());
-    EXPECT_EQ(user.output().count(QStringLiteral("⚠️ Companion response error: ")), 2) << user.output().toStdString();
+    EXPECT_EQ(user.output().count(QStringLiteral("⚠️ Companion response error: ")), 2)
+        << user.output().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return user.analyticsEvents().count(QStringLiteral("response_error")) == 2; }, 20'000))
         << user.analyticsEvents().join(' ').toStdString();
 

@@ -68,10 +68,12 @@ protected:
     // only catches a turn that never ends.
     bool runTurn()
     {
-        return QTest::qWaitFor([&] {
-            clock.advance(10ms);
-            return !companion->isTurnRunning();
-        }, 75'000);
+        return QTest::qWaitFor(
+            [&] {
+                clock.advance(10ms);
+                return !companion->isTurnRunning();
+            },
+            75'000);
     }
 
     test::FakeModelProxy proxy;
@@ -103,10 +105,12 @@ TEST_F(ReplyOverLoopbackTest, AStreamedAgentReplyRunsItsToolThenItsMissionIsReco
     const auto spokenText = [](const test::FakeModelProxy::Request& request) {
         return QJsonDocument::fromJson(request.body).object().value("text").toString();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QList<test::FakeModelProxy::Request> speeches = proxy.speechRequests();
-        return !speeches.isEmpty() && spokenText(speeches.last()) == QLatin1String("done.");
-    }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<test::FakeModelProxy::Request> speeches = proxy.speechRequests();
+            return !speeches.isEmpty() && spokenText(speeches.last()) == QLatin1String("done.");
+        },
+        30'000));
     for (const test::FakeModelProxy::Request& speech : proxy.speechRequests())
         EXPECT_FALSE(speech.headers.contains("authorization"));
     ASSERT_EQ(store.tasks().size(), 1);
