@@ -5,8 +5,10 @@
 
 #include "ScreenInputTestSupport.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 
 using namespace kolvi;
 
@@ -62,6 +64,8 @@ TEST_F(ScreenInputOnDisplay, ActionsAfterAScreenshotOfTheSecondScreenReachAWindo
 
     // With the pointer on the second screen the screenshot shows that screen.
     ASSERT_TRUE(poster->movePointer(window.center()));
+    // The move travels on the poster's own connection: the screenshot asks on another.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == window.center(); }, 10'000));
     const AgentToolExecutionResult shot = test::drive(clock, tools.executeTakeScreenshot("call-1", session));
     const QSize pixels = QSize(1568, second->geometry().height() * 1568 / second->geometry().width());
     EXPECT_EQ(shot.textContent, QStringLiteral("Screenshot captured. Dimensions: %1×%2 px. Read x,y coordinates "
