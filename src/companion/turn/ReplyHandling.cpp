@@ -130,9 +130,8 @@ QCoro::Task<> ReplyHandling::dictate(TurnOutcome outcome, CancelTokenPtr cancel)
         co_return;
     // A confirmation the service could not speak is simply not heard.
     if (spoken.isSuccess()) {
-        m_c.voice.setState(CompanionVoiceState::responding);
-        QCoro::Task<> playing = m_c.speech.waitForSpeechToFinish(cancel);
-        co_await playing;
+        QCoro::Task<> heard = hearToTheEnd(cancel);
+        co_await heard;
         if (!self || cancel->isCancelled())
             co_return;
     }
@@ -169,9 +168,8 @@ QCoro::Task<> ReplyHandling::improve(TurnOutcome outcome, CancelTokenPtr cancel)
         if (!self || cancel->isCancelled())
             co_return;
         if (spoken.isSuccess()) {
-            m_c.voice.setState(CompanionVoiceState::responding);
-            QCoro::Task<> playing = m_c.speech.waitForSpeechToFinish(cancel);
-            co_await playing;
+            QCoro::Task<> heard = hearToTheEnd(cancel);
+            co_await heard;
             if (!self || cancel->isCancelled())
                 co_return;
         } else {
@@ -314,6 +312,13 @@ QCoro::Task<> ReplyHandling::speakAnswer(QString spoken, QList<ScreenAnnotation>
     }
     m_c.voice.setState(CompanionVoiceState::responding);
     publishAnnotations(annotations);
+    QCoro::Task<> playing = m_c.speech.waitForSpeechToFinish(cancel);
+    co_await playing;
+}
+
+QCoro::Task<> ReplyHandling::hearToTheEnd(CancelTokenPtr cancel)
+{
+    m_c.voice.setState(CompanionVoiceState::responding);
     QCoro::Task<> playing = m_c.speech.waitForSpeechToFinish(cancel);
     co_await playing;
 }

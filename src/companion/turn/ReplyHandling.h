@@ -140,6 +140,9 @@ private:
     void recordExchange(const TurnRequest& request, const ConversationTurn& exchange, const QString& spoken);
     // The early speech of the turn has ended, or the turn was cancelled.
     QCoro::Task<> awaitEarlySpeech(CancelTokenPtr cancel);
+    // Once the speech service plays a reply: responding until it is heard to its end or cancelled.
+    // Touches nothing of this object after it suspends.
+    QCoro::Task<> hearToTheEnd(CancelTokenPtr cancel);
     // Speaks the answer; its marks appear when it starts playing.
     QCoro::Task<> speakAnswer(QString spoken, QList<ScreenAnnotation> annotations, bool afterPreamble,
                               CancelTokenPtr cancel);
