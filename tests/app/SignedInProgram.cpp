@@ -116,15 +116,10 @@ std::optional<QString> SignedInProgram::launch(const QString& binary, const QStr
 void SignedInProgram::typeRequest(const char* text)
 {
     const QString before = focusedWindow();
-    const auto cardOpens = [&] {
-        m_keyboard.tap({XK_Super_L, XK_Control_L, XK_t});
-        return QTest::qWaitFor([&] { return focusedWindow() != before; }, 10'000);
-    };
-    // The card opens and takes the keyboard. On a loaded machine the program has been seen to miss
-    // the chord right after a failed turn: pressed again, as a user would. Typing goes ahead either
-    // way, and words that went elsewhere show as a request that never reaches the proxy.
-    if (!cardOpens())
-        (void)cardOpens();
+    m_keyboard.tap({XK_Super_L, XK_Control_L, XK_t});
+    // The card opens and takes the keyboard; typing goes ahead either way, and words that went
+    // elsewhere show as a request that never reaches the proxy.
+    (void)QTest::qWaitFor([&] { return focusedWindow() != before; }, 10'000);
     QTest::qWait(100);
     m_keyboard.type(text);
 }
