@@ -15,9 +15,13 @@
 #include <QFutureWatcher>
 #include <QTimer>
 
+#include <glib.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <csignal>
 #include <optional>
+#include <set>
 
 using namespace kolvi;
 
@@ -33,15 +37,11 @@ protected:
         ASSERT_TRUE(AccessibilityBus::setEnabled(true));
         fixture.emplace(QStringLiteral(KOLVI_FOCUS_FIXTURE));
         ASSERT_TRUE(fixture->answer().startsWith(QStringLiteral("ready ")));
-        // The window shows before the toolkit has put the application on the accessibility bus.
-        AtspiUiApplications bus;
+        // The window shows before the toolkit has put the application on the accessibility bus. Asked
+        // through the tools, on the accessibility thread: libatspi is used on one thread only.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                for (const UiApplications::Application& application : bus.running()) {
-                    if (application.name.contains(QStringLiteral("focus_fixture")))
-                        return true;
-                }
-                return false;
+                return !run(QStringLiteral("get_ui"), {{"app", "focus_fixture"}}).isError;
             },
             10000));
     }
@@ -151,6 +151,17 @@ protected:
                 std::chrono::milliseconds(timer.elapsed())};
     }
 
+    // Whether the dialog came on the accessibility bus (after it shows) within a while; a user would retry.
+    bool listedInTime(const QString& app)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return run(tools.executeGetUI(QStringLiteral("wait"), {{"app", app}}, session))
+                    .result.textContent.contains(QStringLiteral("\"OK\""));
+            },
+            10'000);
+    }
+
     const UiTreeWalk::Limits limits;
     AccessibilityUiTools tools{std::make_shared<AtspiUiApplications>(), nullptr, Clock::system(), limits};
     std::shared_ptr<AgentToolSession> session = std::make_shared<AgentToolSession>();
@@ -163,13 +174,7 @@ protected:
 TEST_F(AccessibilityToolsOnGtkDialog, CallsInARowEachAnswerWithinTheCaps)
 {
     const QString app = QStringLiteral("gtk_entry_dialog");
-    // The dialog shows before GTK has put it on the accessibility bus; a user would retry.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return run(tools.executeGetUI(QStringLiteral("wait"), {{"app", app}}, session))
-                .result.textContent.contains(QStringLiteral("\"OK\""));
-        },
-        10'000));
+    ASSERT_TRUE(listedInTime(app));
     // Each answer comes within the walk's cap and the pause after it, with time to spare for a
     // loaded machine; a stalled bus call took three times as long.
     const auto cap = limits.maxTime + std::chrono::seconds(1);
@@ -202,6 +207,52 @@ TEST_F(AccessibilityToolsOnGtkDialog, CallsInARowEachAnswerWithinTheCaps)
     }
     EXPECT_EQ(dialog->linesStartingWith(QStringLiteral("pressed OK"), rounds).size(), rounds);
     EXPECT_EQ(dialog->answer(QStringLiteral("text")).toStdString(), "text name " + std::to_string(rounds - 1));
+}
+
+namespace {
+
+// Records the processes at the other end of the sockets the GUI thread's event loop waits on, for as
+// long as it lives.
+class EventLoopPeers {
+public:
+    EventLoopPeers() { g_main_context_set_poll_func(g_main_context_default(), &poll); }
+    ~EventLoopPeers() { g_main_context_set_poll_func(g_main_context_default(), nullptr); }
+    EventLoopPeers(const EventLoopPeers&) = delete;
+    EventLoopPeers& operator=(const EventLoopPeers&) = delete;
+
+    // Whether the loop waited at all, and whether it waited on a socket to process.
+    bool waited() const { return s_waits > 0; }
+    bool waitedOn(long long process) const { return s_peers.contains(process); }
+
+private:
+    static gint poll(GPollFD* fds, guint count, gint timeout)
+    {
+        ++s_waits;
+        for (guint i = 0; i < count; ++i) {
+            ucred peer{};
+            socklen_t size = sizeof peer;
+            if (::getsockopt(fds[i].fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0)
+                s_peers.insert(peer.pid);
+        }
+        return g_poll(fds, count, timeout);
+    }
+
+    static inline long long s_waits = 0;
+    static inline std::set<long long> s_peers;
+};
+
+} // namespace
+
+// libatspi opens a connection of its own to a GTK application. Served by the GUI thread's loop, its
+// messages would be handled on that thread while the accessibility thread works on the same objects.
+TEST_F(AccessibilityToolsOnGtkDialog, TheProgramsEventLoopNeverServesTheConnectionToTheApplication)
+{
+    const QString app = QStringLiteral("gtk_entry_dialog");
+    const EventLoopPeers peers;
+    ASSERT_TRUE(listedInTime(app));
+    EXPECT_FALSE(run(tools.executeAXClick(QStringLiteral("click"), {{"app", app}, {"name", "OK"}})).result.isError);
+    ASSERT_TRUE(peers.waited()) << "the loop runs GLib's default context";
+    EXPECT_FALSE(peers.waitedOn(dialogProcess));
 }
 
 TEST_F(AccessibilityToolsOnGtkDialog, AnApplicationThatDoesNotAnswerDoesNotHoldUpCallsToAnother)

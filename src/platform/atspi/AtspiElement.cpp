@@ -5,6 +5,34 @@
 
 #include "platform/atspi/AccessibilityBus.h"
 
+#include <dlfcn.h>
+
+#include <atomic>
+
+namespace {
+
+// The accessibility thread's own context, on which AT-SPI's messages are dispatched.
+std::atomic<GMainContext*> ownContext = nullptr;
+
+} // namespace
+
+// libatspi hooks each connection it opens (to the accessibility bus, and the direct one to each
+// application that offers it, opened while handling the answer to some other call) to GLib's global
+// default context: the one the GUI thread's event loop runs. The GUI thread would then handle their
+// messages (an application's tree going into libatspi's cache, the answers the accessibility thread
+// waits for) while the accessibility thread works on the same objects; moving a connection
+// afterwards races with a dispatch under way. libatspi makes each hook-up through this exported
+// function, which the program's own definition takes the place of: a connection set up on the
+// accessibility thread is hooked to that thread's context from the start. Others (a toolkit's own
+// accessibility bridge on the GUI thread) go where they ask.
+extern "C" void atspi_dbus_connection_setup_with_g_main(DBusConnection* connection, GMainContext* context)
+{
+    using Setup = void (*)(DBusConnection*, GMainContext*);
+    static const auto libraryOwn = reinterpret_cast<Setup>(dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));
+    GMainContext* own = ownContext.load();
+    libraryOwn(connection, own && g_main_context_get_thread_default() == own ? own : context);
+}
+
 namespace kolvi {
 
 namespace {
@@ -12,9 +40,6 @@ namespace {
 // A call waits at most this long for its answer, also from an application that has just started:
 // libatspi would wait up to 15 s for one in its first 15 s.
 constexpr gint callTimeoutMs = 800;
-
-// The accessibility thread's own context, on which AT-SPI's messages are dispatched.
-GMainContext* ownContext = nullptr;
 
 // Takes a GLib string, frees it and returns its text.
 QString takeString(gchar* text)
@@ -34,33 +59,21 @@ bool AtspiElement::ensureClient()
     if (!AccessibilityBus::isAvailable())
         return false;
     // AT-SPI's messages are dispatched by a context of the initialising thread's own, never by the
-    // GUI thread's event loop (which runs GLib's default context).
+    // GUI thread's event loop (which runs GLib's default context); the bus connection atspi_init
+    // opens is hooked to it already.
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
+    ownContext = context;
     if (atspi_init() < 0)
         return false;
     atspi_set_main_context(context);
-    ownContext = context;
     atspi_set_timeout(callTimeoutMs, 0);
     return true;
 }
 
-AtspiAccessible* AtspiElement::reach(AtspiAccessible* accessible)
-{
-    // libatspi talks to an application directly when the application offers that (GTK's do), over a
-    // connection it opens while handling the answers to some later call and hooks to GLib's global
-    // default context: the one the GUI thread's event loop runs. The GUI thread would then read the
-    // answers this thread waits for, and this thread's call would wait until it timed out. Moved to
-    // this thread's context before any call uses it; a connection already here is left as it is.
-    AtspiApplication* application = accessible ? accessible->parent.app : nullptr;
-    if (application && application->bus && ownContext)
-        atspi_dbus_connection_setup_with_g_main(application->bus, ownContext);
-    return accessible;
-}
-
 bool AtspiElement::hasState(AtspiAccessible* accessible, int state)
 {
-    AtspiStateSet* states = atspi_accessible_get_state_set(reach(accessible));
+    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
     if (!states)
         return false;
     const bool contains = atspi_state_set_contains(states, AtspiStateType(state));
@@ -82,7 +95,7 @@ AtspiElement::~AtspiElement()
 std::optional<QString> AtspiElement::role() const
 {
     GError* error = nullptr;
-    const AtspiRole atspiRole = atspi_accessible_get_role(reach(m_accessible), &error);
+    const AtspiRole atspiRole = atspi_accessible_get_role(m_accessible, &error);
     if (error) {
         g_error_free(error);
         return std::nullopt;
@@ -102,7 +115,7 @@ std::optional<QString> AtspiElement::role() const
 
 bool AtspiElement::isPasswordField() const
 {
-    return atspi_accessible_get_role(reach(m_accessible), nullptr) == ATSPI_ROLE_PASSWORD_TEXT;
+    return atspi_accessible_get_role(m_accessible, nullptr) == ATSPI_ROLE_PASSWORD_TEXT;
 }
 
 std::optional<bool> AtspiElement::isEditable() const
@@ -113,7 +126,7 @@ std::optional<bool> AtspiElement::isEditable() const
 
 std::optional<QString> AtspiElement::placeholderText() const
 {
-    GHashTable* attributes = atspi_accessible_get_attributes(reach(m_accessible), nullptr);
+    GHashTable* attributes = atspi_accessible_get_attributes(m_accessible, nullptr);
     if (!attributes)
         return std::nullopt;
     std::optional<QString> placeholder;
@@ -125,7 +138,7 @@ std::optional<QString> AtspiElement::placeholderText() const
 
 std::optional<QString> AtspiElement::descriptionText() const
 {
-    gchar* description = atspi_accessible_get_description(reach(m_accessible), nullptr);
+    gchar* description = atspi_accessible_get_description(m_accessible, nullptr);
     if (!description)
         return std::nullopt;
     QString text = takeString(description);
@@ -136,7 +149,7 @@ std::optional<QString> AtspiElement::descriptionText() const
 
 bool AtspiElement::exposesText() const
 {
-    AtspiText* text = atspi_accessible_get_text_iface(reach(m_accessible));
+    AtspiText* text = atspi_accessible_get_text_iface(m_accessible);
     if (!text)
         return false;
     g_object_unref(text);
@@ -145,7 +158,7 @@ bool AtspiElement::exposesText() const
 
 bool AtspiElement::exposesEditableText() const
 {
-    AtspiEditableText* text = atspi_accessible_get_editable_text_iface(reach(m_accessible));
+    AtspiEditableText* text = atspi_accessible_get_editable_text_iface(m_accessible);
     if (!text)
         return false;
     g_object_unref(text);
@@ -156,14 +169,14 @@ std::optional<QString> AtspiElement::selectedText() const
 {
     if (isPasswordField())
         return std::nullopt;
-    AtspiText* text = atspi_accessible_get_text_iface(reach(m_accessible));
+    AtspiText* text = atspi_accessible_get_text_iface(m_accessible);
     if (!text)
         return std::nullopt;
     std::optional<QString> selected;
-    if (atspi_text_get_n_selections(reach(text), nullptr) > 0) {
-        if (AtspiRange* range = atspi_text_get_selection(reach(text), 0, nullptr)) {
+    if (atspi_text_get_n_selections(text, nullptr) > 0) {
+        if (AtspiRange* range = atspi_text_get_selection(text, 0, nullptr)) {
             if (range->end_offset > range->start_offset) {
-                if (gchar* chars = atspi_text_get_text(reach(text), range->start_offset, range->end_offset, nullptr))
+                if (gchar* chars = atspi_text_get_text(text, range->start_offset, range->end_offset, nullptr))
                     selected = takeString(chars);
             }
             g_free(range);

@@ -26,15 +26,6 @@ public:
 
     // Connects this process to the accessibility bus once; false when there is none.
     static bool ensureClient();
-    // Makes sure the calls to accessible's application are answered on this thread; every call to
-    // an application comes after this.
-    static _AtspiAccessible* reach(_AtspiAccessible* accessible);
-    // The same for one of an accessible's interfaces (AtspiText, AtspiAction ...): the accessible itself.
-    template <typename Interface> static Interface* reach(Interface* object)
-    {
-        reach(reinterpret_cast<_AtspiAccessible*>(object));
-        return object;
-    }
     // Whether accessible's state set holds state (an AtspiStateType).
     static bool hasState(_AtspiAccessible* accessible, int state);
 

@@ -17,9 +17,9 @@ namespace {
 std::vector<AtspiAccessible*> children(AtspiAccessible* parent)
 {
     std::vector<AtspiAccessible*> result;
-    const gint count = atspi_accessible_get_child_count(AtspiElement::reach(parent), nullptr);
+    const gint count = atspi_accessible_get_child_count(parent, nullptr);
     for (gint i = 0; i < count; ++i) {
-        if (AtspiAccessible* child = atspi_accessible_get_child_at_index(AtspiElement::reach(parent), i, nullptr))
+        if (AtspiAccessible* child = atspi_accessible_get_child_at_index(parent, i, nullptr))
             result.push_back(child);
     }
     return result;
@@ -101,7 +101,7 @@ FocusedElementFinder::Lookup AtspiFocusedElementFinder::focusedElement()
     for (AtspiAccessible* application : applications) {
         if (focused)
             break;
-        const long long pid = atspi_accessible_get_process_id(AtspiElement::reach(application), nullptr);
+        const long long pid = atspi_accessible_get_process_id(application, nullptr);
         if (pid == ownPid || (frontPid != 0 && pid != frontPid))
             continue;
         frontApplicationSeen = true;

@@ -15,10 +15,9 @@ namespace {
 bool hasActiveWindow(AtspiAccessible* application)
 {
     bool active = false;
-    const gint count = atspi_accessible_get_child_count(AtspiElement::reach(application), nullptr);
+    const gint count = atspi_accessible_get_child_count(application, nullptr);
     for (gint i = 0; i < count && !active; ++i) {
-        if (AtspiAccessible* window =
-                atspi_accessible_get_child_at_index(AtspiElement::reach(application), i, nullptr)) {
+        if (AtspiAccessible* window = atspi_accessible_get_child_at_index(application, i, nullptr)) {
             active = AtspiElement::hasState(window, ATSPI_STATE_ACTIVE);
             g_object_unref(window);
         }
@@ -38,17 +37,17 @@ std::vector<UiApplications::Application> applications(Keep keep)
     if (!desktop)
         return result;
     const long long ownPid = QCoreApplication::applicationPid();
-    const gint count = atspi_accessible_get_child_count(AtspiElement::reach(desktop), nullptr);
+    const gint count = atspi_accessible_get_child_count(desktop, nullptr);
     for (gint i = 0; i < count; ++i) {
-        AtspiAccessible* application = atspi_accessible_get_child_at_index(AtspiElement::reach(desktop), i, nullptr);
+        AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
         if (!application)
             continue;
-        const long long pid = atspi_accessible_get_process_id(AtspiElement::reach(application), nullptr);
+        const long long pid = atspi_accessible_get_process_id(application, nullptr);
         if (pid == ownPid || !keep(application)) {
             g_object_unref(application);
             continue;
         }
-        gchar* name = atspi_accessible_get_name(AtspiElement::reach(application), nullptr);
+        gchar* name = atspi_accessible_get_name(application, nullptr);
         result.push_back({QString::fromUtf8(name), pid, std::make_unique<AtspiUiElement>(application)});
         g_free(name);
     }

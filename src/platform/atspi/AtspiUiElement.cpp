@@ -82,7 +82,7 @@ QString roleName(AtspiAccessible* accessible, AtspiRole role)
 
 bool isPasswordField(AtspiAccessible* accessible)
 {
-    return atspi_accessible_get_role(AtspiElement::reach(accessible), nullptr) == ATSPI_ROLE_PASSWORD_TEXT;
+    return atspi_accessible_get_role(accessible, nullptr) == ATSPI_ROLE_PASSWORD_TEXT;
 }
 
 } // namespace
@@ -100,7 +100,7 @@ AtspiUiElement::~AtspiUiElement()
 QString AtspiUiElement::role() const
 {
     GError* error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(AtspiElement::reach(m_accessible), &error);
+    const AtspiRole role = atspi_accessible_get_role(m_accessible, &error);
     if (error) {
         clearError(error);
         return {};
@@ -110,25 +110,25 @@ QString AtspiUiElement::role() const
 
 QString AtspiUiElement::title() const
 {
-    return takeString(atspi_accessible_get_name(AtspiElement::reach(m_accessible), nullptr));
+    return takeString(atspi_accessible_get_name(m_accessible, nullptr));
 }
 
 QString AtspiUiElement::description() const
 {
-    return takeString(atspi_accessible_get_description(AtspiElement::reach(m_accessible), nullptr));
+    return takeString(atspi_accessible_get_description(m_accessible, nullptr));
 }
 
 std::optional<QString> AtspiUiElement::textValue() const
 {
     if (isPasswordField(m_accessible))
         return std::nullopt;
-    AtspiText* text = atspi_accessible_get_text_iface(AtspiElement::reach(m_accessible));
+    AtspiText* text = atspi_accessible_get_text_iface(m_accessible);
     if (!text)
         return std::nullopt;
     std::optional<QString> value;
-    const gint count = atspi_text_get_character_count(AtspiElement::reach(text), nullptr);
+    const gint count = atspi_text_get_character_count(text, nullptr);
     if (count > 0) {
-        if (gchar* chars = atspi_text_get_text(AtspiElement::reach(text), 0, count, nullptr))
+        if (gchar* chars = atspi_text_get_text(text, 0, count, nullptr))
             value = takeString(chars);
     }
     g_object_unref(text);
@@ -137,8 +137,8 @@ std::optional<QString> AtspiUiElement::textValue() const
 
 QStringList AtspiUiElement::otherNames() const
 {
-    QStringList names{takeString(atspi_accessible_get_accessible_id(AtspiElement::reach(m_accessible), nullptr))};
-    if (GHashTable* attributes = atspi_accessible_get_attributes(AtspiElement::reach(m_accessible), nullptr)) {
+    QStringList names{takeString(atspi_accessible_get_accessible_id(m_accessible, nullptr))};
+    if (GHashTable* attributes = atspi_accessible_get_attributes(m_accessible, nullptr)) {
         if (const auto* placeholder = static_cast<const gchar*>(g_hash_table_lookup(attributes, "placeholder-text")))
             names << QString::fromUtf8(placeholder);
         g_hash_table_unref(attributes);
@@ -148,7 +148,7 @@ QStringList AtspiUiElement::otherNames() const
 
 bool AtspiUiElement::isHidden() const
 {
-    AtspiStateSet* states = atspi_accessible_get_state_set(AtspiElement::reach(m_accessible));
+    AtspiStateSet* states = atspi_accessible_get_state_set(m_accessible);
     if (!states)
         return true;
     const bool hidden = !atspi_state_set_contains(states, ATSPI_STATE_SHOWING)
@@ -159,12 +159,11 @@ bool AtspiUiElement::isHidden() const
 
 QRect AtspiUiElement::frame() const
 {
-    AtspiComponent* component = atspi_accessible_get_component_iface(AtspiElement::reach(m_accessible));
+    AtspiComponent* component = atspi_accessible_get_component_iface(m_accessible);
     if (!component)
         return {};
     QRect frame;
-    if (AtspiRect* extents =
-            atspi_component_get_extents(AtspiElement::reach(component), ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+    if (AtspiRect* extents = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
         frame = QRect(extents->x, extents->y, extents->width, extents->height);
         g_free(extents);
     }
@@ -175,9 +174,9 @@ QRect AtspiUiElement::frame() const
 std::vector<std::unique_ptr<UiElement>> AtspiUiElement::children() const
 {
     std::vector<std::unique_ptr<UiElement>> result;
-    const gint count = atspi_accessible_get_child_count(AtspiElement::reach(m_accessible), nullptr);
+    const gint count = atspi_accessible_get_child_count(m_accessible, nullptr);
     for (gint i = 0; i < count; ++i) {
-        if (AtspiAccessible* child = atspi_accessible_get_child_at_index(AtspiElement::reach(m_accessible), i, nullptr))
+        if (AtspiAccessible* child = atspi_accessible_get_child_at_index(m_accessible, i, nullptr))
             result.push_back(std::make_unique<AtspiUiElement>(child));
     }
     return result;
@@ -185,15 +184,14 @@ std::vector<std::unique_ptr<UiElement>> AtspiUiElement::children() const
 
 std::optional<QString> AtspiUiElement::press()
 {
-    AtspiAction* action = atspi_accessible_get_action_iface(AtspiElement::reach(m_accessible));
+    AtspiAction* action = atspi_accessible_get_action_iface(m_accessible);
     if (!action)
         return QStringLiteral("it has no actions");
     // The toolkit's press action by name; else its first (default) action.
-    const gint count = atspi_action_get_n_actions(AtspiElement::reach(action), nullptr);
+    const gint count = atspi_action_get_n_actions(action, nullptr);
     gint chosen = count > 0 ? 0 : -1;
     for (gint i = 0; i < count; ++i) {
-        const QString name =
-            takeString(atspi_action_get_action_name(AtspiElement::reach(action), i, nullptr)).toLower();
+        const QString name = takeString(atspi_action_get_action_name(action, i, nullptr)).toLower();
         if (name == QLatin1StringView("press") || name == QLatin1StringView("click")) {
             chosen = i;
             break;
@@ -203,7 +201,7 @@ std::optional<QString> AtspiUiElement::press()
     GError* error = nullptr;
     if (chosen < 0)
         failure = QStringLiteral("it has no actions");
-    else if (!atspi_action_do_action(AtspiElement::reach(action), chosen, &error))
+    else if (!atspi_action_do_action(action, chosen, &error))
         failure = error ? clearError(error) : QStringLiteral("the application refused the action");
     g_object_unref(action);
     return failure;
@@ -211,8 +209,8 @@ std::optional<QString> AtspiUiElement::press()
 
 bool AtspiUiElement::takeFocus()
 {
-    if (AtspiComponent* component = atspi_accessible_get_component_iface(AtspiElement::reach(m_accessible))) {
-        atspi_component_grab_focus(AtspiElement::reach(component), nullptr);
+    if (AtspiComponent* component = atspi_accessible_get_component_iface(m_accessible)) {
+        atspi_component_grab_focus(component, nullptr);
         g_object_unref(component);
     }
     return AtspiElement::hasState(m_accessible, ATSPI_STATE_FOCUSED);
@@ -220,13 +218,11 @@ bool AtspiUiElement::takeFocus()
 
 bool AtspiUiElement::setText(const QString& text)
 {
-    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(AtspiElement::reach(m_accessible));
+    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(m_accessible);
     if (!editable)
         return false;
     GError* error = nullptr;
-    const bool set =
-        atspi_editable_text_set_text_contents(AtspiElement::reach(editable), text.toUtf8().constData(), &error)
-        && !error;
+    const bool set = atspi_editable_text_set_text_contents(editable, text.toUtf8().constData(), &error) && !error;
     clearError(error);
     g_object_unref(editable);
     return set;
