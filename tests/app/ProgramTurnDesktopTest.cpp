@@ -204,7 +204,7 @@ protected:
         user.typeRequest(text);
         user.pressReturn();
         const bool asked = QTest::qWaitFor([&] { return proxy().chatRequests().size() > chats; }, 20'000);
-        EXPECT_TRUE(asked) << user.output().toStdString();
+        EXPECT_TRUE(asked) << user.output().toStdString() << "\n" << user.diagnosticLog().mid(logAt).toStdString();
         if (!asked)
             throw std::runtime_error("the request never reached the proxy");
         return logAt;

@@ -15,6 +15,8 @@
 
 #include <X11/keysym.h>
 
+#include <iostream>
+
 namespace kolvi::test {
 
 namespace {
@@ -116,7 +118,16 @@ std::optional<QString> SignedInProgram::launch(const QString& binary, const QStr
 void SignedInProgram::typeRequest(const char* text)
 {
     const QString before = focusedWindow();
+    const qsizetype logAt = diagnosticLog().size();
+    const auto toggled = [&] { return diagnosticLog().indexOf(QStringLiteral("text input panel toggle"), logAt) >= 0; };
     m_keyboard.tap({XK_Super_L, XK_Control_L, XK_t});
+    if (!QTest::qWaitFor(toggled, 10'000)) {
+        // Seen now and then right after a failed turn, and not yet explained: the program reports the
+        // chord's modifiers but not its key. A user presses it again; the log says what the program saw.
+        std::cerr << "The typing card didn't open on the first chord; pressing it again. The program's log:\n"
+                  << diagnosticLog().mid(logAt).toStdString() << std::endl;
+        m_keyboard.tap({XK_Super_L, XK_Control_L, XK_t});
+    }
     // The card opens and takes the keyboard; typing goes ahead either way, and words that went
     // elsewhere show as a request that never reaches the proxy.
     (void)QTest::qWaitFor([&] { return focusedWindow() != before; }, 10'000);

@@ -148,6 +148,11 @@ void GlobalPushToTalkShortcutMonitor::handleFlagsChangedEvent(quint64 flags)
 
 void GlobalPushToTalkShortcutMonitor::handleKeyDownEvent(quint32 keysym, quint64 flags, bool isAutoRepeat)
 {
+    // Plain typing of the chord's key is never logged; a chord the program ignores is.
+    if (flags & (KeyModifierFlags::super | KeyModifierFlags::control))
+        m_log.log(YorbDebugLog::Category::info,
+                  QStringLiteral("key press seen (%1) flags=%2 repeat=%3")
+                      .arg(tapSource, KeyModifierFlags::describe(flags), boolText(isAutoRepeat)));
     if (!isAutoRepeat && PoclaPushToTalkShortcut::isTextInputChord(keysym, flags))
         fireTextInputChord(tapSource);
 }
@@ -193,8 +198,11 @@ void GlobalPushToTalkShortcutMonitor::applyDictationTransition(Transition transi
 void GlobalPushToTalkShortcutMonitor::fireTextInputChord(const QString& source)
 {
     const std::chrono::milliseconds now = m_clock.monotonic();
-    if (m_lastTextInputChordFireTime && now - *m_lastTextInputChordFireTime <= PoclaPushToTalkShortcut::textInputDebounce)
+    if (m_lastTextInputChordFireTime
+        && now - *m_lastTextInputChordFireTime <= PoclaPushToTalkShortcut::textInputDebounce) {
+        m_log.log(YorbDebugLog::Category::info, QStringLiteral("text input chord debounced (%1)").arg(source));
         return;
+    }
     m_lastTextInputChordFireTime = now;
     m_log.log(YorbDebugLog::Category::info, QStringLiteral("text input chord TRIGGERED (%1)").arg(source));
     m_console(QStringLiteral("🎹 Text input shortcut: TRIGGERED (%1)").arg(source));
