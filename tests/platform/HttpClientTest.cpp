@@ -229,8 +229,10 @@ TEST_F(HttpClientTest, BodiesAreReadOnlyUpToTheirLimit)
 TEST_F(HttpClientTest, AnEndlessBodyIsNotReadPastItsLimit)
 {
     constexpr qsizetype limit = 16 * 1024 * 1024;
-    // Room for what is in flight when the limit is reached: Qt's and the socket's buffers.
-    constexpr qint64 slack = 8 * 1024 * 1024;
+    // Room for what is in flight when the limit is reached: Qt's and the socket's buffers, and what
+    // Qt's network thread reads at loopback speed before the bound on its read-ahead reaches it,
+    // which on a busy machine has measured 11 MB. Reading without a bound would go to 512 MB.
+    constexpr qint64 slack = 16 * 1024 * 1024;
     server.route("POST", "/warm", Response::json(200, "{}"));
     ASSERT_TRUE(Pending(client.send(post("/warm"))).get().isSuccess());
     const qint64 start = ResidentMemory::now();
