@@ -8,6 +8,7 @@
 #include "speech/dictation/PoclaDictationManager.h"
 #include "tools/StandardAgentTools.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -165,9 +166,12 @@ TEST_F(CompanionManagerTest, AFirstReadWithEverythingGrantedReportsEachGrantOnce
         QStringLiteral("🔑 Permissions — accessibility: true, screen: true, mic: true, screenContent: false")))
         << "the screen-content flag as it stood before the read";
     EXPECT_TRUE(AppSettings::boolValue(Settings::screenRecordingConfirmed.key));
+    const QString settingsFile = AppSettings::open()->fileName();
+    ASSERT_TRUE(QFile::remove(settingsFile));
     clock.advance(5000ms);
     EXPECT_EQ(record->relaunches, 0);
     EXPECT_EQ(grants(*record).size(), 4) << "later reads find nothing new";
+    EXPECT_FALSE(QFile::exists(settingsFile)) << "the polls leave the settings file alone";
 }
 
 TEST_F(CompanionManagerTest, ScreenRecordingGrantedWhileRunningRestartsTheProgram)

@@ -56,7 +56,8 @@ void PermissionTracker::apply(const CompanionPermissions& answers)
     m_accessibility = answers.accessibility;
     emit accessibilityChecked(m_accessibility);
     m_screenRecording = answers.screenRecording;
-    if (m_screenRecording)
+    // Saved when found rather than at every poll, which would rewrite the settings file each time.
+    if (m_screenRecording && !hadScreenRecording)
         Settings::shared().setValue(Settings::screenRecordingConfirmed, true);
     m_microphone = answers.microphone;
 

@@ -6,6 +6,7 @@
 
 #include <QCoroFuture>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -49,27 +50,61 @@ bool x11Session()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+void followDesktopChanges(QObject* context, const std::function<void()>& announce)
+{
+    AccessibilityBus::followChanges(context, announce);
+    SystemDictationPermissions::followInputChanges(context, announce);
+}
+
+bool allGranted(const CompanionPermissions& answers)
+{
+    return answers.accessibility && answers.screenRecording && answers.microphone;
+}
+
 } // namespace
 
 SystemPermissionProbe::SystemPermissionProbe()
     : SystemPermissionProbe(
-        Checks{&AccessibilityBus::isAvailable, inputExtensionCheck(), microphoneCheck(), &x11Session})
+        Checks{&AccessibilityBus::isAvailable, inputExtensionCheck(), microphoneCheck(), &x11Session},
+        &followDesktopChanges)
 {
 }
 
-SystemPermissionProbe::SystemPermissionProbe(Checks checks)
+SystemPermissionProbe::SystemPermissionProbe(Checks checks, ChangeFeed followChanges)
     : m_checks(std::make_shared<const Checks>(std::move(checks)))
+    , m_followChanges(std::move(followChanges))
 {
 }
 
 QCoro::Task<CompanionPermissions> SystemPermissionProbe::readPermissions()
 {
+    if (m_heldAnswers)
+        co_return *m_heldAnswers;
+    const QPointer<SystemPermissionProbe> self(this);
+    // A change before the feed was followed would go unannounced: that read's answers never hold.
+    const bool mayHold = m_isFollowingChanges;
+    const quint64 announcementsBefore = m_announcements;
     // Made outside the co_await: GCC 12 destroys temporaries of an awaited expression twice.
     QFuture<CompanionPermissions> reading = QtConcurrent::run([checks = m_checks] {
         const bool accessibility = checks->accessibilityBus() && checks->inputExtension();
         return CompanionPermissions{accessibility, checks->screenCapture(), checks->microphone()};
     });
-    co_return co_await reading;
+    const CompanionPermissions answers = co_await reading;
+    if (!self)
+        co_return answers;
+    if (!m_isFollowingChanges) {
+        m_isFollowingChanges = true;
+        m_followChanges(this, [this] { announced(); });
+    }
+    if (mayHold && m_announcements == announcementsBefore && allGranted(answers))
+        m_heldAnswers = answers;
+    co_return answers;
+}
+
+void SystemPermissionProbe::announced()
+{
+    ++m_announcements;
+    m_heldAnswers.reset();
 }
 
 } // namespace kolvi

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
 namespace kolvi {
@@ -22,6 +23,13 @@ bool AccessibilityBus::isAvailable()
     const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetAddress")),
                                         QDBus::Block, callTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().value(0).toString().isEmpty();
+}
+
+void AccessibilityBus::followChanges(QObject* context, std::function<void()> onChange)
+{
+    auto* watcher = new QDBusServiceWatcher(service, QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForOwnerChange, context);
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, context, std::move(onChange));
 }
 
 bool AccessibilityBus::setEnabled(bool enabled)

@@ -39,6 +39,11 @@ bool SystemDictationPermissions::tryDefaultInput()
     return openAndCloseDefaultInput(*m_hasOpenedMicrophone);
 }
 
+void SystemDictationPermissions::followInputChanges(QObject* context, std::function<void()> onChange)
+{
+    QObject::connect(new QMediaDevices(context), &QMediaDevices::audioInputsChanged, context, std::move(onChange));
+}
+
 QCoro::Task<bool> SystemDictationPermissions::requestMicrophoneAccess()
 {
     // Made outside the co_await: GCC 12 destroys temporaries of an awaited expression twice.

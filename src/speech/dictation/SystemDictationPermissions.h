@@ -3,7 +3,10 @@
 #include "speech/dictation/DictationPermissions.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+
+class QObject;
 
 namespace kolvi {
 
@@ -19,6 +22,11 @@ public:
 
     // Opens and closes the default input; waits for the sound server, so never on the GUI thread.
     bool tryDefaultInput();
+
+    // Calls onChange on context's thread whenever the sound server's inputs change (one comes, one
+    // goes, another becomes the default); nothing is asked meanwhile. Ends with context. Loads the
+    // audio back end if nothing has yet.
+    static void followInputChanges(QObject* context, std::function<void()> onChange);
 
 private:
     // Shared with a try still running on the worker when this object goes.
