@@ -92,7 +92,7 @@ struct Usage {
 Usage measure(qint64 pid, double seconds, const std::function<void()>& during = {})
 {
     const double cpuBefore = processorSeconds(pid);
-    const long long wakeupsBefore = wakeups(pid);
+    const QHash<QString, long long> wakeupsBefore = threadWakeups(pid);
     const Clock::time_point from = Clock::now();
     while (Clock::now() - from < std::chrono::duration<double>(seconds)) {
         if (during)
@@ -100,7 +100,7 @@ Usage measure(qint64 pid, double seconds, const std::function<void()>& during = 
         QTest::qWait(100);
     }
     const double elapsed = milliseconds(Clock::now() - from) / 1000.0;
-    return {100.0 * (processorSeconds(pid) - cpuBefore) / elapsed, double(wakeups(pid) - wakeupsBefore) / elapsed};
+    return {100.0 * (processorSeconds(pid) - cpuBefore) / elapsed, double(wakeupsSince(wakeupsBefore, pid)) / elapsed};
 }
 
 // The shared libraries the dynamic loader maps before main.

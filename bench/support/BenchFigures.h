@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -78,17 +79,28 @@ inline int mappedLibraries(qint64 pid)
     return int(libraries.size());
 }
 
-// Times any thread of the process was put back to run (context switches, voluntary or not):
-// each is a wakeup of the processor for it.
-inline long long wakeups(qint64 pid)
+// Times each thread of the process was put back to run (context switches, voluntary or not), by
+// thread id: each is a wakeup of the processor for it.
+inline QHash<QString, long long> threadWakeups(qint64 pid)
 {
-    long long total = 0;
+    QHash<QString, long long> threads;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString status = tasks + QLatin1Char('/') + task + QStringLiteral("/status");
-        total += std::max(0LL, statusField(status, "voluntary_ctxt_switches"))
-            + std::max(0LL, statusField(status, "nonvoluntary_ctxt_switches"));
+        threads.insert(task,
+                       std::max(0LL, statusField(status, "voluntary_ctxt_switches"))
+                           + std::max(0LL, statusField(status, "nonvoluntary_ctxt_switches")));
     }
+    return threads;
+}
+
+// The wakeups of the process since threadWakeups() gave before. A thread started since counts from
+// zero; one that ended meanwhile takes its count along, so it adds nothing rather than subtracting.
+inline long long wakeupsSince(const QHash<QString, long long>& before, qint64 pid)
+{
+    long long total = 0;
+    for (auto [thread, count] : threadWakeups(pid).asKeyValueRange())
+        total += std::max(0LL, count - before.value(thread, 0));
     return total;
 }
 
