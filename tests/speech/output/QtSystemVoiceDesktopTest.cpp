@@ -1,6 +1,7 @@
 #include "speech/output/OwnSpeech.h"
 #include "speech/output/QtSystemVoice.h"
 
+#include <QProcess>
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -60,4 +61,24 @@ TEST(QtSystemVoiceDesktop, TextsInQuickSuccessionFollowOneAnotherAndTakeNothingD
     }
     QTest::qWait(1500);
     EXPECT_TRUE(console.isEmpty()) << console.join(QLatin1Char('\n')).toStdString();
+}
+
+// The program quits while the system voice speaks, just after the text was handed over or once it
+// is heard: it ends, and promptly (a voice still sounding as the sound back end was torn down at
+// exit kept the process from ending).
+TEST(QtSystemVoiceDesktop, TheProgramQuitsPromptlyWhileTheVoiceSpeaks)
+{
+    for (const QString& moment : {QStringLiteral("at-once"), QStringLiteral("speaking")}) {
+        QProcess program;
+        program.start(QStringLiteral(KOLVI_SYSTEM_VOICE_QUITTER), {moment});
+        // Far above what a busy machine needs to start, speak and end; far below a hang.
+        const bool ended = QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30'000);
+        EXPECT_TRUE(ended) << moment.toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << moment.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << moment.toStdString();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(); // test teardown
+        }
+    }
 }

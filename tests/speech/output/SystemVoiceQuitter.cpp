@@ -1,0 +1,21 @@
+// A program that quits while its system voice speaks: "at-once" quits right after the text is
+// handed over, "speaking" once the voice is heard.
+#include "speech/output/QtSystemVoice.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const bool atOnce = QApplication::arguments().value(1) == QStringLiteral("at-once");
+    kolvi::QtSystemVoice voice;
+    voice.speak(QStringLiteral("Sorry, something went wrong, and this sentence is long enough to still be playing."));
+    if (atOnce)
+        QTimer::singleShot(0, &app, &QApplication::quit);
+    QObject::connect(&voice, &kolvi::QtSystemVoice::speakingChanged, &app, [&voice] {
+        if (voice.isSpeaking())
+            QApplication::quit();
+    });
+    return QApplication::exec();
+}
