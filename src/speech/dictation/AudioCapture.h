@@ -23,6 +23,14 @@ public:
     virtual QCoro::Task<std::optional<Error>> start(BufferHandler handler) = 0;
     // Stops capture; the handler is not called once this returns.
     virtual void stop() = 0;
+    // Stops capture once what was captured up to this call has been handed to the handler, and
+    // ends then; the handler is not called after that. A stop() meanwhile drops what is left. A
+    // capture that hands everything on as it comes has nothing left to hand on.
+    virtual QCoro::Task<> finish()
+    {
+        stop();
+        co_return;
+    }
 };
 
 } // namespace kolvi

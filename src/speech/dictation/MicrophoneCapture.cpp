@@ -97,6 +97,26 @@ void MicrophoneCapture::stop()
     QMetaObject::invokeMethod(m_context, [this] { stopOnCaptureThread(); }, Qt::QueuedConnection);
 }
 
+QCoro::Task<> MicrophoneCapture::finish()
+{
+    if (!m_delivery)
+        co_return;
+    auto finished = std::make_shared<QPromise<void>>();
+    QFuture<void> finishing = finished->future();
+    finished->start();
+    // The delivery stays the latest start's until then, so a stop() meanwhile still retires it.
+    QMetaObject::invokeMethod(
+        m_context,
+        [this, delivery = m_delivery, finished] {
+            if (m_capturing == delivery)
+                stopOnCaptureThread(); // hands on what the device holds
+            delivery->retire();
+            finished->finish();
+        },
+        Qt::QueuedConnection);
+    co_await finishing;
+}
+
 std::optional<Error> MicrophoneCapture::startOnCaptureThread(std::shared_ptr<Delivery> delivery)
 {
     stopOnCaptureThread();

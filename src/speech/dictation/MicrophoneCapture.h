@@ -24,6 +24,7 @@ public:
 
     QCoro::Task<std::optional<Error>> start(BufferHandler handler) override;
     void stop() override;
+    QCoro::Task<> finish() override;
 
     static QAudioFormat captureFormat();
 

@@ -333,11 +333,22 @@ void PoclaDictationManager::stopDictation(PoclaDictationStartSource source)
     const PoclaStreamingTranscriptionSessionPtr session = m_activeTranscriptionSession;
     const auto delay = session ? std::chrono::milliseconds(std::llround(session->finalTranscriptFallbackDelaySeconds() * 1000))
                                : fallbackWithoutSession;
-    stopAudioCapture();
+    cancelFinalizeFallback();
+    m_captureFinishing = finalizeOnceCaptured(session, delay, m_shouldAutomaticallySubmitFinalDraft);
+}
+
+QCoro::Task<> PoclaDictationManager::finalizeOnceCaptured(PoclaStreamingTranscriptionSessionPtr session,
+                                                          std::chrono::milliseconds delay, bool submit)
+{
+    const quint64 setup = m_sessionSetup;
+    // What the microphone caught up to the stop and had not yet handed on is recognized too: the
+    // last word said before the release.
+    if (!co_await ifOwnerLives(this, m_audioEngine->finish()))
+        co_return;
+    if (setup != m_sessionSetup || m_hasFinishedCurrentDictationSession)
+        co_return; // ended meanwhile (a cancel, an error)
     if (session)
         session->requestFinalTranscript();
-    cancelFinalizeFallback();
-    const bool submit = m_shouldAutomaticallySubmitFinalDraft;
     m_finalizeFallbackWorkItem = m_clock.schedule(delay, this, [this, submit] { finishDictation(submit); });
 }
 

@@ -119,6 +119,9 @@ private:
     QCoro::Task<bool> requestMicrophonePermissionIfNeeded();
     QCoro::Task<bool> requestSpeechRecognitionPermissionIfNeeded();
     bool needsInitialPermissionRequest() const;
+    // After a stop: asks for the final text once the capture has handed on all it caught.
+    QCoro::Task<> finalizeOnceCaptured(PoclaStreamingTranscriptionSessionPtr session, std::chrono::milliseconds delay,
+                                       bool submit);
     void finishDictation(bool submit);
     void resetDictationState();
     void renewPendingStartRequest() { m_pendingStartRequestIdentifier = QUuid::createUuid(); }
@@ -174,6 +177,7 @@ private:
     bool m_shouldAutomaticallySubmitFinalDraft = false;
     bool m_hasFinishedCurrentDictationSession = false;
     TimerHandle m_finalizeFallbackWorkItem;
+    QCoro::Task<> m_captureFinishing;
     QUuid m_pendingStartRequestIdentifier = QUuid::createUuid();
     // Identity of the session that is set up; provider callbacks and openings of an older one are
     // stale and must not touch the current one.

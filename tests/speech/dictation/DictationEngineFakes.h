@@ -56,13 +56,16 @@ public:
     void appendAudioBuffer(const AudioBuffer& buffer) override
     {
         ++appended;
+        appendedAfterFinalRequest += finalRequests > 0 ? 1 : 0;
         lastChannelCount = buffer.format().channelCount();
     }
     void requestFinalTranscript() override { ++finalRequests; }
     void cancel() override { cancelled = true; }
 
     double delay;
+    // Audio appended after the final text was asked for is never recognized.
     int appended = 0;
+    int appendedAfterFinalRequest = 0;
     int lastChannelCount = 0;
     int finalRequests = 0;
     bool cancelled = false;
@@ -114,10 +117,21 @@ public:
         co_return std::nullopt;
     }
     void stop() override { handler = nullptr; }
+    // Hands on what the device still held once the finishing gate opens.
+    QCoro::Task<> finish() override
+    {
+        co_await finishing.pass();
+        for (const AudioBuffer& buffer : std::exchange(heldBack, {}))
+            feed(buffer);
+        stop();
+    }
     bool isRunning() const { return bool(handler); }
     void feed(const AudioBuffer& buffer) { if (handler) handler(buffer); }
 
     std::optional<Error> startError;
+    // Captured but not yet handed on.
+    std::vector<AudioBuffer> heldBack;
+    Gate finishing;
     BufferHandler handler;
     int starts = 0;
 };

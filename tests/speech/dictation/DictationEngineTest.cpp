@@ -149,6 +149,38 @@ TEST_F(DictationEngineTest, ShortcutSessionDeliversTheFinalTextOnceThenIsIdle)
     EXPECT_EQ(submits.size(), 1);
 }
 
+// The last word before the release is still in the microphone when the user lets go: it reaches
+// the recognizer before the final text is asked for, and a cancel meanwhile drops it.
+TEST_F(DictationEngineTest, AudioCaughtBeforeTheStopIsRecognizedBeforeTheFinalText)
+{
+    for (const bool cancelMeanwhile : {false, true}) {
+        startShortcut();
+        capture->feed(tone({true}));
+        capture->heldBack = {tone({true}), tone({false})};
+        capture->finishing.hold();
+        engine->stopDictation(Source::keyboardShortcut);
+        EXPECT_TRUE(engine->isFinalizingTranscript());
+        EXPECT_EQ(provider->session->finalRequests, 0) << "the final text waits for the audio still held";
+        if (cancelMeanwhile)
+            engine->cancelDictation(false);
+        capture->finishing.release();
+        settle();
+        if (cancelMeanwhile) {
+            EXPECT_EQ(provider->session->finalRequests, 0);
+            EXPECT_EQ(provider->session->appended, 1);
+            expectIdle();
+            continue;
+        }
+        EXPECT_EQ(provider->session->appended, 3);
+        EXPECT_EQ(provider->session->appendedAfterFinalRequest, 0);
+        EXPECT_EQ(provider->session->finalRequests, 1);
+        EXPECT_FALSE(capture->isRunning());
+        finalText(QStringLiteral("open the terminal"));
+        EXPECT_EQ(submits, QStringList({"open the terminal"}));
+        expectIdle();
+    }
+}
+
 TEST_F(DictationEngineTest, WithoutAFinalTextTheLatestPartialIsDeliveredAfterTheProvidersDelay)
 {
     struct Case {

@@ -39,11 +39,15 @@ TEST(DictationWithMicrophone, SpokenRequestThroughTheMicrophoneBecomesTheFinalTe
 
     const QByteArray silence(9600, '\0'); // 0.3 s
     std::atomic<bool> played = false;
-    std::thread player(playIntoMicrophone, silence + speech->data() + silence + silence, std::ref(played));
+    const QByteArray pause = silence + silence + silence + silence;
+    std::thread player(playIntoMicrophone, silence + speech->data() + pause, std::ref(played));
     const bool finishedPlaying = QTest::qWaitFor([&] { return played.load(); }, 30'000);
     player.join();
     ASSERT_TRUE(finishedPlaying);
-    QTest::qWait(300);
+    // The user lets go once the meter has risen with the request and fallen back after it: the
+    // request has reached the program. A pause between words is too short to bring it that low.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loudest > 0.2 && engine.currentAudioPowerLevel() < 0.05; }, 30'000))
+        << "loudest " << loudest << ", now " << engine.currentAudioPowerLevel();
 
     engine.stopDictation(PoclaDictationStartSource::keyboardShortcut);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !submits.isEmpty(); }, 15'000));
