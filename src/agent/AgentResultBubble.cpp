@@ -2,6 +2,7 @@
 
 #include "agent/AgentAccentColor.h"
 #include "agent/AgentResultCardModel.h"
+#include "panel/shell/ColorAlpha.h"
 #include "ui/ClockTween.h"
 #include "ui/PointerCursorView.h"
 
@@ -21,12 +22,6 @@ namespace kolvi {
 namespace {
 
 constexpr qreal tileRadius = 15;
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 const QEasingCurve& easeInOut()
 {

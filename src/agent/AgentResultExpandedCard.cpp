@@ -3,6 +3,7 @@
 #include "agent/AgentResultCardModel.h"
 #include "agent/PaintedButton.h"
 #include "panel/shell/AccentCardBackground.h"
+#include "panel/shell/ColorAlpha.h"
 #include "ui/ElidedLabel.h"
 #include "ui/SymbolIcon.h"
 
@@ -31,12 +32,6 @@ QFont systemFont(int pixelSize, QFont::Weight weight)
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& color)

@@ -1,13 +1,14 @@
 #include "panel/YorbAuthView.h"
 
-#include "ui/YorbPalette.h"
-#include "ui/PlainButton.h"
-#include "ui/SubmitButton.h"
-#include "ui/SymbolView.h"
 #include "app/core/AuthManager.h"
+#include "panel/shell/ColorAlpha.h"
 #include "panel/shell/YorbPanelBackground.h"
 #include "platform/GraphemeText.h"
 #include "platform/NotificationHub.h"
+#include "ui/PlainButton.h"
+#include "ui/SubmitButton.h"
+#include "ui/SymbolView.h"
+#include "ui/YorbPalette.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -90,9 +91,7 @@ public:
     {
         setFixedSize(60, 60);
         auto* glow = new QGraphicsDropShadowEffect(this);
-        QColor color = YorbPalette::accent();
-        color.setAlphaF(0.45f);
-        glow->setColor(color);
+        glow->setColor(withAlpha(YorbPalette::accent(), 0.45f));
         glow->setBlurRadius(32);
         glow->setOffset(0, 5);
         setGraphicsEffect(glow);
@@ -343,9 +342,7 @@ QColor YorbAuthView::primaryTextColor() const
 
 QColor YorbAuthView::secondaryTextColor() const
 {
-    QColor color = primaryTextColor();
-    color.setAlphaF(0.52f);
-    return color;
+    return withAlpha(primaryTextColor(), 0.52f);
 }
 
 } // namespace kolvi

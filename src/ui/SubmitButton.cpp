@@ -1,5 +1,6 @@
 #include "ui/SubmitButton.h"
 
+#include "panel/shell/ColorAlpha.h"
 #include "ui/PointerCursorView.h"
 #include "ui/YorbPalette.h"
 
@@ -65,12 +66,10 @@ void SubmitButton::paintEvent(QPaintEvent*)
             QPainterPath glow;
             glow.addRoundedRect(fill.translated(0, 2).adjusted(-ring / 2.0, -ring / 2.0, ring / 2.0, ring / 2.0),
                                 cornerRadius + ring / 2.0, cornerRadius + ring / 2.0);
-            QColor glowColor = accent;
-            glowColor.setAlphaF(0.3f / 8);
-            painter.fillPath(glow, glowColor);
+            painter.fillPath(glow, withAlpha(accent, 0.3f / 8));
         }
     } else {
-        accent.setAlphaF(0.35f);
+        accent = withAlpha(accent, 0.35f);
     }
     QPainterPath shape;
     shape.addRoundedRect(fill, cornerRadius, cornerRadius);

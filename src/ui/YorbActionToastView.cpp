@@ -1,5 +1,6 @@
 #include "ui/YorbActionToastView.h"
 
+#include "panel/shell/ColorAlpha.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
 #include "ui/SymbolIcon.h"
@@ -26,12 +27,6 @@ QFont systemFont(qreal pixelSize, QFont::Weight weight)
     font.setPixelSize(qRound(pixelSize));
     font.setWeight(weight);
     return font;
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/YorbChipToastBackground.h"
 
 #include "panel/shell/AccentCardBackground.h"
+#include "panel/shell/ColorAlpha.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,11 +11,9 @@ namespace kolvi {
 void YorbChipToastBackground::paint(QPainter& painter, const QRectF& rect, const QColor& accent)
 {
     AccentCardBackground::paint(painter, rect, accent);
-    QColor middle = accent;
-    middle.setAlphaF(0.7f);
     QLinearGradient border(rect.topRight(), rect.bottomLeft());
     border.setColorAt(0, QColor(255, 255, 255, qRound(0.55 * 255)));
-    border.setColorAt(0.5, middle);
+    border.setColorAt(0.5, withAlpha(accent, 0.7f));
     border.setColorAt(1, QColor(255, 255, 255, qRound(0.22 * 255)));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

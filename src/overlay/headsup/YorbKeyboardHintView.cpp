@@ -1,6 +1,8 @@
 #include "overlay/headsup/YorbKeyboardHintView.h"
 
 #include "overlay/headsup/YorbKeyboardHintState.h"
+#include "panel/shell/ColorAlpha.h"
+#include "panel/shell/RimmedAccentCard.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
 #include "ui/SymbolIcon.h"
@@ -34,12 +36,6 @@ QFont systemFont(qreal pixelSize, QFont::Weight weight)
     font.setPixelSize(qRound(pixelSize));
     font.setWeight(weight);
     return font;
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
 }
 
 QPainterPath roundedRect(const QRectF& rect, qreal radius)
@@ -232,7 +228,6 @@ void YorbKeyboardHintView::paintEvent(QPaintEvent*)
 
 void YorbKeyboardHintView::paintCard(QPainter& painter, const Layout& frame, const QColor& accent) const
 {
-    const QPainterPath card = roundedRect(frame.card, cardCornerRadius);
     if (CompositorProbe::isCompositing()) {
         // A soft shadow below the card: black at 0.45 spread over 28 points, 12 points down.
         constexpr int rings = 14;
@@ -243,20 +238,8 @@ void YorbKeyboardHintView::paintCard(QPainter& painter, const Layout& frame, con
                              QColor(0, 0, 0, qRound(255 * 0.45 / rings)));
         }
     }
-    painter.fillPath(card, QColor(8, 10, 15));
-    QLinearGradient tint(frame.card.bottomLeft(), frame.card.topRight());
-    tint.setColorAt(0, withAlpha(accent, 0.14));
-    tint.setColorAt(0.5, withAlpha(accent, 0.03));
-    tint.setColorAt(1, Qt::transparent);
-    painter.fillPath(card, tint);
-
-    QLinearGradient border(frame.card.topRight(), frame.card.bottomLeft());
-    border.setColorAt(0, withAlpha(Qt::white, 0.45));
-    border.setColorAt(0.5, withAlpha(accent, 0.6));
-    border.setColorAt(1, withAlpha(Qt::white, 0.15));
-    painter.setPen(QPen(QBrush(border), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(roundedRect(frame.card.adjusted(0.5, 0.5, -0.5, -0.5), cardCornerRadius - 0.5));
+    RimmedAccentCard::paint(painter, frame.card, cardCornerRadius, accent,
+                            {.wash = 0.14, .washMiddle = 0.03, .rimStart = 0.45, .rimAccent = 0.6, .rimEnd = 0.15});
 
     // Header: the keyboard symbol and the title at the leading edge.
     const QFont titleFont = systemFont(16, QFont::Bold);

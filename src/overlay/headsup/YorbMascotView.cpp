@@ -2,6 +2,7 @@
 
 #include "overlay/headsup/MascotBodyShape.h"
 #include "overlay/headsup/MascotSmilingEyeShape.h"
+#include "panel/shell/ColorAlpha.h"
 #include "ui/HexColor.h"
 
 #include <QMouseEvent>
@@ -47,15 +48,9 @@ struct Palette {
     QColor bodyBottom = HexColor::fromHex(u"#4BC49E");
     QColor eyes = HexColor::fromHex(u"#1E2B27");
     QColor catchLight = QColor::fromRgbF(1, 1, 1, 0.91f);
-    QColor glowCentre = withOpacity(HexColor::fromHex(u"#78E9BC"), 0.33);
-    QColor glowMiddle = withOpacity(HexColor::fromHex(u"#5FD6A8"), 0.16);
-    QColor glowEdge = withOpacity(HexColor::fromHex(u"#5FD6A8"), 0);
-
-    static QColor withOpacity(QColor color, double opacity)
-    {
-        color.setAlphaF(float(opacity));
-        return color;
-    }
+    QColor glowCentre = withAlpha(HexColor::fromHex(u"#78E9BC"), 0.33);
+    QColor glowMiddle = withAlpha(HexColor::fromHex(u"#5FD6A8"), 0.16);
+    QColor glowEdge = withAlpha(HexColor::fromHex(u"#5FD6A8"), 0);
     static const Palette& shared()
     {
         static const Palette palette;

@@ -1,5 +1,7 @@
 #include "overlay/panels/YorbLassoView.h"
 
+#include "panel/shell/ColorAlpha.h"
+
 #include <QKeyEvent>
 #include <QLineF>
 #include <QPainter>
@@ -11,12 +13,6 @@ namespace {
 
 constexpr qreal lineWidth = 3;
 constexpr qreal glowBlur = 10;
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
-    return color;
-}
 
 } // namespace
 

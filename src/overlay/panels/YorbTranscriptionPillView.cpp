@@ -1,7 +1,8 @@
 #include "overlay/panels/YorbTranscriptionPillView.h"
 
-#include "overlay/panels/PillCapsule.h"
 #include "overlay/panels/YorbTranscriptionPillState.h"
+#include "panel/shell/ColorAlpha.h"
+#include "panel/shell/RimmedAccentCard.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
 #include "ui/ClockTween.h"
@@ -37,12 +38,6 @@ QFont pillFont(QFont::Weight weight, bool monospaced)
     if (monospaced)
         font.setStyleHint(QFont::Monospace);
     return font;
-}
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 // The widest running time the pill makes room for, so the capsule keeps one width as time passes.
@@ -157,9 +152,9 @@ void YorbTranscriptionPillView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_presentation);
     const QRectF capsule = capsuleRect();
-    PillCapsule::scaleForPresence(painter, capsule, m_presentation);
-    PillCapsule::paint(painter, capsule, cornerRadius, YorbCursorColor::current().color(),
-                       {.wash = 0.2, .washMiddle = 0.04, .rimStart = 0.5, .rimAccent = 0.65, .rimEnd = 0.18});
+    RimmedAccentCard::scaleForPresence(painter, capsule, m_presentation);
+    RimmedAccentCard::paint(painter, capsule, cornerRadius, YorbCursorColor::current().color(),
+                            {.wash = 0.2, .washMiddle = 0.04, .rimStart = 0.5, .rimAccent = 0.65, .rimEnd = 0.18});
     painter.setPen(Qt::NoPen);
 
     double x = capsule.left() + leadingPadding;

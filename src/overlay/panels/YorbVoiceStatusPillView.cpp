@@ -2,9 +2,9 @@
 
 #include "agent/YorbAgentManager.h"
 #include "overlay/panels/EqualizerBars.h"
-#include "overlay/panels/PillCapsule.h"
 #include "overlay/panels/ThinkingDots.h"
 #include "overlay/windows/CompanionOverlayState.h"
+#include "panel/shell/RimmedAccentCard.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
 
@@ -154,9 +154,9 @@ void YorbVoiceStatusPillView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setOpacity(std::clamp(presence, 0.0, 1.0));
-    PillCapsule::scaleForPresence(painter, capsule, presence);
-    PillCapsule::paint(painter, capsule, capsule.height() / 2, m_appearance.accentColor,
-                       {.wash = 0.22, .washMiddle = 0.05, .rimStart = 0.45, .rimAccent = 0.6, .rimEnd = 0.15});
+    RimmedAccentCard::scaleForPresence(painter, capsule, presence);
+    RimmedAccentCard::paint(painter, capsule, capsule.height() / 2, m_appearance.accentColor,
+                            {.wash = 0.22, .washMiddle = 0.05, .rimStart = 0.45, .rimAccent = 0.6, .rimEnd = 0.15});
 
     painter.setClipPath(capsulePath(capsule));
     paintLabel(painter, capsule);

@@ -2,6 +2,7 @@
 
 #include "overlay/windows/CursorOverlayState.h"
 #include "overlay/windows/CursorPlacement.h"
+#include "panel/shell/ColorAlpha.h"
 #include "ui/HexColor.h"
 
 #include <QBitmap>
@@ -30,12 +31,6 @@ QFont bubbleFont()
     font.setPixelSize(11);
     font.setWeight(QFont::Medium);
     return font;
-}
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
-    return colour;
 }
 
 // A soft disc: colour at the given opacity out to radius, fading to nothing over blur.

@@ -1,6 +1,7 @@
 #include "overlay/windows/ScreenAnnotationsView.h"
 
 #include "overlay/windows/AnnotationGeometry.h"
+#include "panel/shell/ColorAlpha.h"
 
 #include <QEasingCurve>
 #include <QFont>
@@ -97,8 +98,7 @@ void ScreenAnnotationsView::paintMark(QPainter& painter, const ScreenAnnotation&
     if (composited) {
         // The mark fades in as it is traced, inside a soft glow of its colour.
         painter.setOpacity(progress);
-        QColor glow = accentColor;
-        glow.setAlphaF(0.55f * 0.35f);
+        const QColor glow = withAlpha(accentColor, 0.55f * 0.35f);
         const double glowRadius = AnnotationGeometry::isDashed(annotation.kind) ? 6 : 5;
         painter.setPen(tracePen(annotation.kind, glow, glowRadius));
         painter.drawPath(trace);

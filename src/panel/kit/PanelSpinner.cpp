@@ -1,5 +1,7 @@
 #include "panel/kit/PanelSpinner.h"
 
+#include "panel/shell/ColorAlpha.h"
+
 #include <QPainter>
 
 namespace kolvi {
@@ -39,9 +41,7 @@ void PanelSpinner::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal pen = std::max<qreal>(1.5, m_diameter / 9);
     const QRectF ring = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
-    QColor track = m_color;
-    track.setAlphaF(m_color.alphaF() * 0.25);
-    painter.setPen(QPen(track, pen));
+    painter.setPen(QPen(withAlpha(m_color, m_color.alphaF() * 0.25), pen));
     painter.drawEllipse(ring);
     const qint64 turn = m_clock.monotonic().count() % 1000;
     const int start = -static_cast<int>(turn * 360 / 1000) * 16;

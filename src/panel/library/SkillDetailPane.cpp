@@ -4,6 +4,7 @@
 #include "panel/library/LibraryLook.h"
 #include "panel/library/ShapeFace.h"
 #include "panel/library/SkillsLibraryState.h"
+#include "panel/shell/ColorAlpha.h"
 #include "ui/PlainButton.h"
 
 #include <QBoxLayout>
@@ -43,8 +44,7 @@ QWidget* header(const CatalogSkill& skill)
     QBoxLayout* nameLayout = LibraryLook::row(nameRow, 8);
     nameLayout->addWidget(LibraryLook::text(skill.name, 22, QFont::Bold, Qt::white, true));
     if (skill.trending()) {
-        QColor fill = LibraryLook::trending();
-        fill.setAlphaF(0.15f);
+        const QColor fill = withAlpha(LibraryLook::trending(), 0.15f);
         nameLayout->addWidget(LibraryLook::tag(QStringLiteral("Trending"), 9, QFont::Bold, LibraryLook::trending(),
                                                fill, QMargins(5, 1, 5, 1)));
     }

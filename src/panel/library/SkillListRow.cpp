@@ -1,6 +1,7 @@
 #include "panel/library/SkillListRow.h"
 
 #include "panel/library/LibraryLook.h"
+#include "panel/shell/ColorAlpha.h"
 #include "ui/ElidedLabel.h"
 
 #include <QBoxLayout>
@@ -24,8 +25,7 @@ QWidget* nameLine(const CatalogSkill& skill)
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     layout->addWidget(name);
     if (skill.trending()) {
-        QColor fill = LibraryLook::trending();
-        fill.setAlphaF(0.15f);
+        const QColor fill = withAlpha(LibraryLook::trending(), 0.15f);
         layout->addWidget(LibraryLook::tag(QStringLiteral("Trending"), 9, QFont::Bold, LibraryLook::trending(), fill,
                                            QMargins(5, 1, 5, 1)));
     }

@@ -6,6 +6,7 @@
 #include "panel/library/LibraryLook.h"
 #include "panel/library/ShapeFace.h"
 #include "panel/library/SkillsLibraryState.h"
+#include "panel/shell/ColorAlpha.h"
 #include "ui/PlainButton.h"
 
 #include <QBoxLayout>
@@ -192,9 +193,7 @@ void SkillPublishForm::follow()
     const bool canSubmit = m_state.canSubmitPublish();
     m_submitSpinner->setVisible(publishing);
     m_submitText->setText(publishing ? QStringLiteral("Submitting…") : QStringLiteral("Submit for review"));
-    QColor fill = LibraryLook::accent();
-    fill.setAlphaF(canSubmit ? 1 : 0.4f);
-    m_submitFace->setFill(fill);
+    m_submitFace->setFill(withAlpha(LibraryLook::accent(), canSubmit ? 1 : 0.4f));
     m_submit->setEnabled(canSubmit && !publishing);
 }
 

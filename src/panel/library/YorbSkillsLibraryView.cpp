@@ -9,6 +9,7 @@
 #include "panel/library/SkillListRow.h"
 #include "panel/library/SkillPublishForm.h"
 #include "panel/library/SkillsLibraryState.h"
+#include "panel/shell/ColorAlpha.h"
 #include "ui/PlainButton.h"
 
 #include <QBoxLayout>
@@ -180,9 +181,7 @@ void YorbSkillsLibraryView::rebuildReviewSwitch()
     if (!reviewing && !m_state.pendingItems().isEmpty())
         content.append(LibraryLook::tag(QString::number(m_state.pendingItems().size()), 11, QFont::Bold, Qt::black,
                                         QColor::fromRgbF(1, 0.72f, 0.28f), QMargins(6, 1, 6, 1)));
-    QColor fill = reviewing ? LibraryLook::accent() : LibraryLook::white(0.10);
-    if (reviewing)
-        fill.setAlphaF(0.9f);
+    const QColor fill = reviewing ? withAlpha(LibraryLook::accent(), 0.9f) : LibraryLook::white(0.10);
     m_reviewSwitch = LibraryLook::shapeButton(new ShapeFace(ShapeFace::capsule, fill, LibraryLook::white(0.12)),
                                               content, 6, QMargins(14, 8, 14, 8),
                                               reviewing ? QStringLiteral("Browse") : QStringLiteral("Review queue"));

@@ -1,5 +1,7 @@
 #include "panel/shell/AccentCardBackground.h"
 
+#include "panel/shell/ColorAlpha.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,15 +16,10 @@ void AccentCardBackground::paint(QPainter& painter, const QRectF& rect, const QC
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(card, QColor(8, 10, 15));
 
-    auto withAlpha = [&accent](qreal alpha) {
-        QColor color = accent;
-        color.setAlphaF(alpha);
-        return color;
-    };
     QLinearGradient glow(rect.bottomLeft(), rect.topRight());
-    glow.setColorAt(0, withAlpha(0.22));
-    glow.setColorAt(0.5, withAlpha(0.05));
-    glow.setColorAt(1, withAlpha(0));
+    glow.setColorAt(0, withAlpha(accent, 0.22));
+    glow.setColorAt(0.5, withAlpha(accent, 0.05));
+    glow.setColorAt(1, withAlpha(accent, 0));
     painter.fillPath(card, glow);
     painter.restore();
 }

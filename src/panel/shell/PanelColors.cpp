@@ -1,14 +1,10 @@
 #include "panel/shell/PanelColors.h"
 
+#include "panel/shell/ColorAlpha.h"
+
 namespace kolvi {
 
 namespace {
-
-QColor withAlpha(QColor color, qreal opacity)
-{
-    color.setAlphaF(opacity);
-    return color;
-}
 
 QLinearGradient leadingToTrailing(const QRectF& rect, const QGradientStops& stops)
 {

@@ -1,6 +1,7 @@
 #include "panel/shell/YorbPanelBackground.h"
 
 #include "app/core/YorbDebugLog.h"
+#include "panel/shell/ColorAlpha.h"
 #include "panel/shell/FloatingGlassShape.h"
 #include "panel/shell/PanelColors.h"
 #include "panel/shell/YorbPanelChrome.h"
@@ -13,18 +14,6 @@
 #include <QVBoxLayout>
 
 namespace kolvi {
-
-namespace {
-
-// What shows through the translucent glass is the desktop; without a compositor nothing does, so
-// the fallback tint stands in for it at full strength.
-QColor opaque(QColor color)
-{
-    color.setAlphaF(1);
-    return color;
-}
-
-} // namespace
 
 YorbPanelBackground::YorbPanelBackground(QWidget* content, YorbPanelChrome* chrome, qreal caretHeight, QWidget* parent)
     : QWidget(parent)
@@ -84,7 +73,9 @@ void YorbPanelBackground::paintTranslucentGlass(QPainter& painter, const QPainte
 
 void YorbPanelBackground::paintOpaqueGlass(QPainter& painter, const QPainterPath& outline)
 {
-    painter.fillPath(outline, opaque(PanelColors::panelFallbackTint()));
+    // What shows through the translucent glass is the desktop; without a compositor nothing does, so
+    // the fallback tint stands in for it at full strength.
+    painter.fillPath(outline, withAlpha(PanelColors::panelFallbackTint(), 1));
     painter.fillPath(outline, PanelColors::panelDarkVeil());
     QLinearGradient sheen(0, 0, 0, height() / 2.0);
     sheen.setColorAt(0, PanelColors::white(0.1));

@@ -1,5 +1,6 @@
 #include "panel/widgets/UpcomingDateTile.h"
 
+#include "panel/shell/ColorAlpha.h"
 #include "ui/YorbPalette.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -28,9 +29,7 @@ UpcomingDateTile::UpcomingDateTile(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(int(side), int(side));
     auto* shadow = new QGraphicsDropShadowEffect(this);
-    QColor glow = YorbPalette::violet();
-    glow.setAlphaF(0.35f);
-    shadow->setColor(glow);
+    shadow->setColor(withAlpha(YorbPalette::violet(), 0.35f));
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);
     setGraphicsEffect(shadow);
@@ -62,10 +61,8 @@ void UpcomingDateTile::paintEvent(QPaintEvent*)
     const qreal monthHeight = QFontMetricsF(monthFont).height();
     const qreal dayHeight = QFontMetricsF(dayFont).height();
     const qreal top = (side - monthHeight - dayHeight) / 2;
-    QColor monthColor = YorbPalette::white();
-    monthColor.setAlphaF(0.85f);
     painter.setFont(monthFont);
-    painter.setPen(monthColor);
+    painter.setPen(withAlpha(YorbPalette::white(), 0.85f));
     painter.drawText(QRectF(0, top, side, monthHeight), Qt::AlignCenter, m_month);
     painter.setFont(dayFont);
     painter.setPen(YorbPalette::white());

@@ -1,12 +1,12 @@
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 
+#include "panel/shell/PanelColors.h"
 #include "panel/widgets/UpcomingDateTile.h"
 #include "panel/widgets/UpcomingEventTexts.h"
 #include "platform/NotificationHub.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PlainButton.h"
 #include "ui/SymbolView.h"
-#include "ui/YorbPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,13 +16,6 @@ namespace kolvi {
 
 namespace {
 
-QColor white(qreal opacity)
-{
-    QColor color = YorbPalette::white();
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
 void style(QLabel* label, qreal pixelSize, QFont::Weight weight, qreal opacity)
 {
     QFont font;
@@ -31,7 +24,7 @@ void style(QLabel* label, qreal pixelSize, QFont::Weight weight, qreal opacity)
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, white(opacity));
+    palette.setColor(QPalette::WindowText, PanelColors::white(opacity));
     label->setPalette(palette);
 }
 
@@ -64,7 +57,7 @@ YorbUpcomingEventsCard::YorbUpcomingEventsCard(const LoaderMaker& loader, std::f
     QLabel* linkText = makeLabel<QLabel>(12.5, QFont::Medium, 0.9, m_connectLink);
     linkText->setText(tr("Connect Google Calendar"));
     linkRow->addWidget(linkText, 0, Qt::AlignVCenter);
-    linkRow->addWidget(new SymbolView(QStringLiteral("chevron.right"), 9, white(0.35), m_connectLink), 0,
+    linkRow->addWidget(new SymbolView(QStringLiteral("chevron.right"), 9, PanelColors::white(0.35), m_connectLink), 0,
                        Qt::AlignVCenter);
     m_connectLink->adoptLabelWidgets();
     connect(m_connectLink, &PlainButton::clicked, this, [this] {

@@ -7,6 +7,7 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/pages/agents/AgentAccentTile.h"
+#include "panel/shell/ColorAlpha.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -106,12 +107,8 @@ void AgentTaskCard::paintEvent(QPaintEvent*)
     QPainterPath plate;
     plate.addRoundedRect(bounds, 14, 14);
     const qreal hover = m_hover->value();
-    QColor fill = m_accent;
-    fill.setAlphaF(0.11 + (0.18 - 0.11) * hover);
-    painter.fillPath(plate, fill);
-    QColor edge = m_accent;
-    edge.setAlphaF(0.22 + (0.36 - 0.22) * hover);
-    painter.strokePath(plate, QPen(edge, border));
+    painter.fillPath(plate, withAlpha(m_accent, 0.11 + (0.18 - 0.11) * hover));
+    painter.strokePath(plate, QPen(withAlpha(m_accent, 0.22 + (0.36 - 0.22) * hover), border));
 }
 
 } // namespace kolvi

@@ -2,6 +2,7 @@
 
 #include "panel/kit/GlassRowIcon.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/shell/ColorAlpha.h"
 #include "panel/shell/PanelColors.h"
 
 #include <QEvent>
@@ -31,18 +32,12 @@ QColor mix(const QColor& from, const QColor& to, double progress)
                             float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
-    return color;
-}
-
 } // namespace
 
 CapabilityRow::Look CapabilityRow::lookAt(double highlight, double dim, const QColor& pointerColor)
 {
     const double h = std::clamp(highlight, 0.0, 1.0);
-    return {mix(PanelColors::white(0.04), withOpacity(pointerColor, 0.14), h), withOpacity(pointerColor, 0.55 * h),
+    return {mix(PanelColors::white(0.04), withAlpha(pointerColor, 0.14), h), withAlpha(pointerColor, 0.55 * h),
             0.28 * h, 1 - 0.55 * std::clamp(dim, 0.0, 1.0)};
 }
 
@@ -142,7 +137,7 @@ bool CapabilityRow::eventFilter(QObject* watched, QEvent* event)
         QPainter painter(m_circle);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(m_pointerColor, look().circleOpacity));
+        painter.setBrush(withAlpha(m_pointerColor, look().circleOpacity));
         painter.drawEllipse(QRectF(m_circle->rect()));
         return true;
     }

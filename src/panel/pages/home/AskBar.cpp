@@ -4,6 +4,7 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelHoverEffect.h"
+#include "panel/shell/ColorAlpha.h"
 #include "panel/shell/PanelColors.h"
 
 #include <QGraphicsOpacityEffect>
@@ -114,9 +115,7 @@ QColor AskBar::symbolColor() const
 
 QColor AskBar::borderColor() const
 {
-    QColor color = m_look.isListening ? stopColor : m_accent;
-    color.setAlphaF(m_look.isListening ? 0.6f : 0.3f);
-    return color;
+    return m_look.isListening ? withAlpha(stopColor, 0.6f) : withAlpha(m_accent, 0.3f);
 }
 
 void AskBar::paintEvent(QPaintEvent*)

@@ -1,6 +1,7 @@
 #include "panel/pages/home/PointerColorSwatch.h"
 
 #include "panel/kit/PanelHoverEffect.h"
+#include "panel/shell/ColorAlpha.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -13,12 +14,6 @@ namespace {
 constexpr int side = 25;
 constexpr qreal ringWidth = 1.6;
 constexpr qreal ringPadding = 3;
-
-QColor at(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
 
 // A soft glow of color around the dot, reaching radius beyond its edge.
 void paintGlow(QPainter& painter, const QPointF& centre, const QColor& color, qreal radius)
@@ -56,14 +51,14 @@ void PointerColorSwatch::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     const QColor color = m_color.color();
     const QPointF centre = QRectF(rect()).center();
-    paintGlow(painter, centre, at(color, m_selected ? 0.45 : 0.22), m_selected ? 9 : 6);
-    paintGlow(painter, centre, at(color, m_selected ? 0.85 : 0.55), m_selected ? 4 : 2.5);
+    paintGlow(painter, centre, withAlpha(color, m_selected ? 0.45 : 0.22), m_selected ? 9 : 6);
+    paintGlow(painter, centre, withAlpha(color, m_selected ? 0.85 : 0.55), m_selected ? 4 : 2.5);
     painter.setBrush(color);
     painter.drawEllipse(centre, dotDiameter / 2, dotDiameter / 2);
     if (m_selected) {
         const qreal ring = dotDiameter / 2 + ringPadding - ringWidth / 2;
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(at(color, 0.9), ringWidth));
+        painter.setPen(QPen(withAlpha(color, 0.9), ringWidth));
         painter.drawEllipse(centre, ring, ring);
     }
 }

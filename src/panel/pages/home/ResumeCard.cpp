@@ -2,6 +2,7 @@
 
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/shell/ColorAlpha.h"
 #include "ui/ElidedLabel.h"
 
 #include <QHBoxLayout>
@@ -16,13 +17,6 @@ namespace {
 
 constexpr qreal cornerRadius = 12;
 constexpr qreal borderWidth = 0.5;
-
-QColor blueAt(qreal opacity)
-{
-    QColor color = ResumeCard::resumeBlue;
-    color.setAlphaF(float(opacity));
-    return color;
-}
 
 } // namespace
 
@@ -64,8 +58,8 @@ void ResumeCard::paintEvent(QPaintEvent*)
     const qreal inset = borderWidth / 2;
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius, cornerRadius);
-    painter.fillPath(shape, blueAt(0.12));
-    painter.strokePath(shape, QPen(blueAt(0.22), borderWidth));
+    painter.fillPath(shape, withAlpha(resumeBlue, 0.12));
+    painter.strokePath(shape, QPen(withAlpha(resumeBlue, 0.22), borderWidth));
 }
 
 } // namespace kolvi

@@ -1,5 +1,6 @@
 #include "panel/pages/home/StatusDot.h"
 
+#include "panel/shell/ColorAlpha.h"
 #include "panel/shell/PanelColors.h"
 #include "ui/YorbPalette.h"
 
@@ -58,9 +59,7 @@ void StatusDot::paintEvent(QPaintEvent*)
     const QPointF centre = QRectF(rect()).center();
     // The glow: the colour at 60 % fading out around the dot.
     QRadialGradient glow(centre, m_diameter / 2 + glowRadius);
-    QColor glowColor = m_color;
-    glowColor.setAlphaF(m_color.alphaF() * 0.6);
-    glow.setColorAt(m_diameter / (m_diameter + 2 * glowRadius), glowColor);
+    glow.setColorAt(m_diameter / (m_diameter + 2 * glowRadius), withAlpha(m_color, m_color.alphaF() * 0.6));
     glow.setColorAt(1, Qt::transparent);
     painter.setPen(Qt::NoPen);
     painter.setBrush(glow);

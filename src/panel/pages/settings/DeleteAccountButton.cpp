@@ -3,6 +3,7 @@
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelSpinner.h"
+#include "panel/shell/ColorAlpha.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,12 +16,6 @@ namespace {
 
 const QColor systemRed(255, 59, 48);
 const QColor labelRed = QColor::fromRgbF(1.0f, 0.42f, 0.4f);
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
 
 } // namespace
 
@@ -89,8 +84,8 @@ void DeleteAccountButton::paintEvent(QPaintEvent*)
     const QRectF bounds = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
     QPainterPath card;
     card.addRoundedRect(bounds, 12, 12);
-    painter.fillPath(card, withOpacity(systemRed, shown.fillOpacity));
-    painter.strokePath(card, QPen(withOpacity(systemRed, shown.borderOpacity), 0.5));
+    painter.fillPath(card, withAlpha(systemRed, shown.fillOpacity));
+    painter.strokePath(card, QPen(withAlpha(systemRed, shown.borderOpacity), 0.5));
 }
 
 } // namespace kolvi

@@ -11,6 +11,7 @@
 #include "panel/pages/home/StatusDot.h"
 #include "panel/pages/setup/PermissionRow.h"
 #include "panel/pages/setup/SetupPermissionActions.h"
+#include "panel/shell/ColorAlpha.h"
 #include "panel/shell/PanelColors.h"
 #include "platform/NotificationHub.h"
 #include "ui/PlainButton.h"
@@ -35,12 +36,6 @@ void setForeground(QWidget* view, const QColor& color)
     QPalette palette = view->palette();
     palette.setColor(QPalette::WindowText, color);
     view->setPalette(palette);
-}
-
-QColor at(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
 }
 
 // A button whose face is label on a plate.
@@ -103,7 +98,7 @@ QWidget* welcomeCopy()
 
 QWidget* revokedNotice()
 {
-    auto* notice = new ColorPlate(12, at(YorbPalette::amber(), 0.12), at(YorbPalette::amber(), 0.25));
+    auto* notice = new ColorPlate(12, withAlpha(YorbPalette::amber(), 0.12), withAlpha(YorbPalette::amber(), 0.25));
     notice->setObjectName(QStringLiteral("revokedNotice"));
     auto* row = new QHBoxLayout(notice);
     row->setContentsMargins(12, 12, 12, 12);

@@ -3,6 +3,7 @@
 #include "panel/kit/ColorPlate.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/shell/ColorAlpha.h"
 #include "panel/shell/PanelColors.h"
 #include "ui/YorbPalette.h"
 
@@ -21,9 +22,7 @@ constexpr qreal borderWidth = 0.5;
 
 QColor stateColor(bool granted, qreal opacity = 1)
 {
-    QColor color = granted ? YorbPalette::mint() : YorbPalette::amber();
-    color.setAlphaF(float(opacity));
-    return color;
+    return withAlpha(granted ? YorbPalette::mint() : YorbPalette::amber(), opacity);
 }
 
 void setForeground(QWidget* view, const QColor& color)

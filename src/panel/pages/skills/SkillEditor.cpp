@@ -4,6 +4,7 @@
 #include "panel/kit/CapsuleButton.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/pages/skills/CategoryPicker.h"
+#include "panel/shell/ColorAlpha.h"
 #include "panel/shell/PanelColors.h"
 #include "ui/YorbPalette.h"
 
@@ -48,10 +49,10 @@ void setFieldLook(QWidget* field)
 
 CapsuleButton::Look saveLook(bool enabled)
 {
-    QColor fill = YorbPalette::royalBlue();
-    fill.setAlphaF(enabled ? 1 : 0.4);
-    return {
-        .textFont = PageChrome::font(12.5, QFont::DemiBold), .padding = {18, 8, 18, 8}, .fill = fill, .ink = Qt::white};
+    return {.textFont = PageChrome::font(12.5, QFont::DemiBold),
+            .padding = {18, 8, 18, 8},
+            .fill = withAlpha(YorbPalette::royalBlue(), enabled ? 1 : 0.4),
+            .ink = Qt::white};
 }
 
 } // namespace

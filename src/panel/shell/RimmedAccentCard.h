@@ -7,10 +7,10 @@ class QPainter;
 
 namespace kolvi {
 
-// The dark capsule of the overlay's pills: near-black, washed with the accent from its bottom-leading
-// corner, with a rim from white through the accent back to white stroked inside its edge. A pill
-// comes and goes by shrinking towards its top centre as it fades.
-class PillCapsule {
+// The dark card of the overlay's pills and key hint: near-black, washed with the accent from its
+// bottom-leading corner, with a rim from white through the accent back to white stroked inside its
+// edge. A pill comes and goes by shrinking towards its top centre as it fades.
+class RimmedAccentCard {
 public:
     // How much of the accent and of white each part takes.
     struct Tint {

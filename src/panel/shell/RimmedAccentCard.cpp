@@ -1,4 +1,6 @@
-#include "overlay/panels/PillCapsule.h"
+#include "panel/shell/RimmedAccentCard.h"
+
+#include "panel/shell/ColorAlpha.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -7,12 +9,6 @@
 namespace kolvi {
 
 namespace {
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 QPainterPath rounded(const QRectF& rect, qreal radius)
 {
@@ -23,7 +19,7 @@ QPainterPath rounded(const QRectF& rect, qreal radius)
 
 } // namespace
 
-void PillCapsule::scaleForPresence(QPainter& painter, const QRectF& capsule, qreal presence)
+void RimmedAccentCard::scaleForPresence(QPainter& painter, const QRectF& capsule, qreal presence)
 {
     const qreal scale = 0.9 + 0.1 * presence;
     painter.translate(capsule.center().x(), capsule.top());
@@ -31,8 +27,8 @@ void PillCapsule::scaleForPresence(QPainter& painter, const QRectF& capsule, qre
     painter.translate(-capsule.center().x(), -capsule.top());
 }
 
-void PillCapsule::paint(QPainter& painter, const QRectF& capsule, qreal cornerRadius, const QColor& accent,
-                        const Tint& tint)
+void RimmedAccentCard::paint(QPainter& painter, const QRectF& capsule, qreal cornerRadius, const QColor& accent,
+                             const Tint& tint)
 {
     painter.save();
     const QPainterPath shape = rounded(capsule, cornerRadius);
