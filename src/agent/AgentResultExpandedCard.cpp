@@ -5,6 +5,7 @@
 #include "panel/shell/AccentCardBackground.h"
 #include "panel/shell/ColorAlpha.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PixelFont.h"
 #include "ui/SymbolIcon.h"
 
 #include <QClipboard>
@@ -25,14 +26,6 @@ constexpr int padding = 16;
 constexpr int spacing = 12;
 const QString listeningText = QStringLiteral("Listening\u2026 tap to send");
 const QString idleText = QStringLiteral("Follow up with agent");
-
-QFont systemFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& color)
 {
@@ -68,12 +61,12 @@ AgentResultExpandedCard::AgentResultExpandedCard(AgentResultCardModel& model, st
     m_summary->setWordWrap(true);
     m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_summary->setFont(systemFont(13, QFont::Normal));
+    m_summary->setFont(pixelFont(13, QFont::Normal));
     m_summary->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 209); background: transparent;"));
     scroll->setWidget(m_summary);
     column->addWidget(scroll, 1);
 
-    const QFont copyFont = systemFont(12, QFont::Medium);
+    const QFont copyFont = pixelFont(12, QFont::Medium);
     const int copyWidth = 12 + 12 + 6 + QFontMetrics(copyFont).horizontalAdvance(QStringLiteral("Copy")) + 12;
     m_copyButton = new PaintedButton(
         QSize(copyWidth, 29),
@@ -110,11 +103,11 @@ QWidget* AgentResultExpandedCard::makeHeader()
     row->setSpacing(8);
     m_title = new ElidedLabel(header);
     m_title->setObjectName(QStringLiteral("AgentResultTitle"));
-    m_title->setFont(systemFont(14, QFont::DemiBold));
+    m_title->setFont(pixelFont(14, QFont::DemiBold));
     m_title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     row->addWidget(m_title, 1);
     m_badge = new QLabel(QStringLiteral("Done"), header);
-    m_badge->setFont(systemFont(11, QFont::DemiBold));
+    m_badge->setFont(pixelFont(11, QFont::DemiBold));
     row->addWidget(m_badge);
     m_closeButton = new PaintedButton(
         QSize(22, 22),
@@ -133,7 +126,7 @@ QWidget* AgentResultExpandedCard::makeHeader()
 
 PaintedButton* AgentResultExpandedCard::makeFollowUpButton(std::function<void()> onFollowUp)
 {
-    const QFont font = systemFont(14, QFont::DemiBold);
+    const QFont font = pixelFont(14, QFont::DemiBold);
     auto* button = new PaintedButton(
         QSize(size.width() - 2 * padding, 42),
         [this, font](QPainter& painter, const QRectF& rect) {

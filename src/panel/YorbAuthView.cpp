@@ -5,6 +5,7 @@
 #include "panel/shell/YorbPanelBackground.h"
 #include "platform/GraphemeText.h"
 #include "platform/NotificationHub.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 #include "ui/SubmitButton.h"
 #include "ui/SymbolView.h"
@@ -23,14 +24,6 @@
 namespace kolvi {
 
 namespace {
-
-QFont fontOf(qreal pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(qRound(pixelSize));
-    font.setWeight(weight);
-    return font;
-}
 
 QString colorCss(const QColor& color)
 {
@@ -157,7 +150,7 @@ YorbAuthView::YorbAuthView(AuthManager& authManager, bool darkScheme, YorbPanelC
     m_errorSpacer = new QWidget;
     m_errorSpacer->setFixedHeight(10);
     columnLayout->addWidget(m_errorSpacer);
-    m_errorLine = textLabel(QString(), fontOf(11), YorbPalette::coral());
+    m_errorLine = textLabel(QString(), pixelFont(11), YorbPalette::coral());
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
     m_errorLine->setWordWrap(true);
     m_errorLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -219,11 +212,11 @@ QWidget* YorbAuthView::makeHeader()
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* title = textLabel(tr("Kolvi"), fontOf(19, QFont::DemiBold), primaryTextColor());
+    auto* title = textLabel(tr("Kolvi"), pixelFont(19, QFont::DemiBold), primaryTextColor());
     title->setObjectName(QStringLiteral("title"));
     title->setAlignment(Qt::AlignHCenter);
     texts->addWidget(title);
-    m_subtitle = textLabel(QString(), fontOf(12.5), secondaryTextColor());
+    m_subtitle = textLabel(QString(), pixelFont(12.5), secondaryTextColor());
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     m_subtitle->setAlignment(Qt::AlignHCenter);
     texts->addWidget(m_subtitle);
@@ -243,7 +236,7 @@ QWidget* YorbAuthView::fieldRow(const QString& icon, const QString& placeholder,
     layout->addWidget(symbol);
     field->setPlaceholderText(placeholder);
     field->setFrame(false);
-    field->setFont(fontOf(13));
+    field->setFont(pixelFont(13));
     QPalette palette = field->palette();
     palette.setColor(QPalette::Text, primaryTextColor());
     palette.setColor(QPalette::PlaceholderText, secondaryTextColor());
@@ -262,8 +255,8 @@ QWidget* YorbAuthView::makeModeSwitch()
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    m_modeQuestion = textLabel(QString(), fontOf(12), secondaryTextColor());
-    m_modeAction = textLabel(QString(), fontOf(12), YorbPalette::accentLight());
+    m_modeQuestion = textLabel(QString(), pixelFont(12), secondaryTextColor());
+    m_modeAction = textLabel(QString(), pixelFont(12), YorbPalette::accentLight());
     layout->addWidget(m_modeQuestion);
     layout->addWidget(m_modeAction);
     button->adoptLabelWidgets();

@@ -3,6 +3,7 @@
 #include "panel/shell/ColorAlpha.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
+#include "ui/PixelFont.h"
 #include "ui/SymbolIcon.h"
 #include "ui/YorbActionToastState.h"
 #include "ui/YorbChipToastBackground.h"
@@ -20,14 +21,6 @@ namespace {
 constexpr qreal chipHeight = 56; // 11 + 34 + 11
 constexpr qreal topInset = 10;
 constexpr qreal sideInset = 16;
-
-QFont systemFont(qreal pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(qRound(pixelSize));
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 
@@ -135,8 +128,8 @@ void YorbActionToastView::paintEvent(QPaintEvent*)
     // Title and subtitle, one line each.
     const qreal textLeft = tile.right() + 12;
     const qreal textWidth = badge.left() - 10 - textLeft;
-    const QFont titleFont = systemFont(13.5, QFont::DemiBold);
-    const QFont subtitleFont = systemFont(12, QFont::Normal);
+    const QFont titleFont = pixelFont(13.5, QFont::DemiBold);
+    const QFont subtitleFont = pixelFont(12, QFont::Normal);
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF subtitleMetrics(subtitleFont);
     const qreal textHeight = titleMetrics.height() + 2 + subtitleMetrics.height();

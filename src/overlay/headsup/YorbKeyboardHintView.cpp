@@ -5,6 +5,7 @@
 #include "panel/shell/RimmedAccentCard.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
+#include "ui/PixelFont.h"
 #include "ui/SymbolIcon.h"
 #include "ui/YorbCursorColor.h"
 
@@ -29,14 +30,6 @@ const AnimatedValue::Spring entrySpring{0.42, 0.82};
 const AnimatedValue::Curve exitCurve{QEasingCurve::InQuad, 0.22};
 const AnimatedValue::Spring keySpring{0.3, 0.75};
 const AnimatedValue::Curve captionCurve{QEasingCurve::InOutQuad, 0.2};
-
-QFont systemFont(qreal pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(qRound(pixelSize));
-    font.setWeight(weight);
-    return font;
-}
 
 QPainterPath roundedRect(const QRectF& rect, qreal radius)
 {
@@ -148,8 +141,8 @@ YorbKeyboardHintView::Layout YorbKeyboardHintView::cardLayout() const
         return width + (rows.first().size() - 1) * m_keySpacing;
     }();
     const qreal rowsHeight = rows.size() * m_unit + std::max<qsizetype>(rows.size() - 1, 0) * m_keySpacing;
-    const qreal headerHeight = QFontMetricsF(systemFont(16, QFont::Bold)).height();
-    const qreal captionHeight = QFontMetricsF(systemFont(13.5, QFont::Medium)).height();
+    const qreal headerHeight = QFontMetricsF(pixelFont(16, QFont::Bold)).height();
+    const qreal captionHeight = QFontMetricsF(pixelFont(13.5, QFont::Medium)).height();
     const QSizeF blockSize(rowWidth + 2 * blockPadding, rowsHeight + 2 * blockPadding);
     const qreal cardHeight =
         2 * cardPadding + headerHeight + sectionSpacing + blockSize.height() + sectionSpacing + captionHeight;
@@ -242,7 +235,7 @@ void YorbKeyboardHintView::paintCard(QPainter& painter, const Layout& frame, con
                             {.wash = 0.14, .washMiddle = 0.03, .rimStart = 0.45, .rimAccent = 0.6, .rimEnd = 0.15});
 
     // Header: the keyboard symbol and the title at the leading edge.
-    const QFont titleFont = systemFont(16, QFont::Bold);
+    const QFont titleFont = pixelFont(16, QFont::Bold);
     const QRectF symbol(frame.header.left(), frame.header.center().y() - 9, 18, 18);
     SymbolIcon::paint(painter, symbol, QStringLiteral("keyboard"), accent, 15);
     painter.setFont(titleFont);
@@ -254,7 +247,7 @@ void YorbKeyboardHintView::paintCard(QPainter& painter, const Layout& frame, con
 void YorbKeyboardHintView::paintKeyboard(QPainter& painter, const Layout& frame, const QColor& accent) const
 {
     painter.fillPath(roundedRect(frame.block, 12), QColor(0, 0, 0, qRound(255 * 0.35)));
-    const QFont labelFont = systemFont(11, QFont::DemiBold);
+    const QFont labelFont = pixelFont(11, QFont::DemiBold);
     painter.setFont(labelFont);
     qreal y = frame.block.top() + blockPadding;
     for (const QList<KeyCap>& row : m_state.rows()) {
@@ -300,7 +293,7 @@ void YorbKeyboardHintView::paintKeyboard(QPainter& painter, const Layout& frame,
 
 void YorbKeyboardHintView::paintCaption(QPainter& painter, const Layout& frame) const
 {
-    painter.setFont(systemFont(13.5, QFont::Medium));
+    painter.setFont(pixelFont(13.5, QFont::Medium));
     const double change = std::clamp(m_captionChange.value(now()), 0.0, 1.0);
     const auto draw = [&](const QString& caption, double opacity) {
         if (opacity <= 0.001)

@@ -3,6 +3,7 @@
 #include "overlay/panels/TextInputCloseButton.h"
 #include "overlay/panels/TextInputDragBar.h"
 #include "overlay/panels/TextInputField.h"
+#include "ui/PixelFont.h"
 #include "ui/SymbolView.h"
 
 #include <QBoxLayout>
@@ -20,14 +21,6 @@ namespace {
 const QColor accent = QColor::fromRgbF(0.38f, 0.65f, 1.0f);
 const QColor textColour = QColor::fromRgbF(0.93f, 0.94f, 0.93f);
 constexpr int mascotSide = 15;
-
-QFont pixelFont(int size, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
-}
 
 // The program's mark drawn as a template in one colour.
 QPixmap tintedMark(qreal ratio)

@@ -6,6 +6,7 @@
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
 #include "ui/ClockTween.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 #include "ui/YorbCursorColor.h"
 
@@ -32,9 +33,7 @@ const QString title = QStringLiteral("Transcribing");
 
 QFont pillFont(QFont::Weight weight, bool monospaced)
 {
-    QFont font;
-    font.setPixelSize(qRound(12.5));
-    font.setWeight(weight);
+    QFont font = pixelFont(12.5, weight);
     if (monospaced)
         font.setStyleHint(QFont::Monospace);
     return font;

@@ -7,6 +7,7 @@
 #include "panel/shell/RimmedAccentCard.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
+#include "ui/PixelFont.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -28,10 +29,7 @@ const AnimatedValue::Curve labelCurve{QEasingCurve::InOutQuad, 0.2};
 
 QFont labelFont()
 {
-    QFont font;
-    font.setPixelSize(qRound(12.5));
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return pixelFont(12.5, QFont::DemiBold);
 }
 
 QPainterPath capsulePath(const QRectF& rect)

@@ -4,6 +4,7 @@
 #include "overlay/windows/CursorPlacement.h"
 #include "panel/shell/ColorAlpha.h"
 #include "ui/HexColor.h"
+#include "ui/PixelFont.h"
 
 #include <QBitmap>
 #include <QConicalGradient>
@@ -27,10 +28,7 @@ constexpr AnimatedValue::Spring bubbleSpring{0.4, 0.6};
 
 QFont bubbleFont()
 {
-    QFont font;
-    font.setPixelSize(11);
-    font.setWeight(QFont::Medium);
-    return font;
+    return pixelFont(11, QFont::Medium);
 }
 
 // A soft disc: colour at the given opacity out to radius, fading to nothing over blur.

@@ -2,6 +2,7 @@
 
 #include "overlay/windows/AnnotationGeometry.h"
 #include "panel/shell/ColorAlpha.h"
+#include "ui/PixelFont.h"
 
 #include <QEasingCurve>
 #include <QFont>
@@ -21,10 +22,7 @@ constexpr double solidWidth = 3;
 
 QFont captionFont()
 {
-    QFont font;
-    font.setPixelSize(12);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return pixelFont(12, QFont::DemiBold);
 }
 
 double eased(QEasingCurve::Type type, double elapsed, double seconds)

@@ -1,6 +1,6 @@
 #include "panel/kit/FilledTextButton.h"
 
-#include "panel/kit/PageChrome.h"
+#include "ui/PixelFont.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -13,7 +13,7 @@ FilledTextButton::FilledTextButton(const QString& text, Look look, QWidget* pare
     , m_look(std::move(look))
 {
     setText(text);
-    setFont(PageChrome::font(m_look.fontSize, QFont::DemiBold));
+    setFont(pixelFont(m_look.fontSize, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

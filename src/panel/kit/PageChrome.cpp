@@ -5,6 +5,7 @@
 #include "panel/kit/PanelDivider.h"
 #include "panel/kit/PanelHoverEffect.h"
 #include "panel/shell/PanelColors.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 
 #include <QHBoxLayout>
@@ -38,14 +39,6 @@ PlainButton* PageChrome::faceButton(QWidget* face, const QString& accessibleName
     return button;
 }
 
-QFont PageChrome::font(qreal pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(qRound(pixelSize));
-    font.setWeight(weight);
-    return font;
-}
-
 void PageChrome::setInk(QWidget* view, qreal opacity, bool darkScheme)
 {
     setForeground(view, PanelColors::adaptiveTextColor(opacity, darkScheme));
@@ -64,7 +57,7 @@ QLabel* PageChrome::text(const QString& text, qreal pixelSize, QFont::Weight wei
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font(pixelSize, weight));
+    label->setFont(pixelFont(pixelSize, weight));
     // Inside a button too: a label would take the button's text colour otherwise.
     label->setForegroundRole(QPalette::WindowText);
     setInk(label, opacity, darkScheme);
@@ -186,7 +179,7 @@ QWidget* PageChrome::symbolTitleLabel(const QString& symbol, const QString& titl
     auto* text = new QLabel(title);
     text->setTextFormat(Qt::PlainText);
     text->setForegroundRole(QPalette::WindowText);
-    text->setFont(font(12.5, QFont::DemiBold));
+    text->setFont(pixelFont(12.5, QFont::DemiBold));
     layout->addWidget(text);
     return label;
 }

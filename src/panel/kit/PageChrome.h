@@ -18,8 +18,6 @@ class PlainButton;
 // an accessible name.
 class PageChrome {
 public:
-    // The system font at a pixel size and weight.
-    static QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
     // Makes view and what it holds draw their text and symbols in the ink at opacity.
     static void setInk(QWidget* view, qreal opacity, bool darkScheme = true);
     // Makes view and what it holds draw their text and symbols in color, inside buttons too.

@@ -2,6 +2,7 @@
 
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
+#include "ui/PixelFont.h"
 #include "ui/YorbPalette.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@ PageErrorLine::PageErrorLine(QWidget* parent) : QWidget(parent), m_message(new Q
     setAttribute(Qt::WA_TranslucentBackground);
     PageChrome::setForeground(this, YorbPalette::coral());
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setFont(PageChrome::font(11));
+    m_message->setFont(pixelFont(11));
     m_message->setWordWrap(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 8);

@@ -1,8 +1,8 @@
 #include "panel/library/LibraryLook.h"
 
-#include "panel/kit/PageChrome.h"
 #include "panel/library/ShapeFace.h"
 #include "panel/shell/PanelColors.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 #include "ui/SymbolView.h"
 #include "ui/YorbPalette.h"
@@ -24,7 +24,7 @@ QColor LibraryLook::accent()
 
 QFont LibraryLook::font(qreal pixelSize, QFont::Weight weight, qreal letterSpacing)
 {
-    QFont font = PageChrome::font(pixelSize, weight);
+    QFont font = pixelFont(pixelSize, weight);
     if (letterSpacing > 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;

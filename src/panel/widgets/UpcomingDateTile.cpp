@@ -1,6 +1,7 @@
 #include "panel/widgets/UpcomingDateTile.h"
 
 #include "panel/shell/ColorAlpha.h"
+#include "ui/PixelFont.h"
 #include "ui/YorbPalette.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -14,14 +15,6 @@ namespace {
 
 constexpr qreal side = 44;
 constexpr qreal cornerRadius = 11;
-
-QFont boldFont(int pixelSize)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setWeight(QFont::Bold);
-    return font;
-}
 
 } // namespace
 
@@ -56,8 +49,8 @@ void UpcomingDateTile::paintEvent(QPaintEvent*)
     tile.addRoundedRect(bounds, cornerRadius, cornerRadius);
     painter.fillPath(tile, fill);
 
-    const QFont monthFont = boldFont(9);
-    const QFont dayFont = boldFont(18);
+    const QFont monthFont = pixelFont(9, QFont::Bold);
+    const QFont dayFont = pixelFont(18, QFont::Bold);
     const qreal monthHeight = QFontMetricsF(monthFont).height();
     const qreal dayHeight = QFontMetricsF(dayFont).height();
     const qreal top = (side - monthHeight - dayHeight) / 2;

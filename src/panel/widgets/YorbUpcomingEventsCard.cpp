@@ -5,6 +5,7 @@
 #include "panel/widgets/UpcomingEventTexts.h"
 #include "platform/NotificationHub.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 #include "ui/SymbolView.h"
 
@@ -18,10 +19,7 @@ namespace {
 
 void style(QLabel* label, qreal pixelSize, QFont::Weight weight, qreal opacity)
 {
-    QFont font;
-    font.setPixelSize(qRound(pixelSize));
-    font.setWeight(weight);
-    label->setFont(font);
+    label->setFont(pixelFont(pixelSize, weight));
     label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, PanelColors::white(opacity));

@@ -8,6 +8,7 @@
 #include "panel/kit/PanelCard.h"
 #include "panel/pages/agents/AgentAccentTile.h"
 #include "panel/shell/ColorAlpha.h"
+#include "ui/PixelFont.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,7 +22,7 @@ namespace {
 LineClampedLabel* clamped(const QString& text, qreal pixelSize, QFont::Weight weight, qreal opacity)
 {
     auto* label = new LineClampedLabel(2);
-    label->setFont(PageChrome::font(pixelSize, weight));
+    label->setFont(pixelFont(pixelSize, weight));
     PageChrome::setInk(label, opacity);
     label->setFullText(text);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

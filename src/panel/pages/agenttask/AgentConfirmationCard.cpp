@@ -6,6 +6,7 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/pages/agenttask/AgentCommandView.h"
 #include "panel/shell/PanelColors.h"
+#include "ui/PixelFont.h"
 #include "ui/YorbPalette.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ QWidget* title()
 {
     auto* text = new QLabel(QStringLiteral("Confirm command"));
     text->setTextFormat(Qt::PlainText);
-    text->setFont(PageChrome::font(12, QFont::DemiBold));
+    text->setFont(pixelFont(12, QFont::DemiBold));
     QWidget* row =
         PageChrome::leadingRow(6, {new InkSymbol(QStringLiteral("exclamationmark.triangle.fill"), 11), text});
     PageChrome::setForeground(row, YorbPalette::orange());

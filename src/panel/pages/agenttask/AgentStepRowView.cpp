@@ -3,6 +3,7 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelSpinner.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PixelFont.h"
 #include "ui/YorbPalette.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ AgentStepRowView::AgentStepRowView(const AgentStep& step, const QColor& secondar
     }
     row->addWidget(m_indicatorFrame);
 
-    m_summary->setFont(PageChrome::font(13));
+    m_summary->setFont(pixelFont(13));
     PageChrome::setForeground(m_summary, m_look.textColor);
     m_summary->setFullText(step.inputSummary);
     row->addWidget(m_summary, 1);

@@ -6,6 +6,7 @@
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/shell/PanelColors.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ namespace {
 CapsuleLabel* connectFace(const QString& text, QWidget* leading = nullptr)
 {
     return new CapsuleLabel(
-        text, {PageChrome::font(12, QFont::DemiBold), QMargins(16, 7, 16, 7), Qt::white, ConnectionRow::accentBlue()},
+        text, {pixelFont(12, QFont::DemiBold), QMargins(16, 7, 16, 7), Qt::white, ConnectionRow::accentBlue()},
         leading);
 }
 
@@ -75,7 +76,7 @@ ConnectionRow::ConnectionRow(const Service& service, Clock& clock, QWidget* pare
     , m_connect(makeConnectButton(service.name, clock))
     , m_disconnect(
           PageChrome::faceButton(new CapsuleLabel(QStringLiteral("Disconnect"),
-                                                  {PageChrome::font(12, QFont::DemiBold), QMargins(14, 7, 14, 7),
+                                                  {pixelFont(12, QFont::DemiBold), QMargins(14, 7, 14, 7),
                                                    PanelColors::adaptiveTextColor(0.75), PanelColors::white(0.08)}),
                                  QStringLiteral("Disconnect %1").arg(service.name)))
 {

@@ -10,6 +10,7 @@
 #include "panel/kit/PanelSpinner.h"
 #include "panel/pages/connections/ConnectionRow.h"
 #include "panel/shell/PanelColors.h"
+#include "ui/PixelFont.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -63,7 +64,7 @@ QWidget* comingSoonRow(const ConnectionRow::Service& service)
     layout->addLayout(text, 1);
     layout->addSpacing(8);
     layout->addWidget(new CapsuleLabel(QStringLiteral("Soon"),
-                                       {PageChrome::font(10.5, QFont::DemiBold), QMargins(9, 4, 9, 4),
+                                       {pixelFont(10.5, QFont::DemiBold), QMargins(9, 4, 9, 4),
                                         PanelColors::adaptiveTextColor(0.52), PanelColors::white(0.06)}));
     auto* faded = new QGraphicsOpacityEffect(row);
     faded->setOpacity(0.6);

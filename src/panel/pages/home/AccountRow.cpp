@@ -4,6 +4,7 @@
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 
 #include <QCoroTask>
@@ -25,7 +26,7 @@ AccountRow::AccountRow(AuthManager& authManager, const QString& email, QWidget* 
     auto* person = new InkSymbol(QStringLiteral("person.circle"), 11);
     PageChrome::setInk(person, 0.75);
     identity->addWidget(person);
-    m_email->setFont(PageChrome::font(11));
+    m_email->setFont(pixelFont(11));
     PageChrome::setInk(m_email, 0.75);
     m_email->setElideMode(Qt::ElideMiddle);
     m_email->setFullText(email);

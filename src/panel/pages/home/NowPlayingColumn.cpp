@@ -7,6 +7,7 @@
 #include "panel/pages/home/TrackArtwork.h"
 #include "tools/SpotifyNowPlayingManager.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ namespace {
 ElidedLabel* oneLine(qreal pixelSize, QFont::Weight weight, qreal opacity)
 {
     auto* label = new ElidedLabel;
-    label->setFont(PageChrome::font(pixelSize, weight));
+    label->setFont(pixelFont(pixelSize, weight));
     PageChrome::setInk(label, opacity);
     return label;
 }

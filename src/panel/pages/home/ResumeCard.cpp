@@ -4,6 +4,7 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/shell/ColorAlpha.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PixelFont.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +40,7 @@ ResumeCard::ResumeCard(const QString& summary, QWidget* parent) : PlainButton(pa
     texts->setSpacing(1);
     texts->addWidget(PageChrome::text(QStringLiteral("Continue where you left off"), 12, QFont::DemiBold, 1.0));
     m_summary->setFullText(summary);
-    m_summary->setFont(PageChrome::font(11));
+    m_summary->setFont(pixelFont(11));
     PageChrome::setInk(m_summary, 0.52);
     texts->addWidget(m_summary);
     row->addLayout(texts, 1);

@@ -3,6 +3,7 @@
 #include "meetings/SavedMeeting.h"
 #include "panel/kit/PageChrome.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PixelFont.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -16,7 +17,7 @@ namespace {
 
 QLabel* titleLabel(const QString& title, const MeetingTitleBlock::Style& style)
 {
-    const QFont font = PageChrome::font(style.titleSize, QFont::DemiBold);
+    const QFont font = pixelFont(style.titleSize, QFont::DemiBold);
     QLabel* label = nullptr;
     if (style.lineLimit == 1) {
         auto* elided = new ElidedLabel;

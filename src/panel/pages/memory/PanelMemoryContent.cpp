@@ -13,6 +13,7 @@
 #include "panel/kit/PanelHoverEffect.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/shell/PanelColors.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ QString rowKey(const QUuid& id)
 QWidget* appBadge(const QString& bundleID)
 {
     auto* badge = new CapsuleLabel(PanelMemoryContent::appLabel(bundleID),
-                                   {PageChrome::font(10, QFont::DemiBold), QMargins(6, 2, 6, 2),
+                                   {pixelFont(10, QFont::DemiBold), QMargins(6, 2, 6, 2),
                                     PanelColors::adaptiveTextColor(0.52), PanelColors::white(0.06)});
     badge->setObjectName(QStringLiteral("appBadge"));
     return badge;

@@ -6,6 +6,7 @@
 #include "panel/kit/PanelCard.h"
 #include "panel/pages/settings/DeleteAccountButton.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ QWidget* emailRowOf(ElidedLabel* email, bool darkScheme)
     PageChrome::setInk(symbol, 0.52, darkScheme);
     layout->addWidget(symbol);
     email->setElideMode(Qt::ElideMiddle);
-    email->setFont(PageChrome::font(12));
+    email->setFont(pixelFont(12));
     PageChrome::setInk(email, 0.75, darkScheme);
     layout->addWidget(email, 1);
     return row;
@@ -48,7 +49,7 @@ PlainButton* signOutButtonOf(bool darkScheme)
     layout->setSpacing(8);
     layout->addWidget(new InkSymbol(QStringLiteral("rectangle.portrait.and.arrow.right"), 12));
     auto* text = new QLabel(QStringLiteral("Sign out"));
-    text->setFont(PageChrome::font(13, QFont::DemiBold));
+    text->setFont(pixelFont(13, QFont::DemiBold));
     layout->addWidget(text);
     layout->addStretch(1);
     PageChrome::setInk(face, 1, darkScheme);

@@ -1,9 +1,9 @@
 #include "panel/pages/settings/DeleteAccountButton.h"
 
 #include "panel/kit/InkSymbol.h"
-#include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/shell/ColorAlpha.h"
+#include "ui/PixelFont.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +44,7 @@ DeleteAccountButton::DeleteAccountButton(Clock& clock, QWidget* parent)
     layout->addWidget(m_symbol);
     layout->addWidget(m_spinner);
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setFont(PageChrome::font(13, QFont::DemiBold));
+    m_label->setFont(pixelFont(13, QFont::DemiBold));
     layout->addWidget(m_label);
     layout->addStretch(1);
     QPalette red = palette();

@@ -5,6 +5,7 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/shell/PanelColors.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 
 #include <QCoroTask>
@@ -37,7 +38,7 @@ PlainButton* capsuleButton(const QString& text, const QColor& ink, const QColor&
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* face = new QLabel(text);
     face->setTextFormat(Qt::PlainText);
-    face->setFont(PageChrome::font(12, QFont::DemiBold));
+    face->setFont(pixelFont(12, QFont::DemiBold));
     face->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; padding: 7px %3px; }"
                        "QLabel:disabled { color: %4; background: %5; }")
@@ -123,7 +124,7 @@ OwnKeyRow::OwnKeyRow(Account account, UserAPIKeys& keys, bool darkScheme, QWidge
     m_field->setPlaceholderText(m_account.placeholder);
     m_field->setAccessibleName(m_account.title);
     m_field->setMaximumWidth(260);
-    m_field->setFont(PageChrome::font(12));
+    m_field->setFont(pixelFont(12));
     m_field->setFrame(false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: none; border-radius: 8px; "
                                           "padding: 5px 8px; }")

@@ -15,6 +15,7 @@
 #include "panel/pages/settings/SettingsSwitchRow.h"
 #include "platform/AppConfig.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 
 #include <QFontDatabase>
@@ -56,7 +57,7 @@ PlainButton* navigationRow(const NavigationRow& spec, std::function<void()> acti
     texts->addWidget(PageChrome::text(spec.title, 13, QFont::DemiBold, 1));
     if (spec.oneLineSubtitle) {
         auto* subtitle = new ElidedLabel;
-        subtitle->setFont(PageChrome::font(11));
+        subtitle->setFont(pixelFont(11));
         PageChrome::setInk(subtitle, 0.52);
         subtitle->setFullText(spec.subtitle);
         texts->addWidget(subtitle);

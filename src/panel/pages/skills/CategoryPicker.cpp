@@ -1,9 +1,9 @@
 #include "panel/pages/skills/CategoryPicker.h"
 
 #include "panel/kit/CapsuleButton.h"
-#include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/shell/PanelColors.h"
+#include "ui/PixelFont.h"
 
 #include <QVBoxLayout>
 
@@ -13,7 +13,7 @@ namespace {
 
 CapsuleButton::Look optionLook(bool chosen)
 {
-    return {.textFont = PageChrome::font(12.5, chosen ? QFont::DemiBold : QFont::Normal),
+    return {.textFont = pixelFont(12.5, chosen ? QFont::DemiBold : QFont::Normal),
             .symbol = chosen ? QStringLiteral("checkmark") : QString(),
             .padding = {chosen ? 10 : 25, 5, 10, 5},
             .fill = PanelColors::white(chosen ? 0.08 : 0),
@@ -26,7 +26,7 @@ CategoryPicker::CategoryPicker(const QStringList& choices, const QString& curren
     : QWidget(parent)
     , m_current(current)
     , m_button(new CapsuleButton(current,
-                                 {.textFont = PageChrome::font(12.5),
+                                 {.textFont = pixelFont(12.5),
                                   .symbol = QStringLiteral("list.bullet"),
                                   .padding = {10, 6, 12, 6},
                                   .fill = PanelColors::white(0.06),

@@ -6,6 +6,7 @@
 #include "panel/pages/skills/SkillCard.h"
 #include "panel/shell/PanelColors.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PixelFont.h"
 #include "ui/YorbPalette.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ const QColor orange = QColor::fromRgbF(1.0, 0.55, 0.22);
 
 CapsuleButton::Look installLook(bool installed)
 {
-    return {.textFont = PageChrome::font(12, QFont::DemiBold),
+    return {.textFont = pixelFont(12, QFont::DemiBold),
             .symbol = installed ? QStringLiteral("checkmark") : QStringLiteral("plus"),
             .padding = {12, 7, 12, 7},
             .fill = PanelColors::white(installed ? 0.05 : 0.12),
@@ -33,7 +34,7 @@ QLabel* trendingBadge()
     auto* badge = new QLabel(QStringLiteral("Trending"));
     badge->setObjectName(QStringLiteral("trendingBadge"));
     badge->setTextFormat(Qt::PlainText);
-    badge->setFont(PageChrome::font(9.5, QFont::Bold));
+    badge->setFont(pixelFont(9.5, QFont::Bold));
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 0.15); border-radius: 6px; "
                                         "padding: 1px 5px; }")
                              .arg(orange.name())

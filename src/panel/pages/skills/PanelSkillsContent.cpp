@@ -17,6 +17,7 @@
 #include "panel/shell/PanelColors.h"
 #include "platform/NotificationHub.h"
 #include "platform/RecordCodec.h"
+#include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ namespace {
 
 CapsuleButton::Look pillLook(bool selected)
 {
-    return {.textFont = PageChrome::font(12.5, QFont::DemiBold),
+    return {.textFont = pixelFont(12.5, QFont::DemiBold),
             .padding = {14, 6, 14, 6},
             .fill = PanelColors::white(selected ? 0.1 : 0),
             .ink = PanelColors::adaptiveTextColor(selected ? 1 : 0.52)};
@@ -130,7 +131,7 @@ QWidget* PanelSkillsContent::makeSegmentRow()
     layout->addStretch(1);
 
     auto* open = new CapsuleButton(QStringLiteral("Open Library"),
-                                   {.textFont = PageChrome::font(12, QFont::DemiBold),
+                                   {.textFont = pixelFont(12, QFont::DemiBold),
                                     .symbol = QStringLiteral("macwindow"),
                                     .padding = {11, 6, 11, 6},
                                     .fill = PanelColors::white(0.06),
@@ -159,7 +160,7 @@ QWidget* PanelSkillsContent::makeMine()
     intro->addWidget(text, 1);
     intro->addSpacing(8);
     auto* create = new CapsuleButton(QStringLiteral("Create a skill"),
-                                     {.textFont = PageChrome::font(12, QFont::DemiBold),
+                                     {.textFont = pixelFont(12, QFont::DemiBold),
                                       .symbol = QStringLiteral("plus"),
                                       .padding = {12, 7, 12, 7},
                                       .fill = PanelColors::white(0.1),

@@ -3,6 +3,7 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PixelFont.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ ElidedLabel* SkillCard::nameLabel(const QString& name)
 {
     auto* label = new ElidedLabel;
     label->setTextFormat(Qt::PlainText);
-    label->setFont(PageChrome::font(13.5, QFont::DemiBold));
+    label->setFont(pixelFont(13.5, QFont::DemiBold));
     PageChrome::setInk(label, 1);
     label->setFullText(name);
     // As wide as the name while there is room, narrower (and cut) when there is not.

@@ -6,6 +6,7 @@
 #include "panel/pages/skills/CategoryPicker.h"
 #include "panel/shell/ColorAlpha.h"
 #include "panel/shell/PanelColors.h"
+#include "ui/PixelFont.h"
 #include "ui/YorbPalette.h"
 
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ QString fieldStyle(const char* widget, int vertical, int horizontal)
 
 void setFieldLook(QWidget* field)
 {
-    field->setFont(PageChrome::font(12.5));
+    field->setFont(pixelFont(12.5));
     QPalette palette = field->palette();
     palette.setColor(QPalette::PlaceholderText, PanelColors::adaptiveTextColor(0.52));
     palette.setColor(QPalette::Text, PanelColors::adaptiveTextColor(1));
@@ -49,7 +50,7 @@ void setFieldLook(QWidget* field)
 
 CapsuleButton::Look saveLook(bool enabled)
 {
-    return {.textFont = PageChrome::font(12.5, QFont::DemiBold),
+    return {.textFont = pixelFont(12.5, QFont::DemiBold),
             .padding = {18, 8, 18, 8},
             .fill = withAlpha(YorbPalette::royalBlue(), enabled ? 1 : 0.4),
             .ink = Qt::white};
@@ -138,7 +139,7 @@ QWidget* SkillEditor::makeButtons(bool editing)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     m_cancel = new CapsuleButton(QStringLiteral("Cancel"),
-                                 {.textFont = PageChrome::font(12.5, QFont::Medium),
+                                 {.textFont = pixelFont(12.5, QFont::Medium),
                                   .padding = {16, 8, 16, 8},
                                   .fill = PanelColors::white(0.06),
                                   .ink = PanelColors::adaptiveTextColor(0.75)});

@@ -9,6 +9,7 @@
 #include "panel/pages/skills/SkillCard.h"
 #include "panel/pages/skills/SkillLibrary.h"
 #include "panel/shell/PanelColors.h"
+#include "ui/PixelFont.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ namespace {
 
 CapsuleButton::Look chipLook(bool selected)
 {
-    return {.textFont = PageChrome::font(11.5, QFont::DemiBold),
+    return {.textFont = pixelFont(11.5, QFont::DemiBold),
             .padding = {11, 5, 11, 5},
             .fill = PanelColors::white(selected ? 0.1 : 0.04),
             .ink = PanelColors::adaptiveTextColor(selected ? 1 : 0.52)};
@@ -113,7 +114,7 @@ QWidget* SkillsLibrarySegment::makeErrorView()
     m_errorText->setWordWrap(true);
     layout->addWidget(m_errorText);
     m_retry = new CapsuleButton(QStringLiteral("Retry"),
-                                {.textFont = PageChrome::font(12, QFont::DemiBold),
+                                {.textFont = pixelFont(12, QFont::DemiBold),
                                  .padding = {14, 6, 14, 6},
                                  .fill = PanelColors::white(0.1),
                                  .ink = PanelColors::adaptiveTextColor(1)});
