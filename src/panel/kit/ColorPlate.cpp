@@ -15,6 +15,12 @@ ColorPlate::ColorPlate(qreal cornerRadius, const QColor& fill, const QColor& bor
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+void ColorPlate::setFill(const QColor& fill)
+{
+    m_fill = fill;
+    update();
+}
+
 void ColorPlate::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -5,8 +5,9 @@
 
 namespace kolvi {
 
-// A plate of one colour behind a group of views: a rounded rectangle (or a capsule) filled with a
-// colour and, when given, edged inside its bounds with another. Its layout is the caller's.
+// A plate of one colour behind a group of views or on the face of a control: a rounded rectangle
+// (or a capsule) filled with a colour and, when given, edged inside its bounds with another. Its
+// layout is the caller's.
 class ColorPlate : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,7 @@ public:
                QWidget* parent = nullptr);
 
     QColor fill() const { return m_fill; }
+    void setFill(const QColor& fill);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

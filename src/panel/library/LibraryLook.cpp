@@ -1,6 +1,6 @@
 #include "panel/library/LibraryLook.h"
 
-#include "panel/library/ShapeFace.h"
+#include "panel/kit/ColorPlate.h"
 #include "panel/shell/PanelColors.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
@@ -72,7 +72,7 @@ QBoxLayout* LibraryLook::column(QWidget* owner, int spacing, QMargins margins)
     return layout;
 }
 
-PlainButton* LibraryLook::shapeButton(ShapeFace* face, const QList<QWidget*>& content, int spacing, QMargins padding,
+PlainButton* LibraryLook::shapeButton(ColorPlate* face, const QList<QWidget*>& content, int spacing, QMargins padding,
                                       const QString& accessibleName)
 {
     QBoxLayout* inner = row(face, spacing, padding);
@@ -90,7 +90,7 @@ PlainButton* LibraryLook::shapeButton(ShapeFace* face, const QList<QWidget*>& co
 QWidget* LibraryLook::tag(const QString& text, qreal pixelSize, QFont::Weight weight, const QColor& textColor,
                           const QColor& fill, QMargins padding)
 {
-    auto* face = new ShapeFace(ShapeFace::capsule, fill);
+    auto* face = new ColorPlate(ColorPlate::capsule, fill);
     row(face, 0, padding)->addWidget(LibraryLook::text(text, pixelSize, weight, textColor));
     face->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return face;
@@ -98,7 +98,7 @@ QWidget* LibraryLook::tag(const QString& text, qreal pixelSize, QFont::Weight we
 
 QWidget* LibraryLook::divider(Qt::Orientation orientation)
 {
-    auto* line = new ShapeFace(0, white(0.08));
+    auto* line = new ColorPlate(0, white(0.08));
     if (orientation == Qt::Horizontal)
         line->setFixedHeight(1);
     else
@@ -108,7 +108,7 @@ QWidget* LibraryLook::divider(Qt::Orientation orientation)
 
 QWidget* LibraryLook::iconTile(const QString& icon, qreal symbolSize, int side, qreal radius)
 {
-    auto* tile = new ShapeFace(radius, white(0.08));
+    auto* tile = new ColorPlate(radius, white(0.08));
     tile->setFixedSize(side, side);
     row(tile, 0)->addWidget(symbol(icon, symbolSize, white(0.85)), 0, Qt::AlignCenter);
     return tile;

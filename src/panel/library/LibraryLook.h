@@ -13,7 +13,7 @@ class QWidget;
 namespace kolvi {
 
 class PlainButton;
-class ShapeFace;
+class ColorPlate;
 
 // The colours and small pieces the Skills Library window is drawn with: white text at a few
 // opacities on a near-black window, faint white plates and capsules.
@@ -40,7 +40,7 @@ public:
     static QBoxLayout* column(QWidget* owner, int spacing, QMargins margins = {});
 
     // A plain button whose face is a shape holding content side by side.
-    static PlainButton* shapeButton(ShapeFace* face, const QList<QWidget*>& content, int spacing, QMargins padding,
+    static PlainButton* shapeButton(ColorPlate* face, const QList<QWidget*>& content, int spacing, QMargins padding,
                                     const QString& accessibleName);
     // A capsule holding text: the look of tags and badges.
     static QWidget* tag(const QString& text, qreal pixelSize, QFont::Weight weight, const QColor& textColor,

@@ -1,8 +1,8 @@
 #include "panel/library/SkillDetailPane.h"
 
+#include "panel/kit/ColorPlate.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/library/LibraryLook.h"
-#include "panel/library/ShapeFace.h"
 #include "panel/library/SkillsLibraryState.h"
 #include "panel/shell/ColorAlpha.h"
 #include "ui/PlainButton.h"
@@ -125,8 +125,8 @@ QWidget* SkillDetailPane::installBar(const CatalogSkill& skill)
     const QColor ink = installed ? LibraryLook::white(0.6) : QColor(Qt::white);
     QLabel* title = LibraryLook::text(installed ? QStringLiteral("Activated") : QStringLiteral("Activate Skill"), 13.5,
                                       QFont::DemiBold, ink);
-    auto* face = new ShapeFace(ShapeFace::capsule, installed ? LibraryLook::white(0.08) : QColor(0, 0, 0, 166),
-                               LibraryLook::white(0.14));
+    auto* face = new ColorPlate(ColorPlate::capsule, installed ? LibraryLook::white(0.08) : QColor(0, 0, 0, 166),
+                                LibraryLook::white(0.14));
     m_installButton = LibraryLook::shapeButton(
         face,
         {LibraryLook::symbol(installed ? QStringLiteral("checkmark") : QStringLiteral("plus.circle.fill"), 13, ink),
@@ -150,13 +150,13 @@ QWidget* SkillDetailPane::moderationBar(const CatalogSkill& skill)
 
     const bool moderating = m_state.moderatingID() == skill.id;
     m_rejectButton = LibraryLook::shapeButton(
-        new ShapeFace(ShapeFace::capsule, QColor::fromRgbF(1, 0.4f, 0.36f, 0.14f)),
+        new ColorPlate(ColorPlate::capsule, QColor::fromRgbF(1, 0.4f, 0.36f, 0.14f)),
         {LibraryLook::text(QStringLiteral("Reject"), 13, QFont::DemiBold, QColor::fromRgbF(1, 0.5f, 0.46f))}, 0,
         QMargins(20, 12, 20, 12), QStringLiteral("Reject"));
     QWidget* mark = moderating ? static_cast<QWidget*>(new PanelSpinner(12, Qt::white))
                                : LibraryLook::symbol(QStringLiteral("checkmark.circle.fill"), 13, Qt::white);
     m_approveButton =
-        LibraryLook::shapeButton(new ShapeFace(ShapeFace::capsule, LibraryLook::accent()),
+        LibraryLook::shapeButton(new ColorPlate(ColorPlate::capsule, LibraryLook::accent()),
                                  {mark, LibraryLook::text(QStringLiteral("Approve"), 13.5, QFont::DemiBold, Qt::white)},
                                  7, QMargins(22, 12, 22, 12), QStringLiteral("Approve"));
     m_approveButton->setMinimumWidth(150);

@@ -1,10 +1,10 @@
 #include "panel/library/SkillPublishForm.h"
 
 #include "knowledge/YorbSkillCatalog.h"
+#include "panel/kit/ColorPlate.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/library/LibraryLook.h"
-#include "panel/library/ShapeFace.h"
 #include "panel/library/SkillsLibraryState.h"
 #include "panel/shell/ColorAlpha.h"
 #include "ui/PlainButton.h"
@@ -42,7 +42,7 @@ SkillPublishForm::SkillPublishForm(SkillsLibraryState& state, Clock& clock, QWid
     : QWidget(parent)
     , m_state(state)
     , m_clock(clock)
-    , m_card(new ShapeFace(18, QColor(26, 26, 28), LibraryLook::white(0.10)))
+    , m_card(new ColorPlate(18, QColor(26, 26, 28), LibraryLook::white(0.10)))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_card->setFixedWidth(460);
@@ -62,7 +62,7 @@ SkillPublishForm::SkillPublishForm(SkillsLibraryState& state, Clock& clock, QWid
     thanks->addWidget(LibraryLook::text(
         QStringLiteral("Thanks! Your skill was submitted and will appear in the Library once it's approved."), 12.5,
         QFont::Normal, LibraryLook::secondaryText(), true));
-    m_done = LibraryLook::shapeButton(new ShapeFace(ShapeFace::capsule, LibraryLook::accent()),
+    m_done = LibraryLook::shapeButton(new ColorPlate(ColorPlate::capsule, LibraryLook::accent()),
                                       {LibraryLook::text(QStringLiteral("Done"), 12.5, QFont::DemiBold, Qt::white)}, 0,
                                       QMargins(18, 8, 18, 8), QStringLiteral("Done"));
     connect(m_done, &PlainButton::clicked, &m_state, &SkillsLibraryState::closePublishForm);
@@ -93,7 +93,7 @@ QLineEdit* SkillPublishForm::field(QLayout* into, const QString& label, const QS
     auto* group = new QWidget;
     QBoxLayout* layout = LibraryLook::column(group, 5);
     layout->addWidget(fieldLabel(label));
-    auto* face = new ShapeFace(10, LibraryLook::white(0.06));
+    auto* face = new ColorPlate(10, LibraryLook::white(0.06));
     auto* edit = new QLineEdit;
     edit->setPlaceholderText(placeholder);
     edit->setAccessibleName(label);
@@ -133,7 +133,7 @@ QWidget* SkillPublishForm::instructionsGroup()
     auto* group = new QWidget;
     QBoxLayout* layout = LibraryLook::column(group, 5);
     layout->addWidget(fieldLabel(QStringLiteral("Instructions")));
-    auto* face = new ShapeFace(10, LibraryLook::white(0.06));
+    auto* face = new ColorPlate(10, LibraryLook::white(0.06));
     m_instructions = new QPlainTextEdit;
     m_instructions->setAccessibleName(QStringLiteral("Instructions"));
     m_instructions->setFont(LibraryLook::font(12.5));
@@ -154,7 +154,7 @@ QWidget* SkillPublishForm::submitRow()
     auto* row = new QWidget;
     QBoxLayout* layout = LibraryLook::row(row, 0);
     layout->addStretch(1);
-    m_submitFace = new ShapeFace(ShapeFace::capsule, LibraryLook::accent());
+    m_submitFace = new ColorPlate(ColorPlate::capsule, LibraryLook::accent());
     m_submitSpinner = new PanelSpinner(12, Qt::white, m_clock);
     m_submitText = LibraryLook::text(QStringLiteral("Submit for review"), 12.5, QFont::DemiBold, Qt::white);
     m_submit = LibraryLook::shapeButton(m_submitFace, {m_submitSpinner, m_submitText}, 6, QMargins(18, 9, 18, 9),

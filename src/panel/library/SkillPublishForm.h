@@ -14,7 +14,7 @@ namespace kolvi {
 class PlainButton;
 class PanelSpinner;
 class SkillsLibraryState;
-class ShapeFace;
+class ColorPlate;
 
 // The card over the Skills Library window in which the user submits a skill of their own for
 // review: name, summary, when to use, category and instructions, then a thanks note. It lies on a
@@ -62,7 +62,7 @@ private:
     QPlainTextEdit* m_instructions = nullptr;
     QLabel* m_error = nullptr;
     PlainButton* m_submit = nullptr;
-    ShapeFace* m_submitFace = nullptr;
+    ColorPlate* m_submitFace = nullptr;
     QLabel* m_submitText = nullptr;
     PanelSpinner* m_submitSpinner = nullptr;
     PlainButton* m_close = nullptr;

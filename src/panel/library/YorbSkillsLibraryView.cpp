@@ -1,10 +1,10 @@
 #include "panel/library/YorbSkillsLibraryView.h"
 
 #include "knowledge/YorbSkillCatalog.h"
+#include "panel/kit/ColorPlate.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/library/LibraryLook.h"
-#include "panel/library/ShapeFace.h"
 #include "panel/library/SkillDetailPane.h"
 #include "panel/library/SkillListRow.h"
 #include "panel/library/SkillPublishForm.h"
@@ -140,7 +140,7 @@ QWidget* YorbSkillsLibraryView::header()
         12.5, QFont::Normal, LibraryLook::secondaryText(), true));
     column->addSpacing(6);
     m_createButton = LibraryLook::shapeButton(
-        new ShapeFace(ShapeFace::capsule, QColor(0, 0, 0, 140), LibraryLook::white(0.12)),
+        new ColorPlate(ColorPlate::capsule, QColor(0, 0, 0, 140), LibraryLook::white(0.12)),
         {LibraryLook::symbol(QStringLiteral("plus.circle.fill"), 12, Qt::white),
          LibraryLook::text(QStringLiteral("Create a skill"), 12.5, QFont::DemiBold, Qt::white)},
         6, QMargins(14, 8, 14, 8), QStringLiteral("Create a skill"));
@@ -182,7 +182,7 @@ void YorbSkillsLibraryView::rebuildReviewSwitch()
         content.append(LibraryLook::tag(QString::number(m_state.pendingItems().size()), 11, QFont::Bold, Qt::black,
                                         QColor::fromRgbF(1, 0.72f, 0.28f), QMargins(6, 1, 6, 1)));
     const QColor fill = reviewing ? withAlpha(LibraryLook::accent(), 0.9f) : LibraryLook::white(0.10);
-    m_reviewSwitch = LibraryLook::shapeButton(new ShapeFace(ShapeFace::capsule, fill, LibraryLook::white(0.12)),
+    m_reviewSwitch = LibraryLook::shapeButton(new ColorPlate(ColorPlate::capsule, fill, LibraryLook::white(0.12)),
                                               content, 6, QMargins(14, 8, 14, 8),
                                               reviewing ? QStringLiteral("Browse") : QStringLiteral("Review queue"));
     connect(m_reviewSwitch, &PlainButton::clicked, &m_state, &SkillsLibraryState::toggleReviewMode);
@@ -191,7 +191,7 @@ void YorbSkillsLibraryView::rebuildReviewSwitch()
 
 QWidget* YorbSkillsLibraryView::searchRow()
 {
-    auto* face = new ShapeFace(10, LibraryLook::white(0.05));
+    auto* face = new ColorPlate(10, LibraryLook::white(0.05));
     QBoxLayout* layout = LibraryLook::row(face, 8, QMargins(12, 8, 12, 8));
     layout->addWidget(LibraryLook::symbol(QStringLiteral("magnifyingglass"), 12, LibraryLook::tertiaryText()));
     m_searchField = new QLineEdit;
@@ -214,7 +214,7 @@ QWidget* YorbSkillsLibraryView::chipRow()
     QBoxLayout* layout = LibraryLook::row(chips, 6, QMargins(18, 12, 18, 12));
     for (const QString& category : QStringList{YorbSkillCatalog::allCategories} + YorbSkillCatalog::categories) {
         auto* label = LibraryLook::text(category, 11.5, QFont::DemiBold, Qt::white);
-        PlainButton* chip = LibraryLook::shapeButton(new ShapeFace(ShapeFace::capsule, LibraryLook::white(0.04)),
+        PlainButton* chip = LibraryLook::shapeButton(new ColorPlate(ColorPlate::capsule, LibraryLook::white(0.04)),
                                                      {label}, 0, QMargins(11, 5, 11, 5), category);
         chip->setObjectName(category);
         connect(chip, &PlainButton::clicked, &m_state, [this, category] { m_state.setCategory(category); });
@@ -233,7 +233,7 @@ void YorbSkillsLibraryView::updateChips()
 {
     for (PlainButton* chip : m_chips) {
         const bool selected = chip->objectName() == m_state.category();
-        chip->findChild<ShapeFace*>()->setFill(LibraryLook::white(selected ? 0.14 : 0.04));
+        chip->findChild<ColorPlate*>()->setFill(LibraryLook::white(selected ? 0.14 : 0.04));
         LibraryLook::setInk(chip->findChild<QLabel*>(), selected ? QColor(Qt::white) : LibraryLook::tertiaryText());
     }
 }
@@ -305,7 +305,7 @@ QWidget* YorbSkillsLibraryView::centredColumn(const QString& symbol, qreal symbo
 QWidget* YorbSkillsLibraryView::loadFailure()
 {
     m_retryButton =
-        LibraryLook::shapeButton(new ShapeFace(ShapeFace::capsule, LibraryLook::white(0.12)),
+        LibraryLook::shapeButton(new ColorPlate(ColorPlate::capsule, LibraryLook::white(0.12)),
                                  {LibraryLook::text(QStringLiteral("Retry"), 12, QFont::DemiBold, Qt::white)}, 0,
                                  QMargins(14, 6, 14, 6), QStringLiteral("Retry"));
     connect(m_retryButton, &PlainButton::clicked, &m_state, [this] { m_state.load(); });
