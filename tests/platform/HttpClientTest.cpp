@@ -228,6 +228,9 @@ TEST_F(HttpClientTest, BodiesAreReadOnlyUpToTheirLimit)
 
 TEST_F(HttpClientTest, AnEndlessBodyIsNotReadPastItsLimit)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "freed memory stays in the address sanitizer's quarantine: resident memory shows nothing here";
+#endif
     constexpr qsizetype limit = 16 * 1024 * 1024;
     // Room for what is in flight when the limit is reached: Qt's and the socket's buffers, and what
     // Qt's network thread reads at loopback speed before the bound on its read-ahead reaches it,

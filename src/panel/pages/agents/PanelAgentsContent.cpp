@@ -52,6 +52,12 @@ PanelAgentsContent::PanelAgentsContent(const PanelContext& context, QWidget* par
     loadTasks();
 }
 
+PanelAgentsContent::~PanelAgentsContent()
+{
+    // Hiding the rows while the widget part goes would tell this page, no longer there, of a hover.
+    delete m_hover;
+}
+
 QList<SavedAgentTask> PanelAgentsContent::newestFirst(QList<SavedAgentTask> tasks)
 {
     std::stable_sort(tasks.begin(), tasks.end(),

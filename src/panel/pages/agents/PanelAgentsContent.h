@@ -33,6 +33,8 @@ public:
 
     explicit PanelAgentsContent(const PanelContext& context, QWidget* parent = nullptr);
 
+    ~PanelAgentsContent() override;
+
     // The tasks latest updatedAt first; tasks updated at the same moment keep their order.
     static QList<SavedAgentTask> newestFirst(QList<SavedAgentTask> tasks);
 

@@ -78,6 +78,12 @@ PanelMeetingsContent::PanelMeetingsContent(const PanelContext& context, QWidget*
     loadMeetings();
 }
 
+PanelMeetingsContent::~PanelMeetingsContent()
+{
+    // Hiding the rows while the widget part goes would tell this page, no longer there, of a hover.
+    delete m_hover;
+}
+
 void PanelMeetingsContent::loadMeetings()
 {
     m_meetings = m_store.meetings();

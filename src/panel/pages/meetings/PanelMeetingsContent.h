@@ -39,6 +39,8 @@ public:
 
     explicit PanelMeetingsContent(const PanelContext& context, QWidget* parent = nullptr);
 
+    ~PanelMeetingsContent() override;
+
     const QList<SavedMeeting>& meetings() const { return m_meetings; }
     std::optional<QUuid> openedMeetingID() const { return m_openedMeetingID; }
     MeetingDetailTab detailTabSelection() const { return m_detailTab; }

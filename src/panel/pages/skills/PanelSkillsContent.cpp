@@ -97,6 +97,12 @@ PanelSkillsContent::PanelSkillsContent(const PanelContext& context, QWidget* par
     loadSkills();
 }
 
+PanelSkillsContent::~PanelSkillsContent()
+{
+    // Hiding the rows while the widget part goes would tell this page, no longer there, of a hover.
+    delete m_hover;
+}
+
 QString PanelSkillsContent::iconName(const QString& category)
 {
     static const QHash<QString, QString> symbols{

@@ -39,6 +39,8 @@ public:
 
     explicit PanelSkillsContent(const PanelContext& context, QWidget* parent = nullptr);
 
+    ~PanelSkillsContent() override;
+
     // The symbol a skill of the category gets.
     static QString iconName(const QString& category);
 
