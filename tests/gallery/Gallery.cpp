@@ -354,9 +354,19 @@ void Gallery::meetingPill()
 {
     if (!openPanel() || !press(QStringLiteral("meeting pill"), QStringLiteral("Meetings")))
         return;
+    // The start line is spoken before the transcriber starts, which on a busy machine takes a while.
+    m_user.proxy().setSpeech(speech(QStringLiteral("Transcribing.")));
     const QList<ProgramWindow> before = visibleWindows(pid());
+    const qsizetype logAt = m_user.diagnosticLog().size();
     if (!press(QStringLiteral("meeting pill"), QStringLiteral("Transcribe this meeting")))
         return;
+    if (!QTest::qWaitFor(
+            [&] { return m_user.diagnosticLog().indexOf(QStringLiteral("meeting transcription started"), logAt) >= 0; },
+            60'000)) {
+        missing(QStringLiteral("meeting pill"),
+                QStringLiteral("the meeting never started\n") + m_user.diagnosticLog().mid(logAt));
+        return;
+    }
     saveNewWindow(QStringLiteral("meeting-pill"), before, [](const QRect& frame) { return sized(frame, 340, 76); });
     savePage(QStringLiteral("meetings-recording"), QStringLiteral("Both sides are being transcribed on this computer"));
     if (press(QStringLiteral("meetings page after a meeting"), QStringLiteral("Stop transcribing")))
