@@ -23,7 +23,6 @@ PanelAgentsContent::PanelAgentsContent(const PanelContext& context, QWidget* par
     , m_store(context.agentTasks)
     , m_companion(context.companion)
     , m_clock(context.clock)
-    , m_hover(new HoverTracker(this))
     , m_error(PageChrome::text(QString(), 11.5, QFont::Normal, 0.75))
     , m_column(new QVBoxLayout(this))
 {
@@ -48,14 +47,8 @@ PanelAgentsContent::PanelAgentsContent(const PanelContext& context, QWidget* par
     m_error->hide();
     m_column->addWidget(m_error);
 
-    connect(m_hover, &HoverTracker::hoveredIdChanged, this, &PanelAgentsContent::showHover);
+    connect(&m_hover, &HoverTracker::hoveredIdChanged, this, &PanelAgentsContent::showHover);
     loadTasks();
-}
-
-PanelAgentsContent::~PanelAgentsContent()
-{
-    // Hiding the rows while the widget part goes would tell this page, no longer there, of a hover.
-    delete m_hover;
 }
 
 QList<SavedAgentTask> PanelAgentsContent::newestFirst(QList<SavedAgentTask> tasks)
@@ -140,7 +133,7 @@ QWidget* PanelAgentsContent::makeList()
     cardColumn->setSpacing(10);
     for (const SavedAgentTask& task : std::as_const(m_tasks)) {
         auto* card = new AgentTaskCard(task, m_clock);
-        m_hover->track(card, task.id.toString());
+        m_hover.track(card, task.id.toString());
         connect(card, &QAbstractButton::clicked, this, [this, task] { openTask(task); });
         connect(card, &AgentTaskCard::deleteClicked, this, [this, task] { deleteTask(task); });
         cardColumn->addWidget(card);
@@ -153,7 +146,7 @@ QWidget* PanelAgentsContent::makeList()
 
 void PanelAgentsContent::showHover()
 {
-    const QString hovered = m_hover->hoveredId();
+    const QString hovered = m_hover.hoveredId();
     for (AgentTaskCard* card : cards())
         card->setHovered(card->task().id.toString() == hovered);
 }

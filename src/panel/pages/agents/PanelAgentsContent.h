@@ -3,6 +3,7 @@
 #include "agent/SavedAgentTask.h"
 #include "panel/PanelPage.h"
 #include "panel/PanelPageId.h"
+#include "panel/kit/HoverTracker.h"
 
 #include <QList>
 #include <QPointer>
@@ -18,7 +19,6 @@ class AgentTaskCard;
 class AgentTaskStore;
 class Clock;
 class CountBadge;
-class HoverTracker;
 class PanelCompanionState;
 struct PanelContext;
 
@@ -33,14 +33,12 @@ public:
 
     explicit PanelAgentsContent(const PanelContext& context, QWidget* parent = nullptr);
 
-    ~PanelAgentsContent() override;
-
     // The tasks latest updatedAt first; tasks updated at the same moment keep their order.
     static QList<SavedAgentTask> newestFirst(QList<SavedAgentTask> tasks);
 
     const QList<SavedAgentTask>& tasks() const { return m_tasks; }
     QList<AgentTaskCard*> cards() const;
-    HoverTracker& hover() const { return *m_hover; }
+    HoverTracker& hover() { return m_hover; }
     CountBadge* countBadge() const { return m_count; }
     QLabel* errorLine() const { return m_error; }
 
@@ -59,7 +57,7 @@ private:
     PanelCompanionState& m_companion;
     Clock& m_clock;
     QList<SavedAgentTask> m_tasks;
-    HoverTracker* m_hover;
+    HoverTracker m_hover;
     CountBadge* m_count = nullptr;
     QLabel* m_error;
     QVBoxLayout* m_column;

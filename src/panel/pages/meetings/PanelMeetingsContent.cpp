@@ -50,7 +50,6 @@ PanelMeetingsContent::PanelMeetingsContent(const PanelContext& context, QWidget*
     , m_card(new MeetingRecordingCard)
     , m_error(PageChrome::text(QStringLiteral("Couldn't save the change to the meetings. Try again."), 11.5,
                                QFont::Normal, 0.75))
-    , m_hover(new HoverTracker(this))
     , m_column(new QVBoxLayout(this))
 {
     setFixedSize(columnWidth, pageHeight);
@@ -70,18 +69,12 @@ PanelMeetingsContent::PanelMeetingsContent(const PanelContext& context, QWidget*
     m_error->hide();
     m_column->addWidget(m_error);
 
-    connect(m_hover, &HoverTracker::hoveredIdChanged, this, &PanelMeetingsContent::showHover);
+    connect(&m_hover, &HoverTracker::hoveredIdChanged, this, &PanelMeetingsContent::showHover);
     connect(&m_store, &YorbMeetingStore::meetingsChanged, this, [this] {
         if (!m_writingStore)
             loadMeetings();
     });
     loadMeetings();
-}
-
-PanelMeetingsContent::~PanelMeetingsContent()
-{
-    // Hiding the rows while the widget part goes would tell this page, no longer there, of a hover.
-    delete m_hover;
 }
 
 void PanelMeetingsContent::loadMeetings()
@@ -161,7 +154,7 @@ bool PanelMeetingsContent::writeStore(const std::function<bool()>& change)
 
 void PanelMeetingsContent::clearHover()
 {
-    m_hover->leave(m_hover->hoveredId());
+    m_hover.leave(m_hover.hoveredId());
 }
 
 void PanelMeetingsContent::showContent()
@@ -247,7 +240,7 @@ QWidget* PanelMeetingsContent::makeRow(const SavedMeeting& meeting)
     connect(trash, &QAbstractButton::clicked, this, [this, id] { deleteMeeting(id); });
     content->addWidget(trash);
     connect(row, &QAbstractButton::clicked, this, [this, id] { openMeeting(id); });
-    m_hover->track(row, id.toString());
+    m_hover.track(row, id.toString());
     m_rows.append({id.toString(), face, trash});
     return row;
 }
@@ -255,7 +248,7 @@ QWidget* PanelMeetingsContent::makeRow(const SavedMeeting& meeting)
 void PanelMeetingsContent::showHover()
 {
     for (const Row& row : m_rows) {
-        const bool hovered = m_hover->hoveredId() == row.id;
+        const bool hovered = m_hover.hoveredId() == row.id;
         row.face->setFillOpacity(hovered ? 0.06 : 0.04);
         row.trash->setVisible(hovered);
     }

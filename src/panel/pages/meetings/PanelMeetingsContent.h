@@ -3,6 +3,7 @@
 #include "meetings/SavedMeeting.h"
 #include "panel/PanelPage.h"
 #include "panel/PanelPageId.h"
+#include "panel/kit/HoverTracker.h"
 #include "panel/pages/meetings/MeetingDetailView.h"
 
 #include <QList>
@@ -16,7 +17,6 @@ namespace kolvi {
 
 class Clock;
 class CountBadge;
-class HoverTracker;
 class MeetingRecordingCard;
 class PanelCard;
 class PanelCompanionState;
@@ -38,8 +38,6 @@ public:
     static constexpr int pageHeight = 540;
 
     explicit PanelMeetingsContent(const PanelContext& context, QWidget* parent = nullptr);
-
-    ~PanelMeetingsContent() override;
 
     const QList<SavedMeeting>& meetings() const { return m_meetings; }
     std::optional<QUuid> openedMeetingID() const { return m_openedMeetingID; }
@@ -89,7 +87,7 @@ private:
     CountBadge* m_count;
     MeetingRecordingCard* m_card;
     QLabel* m_error;
-    HoverTracker* m_hover;
+    HoverTracker m_hover;
     QVBoxLayout* m_column;
     QWidget* m_content = nullptr;
     QList<Row> m_rows;

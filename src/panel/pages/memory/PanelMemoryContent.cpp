@@ -49,7 +49,6 @@ PanelMemoryContent::PanelMemoryContent(const PanelContext& context, QWidget* par
     : PanelPage(parent)
     , m_memory(context.memory)
     , m_clock(context.clock)
-    , m_hover(new HoverTracker(this))
     , m_error(new PageErrorLine)
     , m_column(new QVBoxLayout(this))
 {
@@ -69,15 +68,14 @@ PanelMemoryContent::PanelMemoryContent(const PanelContext& context, QWidget* par
     m_column->addWidget(subtitle);
     m_column->addWidget(m_error);
 
-    connect(m_hover, &HoverTracker::hoveredIdChanged, this, &PanelMemoryContent::showHover);
+    connect(&m_hover, &HoverTracker::hoveredIdChanged, this, &PanelMemoryContent::showHover);
     loadItems();
 }
 
 PanelMemoryContent::~PanelMemoryContent()
 {
-    // Hiding the rows while the widget part goes would tell the tracker and the scroll bar of
-    // changes this page could no longer show.
-    delete m_hover;
+    // Hiding the rows while the widget part goes changes the scroll bar's range, which this page,
+    // no longer there, must not hear of.
     releaseList();
 }
 
@@ -89,9 +87,9 @@ QString PanelMemoryContent::appLabel(const QString& bundleID)
 
 std::optional<QUuid> PanelMemoryContent::hoveredRowID() const
 {
-    if (m_hover->hoveredId().isEmpty())
+    if (m_hover.hoveredId().isEmpty())
         return std::nullopt;
-    return QUuid(m_hover->hoveredId());
+    return QUuid(m_hover.hoveredId());
 }
 
 void PanelMemoryContent::loadItems()
@@ -138,9 +136,9 @@ void PanelMemoryContent::clearAll()
 void PanelMemoryContent::updateHover(bool inside, const QUuid& itemID)
 {
     if (inside)
-        m_hover->enter(rowKey(itemID));
+        m_hover.enter(rowKey(itemID));
     else
-        m_hover->leave(rowKey(itemID));
+        m_hover.leave(rowKey(itemID));
 }
 
 void PanelMemoryContent::noteWrite(bool written)
@@ -215,7 +213,7 @@ PanelCard* PanelMemoryContent::makeRow(const YorbMemoryItem& item)
 {
     auto* row = new PanelCard(12, 0, 0);
     row->setObjectName(QStringLiteral("memoryRow"));
-    m_hover->track(row, rowKey(item.id));
+    m_hover.track(row, rowKey(item.id));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(10);

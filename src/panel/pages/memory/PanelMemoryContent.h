@@ -2,6 +2,7 @@
 
 #include "knowledge/YorbMemoryItem.h"
 #include "panel/PanelPage.h"
+#include "panel/kit/HoverTracker.h"
 #include "platform/Clock.h"
 
 #include <QList>
@@ -13,7 +14,6 @@ class QVBoxLayout;
 namespace kolvi {
 
 class CountBadge;
-class HoverTracker;
 class PageErrorLine;
 class PanelCard;
 class YorbMemory;
@@ -68,7 +68,7 @@ private:
     YorbMemory& m_memory;
     Clock& m_clock;
     QList<YorbMemoryItem> m_items;
-    HoverTracker* m_hover;
+    HoverTracker m_hover;
     // The rows made so far, for the first entries of m_items.
     QList<Row> m_rows;
     QScrollArea* m_scroll = nullptr;

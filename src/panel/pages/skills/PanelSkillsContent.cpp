@@ -62,7 +62,6 @@ PanelSkillsContent::PanelSkillsContent(const PanelContext& context, QWidget* par
     , m_segments(transparent(new QWidget))
     , m_segmentViews(new QStackedWidget)
     , m_library(new SkillsLibrarySegment(context.skillLibrary))
-    , m_hover(new HoverTracker(this))
 {
     setFixedSize(columnWidth, pageHeight);
     auto* page = new QVBoxLayout(this);
@@ -93,14 +92,8 @@ PanelSkillsContent::PanelSkillsContent(const PanelContext& context, QWidget* par
 
     connect(m_library, &SkillsLibrarySegment::loaded, this, &PanelSkillsContent::refreshInstalledRemoteIDs);
     connect(m_library, &SkillsLibrarySegment::installClicked, this, &PanelSkillsContent::install);
-    connect(m_hover, &HoverTracker::hoveredIdChanged, this, &PanelSkillsContent::showHover);
+    connect(&m_hover, &HoverTracker::hoveredIdChanged, this, &PanelSkillsContent::showHover);
     loadSkills();
-}
-
-PanelSkillsContent::~PanelSkillsContent()
-{
-    // Hiding the rows while the widget part goes would tell this page, no longer there, of a hover.
-    delete m_hover;
 }
 
 QString PanelSkillsContent::iconName(const QString& category)
@@ -223,8 +216,8 @@ void PanelSkillsContent::showSkills()
         connect(row, &SkillRow::activeToggled, this, [this, id](bool isActive) { setActive(id, isActive); });
         connect(row, &SkillRow::editClicked, this, [this, id] { startEdit(id); });
         connect(row, &SkillRow::deleteClicked, this, [this, id] { deleteSkill(id); });
-        m_hover->track(row, rowKey(id));
-        row->setHovered(m_hover->hoveredId() == rowKey(id));
+        m_hover.track(row, rowKey(id));
+        row->setHovered(m_hover.hoveredId() == rowKey(id));
         m_rowList->insertWidget(m_rowList->count() - 1, row);
     }
     m_mineViews->setCurrentIndex(m_skills.isEmpty() ? 0 : 1);
@@ -243,7 +236,7 @@ QList<SkillRow*> PanelSkillsContent::rows() const
 void PanelSkillsContent::showHover()
 {
     for (SkillRow* row : rows())
-        row->setHovered(m_hover->hoveredId() == rowKey(row->skill().id));
+        row->setHovered(m_hover.hoveredId() == rowKey(row->skill().id));
 }
 
 void PanelSkillsContent::showMine()

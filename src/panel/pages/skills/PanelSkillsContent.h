@@ -3,6 +3,7 @@
 #include "knowledge/YorbSkill.h"
 #include "panel/PanelPage.h"
 #include "panel/PanelPageId.h"
+#include "panel/kit/HoverTracker.h"
 #include "panel/pages/skills/SkillEditor.h"
 
 #include <QList>
@@ -18,7 +19,6 @@ namespace kolvi {
 
 class CapsuleButton;
 class CountBadge;
-class HoverTracker;
 class SkillLibrary;
 class SkillRow;
 class SkillsLibrarySegment;
@@ -38,8 +38,6 @@ public:
     static inline const QString saveFailed = QStringLiteral("Couldn't save your skills. Try again.");
 
     explicit PanelSkillsContent(const PanelContext& context, QWidget* parent = nullptr);
-
-    ~PanelSkillsContent() override;
 
     // The symbol a skill of the category gets.
     static QString iconName(const QString& category);
@@ -70,7 +68,7 @@ public:
     CountBadge* countBadge() const { return m_countBadge; }
     // The error line of a change the skill file could not take; hidden while there is none.
     QLabel* errorLine() const { return m_errorLine; }
-    HoverTracker* hover() const { return m_hover; }
+    HoverTracker& hover() { return m_hover; }
 
 private:
     QWidget* makeSegmentRow();
@@ -101,7 +99,7 @@ private:
     QVBoxLayout* m_rowList = nullptr;
     SkillsLibrarySegment* m_library;
     SkillEditor* m_editor = nullptr;
-    HoverTracker* m_hover;
+    HoverTracker m_hover;
 };
 
 } // namespace kolvi
