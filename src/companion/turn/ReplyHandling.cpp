@@ -109,7 +109,6 @@ QCoro::Task<Result<>> ReplyHandling::speakReply(QString text, CancelTokenPtr can
 
 QCoro::Task<> ReplyHandling::dictate(TurnOutcome outcome, CancelTokenPtr cancel)
 {
-    const QPointer<ReplyHandling> self(this);
     const QString raw = outcome.reply.value();
     const std::optional<FrontApplication>& front = outcome.request.frontApplication;
     m_c.console(QStringLiteral("⌨️ Dictation: Claude response = \"") + raw.left(dictationPreviewLength) + u'"');
@@ -124,17 +123,12 @@ QCoro::Task<> ReplyHandling::dictate(TurnOutcome outcome, CancelTokenPtr cancel)
     }
     paste(text, front);
     const QString confirmation = m_c.randomPasteConfirmation().value_or(pasteConfirmationFallback);
-    QCoro::Task<Result<>> speaking = m_c.speechPlayback.speak(confirmation, cancel);
-    const Result<> spoken = co_await speaking;
-    if (!self || cancel->isCancelled())
-        co_return;
+    QCoro::Task<std::optional<Result<>>> confirming =
+        speakAndHearOut(m_c.speechPlayback.speak(confirmation, cancel), cancel);
     // A confirmation the service could not speak is simply not heard.
-    if (spoken.isSuccess()) {
-        QCoro::Task<> heard = hearToTheEnd(cancel);
-        co_await heard;
-        if (!self || cancel->isCancelled())
-            co_return;
-    }
+    const std::optional<Result<>> confirmed = co_await confirming;
+    if (!confirmed)
+        co_return;
     m_c.cancelVoiceStateWatchdog();
     comeToRest();
 }
@@ -150,7 +144,6 @@ void ReplyHandling::paste(const QString& text, const std::optional<FrontApplicat
 
 QCoro::Task<> ReplyHandling::improve(TurnOutcome outcome, CancelTokenPtr cancel)
 {
-    const QPointer<ReplyHandling> self(this);
     const ReplyTagParser::ImprovedText improved = ReplyTagParser::parseImprovedText(outcome.reply.value());
     if (!improved.improvedText.isEmpty()) {
         m_c.paste.writeClipboard(improved.improvedText);
@@ -163,19 +156,14 @@ QCoro::Task<> ReplyHandling::improve(TurnOutcome outcome, CancelTokenPtr cancel)
     }
     appendToHistory(m_c.conversationHistory, {outcome.request.transcript, improved.spokenText, std::nullopt});
     if (!improved.spokenText.trimmed().isEmpty()) {
-        QCoro::Task<Result<>> speaking = speakReply(improved.spokenText, cancel);
-        const Result<> spoken = co_await speaking;
-        if (!self || cancel->isCancelled())
+        QCoro::Task<std::optional<Result<>>> speaking =
+            speakAndHearOut(speakReply(improved.spokenText, cancel), cancel);
+        const std::optional<Result<>> spoken = co_await speaking;
+        if (!spoken)
             co_return;
-        if (spoken.isSuccess()) {
-            QCoro::Task<> heard = hearToTheEnd(cancel);
-            co_await heard;
-            if (!self || cancel->isCancelled())
-                co_return;
-        } else {
-            // Goes on speaking after the companion is back at rest.
+        // Goes on speaking after the companion is back at rest.
+        if (!spoken->isSuccess())
             m_c.speech.speakWithSystemVoice(improved.spokenText);
-        }
     }
     comeToRest();
     m_c.cancelVoiceStateWatchdog();
@@ -321,6 +309,22 @@ QCoro::Task<> ReplyHandling::hearToTheEnd(CancelTokenPtr cancel)
     m_c.voice.setState(CompanionVoiceState::responding);
     QCoro::Task<> playing = m_c.speech.waitForSpeechToFinish(cancel);
     co_await playing;
+}
+
+QCoro::Task<std::optional<Result<>>> ReplyHandling::speakAndHearOut(QCoro::Task<Result<>> speaking,
+                                                                    CancelTokenPtr cancel)
+{
+    const QPointer<ReplyHandling> self(this);
+    const Result<> spoken = co_await speaking;
+    if (!self || cancel->isCancelled())
+        co_return std::nullopt;
+    if (spoken.isSuccess()) {
+        QCoro::Task<> heard = hearToTheEnd(cancel);
+        co_await heard;
+        if (!self || cancel->isCancelled())
+            co_return std::nullopt;
+    }
+    co_return spoken;
 }
 
 void ReplyHandling::publishAnnotations(const QList<ScreenAnnotation>& annotations)

@@ -143,6 +143,9 @@ private:
     // Once the speech service plays a reply: responding until it is heard to its end or cancelled.
     // Touches nothing of this object after it suspends.
     QCoro::Task<> hearToTheEnd(CancelTokenPtr cancel);
+    // Awaits speaking and, once it plays, hears it to its end. Gives what the speech service
+    // answered, or nothing once this object is gone or the turn cancelled on the way.
+    QCoro::Task<std::optional<Result<>>> speakAndHearOut(QCoro::Task<Result<>> speaking, CancelTokenPtr cancel);
     // Speaks the answer; its marks appear when it starts playing.
     QCoro::Task<> speakAnswer(QString spoken, QList<ScreenAnnotation> annotations, bool afterPreamble,
                               CancelTokenPtr cancel);
