@@ -39,6 +39,11 @@ void AppleSpeechTranscriptionSession::appendAudioBuffer(const AudioBuffer& buffe
     m_recognitionTask->append(buffer);
 }
 
+void AppleSpeechTranscriptionSession::whenAudioTakenIn(std::function<void()> takenIn)
+{
+    m_recognitionTask->whenTakenIn(std::move(takenIn));
+}
+
 void AppleSpeechTranscriptionSession::requestFinalTranscript()
 {
     if (m_hasRequestedFinalTranscript.exchange(true))

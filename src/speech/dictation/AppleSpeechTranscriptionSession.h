@@ -22,6 +22,7 @@ public:
 
     double finalTranscriptFallbackDelaySeconds() const override { return 0.8; }
     void appendAudioBuffer(const AudioBuffer& buffer) override;
+    void whenAudioTakenIn(std::function<void()> takenIn) override;
     void requestFinalTranscript() override;
     void cancel() override;
 

@@ -51,17 +51,25 @@ PocketSphinxRecognitionTask::~PocketSphinxRecognitionTask()
     cancel();
 }
 
-void PocketSphinxRecognitionTask::deliver(const std::shared_ptr<State>& state, std::optional<RecognitionResult> result,
-                                          std::optional<Error> error)
+void PocketSphinxRecognitionTask::onMainThread(const std::shared_ptr<State>& state, std::function<void(State&)> work)
 {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [weak = std::weak_ptr<State>(state), result = std::move(result), error = std::move(error)] {
+        [weak = std::weak_ptr<State>(state), work = std::move(work)] {
             const auto alive = weak.lock();
-            if (alive && !alive->cancelled && alive->handler)
-                alive->handler(result, error);
+            if (alive && !alive->cancelled)
+                work(*alive);
         },
         Qt::QueuedConnection);
+}
+
+void PocketSphinxRecognitionTask::deliver(const std::shared_ptr<State>& state, std::optional<RecognitionResult> result,
+                                          std::optional<Error> error)
+{
+    onMainThread(state, [result = std::move(result), error = std::move(error)](State& alive) {
+        if (alive.handler)
+            alive.handler(result, error);
+    });
 }
 
 void PocketSphinxRecognitionTask::append(const AudioBuffer& buffer)
@@ -89,6 +97,13 @@ void PocketSphinxRecognitionTask::append(const AudioBuffer& buffer)
             deliver(state, RecognitionResult{hypothesis, false}, std::nullopt);
         }
     });
+}
+
+void PocketSphinxRecognitionTask::whenTakenIn(std::function<void()> takenIn)
+{
+    // The queue decodes in order: once it comes to this, every buffer appended before is decoded.
+    m_backend->post(
+        [state = m_state, takenIn = std::move(takenIn)] { onMainThread(state, [takenIn](State&) { takenIn(); }); });
 }
 
 void PocketSphinxRecognitionTask::endAudio()

@@ -17,11 +17,14 @@ public:
     ~PocketSphinxRecognitionTask() override;
 
     void append(const AudioBuffer& buffer) override;
+    void whenTakenIn(std::function<void()> takenIn) override;
     void endAudio() override;
     void cancel() override;
 
 private:
     struct State;
+    // Runs work on the main thread unless the recognition is cancelled or gone by then.
+    static void onMainThread(const std::shared_ptr<State>& state, std::function<void(State&)> work);
     static void deliver(const std::shared_ptr<State>& state, std::optional<RecognitionResult> result,
                         std::optional<Error> error);
 

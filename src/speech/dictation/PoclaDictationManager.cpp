@@ -345,10 +345,29 @@ QCoro::Task<> PoclaDictationManager::finalizeOnceCaptured(PoclaStreamingTranscri
     // last word said before the release.
     if (!co_await ifOwnerLives(this, m_audioEngine->finish()))
         co_return;
-    if (setup != m_sessionSetup || m_hasFinishedCurrentDictationSession)
+    if (!isStillFinalizing(setup))
         co_return; // ended meanwhile (a cancel, an error)
-    if (session)
-        session->requestFinalTranscript();
+    if (!session)
+        co_return scheduleFinalizeFallback(delay, submit);
+    // On a busy machine the recognizer may still be behind the microphone here; its final text
+    // can't come before it has heard the end, so the wait for it starts from there (asked before
+    // the final text, so the answer doesn't queue behind it). One that never catches up is given
+    // up on.
+    scheduleFinalizeFallback(recognizerCatchUpLimit, submit);
+    session->whenAudioTakenIn([self = QPointer<PoclaDictationManager>(this), setup, delay, submit] {
+        if (self && self->isStillFinalizing(setup))
+            self->scheduleFinalizeFallback(delay, submit);
+    });
+    session->requestFinalTranscript();
+}
+
+bool PoclaDictationManager::isStillFinalizing(quint64 setup) const
+{
+    return setup == m_sessionSetup && !m_hasFinishedCurrentDictationSession;
+}
+
+void PoclaDictationManager::scheduleFinalizeFallback(std::chrono::milliseconds delay, bool submit)
+{
     m_finalizeFallbackWorkItem = m_clock.schedule(delay, this, [this, submit] { finishDictation(submit); });
 }
 

@@ -57,6 +57,9 @@ public:
     static constexpr std::chrono::milliseconds initialPermissionPause{200};
     static constexpr std::chrono::milliseconds permissionAnswerReuse{1000};
     static constexpr std::chrono::milliseconds fallbackWithoutSession{2400};
+    // How long after the stop a recognizer may take to catch up with the audio before the engine
+    // gives up on it and finishes with the text heard so far.
+    static constexpr std::chrono::seconds recognizerCatchUpLimit{30};
     static const QStringList defaultKeyterms;
 
     // The configured provider, the default microphone, the desktop's permissions, the real clock.
@@ -119,9 +122,12 @@ private:
     QCoro::Task<bool> requestMicrophonePermissionIfNeeded();
     QCoro::Task<bool> requestSpeechRecognitionPermissionIfNeeded();
     bool needsInitialPermissionRequest() const;
-    // After a stop: asks for the final text once the capture has handed on all it caught.
+    // After a stop: asks for the final text once the capture has handed on all it caught, and
+    // waits delay for it once the session has taken that in.
     QCoro::Task<> finalizeOnceCaptured(PoclaStreamingTranscriptionSessionPtr session, std::chrono::milliseconds delay,
                                        bool submit);
+    bool isStillFinalizing(quint64 setup) const;
+    void scheduleFinalizeFallback(std::chrono::milliseconds delay, bool submit);
     void finishDictation(bool submit);
     void resetDictationState();
     void renewPendingStartRequest() { m_pendingStartRequestIdentifier = QUuid::createUuid(); }

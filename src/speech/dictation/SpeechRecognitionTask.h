@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kolvi {
 
 // One result of a running recognition: the whole text heard so far, and whether it is the last.
@@ -13,12 +15,15 @@ struct RecognitionResult {
 };
 
 // The running recognition of one live audio request. append() may be called from the capture
-// thread; endAudio() and cancel() from the main thread. After cancel() its result handler is not
-// called any more.
+// thread; whenTakenIn(), endAudio() and cancel() from the main thread. After cancel() neither its
+// result handler nor a takenIn is called any more.
 class SpeechRecognitionTask {
 public:
     virtual ~SpeechRecognitionTask() = default;
     virtual void append(const AudioBuffer& buffer) = 0;
+    // Calls takenIn on the main thread once the recognition has taken in all audio appended before
+    // this call: a recognizer may run behind the microphone.
+    virtual void whenTakenIn(std::function<void()> takenIn) = 0;
     virtual void endAudio() = 0;
     virtual void cancel() = 0;
 };

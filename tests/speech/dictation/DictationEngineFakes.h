@@ -4,6 +4,7 @@
 #include "speech/dictation/DictationPermissions.h"
 #include "speech/dictation/PoclaTranscriptionProvider.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QObject>
 #include <QTimer>
@@ -13,6 +14,17 @@
 #include <vector>
 
 namespace kolvi::test {
+
+// Lets queued callbacks (the engine's, the fakes') run.
+inline void settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+inline void detach(QCoro::Task<>)
+{
+}
 
 // A way for a fake to hold an asynchronous step open until the test releases it. The held steps go
 // on at a later turn of the event loop, as a real asynchronous step would.

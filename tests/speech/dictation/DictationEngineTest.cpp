@@ -3,7 +3,6 @@
 #include "speech/dictation/PoclaDictationManager.h"
 #include "support/FakeClock.h"
 
-#include <QCoreApplication>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -12,15 +11,10 @@ using namespace kolvi;
 using namespace std::chrono_literals;
 using Source = PoclaDictationStartSource;
 
+using test::detach;
+using test::settle;
+
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-}
-
-void detach(QCoro::Task<>) {}
 
 // A 16 kHz buffer of 1024 frames; per channel a full-scale 440 Hz sine or silence.
 AudioBuffer tone(std::initializer_list<bool> loudChannels)

@@ -1,8 +1,11 @@
+#include "DictationEngineFakes.h"
 #include "TestSpeech.h"
 
 #include "speech/dictation/AppleSpeechTranscriptionProvider.h"
 #include "speech/dictation/AppleSpeechTranscriptionSession.h"
 #include "speech/dictation/PocketSphinxRecognizer.h"
+#include "speech/dictation/PoclaDictationManager.h"
+#include "support/FakeClock.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -12,17 +15,21 @@
 #include <gtest/gtest.h>
 
 using namespace kolvi;
+using namespace std::chrono_literals;
 
 namespace {
 
-// A recognizer whose results the test hands in.
+// A recognizer whose results the test hands in, and which has taken in the audio only when the
+// test lets it catch up.
 class FakeRecognizer : public SpeechRecognizer {
 public:
     struct Task : SpeechRecognitionTask {
         int appended = 0;
         int endAudioCalls = 0;
         bool cancelled = false;
+        std::function<void()> takenIn;
         void append(const AudioBuffer&) override { ++appended; }
+        void whenTakenIn(std::function<void()> fn) override { takenIn = std::move(fn); }
         void endAudio() override { ++endAudioCalls; }
         void cancel() override { cancelled = true; }
     };
@@ -37,6 +44,7 @@ public:
     void partial(const QString& text) { handler(RecognitionResult{text, false}, std::nullopt); }
     void final(const QString& text) { handler(RecognitionResult{text, true}, std::nullopt); }
     void error() { handler(std::nullopt, Error::plain(QStringLiteral("test"), 0, QStringLiteral("No speech detected"))); }
+    void catchUp() { std::exchange(task->takenIn, {})(); }
 
     ResultHandler handler;
     std::shared_ptr<Task> task;
@@ -125,12 +133,120 @@ TEST_F(OnDeviceSessionTest, FinalRequestEndsTheAudioOnceAndLaterBuffersAreDroppe
     EXPECT_EQ(recognizer.task->endAudioCalls, 1);
 }
 
+TEST_F(OnDeviceSessionTest, AudioTakenInIsReportedByTheRecognition)
+{
+    const auto session = start();
+    int reports = 0;
+    session->whenAudioTakenIn([&] { ++reports; });
+    EXPECT_EQ(reports, 0) << "not before the recognizer has caught up";
+    recognizer.catchUp();
+    EXPECT_EQ(reports, 1);
+}
+
 TEST_F(OnDeviceSessionTest, ReleasingTheSessionCancelsTheRecognition)
 {
     auto session = start();
     const auto task = recognizer.task;
     session.reset();
     EXPECT_TRUE(task->cancelled);
+}
+
+namespace {
+
+using test::detach;
+using test::settle;
+
+// Push-to-talk on the on-device session whose recognizer runs behind the microphone, as on a busy
+// machine: it has not yet heard the end of what was said when the talk key is released.
+class OnDeviceDictationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto provider = std::make_unique<AppleSpeechTranscriptionProvider>([this] {
+            auto made = std::make_unique<FakeRecognizer>();
+            recognizer = made.get();
+            return std::unique_ptr<SpeechRecognizer>(std::move(made));
+        });
+        auto captureOwned = std::make_unique<test::FakeCapture>();
+        capture = captureOwned.get();
+        engine = std::make_unique<PoclaDictationManager>(PoclaDictationManager::Dependencies{
+            std::move(provider), std::move(captureOwned), std::make_unique<test::FakePermissions>(), &clock});
+    }
+
+    // Says something and lets go of the talk key; the recognizer has decoded none of it yet.
+    void talkAndRelease()
+    {
+        detach(engine->startShortcutDictation({}, {{}, [this](const QString& text) { submits << text; }}));
+        settle();
+        ASSERT_TRUE(recognizer && recognizer->task);
+        for (int i = 0; i < 4; ++i)
+            capture->feed(AudioBuffer::fromInt16(QByteArray(2048, '\0'), 16000, 1));
+        engine->stopDictation(PoclaDictationStartSource::keyboardShortcut);
+        settle();
+        EXPECT_EQ(recognizer->task->appended, 4);
+        EXPECT_EQ(recognizer->task->endAudioCalls, 1);
+    }
+    void advance(std::chrono::milliseconds by)
+    {
+        clock.advance(by);
+        settle();
+    }
+    void heard(const QString& text, bool isFinal = false)
+    {
+        recognizer->handler(RecognitionResult{text, isFinal}, std::nullopt);
+        settle();
+    }
+
+    test::FakeClock clock;
+    FakeRecognizer* recognizer = nullptr;
+    test::FakeCapture* capture = nullptr;
+    std::unique_ptr<PoclaDictationManager> engine;
+    QStringList submits;
+};
+
+} // namespace
+
+TEST_F(OnDeviceDictationTest, TheWaitForTheFinalTextStartsOnceTheRecognizerHasCaughtUp)
+{
+    for (const bool finalComes : {true, false}) {
+        SCOPED_TRACE(finalComes ? "the final text comes" : "no final text: the latest partial");
+        submits.clear();
+        talkAndRelease();
+        advance(5s); // far beyond the session's 0.8 s
+        EXPECT_TRUE(submits.isEmpty()) << "the request was cut off while the recognizer was behind";
+        EXPECT_TRUE(engine->isFinalizingTranscript());
+
+        heard(QStringLiteral("open the terminal"));
+        recognizer->catchUp();
+        settle();
+        if (finalComes) {
+            heard(QStringLiteral("open the terminal and list my files"), true);
+            EXPECT_EQ(submits, QStringList({"open the terminal and list my files"}));
+        } else {
+            advance(799ms);
+            EXPECT_TRUE(submits.isEmpty());
+            advance(1ms);
+            EXPECT_EQ(submits, QStringList({"open the terminal"}));
+        }
+        EXPECT_FALSE(engine->isDictationBusy());
+        EXPECT_TRUE(recognizer->task->cancelled);
+    }
+}
+
+TEST_F(OnDeviceDictationTest, ARecognizerThatNeverCatchesUpIsGivenUpOnWithWhatItHeard)
+{
+    talkAndRelease();
+    heard(QStringLiteral("open the"));
+    advance(PoclaDictationManager::recognizerCatchUpLimit - 1ms);
+    EXPECT_TRUE(submits.isEmpty());
+    advance(1ms);
+    EXPECT_EQ(submits, QStringList({"open the"}));
+    EXPECT_FALSE(engine->isDictationBusy());
+    EXPECT_TRUE(recognizer->task->cancelled);
+
+    recognizer->catchUp(); // a late report of the finished dictation changes nothing
+    advance(1s);
+    EXPECT_EQ(submits, QStringList({"open the"}));
 }
 
 TEST(OnDeviceProvider, NoRecognizerMeansTheStartFails)
@@ -189,6 +305,8 @@ TEST(OnDeviceProvider, RecognizesSpokenWordsWithGrowingPartialsAndOneFinal)
     for (qsizetype at = 0; at < samples.size(); at += 2048)
         started.session->appendAudioBuffer(AudioBuffer::fromInt16(samples.mid(at, 2048), 16000, 1));
     started.session->appendAudioBuffer(AudioBuffer::fromInt16(QByteArray(16000, '\0'), 16000, 1));
+    std::optional<qsizetype> updatesWhenTakenIn;
+    started.session->whenAudioTakenIn([&] { updatesWhenTakenIn = finals.isEmpty() ? updates.size() : -1; });
     started.session->requestFinalTranscript();
     // Recognition is real work on the processor: a busy machine takes many times as long over it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !finals.isEmpty() || !errors.isEmpty(); }, 60'000));
@@ -200,4 +318,7 @@ TEST(OnDeviceProvider, RecognizesSpokenWordsWithGrowingPartialsAndOneFinal)
     ASSERT_GE(updates.size(), 2) << "partial text while audio arrives, then the final";
     EXPECT_EQ(updates.last(), finals[0]);
     EXPECT_LT(updates.first().size(), finals[0].size());
+    // Taken in means decoded: every partial text of the audio has come, and the final is still to come.
+    ASSERT_TRUE(updatesWhenTakenIn);
+    EXPECT_EQ(*updatesWhenTakenIn, updates.size() - 1);
 }
