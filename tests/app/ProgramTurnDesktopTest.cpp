@@ -221,19 +221,35 @@ protected:
         }, 20'000);
     }
 
-    // Push to talk: holds Ctrl+Alt while words are spoken into the microphone, then lets go.
-    void pushToTalk(const AudioBuffer& words)
+    // Push to talk: holds Ctrl+Alt, speaks the words into the microphone once the program listens,
+    // and lets go once the program's recognizer has got as far as the word heard, however far behind
+    // the microphone a busy machine has it: the words have reached the program. Should it never show
+    // that word, the keys go all the same: what the program made of the words is for the test to judge.
+    void pushToTalk(const AudioBuffer& words, const QString& heard)
     {
         const qsizetype logAt = user.diagnosticLog().size();
+        const qsizetype outputAt = user.output().size();
         user.keyboard().press(XK_Control_L);
         user.keyboard().press(XK_Alt_L);
         ASSERT_TRUE(QTest::qWaitFor([&] { return user.voiceState(logAt) == QLatin1String("listening"); }, 10'000))
             << user.diagnosticLog().toStdString();
         const QByteArray silence(9600, '\0'); // 0.3 s
         ASSERT_TRUE(speakIntoMicrophone(silence + words.data() + silence + silence));
-        QTest::qWait(300);
+        (void)QTest::qWaitFor([&] { return recognizedSoFar(outputAt).contains(heard, Qt::CaseInsensitive); }, 30'000);
         user.keyboard().release(XK_Alt_L);
         user.keyboard().release(XK_Control_L);
+    }
+
+    // The text the program's recognizer last reported in its console after its first `from` characters.
+    QString recognizedSoFar(qsizetype from)
+    {
+        const QString marker = QStringLiteral("🎙️ PoclaDictationManager: recognized so far: ");
+        const QString output = user.output().mid(from);
+        const qsizetype at = output.lastIndexOf(marker);
+        if (at < 0)
+            return {};
+        const qsizetype start = at + marker.size();
+        return output.mid(start, output.indexOf(QLatin1Char('\n'), start) - start);
     }
 
     // The element of the program that shows text, once it shows.
@@ -305,7 +321,7 @@ TEST_F(ProgramTurnDesktop, ATypedRequestSendsTheScreenUnderThePointerAndTheAnswe
     const QRect screen = QGuiApplication::screens().at(1)->geometry();
     // The pointer rests on the second screen, away from where the answer points.
     QCursor::setPos(screen.center());
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == screen.center(); }, 5000));
     const QImage wholeBefore = grabArea(screen);
 
     const qsizetype logAt = ask("what is on my screen");
@@ -407,7 +423,7 @@ TEST_F(ProgramTurnDesktop, ASpokenRequestReachesTheProxyAsTheRecognisedText)
     proxy().scriptChat({FakeModelProxy::textReply(QStringLiteral("Here."))});
 
     const qsizetype logAt = user.diagnosticLog().size();
-    pushToTalk(*speech);
+    pushToTalk(*speech, QStringLiteral("terminal"));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !proxy().chatRequests().isEmpty(); }, 30'000))
         << user.output().toStdString() << user.diagnosticLog().toStdString();
@@ -641,7 +657,7 @@ TEST_F(ProgramTurnDesktop, AMeetingStartedAndStoppedByVoiceIsSavedWithBothSpeake
         QStringLiteral("TITLE: Quarterly report\nSUMMARY: The report is ready.\nACTION: Send the report")));
     const qint64 pid = user.program().processId();
 
-    pushToTalk(*start);
+    pushToTalk(*start, QStringLiteral("transcribing"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return meetingPills(pid) == 1; }, 30'000))
         << user.output().toStdString() << user.diagnosticLog().toStdString();
 
@@ -652,7 +668,7 @@ TEST_F(ProgramTurnDesktop, AMeetingStartedAndStoppedByVoiceIsSavedWithBothSpeake
     const QByteArray silence(16000, '\0'); // half a second
     ASSERT_TRUE(speakIntoMicrophone(silence + mine->data() + silence + silence));
 
-    pushToTalk(*stop);
+    pushToTalk(*stop, QStringLiteral("transcribing"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return savedMeetings(user).size() == 1; }, 60'000))
         << user.output().toStdString() << user.diagnosticLog().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return meetingPills(pid) == 0; }, 20'000));

@@ -464,6 +464,8 @@ QString PoclaDictationManager::userFacingErrorMessage(const Error& error, const 
 void PoclaDictationManager::handleTranscriptUpdate(const QString& text)
 {
     m_latestRecognizedText = text;
+    // How far the recognizer has got, which on a busy machine may be well behind the microphone.
+    log(QStringLiteral("recognized so far: \"%1\"").arg(text));
 }
 
 void PoclaDictationManager::handleFinalTranscript(const QString& text)
