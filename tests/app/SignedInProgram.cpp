@@ -1,6 +1,8 @@
 #include "SignedInProgram.h"
 
 #include "app/core/RestAuthClient.h"
+#include "app/shortcuts/PoclaPushToTalkShortcut.h"
+#include "platform/atspi/AtspiFocusedElementFinder.h"
 #include "support/FinishTask.h"
 
 #include <QDir>
@@ -12,10 +14,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
+#include <QTime>
 
 #include <X11/keysym.h>
-
-#include <iostream>
 
 namespace kolvi::test {
 
@@ -115,24 +116,56 @@ std::optional<QString> SignedInProgram::launch(const QString& binary, const QStr
     return std::nullopt;
 }
 
+void SignedInProgram::pressTypingChord()
+{
+    // The program hears one press of the chord from several sources and counts every report within
+    // 0.4 s of the last chord it acted on as that same press. A request typed, sent and failed faster
+    // than any person types would put the next press inside that window, where the program drops
+    // it: the press waits the window out, as a person's own pace does.
+    const std::optional<QTime> fired = lastChordFiredAt();
+    const auto sinceFired = [&] {
+        constexpr int day = 24 * 60 * 60 * 1000;
+        return (QTime::currentTime().msecsSinceStartOfDay() - fired->msecsSinceStartOfDay() + day) % day;
+    };
+    const int debounce = int(PoclaPushToTalkShortcut::textInputDebounce.count());
+    // The log's times are cut to the millisecond, hence the one more.
+    if (fired)
+        (void)QTest::qWaitFor([&] { return sinceFired() > debounce + 1; }, debounce + 1000);
+    m_keyboard.tap({XK_Super_L, XK_Control_L, XK_t});
+}
+
+std::optional<QTime> SignedInProgram::lastChordFiredAt() const
+{
+    const QString log = diagnosticLog();
+    const qsizetype at = log.lastIndexOf(QStringLiteral("] text input chord TRIGGERED ("));
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype lineStart = log.lastIndexOf(QLatin1Char('\n'), at) + 1;
+    const QTime time = QTime::fromString(log.mid(lineStart + 1, 12), QStringLiteral("HH:mm:ss.zzz"));
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+
 void SignedInProgram::typeRequest(const char* text)
 {
     const QString before = focusedWindow();
     const qsizetype logAt = diagnosticLog().size();
-    const auto toggled = [&] { return diagnosticLog().indexOf(QStringLiteral("text input panel toggle"), logAt) >= 0; };
-    m_keyboard.tap({XK_Super_L, XK_Control_L, XK_t});
-    if (!QTest::qWaitFor(toggled, 10'000)) {
-        // Seen now and then right after a failed turn, and not yet explained: the program reports the
-        // chord's modifiers but not its key. A user presses it again; the log says what the program saw.
-        std::cerr << "The typing card didn't open on the first chord; pressing it again. The program's log:\n"
-                  << diagnosticLog().mid(logAt).toStdString() << std::endl;
-        m_keyboard.tap({XK_Super_L, XK_Control_L, XK_t});
-    }
+    pressTypingChord();
     // The card opens and takes the keyboard; typing goes ahead either way, and words that went
-    // elsewhere show as a request that never reaches the proxy.
+    // elsewhere show as a request that never reaches the proxy, with the program's log of the chord.
+    (void)QTest::qWaitFor(
+        [&] { return diagnosticLog().indexOf(QStringLiteral("text input panel toggle"), logAt) >= 0; }, 10'000);
     (void)QTest::qWaitFor([&] { return focusedWindow() != before; }, 10'000);
-    QTest::qWait(100);
+    (void)QTest::qWaitFor([&] { return typingCardHasKeyboard(); }, 10'000);
     m_keyboard.type(text);
+}
+
+bool SignedInProgram::typingCardHasKeyboard() const
+{
+    AtspiFocusedElementFinder finder([pid = m_program->processId()] { return std::optional<long long>(pid); },
+                                     {.maxVisits = 5000, .maxTime = std::chrono::seconds(5)});
+    // Only the active window's field says it has the keyboard (and the card's view with it, which
+    // hands the keys on to the field).
+    return finder.focusedElement().element != nullptr;
 }
 
 void SignedInProgram::pressReturn()

@@ -8,6 +8,7 @@
 #include "support/fixtures/XTestKeyboard.h"
 
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ public:
     XTestKeyboard& keyboard() { return m_keyboard; }
     QString output() { return m_program ? m_program->output() : QString(); }
 
+    // Presses the typing card's chord (Super+Ctrl+T) as a person would.
+    void pressTypingChord();
     // Opens the typing card with its chord and types the request; Return sends it.
     void typeRequest(const char* text);
     void pressReturn();
@@ -64,6 +67,11 @@ public:
 
 private:
     std::optional<QString> signIn();
+    // Whether the program's active window (once the chord moved the keyboard: the typing card) has
+    // a field with the keyboard, as the accessibility bus shows it.
+    bool typingCardHasKeyboard() const;
+    // When the program last acted on the typing chord, as its log says.
+    std::optional<QTime> lastChordFiredAt() const;
     // Starts the program and waits for its diagnostic log and its panel.
     std::optional<QString> launch(const QString& binary, const QString& awaited);
 

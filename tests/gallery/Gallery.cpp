@@ -127,7 +127,7 @@ void Gallery::typingCardAndKeyHint()
     closePanel();
     QCursor::setPos(screen(1).center());
     const QList<ProgramWindow> before = visibleWindows(pid());
-    m_user.keyboard().tap({XK_Super_L, XK_Control_L, XK_t});
+    m_user.pressTypingChord();
     if (!saveNewWindow(QStringLiteral("typing-card"), before, [](const QRect& frame) {
             return frame.width() >= 200 && frame.width() < 900 && frame.height() < 400;
         }))
@@ -258,7 +258,7 @@ void Gallery::resultCard()
     const ProgramWindow card =
         waitForNewWindow(pid(), before, [](const QRect& frame) { return sized(frame, 340, 232); });
     QCursor::setPos(card.frame.center());
-    QTest::qWait(300);
+    (void)QTest::qWaitFor([&] { return QCursor::pos() == card.frame.center(); }, 5000);
     QCursor::setPos(screen(0).center());
     saveNewWindow(QStringLiteral("result-card-collapsed"), visibleWindows(pid()),
                   [](const QRect& frame) { return frame.width() <= 130 && frame.height() <= 130; });
