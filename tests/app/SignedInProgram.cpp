@@ -163,9 +163,14 @@ bool SignedInProgram::typingCardHasKeyboard() const
 {
     AtspiFocusedElementFinder finder([pid = m_program->processId()] { return std::optional<long long>(pid); },
                                      {.maxVisits = 5000, .maxTime = std::chrono::seconds(5)});
+    const FocusedElementFinder::Lookup lookup = finder.focusedElement();
+    // A program that is not on the bus (a run without accessibility) shows nothing to wait for.
+    if (lookup.status == FocusedElementFinder::accessibilityUnavailable
+        || lookup.status == FocusedElementFinder::noFrontApplication)
+        return true;
     // Only the active window's field says it has the keyboard (and the card's view with it, which
     // hands the keys on to the field).
-    return finder.focusedElement().element != nullptr;
+    return lookup.element != nullptr;
 }
 
 void SignedInProgram::pressReturn()

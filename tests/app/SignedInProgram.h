@@ -68,7 +68,7 @@ public:
 private:
     std::optional<QString> signIn();
     // Whether the program's active window (once the chord moved the keyboard: the typing card) has
-    // a field with the keyboard, as the accessibility bus shows it.
+    // a field with the keyboard, as the accessibility bus shows it; true for a program not on the bus.
     bool typingCardHasKeyboard() const;
     // When the program last acted on the typing chord, as its log says.
     std::optional<QTime> lastChordFiredAt() const;
