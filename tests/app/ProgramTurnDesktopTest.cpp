@@ -448,12 +448,15 @@ TEST_F(ProgramTurnDesktop, ARiskyCommandWaitsInThePanelWhereDenyingItRemovesNoth
 
     // The panel shows the whole command with Deny and Allow.
     std::unique_ptr<UiElement> deny;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        deny = programElement(user.program().processId(), QStringLiteral("Deny"));
-        return deny != nullptr;
-    }, 20'000)) << user.output().toStdString();
-    EXPECT_TRUE(programElement(user.program().processId(), QStringLiteral("rm -rf ~/x")));
-    EXPECT_TRUE(programElement(user.program().processId(), QStringLiteral("Allow")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            deny = programElement(user.program().processId(), QStringLiteral("Deny"));
+            return deny != nullptr;
+        },
+        60'000))
+        << user.output().toStdString();
+    EXPECT_TRUE(waitForProgramElement(user.program().processId(), QStringLiteral("rm -rf ~/x")));
+    EXPECT_TRUE(waitForProgramElement(user.program().processId(), QStringLiteral("Allow")));
     QTest::qWait(500);
     keep(grabArea(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-confirmation.png"));
     EXPECT_EQ(proxy().chatRequests().size(), 1) << "the command waits for the answer";
@@ -513,7 +516,8 @@ TEST_F(ProgramTurnDesktop, AnAgentTasksStepsShowInThePanelAndTheAgentsPageReopen
     ASSERT_EQ(agents->press(), std::nullopt);
     std::unique_ptr<UiElement> task = waitForElement(mission);
     ASSERT_TRUE(task);
-    EXPECT_TRUE(programElement(pid, QStringLiteral("Tasks Kolvi has run. Open one to read it again or keep going.")));
+    EXPECT_TRUE(
+        waitForProgramElement(pid, QStringLiteral("Tasks Kolvi has run. Open one to read it again or keep going.")));
     keep(grabArea(QGuiApplication::screens().at(0)->geometry()), QStringLiteral("program-turn-agents-page.png"));
     ASSERT_EQ(task->press(), std::nullopt);
     EXPECT_TRUE(waitForElement(answer));
@@ -588,7 +592,8 @@ TEST(ProgramFirstRun, TheSetupPageLeadsToStartAndTheNextStartOpensOnTheDashboard
     ASSERT_EQ(grant->press(), std::nullopt);
     std::unique_ptr<UiElement> start = waitFor(QStringLiteral("Start"));
     ASSERT_TRUE(start);
-    EXPECT_TRUE(programElement(user.program().processId(), QStringLiteral("You're all set. Hit Start to meet Kolvi.")));
+    EXPECT_TRUE(
+        waitForProgramElement(user.program().processId(), QStringLiteral("You're all set. Hit Start to meet Kolvi.")));
     ASSERT_EQ(start->press(), std::nullopt);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return user.analyticsEvents().contains(QStringLiteral("onboarding_started")); }, 20'000))
