@@ -5,6 +5,7 @@
 #include "app/core/AuthManager.h"
 #include "platform/AppConfig.h"
 #include "platform/Console.h"
+#include "platform/Mp3DecoderPreference.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
 {
     // Before any thread can read the environment: the keys it may hold leave it here.
     kolvi::AppConfig::takeEnvironment();
+    kolvi::Mp3DecoderPreference::apply();
 
     // Answered before the window system is touched, so they work anywhere, even without a display.
     QStringList arguments;

@@ -1,6 +1,7 @@
 #include "platform/AppConfig.h"
 #include "platform/FreedMemoryRelease.h"
 #include "platform/GraphemeText.h"
+#include "platform/Mp3DecoderPreference.h"
 #include "platform/RecordCodec.h"
 #include "platform/SerialQueue.h"
 #include "platform/UrlPolicy.h"
@@ -157,6 +158,20 @@ TEST(AppConfig, TheDeploymentFileIsNamedApartFromTheSettingsAndGapsInTheMainValu
           "ProxyBaseURL=https://proxy.example\nBackendProjectURL=https://auth.example\nBackendAnonKey=public\n");
     EXPECT_FALSE(AppConfig::essentialValuesMissing().has_value());
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Mp3DecoderPreference, ComesFirstSoRanksTheUserGaveStillHaveTheLastWord)
+{
+    const struct {
+        QByteArray given;
+        QByteArray expected;
+    } cases[] = {
+        {"", "mpg123audiodec:PRIMARY"},
+        {"avdec_aac:NONE", "mpg123audiodec:PRIMARY,avdec_aac:NONE"},
+        {"mpg123audiodec:NONE,avdec_mp3:MAX", "mpg123audiodec:PRIMARY,mpg123audiodec:NONE,avdec_mp3:MAX"},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(Mp3DecoderPreference::featureRanks(given), expected) << given.constData();
 }
 
 TEST(FakeClock, RunsDueWorkInTimeOrderAndHonoursCancel)
