@@ -91,6 +91,8 @@ CompanionPanelView::CompanionPanelView(const PanelContext& context, YorbPanelChr
             [this](const QVariant& value) { showRevealProgress(value.toReal()); });
     connect(m_reveal, &QVariantAnimation::finished, this, [this] {
         m_picture->hide();
+        // The picture is as large as the panel and is taken anew at the next reveal.
+        m_picture->setPicture(QPixmap());
         m_contentFade->setEnabled(false);
     });
     connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {

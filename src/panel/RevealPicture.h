@@ -14,6 +14,7 @@ public:
     explicit RevealPicture(QWidget* parent = nullptr);
 
     void setPicture(const QPixmap& picture);
+    bool hasPicture() const { return !m_picture.isNull(); }
     // anchor: a point of the picture in units of its size, which stays put as the scale changes.
     void setScale(qreal scale, QPointF anchor);
     qreal scale() const { return m_scale; }

@@ -3,6 +3,7 @@
 #include "panel/ImprovedTextCard.h"
 #include "panel/NavigationRail.h"
 #include "panel/PanelRouter.h"
+#include "panel/RevealPicture.h"
 #include "panel/kit/YorbRailDestinationButton.h"
 #include "panel/shell/YorbPanelChrome.h"
 #include "platform/NotificationHub.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -315,6 +317,20 @@ TEST_F(CompanionPanelViewTest, EscapeClosesThePanelAlsoFromATextField)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(field, &escape);
     EXPECT_EQ(dismissals.count, 1);
+}
+
+TEST_F(CompanionPanelViewTest, TheRevealAndConcealPicturesAreLetGoWhenTheirAnimationEnds)
+{
+    view.resize(400, 300);
+    view.show();
+    auto* picture = view.findChild<RevealPicture*>();
+    ASSERT_NE(picture, nullptr);
+    for (const QString& animation : {NotificationHub::PanelAnimateIn, NotificationHub::PanelAnimateOut}) {
+        NotificationHub::shared().post(animation);
+        EXPECT_TRUE(picture->hasPicture()) << animation.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !picture->isVisible(); }, 10'000)) << animation.toStdString();
+        EXPECT_FALSE(picture->hasPicture()) << animation.toStdString();
+    }
 }
 
 TEST(CompanionPanelViewAnchor, TheRevealGrowsFromTheCaretKeptOnTheTopEdge)
