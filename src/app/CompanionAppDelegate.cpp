@@ -4,6 +4,7 @@
 #include "app/InstantToolTipStyle.h"
 #include "app/MenuBarPanelManager.h"
 #include "app/SoftwareUpdater.h"
+#include "app/StatusItem.h"
 #include "app/core/AnalyticsEvents.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
@@ -70,6 +71,9 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
 
     // Tool tips of the program's views show without the usual delay.
     QApplication::setStyle(new InstantToolTipStyle);
+    // The tray item comes first: the user waits for it, and the rest needs only the event loop's
+    // first turn to be built by then.
+    auto statusItem = std::make_unique<StatusItem>();
 
     AnalyticsClient& analytics = analyticsClient();
     const auto analyticsKey = AppConfig::value(AppConfig::AnalyticsKey);
@@ -79,7 +83,8 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
     trackAppOpened(analytics);
 
     CompanionManager& companion = companionManager();
-    m_menuBarPanelManager = std::make_unique<MenuBarPanelManager>(companion, m_authManager, *m_environment.clock);
+    m_menuBarPanelManager =
+        std::make_unique<MenuBarPanelManager>(std::move(statusItem), companion, m_authManager, *m_environment.clock);
 
     // Without the taskbar setting the program lives in the tray only.
     m_menuBarPanelManager->setShowsInTaskbar(companion.isDockIconEnabled());

@@ -27,20 +27,19 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
-#include <QMenu>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace kolvi {
 
-MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, AuthManager& authManager, Clock& clock,
-                                         QObject* parent)
+MenuBarPanelManager::MenuBarPanelManager(std::unique_ptr<StatusItem> statusItem, CompanionManager& companionManager,
+                                         AuthManager& authManager, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_companionManager(companionManager)
     , m_authManager(authManager)
     , m_clock(clock)
+    , m_statusItem(std::move(statusItem))
     , m_spotifyNowPlaying(std::make_unique<SpotifyNowPlayingManager>(clock))
     , m_companionState(std::make_unique<CompanionPanelBridge>(companionManager))
     , m_meetingControls(std::make_unique<CompanionMeetingControls>(companionManager.meetingFlow()))
@@ -49,14 +48,10 @@ MenuBarPanelManager::MenuBarPanelManager(CompanionManager& companionManager, Aut
     , m_skillLibrary(std::make_unique<CatalogSkillLibrary>(
           AppConfig::value(AppConfig::ProxyBaseURL).value_or(QString()), authManager, YorbSkillStore::shared(), clock))
 {
-    m_statusItem = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg")), this);
-    m_statusItem->setToolTip(QStringLiteral("Kolvi"));
-    connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            statusItemClicked();
-    });
-    m_statusItem->setContextMenu(makeStatusMenu());
-    m_statusItem->show();
+    connect(m_statusItem.get(), &StatusItem::clicked, this, &MenuBarPanelManager::statusItemClicked);
+    connect(m_statusItem.get(), &StatusItem::openRequested, this, [this] { showPanel(statusItemScreen()); });
+    // The same quit as the panel's.
+    connect(m_statusItem.get(), &StatusItem::quitRequested, this, [this] { m_homeState->quitApplication(); });
 
     m_voiceStatusPill = std::make_unique<YorbVoiceStatusPillController>(companionManager.overlayState(),
                                                                         companionManager.yorbAgentManager(), m_clock);
@@ -105,9 +100,9 @@ void MenuBarPanelManager::showPanelAfterDelay()
 
 std::optional<QRectF> MenuBarPanelManager::statusButtonFrame() const
 {
-    if (!m_statusItem || !m_statusItem->isVisible())
+    if (!m_statusItem->icon()->isVisible())
         return std::nullopt;
-    const QRect geometry = m_statusItem->geometry();
+    const QRect geometry = m_statusItem->icon()->geometry();
     if (!geometry.isValid() || geometry.isEmpty())
         return std::nullopt;
     return QRectF(geometry);
@@ -300,16 +295,6 @@ void MenuBarPanelManager::restoreVoiceStatusPill()
     m_voiceStatusPill->isSuppressed = false;
     m_voiceStatusPill->repositionPanel();
     m_voiceStatusPill->orderFront();
-}
-
-QMenu* MenuBarPanelManager::makeStatusMenu()
-{
-    // Where a tray item has a menu, it offers what the panel offers at its foot.
-    m_statusMenu = std::make_unique<QMenu>();
-    m_statusMenu->addAction(QStringLiteral("Open Kolvi"), this, [this] { showPanel(statusItemScreen()); });
-    // The same quit as the panel's.
-    m_statusMenu->addAction(QStringLiteral("Quit Kolvi"), this, [this] { m_homeState->quitApplication(); });
-    return m_statusMenu.get();
 }
 
 void MenuBarPanelManager::statusItemClicked()

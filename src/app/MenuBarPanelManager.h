@@ -2,18 +2,17 @@
 
 #include "app/KeyablePanel.h"
 #include "app/PanelPlacement.h"
+#include "app/StatusItem.h"
 #include "panel/CompanionPanelView.h"
 #include "platform/Clock.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QSystemTrayIcon>
 
 #include <memory>
 #include <optional>
 
-class QMenu;
 class QPropertyAnimation;
 class QScreen;
 
@@ -41,8 +40,8 @@ public:
     static constexpr std::chrono::milliseconds clickOutsideDelay{300};
     static constexpr int resizeDurationMs = 340;
 
-    MenuBarPanelManager(CompanionManager& companionManager, AuthManager& authManager, Clock& clock = Clock::system(),
-                        QObject* parent = nullptr);
+    MenuBarPanelManager(std::unique_ptr<StatusItem> statusItem, CompanionManager& companionManager,
+                        AuthManager& authManager, Clock& clock = Clock::system(), QObject* parent = nullptr);
     ~MenuBarPanelManager() override;
 
     // After 0.3 s: the show rule, then the panel on its default screen.
@@ -60,9 +59,9 @@ public:
 
     KeyablePanel* panel() const { return m_panel; }
     CompanionPanelView* panelView() const { return m_panelView; }
-    QSystemTrayIcon* statusItem() const { return m_statusItem; }
+    QSystemTrayIcon* statusItem() const { return m_statusItem->icon(); }
     // The tray item's menu: "Open Kolvi" and "Quit Kolvi".
-    QMenu* statusMenu() const { return m_statusMenu.get(); }
+    QMenu* statusMenu() const { return m_statusItem->menu(); }
     YorbVoiceStatusPillController* voiceStatusPill() const { return m_voiceStatusPill.get(); }
     SpotifyNowPlayingManager& spotifyNowPlaying() const { return *m_spotifyNowPlaying; }
     bool isPanelVisible() const;
@@ -74,7 +73,6 @@ protected:
 
 private:
     bool showRuleAllows() const;
-    QMenu* makeStatusMenu();
     void makePanel();
     void positionPanel(QScreen* screen, bool animated);
     void removeClickOutsideMonitor();
@@ -86,7 +84,7 @@ private:
     CompanionManager& m_companionManager;
     AuthManager& m_authManager;
     Clock& m_clock;
-    QPointer<QSystemTrayIcon> m_statusItem;
+    std::unique_ptr<StatusItem> m_statusItem;
     QPointer<KeyablePanel> m_panel;
     QPointer<CompanionPanelView> m_panelView;
     QMetaObject::Connection m_clickOutsideMonitor;
@@ -102,7 +100,6 @@ private:
     std::unique_ptr<CompanionMeetingControls> m_meetingControls;
     std::unique_ptr<CompanionHomeBridge> m_homeState;
     std::unique_ptr<SkillLibrary> m_skillLibrary;
-    std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<YorbVoiceStatusPillController> m_voiceStatusPill;
     QPointer<QPropertyAnimation> m_frameAnimation;
     bool m_userClosedPanelWhileSignedOut = false;

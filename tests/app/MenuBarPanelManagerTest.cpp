@@ -42,7 +42,7 @@ protected:
     std::unique_ptr<CompanionManager> built =
         CompanionComposition::build(auth, test::fakeCompanionParts(permissions, clock));
     CompanionManager& companion = *built;
-    MenuBarPanelManager manager{companion, auth, clock};
+    MenuBarPanelManager manager{std::make_unique<StatusItem>(), companion, auth, clock};
     QSignalSpy posted{&NotificationHub::shared(), &NotificationHub::posted};
 
     int postedCount(const QString& name) const
