@@ -1,12 +1,7 @@
 #include "speech/dictation/PocketSphinxDecoder.h"
 
-#include "platform/AppPaths.h"
-#include "speech/dictation/KnownWordsDictionary.h"
-
 #include <QFileInfo>
 #include <pocketsphinx.h>
-#include <sphinxbase/err.h>
-#include <sphinxbase/ngram_model.h>
 
 #include <optional>
 
@@ -29,13 +24,6 @@ struct Library {
     decltype(&ps_get_hyp) hypothesis = nullptr;
     decltype(&ps_get_in_speech) inSpeech = nullptr;
     decltype(&ps_end_utt) endUtterance = nullptr;
-    decltype(&err_set_logfp) setLog = nullptr;
-    decltype(&logmath_init) logMathInit = nullptr;
-    decltype(&logmath_free) logMathFree = nullptr;
-    decltype(&ngram_model_read) languageModelRead = nullptr;
-    decltype(&ngram_model_get_counts) languageModelCounts = nullptr;
-    decltype(&ngram_word) languageModelWord = nullptr;
-    decltype(&ngram_model_free) languageModelFree = nullptr;
 };
 
 std::optional<Library> openLibrary()
@@ -59,13 +47,6 @@ std::optional<Library> openLibrary()
     bind(library.hypothesis, "ps_get_hyp");
     bind(library.inSpeech, "ps_get_in_speech");
     bind(library.endUtterance, "ps_end_utt");
-    bind(library.setLog, "err_set_logfp");
-    bind(library.logMathInit, "logmath_init");
-    bind(library.logMathFree, "logmath_free");
-    bind(library.languageModelRead, "ngram_model_read");
-    bind(library.languageModelCounts, "ngram_model_get_counts");
-    bind(library.languageModelWord, "ngram_word");
-    bind(library.languageModelFree, "ngram_model_free");
     // Kept open for the rest of the process: decoders made later use it too.
     return found ? std::optional<Library>(library) : std::nullopt;
 }
@@ -77,35 +58,13 @@ const Library* library()
     return loaded ? &*loaded : nullptr;
 }
 
-// The words the language model knows; absent when it can't be read.
-std::optional<QSet<QByteArray>> vocabulary(const Library& calls, const QByteArray& languageModel)
-{
-    // Its chatter is not ours to print (a decoder's own configuration silences it too).
-    calls.setLog(nullptr);
-    logmath_t* logMath = calls.logMathInit(1.0001, 0, FALSE);
-    ngram_model_t* model =
-        logMath ? calls.languageModelRead(nullptr, languageModel.constData(), NGRAM_AUTO, logMath) : nullptr;
-    std::optional<QSet<QByteArray>> words;
-    if (model) {
-        const uint32 count = calls.languageModelCounts(model)[0];
-        words.emplace();
-        words->reserve(qsizetype(count));
-        for (uint32 word = 0; word < count; ++word)
-            words->insert(QByteArray(calls.languageModelWord(model, int32(word))));
-        calls.languageModelFree(model);
-    }
-    if (logMath)
-        calls.logMathFree(logMath);
-    return words;
-}
-
 } // namespace
 
 std::optional<PocketSphinxDecoder::Model> PocketSphinxDecoder::Model::find(const QString& root, const QString& language)
 {
     const QString folder = root + QLatin1Char('/') + language;
     Model model{folder + QLatin1Char('/') + language, folder + QLatin1Char('/') + language + QStringLiteral(".lm.bin"),
-                folder + QStringLiteral("/cmudict-") + language + QStringLiteral(".dict"), AppPaths::cacheDir()};
+                folder + QStringLiteral("/cmudict-") + language + QStringLiteral(".dict")};
     if (!QFileInfo(model.acousticModel).isDir() || !QFileInfo::exists(model.languageModel)
         || !QFileInfo::exists(model.dictionary))
         return std::nullopt;
@@ -124,11 +83,7 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::load(const Model& mode
         return nullptr;
     const QByteArray hmm = QFileInfo(model.acousticModel).absoluteFilePath().toLocal8Bit();
     const QByteArray lm = QFileInfo(model.languageModel).absoluteFilePath().toLocal8Bit();
-    const QString dictionary = model.knownWordsFolder.isEmpty()
-        ? model.dictionary
-        : KnownWordsDictionary::path(model.dictionary, model.languageModel, model.knownWordsFolder,
-                                     [&] { return vocabulary(*calls, lm); });
-    const QByteArray dict = QFileInfo(dictionary).absoluteFilePath().toLocal8Bit();
+    const QByteArray dict = QFileInfo(model.dictionary).absoluteFilePath().toLocal8Bit();
     // The flat pass costs about 100 ms at the end of each utterance and spares about one wrong
     // word in seven: over the table of bench_end_of_utterance (12 requests in 4 voices) 55 to 57
     // wrong words of 372 with it against 67 without, fewer in every voice. Words matter more
