@@ -331,8 +331,9 @@ void PoclaDictationManager::stopDictation(PoclaDictationStartSource source)
             &PoclaDictationManager::isRecordingFromKeyboardShortcutChanged);
     setFlag(&PoclaDictationManager::m_isFinalizingTranscript, true, &PoclaDictationManager::isFinalizingTranscriptChanged);
     const PoclaStreamingTranscriptionSessionPtr session = m_activeTranscriptionSession;
-    const auto delay = session ? std::chrono::milliseconds(std::llround(session->finalTranscriptFallbackDelaySeconds() * 1000))
-                               : fallbackWithoutSession;
+    const auto delay = session
+        ? std::chrono::milliseconds(std::llround(session->finalTranscriptFallbackDelaySeconds() * 1000))
+        : fallbackWithoutSession;
     cancelFinalizeFallback();
     m_captureFinishing = finalizeOnceCaptured(session, delay, m_shouldAutomaticallySubmitFinalDraft);
 }
