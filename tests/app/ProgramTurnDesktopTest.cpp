@@ -750,9 +750,7 @@ TEST_F(ProgramTurnDesktop, SigningOutEndsTheRunningMeetingAndSilencesTheAnswerBe
     proxy().setSpeech(LoopbackHttpServer::Response::text(200, FakeModelProxy::spokenMp3(answer), "audio/mpeg"));
     proxy().scriptChat({FakeModelProxy::textReply(answer)});
     const qsizetype logAt = ask("tell me something long");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return user.diagnosticLog().indexOf(QStringLiteral("TTS playback started"), logAt) >= 0; }, 30'000))
-        << user.diagnosticLog().toStdString();
+    ASSERT_TRUE(user.waitForLog(QStringLiteral("TTS playback started"), logAt)) << user.diagnosticLog().toStdString();
     SinkRecorder speaking;
     ASSERT_TRUE(QTest::qWaitFor([&] { return speaking.loudestSoFar() > 1000; }, 10'000)) << "the answer is heard";
     speaking.stop(); // its own record stream would count as one of the meeting's

@@ -152,8 +152,7 @@ void SignedInProgram::typeRequest(const char* text)
     pressTypingChord();
     // The card opens and takes the keyboard; typing goes ahead either way, and words that went
     // elsewhere show as a request that never reaches the proxy, with the program's log of the chord.
-    (void)QTest::qWaitFor(
-        [&] { return diagnosticLog().indexOf(QStringLiteral("text input panel toggle"), logAt) >= 0; }, 10'000);
+    (void)waitForLog(QStringLiteral("text input panel toggle"), logAt, 10'000);
     (void)QTest::qWaitFor([&] { return focusedWindow() != before; }, 10'000);
     (void)QTest::qWaitFor([&] { return typingCardHasKeyboard(); }, 10'000);
     m_keyboard.type(text);
@@ -206,6 +205,11 @@ QString SignedInProgram::voiceState(qsizetype from) const
 bool SignedInProgram::waitForIdle(qsizetype from, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return voiceState(from) == QLatin1String("idle"); }, timeoutMs);
+}
+
+bool SignedInProgram::waitForLog(const QString& text, qsizetype from, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return diagnosticLog().indexOf(text, from) >= 0; }, timeoutMs);
 }
 
 } // namespace kolvi::test

@@ -64,6 +64,8 @@ public:
     QString voiceState(qsizetype from = 0) const;
     // Waits until the log, after its first `from` characters, ends on a change to idle.
     bool waitForIdle(qsizetype from, int timeoutMs = 30'000) const;
+    // Waits up to timeoutMs until the diagnostic log, past its first from characters, shows text.
+    bool waitForLog(const QString& text, qsizetype from, int timeoutMs = 30'000) const;
 
 private:
     std::optional<QString> signIn();

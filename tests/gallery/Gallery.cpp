@@ -182,8 +182,7 @@ void Gallery::voicePillAndReplies()
     pill(QStringLiteral("voice-pill-listening"), QStringLiteral("listening"), logAt);
     m_user.keyboard().release(XK_Alt_L);
     m_user.keyboard().release(XK_Control_L);
-    if (!QTest::qWaitFor([&] { return m_user.diagnosticLog().indexOf(QStringLiteral("empty transcript"), logAt) >= 0; },
-                         30'000))
+    if (!m_user.waitForLog(QStringLiteral("empty transcript"), logAt))
         missing(QStringLiteral("voice pill (idle)"), QStringLiteral("the empty request never ended"));
 
     // A typed request whose answer takes a while (thinking) and is spoken at length (speaking).
@@ -360,9 +359,7 @@ void Gallery::meetingPill()
     const qsizetype logAt = m_user.diagnosticLog().size();
     if (!press(QStringLiteral("meeting pill"), QStringLiteral("Transcribe this meeting")))
         return;
-    if (!QTest::qWaitFor(
-            [&] { return m_user.diagnosticLog().indexOf(QStringLiteral("meeting transcription started"), logAt) >= 0; },
-            60'000)) {
+    if (!m_user.waitForLog(QStringLiteral("meeting transcription started"), logAt, 60'000)) {
         missing(QStringLiteral("meeting pill"),
                 QStringLiteral("the meeting never started\n") + m_user.diagnosticLog().mid(logAt));
         return;
