@@ -98,6 +98,7 @@ QCoro::Task<Result<>> YorbMeetingTranscriber::openFeeds(std::vector<std::unique_
         feeds.push_back(makeFeed(speaker, std::move(recognizer)));
     }
     // Both models load at once, each on its feed's worker.
+    const std::chrono::milliseconds loadStart = m_d.clock->monotonic();
     std::vector<QCoro::Task<bool>> loading;
     loading.reserve(feeds.size());
     for (const auto& feed : feeds)
@@ -112,6 +113,7 @@ QCoro::Task<Result<>> YorbMeetingTranscriber::openFeeds(std::vector<std::unique_
         co_return Result<>::cancelled();
     if (!allLoaded)
         co_return Result<>::failure(MeetingTranscriptionError::speechModelUnavailableError());
+    log(QStringLiteral("meeting recognizers loaded in %1 ms").arg((m_d.clock->monotonic() - loadStart).count()));
 
     for (const auto& feed : feeds) {
         QCoro::Task<std::optional<Error>> opening = feed->openCapture();

@@ -45,4 +45,16 @@ bool RunningProgram::waitForOutput(const QString& text, int timeoutMs, qsizetype
     return QTest::qWaitFor([&] { return output().indexOf(text, from) >= 0; }, timeoutMs);
 }
 
+QString RunningProgram::threadStacks() const
+{
+    QProcess debugger;
+    debugger.setProcessChannelMode(QProcess::MergedChannels);
+    debugger.start(QStringLiteral("gdb"),
+                   {QStringLiteral("-p"), QString::number(processId()), QStringLiteral("-batch"), QStringLiteral("-ex"),
+                    QStringLiteral("thread apply all bt")});
+    if (!debugger.waitForFinished(120'000))
+        return QStringLiteral("(no thread stacks: gdb did not run or finish: %1)").arg(debugger.errorString());
+    return QString::fromLocal8Bit(debugger.readAll());
+}
+
 } // namespace kolvi::test

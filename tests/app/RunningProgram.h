@@ -31,6 +31,9 @@ public:
     QString output();
     // Waits until the console holds text after the first `from` characters; true when it came.
     bool waitForOutput(const QString& text, int timeoutMs, qsizetype from = 0);
+    // Where each of its threads is, as the debugger sees it, for a report of a program that
+    // stopped getting on; says why when it can't be seen.
+    QString threadStacks() const;
 
 private:
     QProcess m_process;

@@ -361,7 +361,8 @@ void Gallery::meetingPill()
         return;
     if (!m_user.waitForLog(QStringLiteral("meeting transcription started"), logAt, 60'000)) {
         missing(QStringLiteral("meeting pill"),
-                QStringLiteral("the meeting never started\n") + m_user.diagnosticLog().mid(logAt));
+                QStringLiteral("the meeting never started\n") + m_user.diagnosticLog().mid(logAt)
+                    + m_user.program().threadStacks());
         return;
     }
     saveNewWindow(QStringLiteral("meeting-pill"), before, [](const QRect& frame) { return sized(frame, 340, 76); });

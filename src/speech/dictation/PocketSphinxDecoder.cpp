@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 
 #include <optional>
 
@@ -24,6 +25,7 @@ struct Library {
     decltype(&ps_get_hyp) hypothesis = nullptr;
     decltype(&ps_get_in_speech) inSpeech = nullptr;
     decltype(&ps_end_utt) endUtterance = nullptr;
+    decltype(&err_set_logfp) setLogFile = nullptr;
 };
 
 std::optional<Library> openLibrary()
@@ -47,8 +49,16 @@ std::optional<Library> openLibrary()
     bind(library.hypothesis, "ps_get_hyp");
     bind(library.inSpeech, "ps_get_in_speech");
     bind(library.endUtterance, "ps_end_utt");
+    bind(library.setLogFile, "err_set_logfp");
+    if (!found)
+        return std::nullopt;
+    // The library's log is one file for the whole process, and a decoder given a log file of its
+    // own closes the one before while other decoders may be writing to it: decoders loading side
+    // by side closed it twice and stalled. The chatter is not ours to print, so it is off before
+    // any decoder is made.
+    library.setLogFile(nullptr);
     // Kept open for the rest of the process: decoders made later use it too.
-    return found ? std::optional<Library>(library) : std::nullopt;
+    return library;
 }
 
 // Null when the library can't be loaded.
@@ -89,10 +99,8 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::load(const Model& mode
     // wrong words of 372 with it against 67 without, fewer in every voice. Words matter more
     // than those milliseconds, so dictation keeps it.
     const char* flatPass = search == Search::withFlatPass ? "yes" : "no";
-    // The library logs to stderr by default; its chatter is not ours to print.
-    cmd_ln_t* config =
-        calls->configure(nullptr, calls->args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                         dict.constData(), "-fwdflat", flatPass, "-logfn", "/dev/null", nullptr);
+    cmd_ln_t* config = calls->configure(nullptr, calls->args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                                        "-dict", dict.constData(), "-fwdflat", flatPass, nullptr);
     if (!config)
         return nullptr;
     ps_decoder_t* decoder = calls->init(config);
