@@ -24,8 +24,9 @@ QString recognize(PocketSphinxDecoder& decoder, const QByteArray& samples)
 
 } // namespace
 
-// A meeting loads two decoders at once while dictation may be decoding with a third: the library
-// keeps process-wide state, and loads side by side once closed its log twice and stalled.
+// A meeting loads two decoders at once while dictation may be decoding with a third. The library
+// keeps process-wide state: when each decoder reset the library's log, loads side by side corrupted
+// the heap within a few dozen rounds.
 TEST(PocketSphinxDecoder, DecodersLoadSideBySideWhileAnotherDecodes)
 {
     QTemporaryDir folder;
@@ -48,25 +49,24 @@ TEST(PocketSphinxDecoder, DecodersLoadSideBySideWhileAnotherDecodes)
         }
     });
 
-    constexpr int loaders = 3;
-    std::vector<std::unique_ptr<PocketSphinxDecoder>> decoders(loaders);
+    constexpr int rounds = 5;
+    constexpr int loaders = 2;
     std::vector<QString> heard(loaders);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < loaders; ++i) {
-        threads.emplace_back([&, i] {
-            decoders[i] = PocketSphinxDecoder::load(*model, PocketSphinxDecoder::Search::treeOnly);
-            if (decoders[i])
-                heard[i] = recognize(*decoders[i], samples);
-        });
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < loaders; ++i) {
+            threads.emplace_back([&, i] {
+                const auto decoder = PocketSphinxDecoder::load(*model, PocketSphinxDecoder::Search::treeOnly);
+                heard[i] = decoder ? recognize(*decoder, samples) : QStringLiteral("(no decoder)");
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
     }
-    for (std::thread& thread : threads)
-        thread.join();
     loaded = true;
     dictation.join();
 
     EXPECT_GT(decoded, 0);
-    for (int i = 0; i < loaders; ++i) {
-        ASSERT_TRUE(decoders[i]) << "decoder " << i;
-        EXPECT_TRUE(heard[i].contains(QStringLiteral("terminal"))) << heard[i].toStdString();
-    }
+    for (const QString& text : heard)
+        EXPECT_TRUE(text.contains(QStringLiteral("terminal"))) << text.toStdString();
 }
