@@ -12,6 +12,7 @@ public:
     static QString logDir();    // $XDG_STATE_HOME/Yorb: diagnostic log
     static QString configDir(); // $XDG_CONFIG_HOME/Yorb: deployment.conf, Kolvi.conf
     static QString autostartDir(); // $XDG_CONFIG_HOME/autostart
+    static QString cacheDir(); // $XDG_CACHE_HOME/Yorb: files the program can make again
 
 private:
     static QString xdg(const char* variable, const QString& homeRelative);

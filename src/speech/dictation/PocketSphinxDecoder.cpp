@@ -1,8 +1,12 @@
 #include "speech/dictation/PocketSphinxDecoder.h"
 
+#include "platform/AppPaths.h"
+#include "speech/dictation/KnownWordsDictionary.h"
+
 #include <QFileInfo>
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/ngram_model.h>
 
 #include <optional>
 
@@ -26,6 +30,12 @@ struct Library {
     decltype(&ps_get_in_speech) inSpeech = nullptr;
     decltype(&ps_end_utt) endUtterance = nullptr;
     decltype(&err_set_logfp) setLogFile = nullptr;
+    decltype(&logmath_init) logMathInit = nullptr;
+    decltype(&logmath_free) logMathFree = nullptr;
+    decltype(&ngram_model_read) languageModelRead = nullptr;
+    decltype(&ngram_model_get_counts) languageModelCounts = nullptr;
+    decltype(&ngram_word) languageModelWord = nullptr;
+    decltype(&ngram_model_free) languageModelFree = nullptr;
 };
 
 std::optional<Library> openLibrary()
@@ -49,12 +59,18 @@ std::optional<Library> openLibrary()
     bind(library.hypothesis, "ps_get_hyp");
     bind(library.inSpeech, "ps_get_in_speech");
     bind(library.endUtterance, "ps_end_utt");
+    bind(library.logMathInit, "logmath_init");
+    bind(library.logMathFree, "logmath_free");
+    bind(library.languageModelRead, "ngram_model_read");
+    bind(library.languageModelCounts, "ngram_model_get_counts");
+    bind(library.languageModelWord, "ngram_word");
+    bind(library.languageModelFree, "ngram_model_free");
     bind(library.setLogFile, "err_set_logfp");
     if (!found)
         return std::nullopt;
     // The library's log is one file for the whole process, and a decoder given a log file of its
     // own closes the one before while other decoders may be writing to it: decoders loading side
-    // by side closed it twice and stalled. The chatter is not ours to print, so it is off before
+    // by side closed it twice and corrupted the heap. The chatter is not ours to print, so it is off before
     // any decoder is made.
     library.setLogFile(nullptr);
     // Kept open for the rest of the process: decoders made later use it too.
@@ -68,13 +84,33 @@ const Library* library()
     return loaded ? &*loaded : nullptr;
 }
 
+// The words the language model knows; absent when it can't be read.
+std::optional<QSet<QByteArray>> vocabulary(const Library& calls, const QByteArray& languageModel)
+{
+    logmath_t* logMath = calls.logMathInit(1.0001, 0, FALSE);
+    ngram_model_t* model =
+        logMath ? calls.languageModelRead(nullptr, languageModel.constData(), NGRAM_AUTO, logMath) : nullptr;
+    std::optional<QSet<QByteArray>> words;
+    if (model) {
+        const uint32 count = calls.languageModelCounts(model)[0];
+        words.emplace();
+        words->reserve(qsizetype(count));
+        for (uint32 word = 0; word < count; ++word)
+            words->insert(QByteArray(calls.languageModelWord(model, int32(word))));
+        calls.languageModelFree(model);
+    }
+    if (logMath)
+        calls.logMathFree(logMath);
+    return words;
+}
+
 } // namespace
 
 std::optional<PocketSphinxDecoder::Model> PocketSphinxDecoder::Model::find(const QString& root, const QString& language)
 {
     const QString folder = root + QLatin1Char('/') + language;
     Model model{folder + QLatin1Char('/') + language, folder + QLatin1Char('/') + language + QStringLiteral(".lm.bin"),
-                folder + QStringLiteral("/cmudict-") + language + QStringLiteral(".dict")};
+                folder + QStringLiteral("/cmudict-") + language + QStringLiteral(".dict"), AppPaths::cacheDir()};
     if (!QFileInfo(model.acousticModel).isDir() || !QFileInfo::exists(model.languageModel)
         || !QFileInfo::exists(model.dictionary))
         return std::nullopt;
@@ -93,7 +129,11 @@ std::unique_ptr<PocketSphinxDecoder> PocketSphinxDecoder::load(const Model& mode
         return nullptr;
     const QByteArray hmm = QFileInfo(model.acousticModel).absoluteFilePath().toLocal8Bit();
     const QByteArray lm = QFileInfo(model.languageModel).absoluteFilePath().toLocal8Bit();
-    const QByteArray dict = QFileInfo(model.dictionary).absoluteFilePath().toLocal8Bit();
+    const QString dictionary = model.knownWordsFolder.isEmpty()
+        ? model.dictionary
+        : KnownWordsDictionary::path(model.dictionary, model.languageModel, model.knownWordsFolder,
+                                     [&] { return vocabulary(*calls, lm); });
+    const QByteArray dict = QFileInfo(dictionary).absoluteFilePath().toLocal8Bit();
     // The flat pass costs about 100 ms at the end of each utterance and spares about one wrong
     // word in seven: over the table of bench_end_of_utterance (12 requests in 4 voices) 55 to 57
     // wrong words of 372 with it against 67 without, fewer in every voice. Words matter more

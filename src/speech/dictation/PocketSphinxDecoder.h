@@ -17,6 +17,9 @@ public:
         QString acousticModel;
         QString languageModel;
         QString dictionary;
+        // Where the dictionary cut down to the language model's words is kept; empty: the whole
+        // dictionary is loaded.
+        QString knownWordsFolder;
         // The model of a language (e.g. "en-us") under root laid out as Debian installs it;
         // absent when its files are not all there.
         static std::optional<Model> find(const QString& root, const QString& language);
