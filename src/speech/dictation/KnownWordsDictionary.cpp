@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <mutex>
+
 namespace kolvi {
 
 namespace {
@@ -49,6 +51,10 @@ QString KnownWordsDictionary::path(const QString& dictionary, const QString& lan
                                    const Vocabulary& vocabulary)
 {
     const QString cut = folder + QLatin1Char('/') + cutFileName(dictionary, languageModel);
+    // A meeting loads two decoders at once: the second waits for the first's cut instead of
+    // reading the language model and writing the same file again.
+    static std::mutex making;
+    const std::lock_guard lock(making);
     if (QFileInfo(cut).isFile())
         return cut;
     QFile whole(dictionary);

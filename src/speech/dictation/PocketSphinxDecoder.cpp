@@ -70,8 +70,8 @@ std::optional<Library> openLibrary()
         return std::nullopt;
     // The library's log is one file for the whole process, and a decoder given a log file of its
     // own closes the one before while other decoders may be writing to it: decoders loading side
-    // by side closed it twice and corrupted the heap. The chatter is not ours to print, so it is off before
-    // any decoder is made.
+    // by side closed it twice and corrupted the heap. The chatter is not ours to print, so it is
+    // off before any decoder is made.
     library.setLogFile(nullptr);
     // Kept open for the rest of the process: decoders made later use it too.
     return library;
