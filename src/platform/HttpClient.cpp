@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include "platform/OneShotBody.h"
+#include "platform/TcpNoDelay.h"
 #include "platform/UrlPolicy.h"
 
 #include <QNetworkAccessManager>
@@ -278,7 +279,12 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
     // Every request carries a body that can't be sent twice, even an empty one: it is Qt's only
     // hook before it sends a request again on its own.
     auto* body = new OneShotBody(request.body);
+    // The connection Qt reuses for this request is one it has already made.
+    TcpNoDelay::applyToOpenConnections();
     exchange.reply = network->sendCustomRequest(wireRequest(request), request.method, body);
+    // A new connection is caught while it connects, at the latest for the requests after this one.
+    QObject::connect(exchange.reply, &QNetworkReply::socketStartedConnecting, exchange.reply,
+                     [] { TcpNoDelay::applyToOpenConnections(); });
     limitReadAhead(exchange.reply);
     body->setParent(exchange.reply);
     exchange.body = body;

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace kolvi;
@@ -86,6 +89,25 @@ struct ResidentMemory {
     }
 };
 
+// TCP_NODELAY of each of this process's connections to port, in descriptor order.
+std::vector<int> noDelayOfConnectionsTo(quint16 port)
+{
+    std::vector<int> found;
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.ss_family != AF_INET)
+            continue;
+        if (ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port) != port)
+            continue;
+        int value = -1;
+        length = sizeof value;
+        getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &length);
+        found.push_back(value);
+    }
+    return found;
+}
+
 } // namespace
 
 TEST_F(HttpClientTest, SendsTheRequestAsBuiltAndReadsAnyStatusAsAnAnswer)
@@ -154,6 +176,23 @@ TEST_F(HttpClientTest, EveryRequestGoesOutOnceEvenWhenThePeerDropsTheConnection)
             EXPECT_EQ(server.requestsTo("/drop").size(), 1);
         }
     }
+}
+
+TEST_F(HttpClientTest, ARequestOnAReusedConnectionIsSentWithoutDelay)
+{
+    // Qt writes a request's head and body apart; with Nagle's algorithm on, the body's tail would
+    // wait for the peer's delayed acknowledgment of the head.
+    server.route("HEAD", "/warm", Response::text(200, {}));
+    Response answer = Response::json(200, "{}");
+    answer.keepAlive = true;
+    server.route("POST", "/chat", answer);
+    HttpRequest warmUp("HEAD", server.url(QStringLiteral("/warm")));
+    ASSERT_TRUE(Pending(client.send(warmUp)).get().isSuccess());
+    ASSERT_TRUE(Pending(client.send(post("/chat", QByteArray(200'000, 'x')))).get().isSuccess());
+    EXPECT_EQ(server.requestsTo("/chat").value(0).body.size(), 200'000);
+    const std::vector<int> connections = noDelayOfConnectionsTo(server.url({}).port());
+    ASSERT_FALSE(connections.empty());
+    EXPECT_TRUE(std::all_of(connections.begin(), connections.end(), [](int value) { return value == 1; }));
 }
 
 TEST_F(HttpClientTest, AHeadRequestEndsWithItsHeaders)
