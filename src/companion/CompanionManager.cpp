@@ -274,8 +274,12 @@ CompanionManager::keyChordCollaborators(std::function<void(KeyChordHandler::Soun
         .cutSpeech = [this] { cutSpeech(); },
         .clearPointing = [this] { clearPointing(); },
         .setLastTranscript = [this](const QString& text) { setLastTranscript(text); },
-        .handleTranscript = [this](const QString& text,
-                                   bool isDictation) { handleTranscript(text, std::nullopt, isDictation, false); },
+        .prepareScreens = [this] { return m_turnAssembly->prepareScreens(); },
+        .handleTranscript =
+            [this](const QString& text, bool isDictation, std::shared_ptr<PreparedScreenCapture> releaseScreens) {
+                m_transcriptDispatcher->handleTranscript(text, std::nullopt, isDictation, false,
+                                                         std::move(releaseScreens));
+            },
     };
 }
 

@@ -4,6 +4,7 @@
 #include "app/core/Settings.h"
 #include "companion/CompanionManager.h"
 #include "companion/pointing/UserStepGuide.h"
+#include "companion/turn/ScreenCaptureRace.h"
 #include "overlay/windows/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
 #include "platform/x11/KeyModifierFlags.h"
@@ -48,6 +49,7 @@ protected:
             dependencies.meetingFlow = std::make_unique<test::RecordingMeetingFlow>(meetings);
             dependencies.presentations = std::make_unique<test::RecordingPresentations>(presentations);
             dependencies.pointerLocation = [this] { return pointer; };
+            dependencies.captureScreens = [this](bool, int, bool allScreens) { return captureScreens(allScreens); };
             dependencies.playChordSound = [this](KeyChordHandler::Sound sound, std::chrono::milliseconds lead) {
                 sounds << QStringLiteral("%1 %2ms")
                               .arg(sound == KeyChordHandler::Sound::press ? QStringLiteral("press")
@@ -79,6 +81,28 @@ protected:
         finalText(text);
     }
     bool isRecording() const { return companion->poclaDictationManager().isRecordingFromKeyboardShortcut(); }
+    // After captureTime on the clock: the cursor screen, and the other one when asked for all,
+    // labelled with the capture's number; the first failingCaptures fail.
+    QCoro::Task<Result<QList<CompanionScreenCapture>>> captureScreens(bool allScreens)
+    {
+        capturedAllScreens << allScreens;
+        const qsizetype number = capturedAllScreens.size();
+        co_await ClockDelay(clock, captureTime, &captureContext, nullptr);
+        if (number <= failingCaptures)
+            co_return Result<QList<CompanionScreenCapture>>::failure(Error::plain("capture", 1, "no display"));
+        QList<CompanionScreenCapture> screens;
+        for (const bool isCursorScreen : {true, false})
+            if (isCursorScreen || allScreens)
+                screens.append({QByteArrayLiteral("jpeg"),
+                                QStringLiteral("capture %1 %2").arg(number).arg(isCursorScreen ? "cursor" : "other"),
+                                isCursorScreen, 1512, 982, QRectF(0, 0, 1512, 982), 1568, 1018});
+        co_return Result<QList<CompanionScreenCapture>>::success(screens);
+    }
+    QString lastCursorScreenLabel() const
+    {
+        const std::optional<CompanionScreenCapture> capture = companion->lastCursorScreenCapture();
+        return capture ? capture->label : QString();
+    }
     // A turn whose request was handed on, and a step the agent waits for.
     void startATurnThatWaitsForAStep()
     {
@@ -104,6 +128,11 @@ protected:
     std::shared_ptr<test::MeetingRecord> meetings = std::make_shared<test::MeetingRecord>();
     std::shared_ptr<QStringList> presentations = std::make_shared<QStringList>();
     QStringList sounds;
+    // Whether each capture so far was asked for every screen.
+    QList<bool> capturedAllScreens;
+    int failingCaptures = 0;
+    static constexpr std::chrono::milliseconds captureTime{40};
+    QObject captureContext;
     // The mouse pointer the companion sees; the display's own is shared with other tests.
     QPointF pointer;
 };
@@ -260,4 +289,51 @@ TEST_F(KeyChordScenarioTest, WithTheCursorOffThePressShowsTheOverlayOnceAndWitho
     keys(0);
     keys(ctrl | alt);
     EXPECT_EQ(overlay.overlayWindows(), windows) << "a visible overlay is not shown again";
+}
+
+// Either chord's release starts grabbing every screen while the recogniser finishes, and the turn
+// its words start uses those screens instead of grabbing its own.
+TEST_F(KeyChordScenarioTest, AReleaseGrabsTheScreensOfTheTurnItsWordsStart)
+{
+    for (const quint64 chord : {ctrl | alt, ctrl | shift}) {
+        capturedAllScreens.clear();
+        keys(chord);
+        EXPECT_TRUE(capturedAllScreens.isEmpty()) << "not while the user talks";
+        keys(0);
+        EXPECT_EQ(capturedAllScreens, QList<bool>{true}) << "before the text came";
+        finalText(QStringLiteral("what does this error mean"));
+        clock.advance(captureTime);
+        settle();
+        EXPECT_EQ(capturedAllScreens, QList<bool>{true});
+        EXPECT_EQ(lastCursorScreenLabel(), QStringLiteral("capture 1 cursor"));
+    }
+}
+
+// The screens of a release whose words were a command are nobody's: a typed request that follows
+// grabs its own, for what it names.
+TEST_F(KeyChordScenarioTest, ATypedTurnAfterACommandGrabsItsOwnScreens)
+{
+    holdAndSay(ctrl | alt, QStringLiteral("which keys do I press"));
+    ASSERT_EQ(*presentations, QStringList({"keys walkthrough"}));
+    companion->submitTypedRequest(QStringLiteral("what does this error mean"));
+    settle();
+    clock.advance(captureTime);
+    settle();
+    EXPECT_EQ(capturedAllScreens, QList<bool>({true, false}));
+    EXPECT_EQ(lastCursorScreenLabel(), QStringLiteral("capture 2 cursor"));
+}
+
+// Screens that could not be grabbed at the release are grabbed again for the turn, after the
+// race's pause.
+TEST_F(KeyChordScenarioTest, AReleaseWhoseScreensFailedHasThemGrabbedAgain)
+{
+    failingCaptures = 1;
+    holdAndSay(ctrl | alt, QStringLiteral("what does this error mean"));
+    clock.advance(captureTime);
+    settle();
+    EXPECT_EQ(capturedAllScreens, QList<bool>{true});
+    clock.advance(ScreenCaptureRace::retryPause + captureTime);
+    settle();
+    EXPECT_EQ(capturedAllScreens, QList<bool>({true, false}));
+    EXPECT_EQ(lastCursorScreenLabel(), QStringLiteral("capture 2 cursor"));
 }

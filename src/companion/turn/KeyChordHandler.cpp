@@ -2,6 +2,7 @@
 
 #include "companion/state/OnboardingState.h"
 #include "companion/system/CompanionAnalytics.h"
+#include "companion/turn/PreparedScreenCapture.h"
 #include "platform/GraphemeText.h"
 #include "speech/dictation/PoclaDictationManager.h"
 
@@ -65,6 +66,7 @@ void KeyChordHandler::handleTransition(Chord chord, Transition transition)
 
 void KeyChordHandler::press(Chord chord)
 {
+    m_releaseScreens.reset();
     // The onboarding video has the screen: the press is not for the companion.
     if (m_collaborators.onboarding.showVideo())
         return;
@@ -138,13 +140,18 @@ void KeyChordHandler::release(Chord chord)
     m_collaborators.playSound(Sound::release, releaseSoundLead);
     sendEvent(chord, QStringLiteral("push_to_talk_released"));
     cancel();
+    const bool endsRecording = m_collaborators.dictation.isRecordingFromKeyboardShortcut();
     stopDictation();
+    // The screens are grabbed while the engine finishes the text, not after it.
+    if (endsRecording)
+        m_releaseScreens = m_collaborators.prepareScreens();
 }
 
 void KeyChordHandler::cancel()
 {
     m_pushToTalkTimeoutTask.cancel();
     cancelStart();
+    m_releaseScreens.reset();
 }
 
 void KeyChordHandler::cancelStart()
@@ -172,14 +179,14 @@ void KeyChordHandler::handlePushToTalkTranscript(const QString& text)
     m_collaborators.console(textsOf(Chord::pushToTalk).receivedLine + text);
     m_collaborators.analytics.send(QStringLiteral("user_message_sent"),
                                    {{QStringLiteral("character_count"), qlonglong(GraphemeText::count(text))}});
-    m_collaborators.handleTranscript(text, false);
+    m_collaborators.handleTranscript(text, false, std::exchange(m_releaseScreens, {}));
 }
 
 void KeyChordHandler::handleDictationChordTranscript(const QString& text)
 {
     m_collaborators.setLastTranscript(text);
     m_collaborators.console(textsOf(Chord::dictation).receivedLine + text);
-    m_collaborators.handleTranscript(text, true);
+    m_collaborators.handleTranscript(text, true, std::exchange(m_releaseScreens, {}));
 }
 
 } // namespace kolvi

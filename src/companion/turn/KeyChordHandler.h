@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kolvi {
@@ -18,11 +19,13 @@ namespace kolvi {
 class CompanionAnalytics;
 class OnboardingState;
 class PoclaDictationManager;
+class PreparedScreenCapture;
 
 // The two talk chords held down and let go: Ctrl+Alt for a spoken request, Ctrl+Shift for dictation
 // into the focused field. A press silences the companion, takes the press-time snapshot and starts
-// the dictation engine for at most 30 seconds; the release stops it, and the engine's final text
-// goes on to the transcript dispatcher. Main thread only.
+// the dictation engine for at most 30 seconds; the release stops it and starts grabbing the screens
+// while the engine finishes, and the engine's final text goes on to the transcript dispatcher with
+// those screens. Main thread only.
 class KeyChordHandler : public QObject {
     Q_OBJECT
 public:
@@ -61,8 +64,12 @@ public:
         // The pointing target, the pointer tour and the annotations.
         std::function<void()> clearPointing;
         std::function<void(const QString&)> setLastTranscript;
-        // The dispatcher: the final text and whether dictation made it.
-        std::function<void(const QString& text, bool isDictation)> handleTranscript;
+        // Starts grabbing every screen for a turn whose request is still being heard.
+        std::function<std::shared_ptr<PreparedScreenCapture>()> prepareScreens;
+        // The dispatcher: the final text, whether dictation made it and the screens of its release.
+        std::function<void(const QString& text, bool isDictation,
+                           std::shared_ptr<PreparedScreenCapture> releaseScreens)>
+            handleTranscript;
     };
 
     explicit KeyChordHandler(Collaborators collaborators, QObject* parent = nullptr);
@@ -72,7 +79,8 @@ public:
     void handlePushToTalkTranscript(const QString& text);
     void handleDictationChordTranscript(const QString& text);
 
-    // Ends the time limit and the start of the chord held now (the companion stops).
+    // Ends the time limit, the start of the chord held now and the screens of the last release (the
+    // companion stops).
     void cancel();
 
 private:
@@ -89,6 +97,8 @@ private:
     Collaborators m_collaborators;
     TimerHandle m_pushToTalkTimeoutTask;
     CancelTokenPtr m_pendingKeyboardShortcutStartTask;
+    // Grabbed at the last release for the turn its text leads to; a press or a stop drops it.
+    std::shared_ptr<PreparedScreenCapture> m_releaseScreens;
 };
 
 } // namespace kolvi

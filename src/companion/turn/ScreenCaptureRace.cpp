@@ -69,10 +69,17 @@ ScreenCaptureRace::ScreenCaptureRace(Clock& clock, QObject* parent) : QObject(pa
 
 QCoro::Task<Screens> ScreenCaptureRace::captureScreensForTurn(Capture capture, CancelTokenPtr cancel)
 {
+    const QPointer<ScreenCaptureRace> self(this);
     QCoro::Task<Screens> first = attempt(capture, cancel);
     const Screens screens = co_await first;
-    if (!screens.isEmpty() || cancel->isCancelled())
+    if (!screens.isEmpty() || cancel->isCancelled() || !self)
         co_return screens;
+    QCoro::Task<Screens> second = retry(std::move(capture), std::move(cancel));
+    co_return co_await second;
+}
+
+QCoro::Task<Screens> ScreenCaptureRace::retry(Capture capture, CancelTokenPtr cancel)
+{
     const QPointer<ScreenCaptureRace> self(this);
     ClockDelay pause(m_clock, retryPause, this, cancel);
     co_await pause;

@@ -33,10 +33,13 @@ public:
     // The screens capture gives, or none when both attempts failed or ran out of time; none at once
     // when cancel fires or the race goes away.
     QCoro::Task<QList<CompanionScreenCapture>> captureScreensForTurn(Capture capture, CancelTokenPtr cancel);
+    // One attempt alone: the screens, or none when the capture failed, gave nothing, ran out of time
+    // or was cancelled.
+    QCoro::Task<QList<CompanionScreenCapture>> attempt(Capture capture, CancelTokenPtr cancel);
+    // The second attempt, after the pause, of a race whose first one gave nothing.
+    QCoro::Task<QList<CompanionScreenCapture>> retry(Capture capture, CancelTokenPtr cancel);
 
 private:
-    QCoro::Task<QList<CompanionScreenCapture>> attempt(Capture capture, CancelTokenPtr cancel);
-
     Clock& m_clock;
 };
 

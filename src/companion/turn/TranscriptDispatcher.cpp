@@ -36,15 +36,16 @@ TranscriptDispatcher::TranscriptDispatcher(Collaborators collaborators, QObject*
 }
 
 void TranscriptDispatcher::handleTranscript(const QString& transcript, std::optional<QUuid> agentTaskID,
-                                            bool isDictation, bool cameFromTyping)
+                                            bool isDictation, bool cameFromTyping,
+                                            std::shared_ptr<PreparedScreenCapture> releaseScreens)
 {
     // The context of the press is read off the GUI thread; a request that arrives before the read
     // has ended waits for it rather than going on without it.
     if (m_collaborators.snapshot.isReading()) {
         connect(
             &m_collaborators.snapshot, &PressTimeSnapshot::readingFinished, this,
-            [this, transcript, agentTaskID, isDictation, cameFromTyping] {
-                handleTranscript(transcript, agentTaskID, isDictation, cameFromTyping);
+            [this, transcript, agentTaskID, isDictation, cameFromTyping, releaseScreens] {
+                handleTranscript(transcript, agentTaskID, isDictation, cameFromTyping, releaseScreens);
             },
             Qt::SingleShotConnection);
         return;
@@ -57,10 +58,12 @@ void TranscriptDispatcher::handleTranscript(const QString& transcript, std::opti
         resumeUserStepWithSpeech(transcript);
         return;
     }
-    dispatch(transcript, agentTaskID, isDictation);
+    dispatch(transcript, agentTaskID, isDictation, std::move(releaseScreens));
 }
 
-void TranscriptDispatcher::dispatch(const QString& transcript, std::optional<QUuid> agentTaskID, bool isDictation)
+// A request that starts no turn, or one about a circled region, drops the screens of its release.
+void TranscriptDispatcher::dispatch(const QString& transcript, std::optional<QUuid> agentTaskID, bool isDictation,
+                                    std::shared_ptr<PreparedScreenCapture> releaseScreens)
 {
     m_collaborators.log.beginInteraction(transcript);
     m_collaborators.silenceCompanion();
@@ -81,8 +84,10 @@ void TranscriptDispatcher::dispatch(const QString& transcript, std::optional<QUu
         return;
     // A circled region is what the question is about: a selection is dropped for it.
     std::optional<QByteArray> regionCrop = m_collaborators.takeRegionCrop();
-    if (regionCrop)
+    if (regionCrop) {
         context.selectedText.reset();
+        releaseScreens.reset();
+    }
     m_collaborators.armVoiceStateWatchdog();
     m_collaborators.startTurn(TurnRequest{
         transcript,
@@ -94,6 +99,7 @@ void TranscriptDispatcher::dispatch(const QString& transcript, std::optional<QUu
         std::move(context.focusedFieldInfo),
         std::move(regionCrop),
         agentTaskID,
+        std::move(releaseScreens),
     });
 }
 

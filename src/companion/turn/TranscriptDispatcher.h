@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kolvi {
@@ -61,9 +62,10 @@ public:
     explicit TranscriptDispatcher(Collaborators collaborators, QObject* parent = nullptr);
 
     // agentTaskID: the saved agent task the request continues; isDictation: the dictation chord
-    // started it; cameFromTyping: typed in the panel. Waits for a press-time read still out.
+    // started it; cameFromTyping: typed in the panel; releaseScreens: grabbed at the release of the
+    // chord that made it, for its turn only. Waits for a press-time read still out.
     void handleTranscript(const QString& transcript, std::optional<QUuid> agentTaskID, bool isDictation,
-                          bool cameFromTyping);
+                          bool cameFromTyping, std::shared_ptr<PreparedScreenCapture> releaseScreens = {});
     void submitTypedRequest(const QString& text);
     void toggleTextInputPanel();
     // Hands spoken or typed words to an agent that waits for a step; nothing when none waits.
@@ -73,7 +75,8 @@ public:
     bool currentTurnCameFromTyping() const { return m_currentTurnCameFromTyping; }
 
 private:
-    void dispatch(const QString& transcript, std::optional<QUuid> agentTaskID, bool isDictation);
+    void dispatch(const QString& transcript, std::optional<QUuid> agentTaskID, bool isDictation,
+                  std::shared_ptr<PreparedScreenCapture> releaseScreens);
     bool answerVoiceCommand(const QString& transcript);
     void startMeeting();
     void route(const QString& line);

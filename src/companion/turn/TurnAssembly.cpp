@@ -104,10 +104,10 @@ QCoro::Task<TurnOutcome> TurnAssembly::run(TurnRequest request, CancelTokenPtr c
         co_return outcome;
     QList<CompanionScreenCapture> screens;
     if (!request.regionCrop) {
-        // Screens the model won't see are neither grabbed nor encoded.
-        const bool allScreens = RequestPhrases::mentionsOtherScreens(request.transcript);
+        // Screens the model won't see are neither grabbed nor encoded, unless grabbed before the
+        // request was known.
         QCoro::Task<QList<CompanionScreenCapture>> capturing =
-            m_captureRace.captureScreensForTurn([this, allScreens] { return m_c.captureScreens(allScreens); }, cancel);
+            screensForTurn(request.releaseScreens, RequestPhrases::mentionsOtherScreens(request.transcript), cancel);
         screens = co_await capturing;
     }
     if (!self || cancel->isCancelled())
@@ -151,6 +151,28 @@ QCoro::Task<TurnOutcome> TurnAssembly::run(TurnRequest request, CancelTokenPtr c
         reply.isSuccess() ? Result<QString>::success(reply.value().text) : Result<QString>::unsuccessful(reply);
     outcome.elapsedSeconds = reply.isSuccess() ? reply.value().elapsedSeconds : 0;
     co_return outcome;
+}
+
+std::shared_ptr<PreparedScreenCapture> TurnAssembly::prepareScreens()
+{
+    return std::make_shared<PreparedScreenCapture>(m_captureRace, [this] { return m_c.captureScreens(true); });
+}
+
+QCoro::Task<QList<CompanionScreenCapture>> TurnAssembly::screensForTurn(std::shared_ptr<PreparedScreenCapture> prepared,
+                                                                        bool allScreens, CancelTokenPtr cancel)
+{
+    ScreenCaptureRace::Capture capture = [this, allScreens] { return m_c.captureScreens(allScreens); };
+    if (!prepared) {
+        QCoro::Task<QList<CompanionScreenCapture>> racing = m_captureRace.captureScreensForTurn(capture, cancel);
+        co_return co_await racing;
+    }
+    const QPointer<TurnAssembly> self(this);
+    QCoro::Task<QList<CompanionScreenCapture>> taking = prepared->takeScreens(cancel);
+    QList<CompanionScreenCapture> screens = co_await taking;
+    if (!self || !screens.isEmpty() || cancel->isCancelled())
+        co_return screens;
+    QCoro::Task<QList<CompanionScreenCapture>> retrying = m_captureRace.retry(capture, cancel);
+    co_return co_await retrying;
 }
 
 QCoro::Task<Result<AgentInteractionReply>>

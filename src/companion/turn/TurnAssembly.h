@@ -2,6 +2,7 @@
 
 #include "agent/AgentInteractionReply.h"
 #include "companion/prompts/CompanionPromptBuilder.h"
+#include "companion/turn/PreparedScreenCapture.h"
 #include "companion/turn/ScreenCaptureRace.h"
 #include "companion/turn/TurnMode.h"
 #include "companion/turn/TurnOutcome.h"
@@ -19,6 +20,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kolvi {
@@ -83,6 +85,9 @@ public:
 
     // Runs the turn up to the model's answer; cancel ends it at the next step.
     QCoro::Task<TurnOutcome> run(TurnRequest request, CancelTokenPtr cancel);
+    // Starts the first attempt at the screenshots of a turn whose request is still being heard:
+    // every screen, as the request decides later which ones the model sees.
+    std::shared_ptr<PreparedScreenCapture> prepareScreens();
 
     // The screens the model sees: all of them when the request names another screen, else the
     // cursor screen (the first one when none is marked).
@@ -99,6 +104,9 @@ private:
         QString userText;
     };
 
+    // A capture prepared at the release stands for the first attempt of the race.
+    QCoro::Task<QList<CompanionScreenCapture>> screensForTurn(std::shared_ptr<PreparedScreenCapture> prepared,
+                                                              bool allScreens, CancelTokenPtr cancel);
     void logInput(const TurnRequest& request) const;
     void logCapture(qsizetype keptCount, const std::optional<CompanionScreenCapture>& cursor) const;
     void printDictationLine(const TurnRequest& request) const;

@@ -7,9 +7,12 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 namespace kolvi {
+
+class PreparedScreenCapture;
 
 // Everything a turn starts from, fixed when the dispatcher creates it: the final request text and
 // the user's context as it was when the chord was pressed.
@@ -27,6 +30,9 @@ struct TurnRequest {
     std::optional<QByteArray> regionCrop;
     // Set when the request continues a saved agent task.
     std::optional<QUuid> agentTaskID;
+    // The screens grabbed at the release of the chord that made the request, none for any other
+    // request.
+    std::shared_ptr<PreparedScreenCapture> releaseScreens;
 
     // The identity of the application in front at the press; none when no application was seen
     // or it has no identity.

@@ -3,6 +3,7 @@
 #include "companion/FakeCompanionParts.h"
 #include "companion/FakeRequestParts.h"
 #include "companion/FakeSpeechParts.h"
+#include "companion/turn/PreparedScreenCapture.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
@@ -211,6 +212,50 @@ TEST_F(TranscriptDispatcherTest, ACommandLeavesTheRegionPendingAndATurnTakesIt)
     EXPECT_EQ(turns.first().regionCrop, QByteArray("jpeg"));
     EXPECT_EQ(turns.first().selectedText, std::nullopt) << "the question is about the circled region only";
     EXPECT_FALSE(regionCrop);
+}
+
+// The screens grabbed at a release belong to the turn its words start, unless that turn is about a
+// circled region; words that start no turn let go of them.
+TEST_F(TranscriptDispatcherTest, TheScreensOfAReleaseGoToItsTurnOnly)
+{
+    struct Case {
+        const char* name;
+        QString transcript;
+        bool isDictation;
+        bool stepWaits;
+        bool regionCircled;
+        bool readLate;
+        bool turnTakesThem;
+    };
+    const Case cases[] = {
+        {"a request", QStringLiteral("what is this"), false, false, false, false, true},
+        {"a request past a late read", QStringLiteral("what is this"), false, false, false, true, true},
+        {"dictated", QStringLiteral("dear team"), true, false, false, false, true},
+        {"about a circled region", QStringLiteral("what is this"), false, false, true, false, false},
+        {"a command", QStringLiteral("which keys do I press"), false, false, false, false, false},
+        {"nothing heard", QString(), false, false, false, false, false},
+        {"a waiting step's answer", QStringLiteral("done"), false, true, false, false, false},
+    };
+    ScreenCaptureRace race(clock);
+    for (const Case& c : cases) {
+        turns.clear();
+        userStepWaits = c.stepWaits;
+        regionCrop = c.regionCircled ? std::optional(QByteArray("jpeg")) : std::nullopt;
+        if (c.readLate)
+            desktop->reads.hold();
+        press(std::nullopt);
+        auto screens =
+            std::make_shared<PreparedScreenCapture>(race, []() -> QCoro::Task<Result<QList<CompanionScreenCapture>>> {
+                co_return Result<QList<CompanionScreenCapture>>::success({});
+            });
+        const std::weak_ptr<PreparedScreenCapture> released = screens;
+        dispatcher->handleTranscript(c.transcript, std::nullopt, c.isDictation, false, std::move(screens));
+        desktop->reads.release();
+        settle();
+        EXPECT_EQ(turns.size(), c.turnTakesThem || c.regionCircled ? 1 : 0) << c.name;
+        EXPECT_EQ(!turns.isEmpty() && turns.first().releaseScreens, c.turnTakesThem) << c.name;
+        EXPECT_EQ(released.expired(), !c.turnTakesThem) << c.name;
+    }
 }
 
 TEST_F(TranscriptDispatcherTest, MeetingCommandsGoToTheMeetingFlowAndNeverBecomeTurns)

@@ -59,19 +59,28 @@ struct TurnFixture : ::testing::Test {
     QList<ConversationTurn> conversationHistory{{QStringLiteral("hi"), QStringLiteral("hello"), std::nullopt}};
     QList<ModelCall> calls;
 
-    // The capture: each call answers these screens after captureTime (never, when it hangs).
+    // The capture: each call answers these screens after captureTime (never, when it hangs); the
+    // first calls may come to nothing instead.
+    enum class Nothing { fails, empty, hangs };
     Screens screens;
     std::chrono::milliseconds captureTime = 30ms;
     bool captureHangs = false;
+    QList<Nothing> capturesComingToNothing;
     int captures = 0;
     QList<bool> askedAllScreens;
 
     QCoro::Task<Result<Screens>> capture(bool allScreens)
     {
+        const std::optional<Nothing> nothing = captures < capturesComingToNothing.size()
+            ? std::optional(capturesComingToNothing.at(captures))
+            : std::nullopt;
         ++captures;
         askedAllScreens.append(allScreens);
-        co_await ClockDelay(clock, captureHangs ? 24h : captureTime, &context, nullptr);
-        co_return Result<Screens>::success(screens);
+        const bool hangs = captureHangs || nothing == Nothing::hangs;
+        co_await ClockDelay(clock, hangs ? 24h : captureTime, &context, nullptr);
+        if (nothing == Nothing::fails)
+            co_return Result<Screens>::failure(Error::plain("capture", 1, "no display"));
+        co_return Result<Screens>::success(nothing ? Screens() : screens);
     }
 
     SpeechOutput speechOutput{{
@@ -182,6 +191,69 @@ TEST_F(TurnFixture, ScreenKeepRule)
         ASSERT_EQ(calls.size(), 1);
         EXPECT_EQ(calls.first().imageLabels, c.expected) << c.transcript;
         EXPECT_EQ(askedAllScreens, QList<bool>{c.asksAllScreens}) << c.transcript;
+    }
+}
+
+// Screens grabbed at the release, before the request was known, are all of them: the turn keeps
+// the same ones as a capture of its own would, whether they came before it asked or after, and
+// grabs nothing more.
+TEST_F(TurnFixture, ScreensGrabbedAtTheReleaseServeTheTurn)
+{
+    struct Case {
+        const char* transcript;
+        bool secondHasCursor;
+        std::chrono::milliseconds turnStartsAfter;
+        QStringList expected;
+    };
+    const QString first = QStringLiteral("screen 1 of 2 — cursor is here (primary focus)");
+    const QString second = QStringLiteral("screen 2 of 2 — secondary screen");
+    const auto sized = [](const QString& label) {
+        return label + QStringLiteral(" (image dimensions: 1568x1018 pixels)");
+    };
+    for (const Case& c : {Case{"what's on my other screen", false, 0ms, {sized(first), sized(second)}},
+                          Case{"what's this error", false, 0ms, {sized(first)}},
+                          Case{"what's this error", true, 200ms, {sized(second)}}}) {
+        screens = {screen(first, !c.secondHasCursor, laptopPoints, laptopPixels),
+                   screen(second, c.secondHasCursor, laptopPoints, laptopPixels)};
+        calls.clear();
+        captures = 0;
+        askedAllScreens.clear();
+        TurnRequest spoken = request(QString::fromUtf8(c.transcript));
+        spoken.releaseScreens = assembly.prepareScreens();
+        EXPECT_EQ(askedAllScreens, QList<bool>{true}) << "grabbed before the turn";
+        clock.advance(c.turnStartsAfter);
+        const std::optional<TurnOutcome> outcome = runTurn(spoken);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(captures, 1) << c.transcript;
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls.first().imageLabels, c.expected) << c.transcript;
+        ASSERT_TRUE(lastCursorCapture);
+        EXPECT_EQ(lastCursorCapture->label, c.secondHasCursor ? second : first);
+    }
+}
+
+// Screens grabbed at the release that came to nothing count as the race's first attempt: the turn
+// goes on with its retry, for the screens its request names.
+TEST_F(TurnFixture, ReleaseScreensComingToNothingAreRetried)
+{
+    struct Case {
+        Nothing nothing;
+        std::chrono::milliseconds ended;
+    };
+    screens = {screen(QStringLiteral("A"), true, laptopPoints, laptopPixels)};
+    for (const Case& c : {Case{Nothing::fails, 560ms}, Case{Nothing::empty, 560ms}, Case{Nothing::hangs, 4530ms}}) {
+        calls.clear();
+        captures = 0;
+        askedAllScreens.clear();
+        capturesComingToNothing = {c.nothing};
+        const std::chrono::milliseconds released = clock.monotonic();
+        TurnRequest spoken = request(QStringLiteral("what's this error"));
+        spoken.releaseScreens = assembly.prepareScreens();
+        ASSERT_TRUE(runTurn(spoken));
+        EXPECT_EQ(clock.monotonic() - released, c.ended) << int(c.nothing);
+        EXPECT_EQ(askedAllScreens, QList<bool>({true, false})) << int(c.nothing);
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls.first().imageLabels, QStringList{QStringLiteral("A (image dimensions: 1568x1018 pixels)")});
     }
 }
 
@@ -323,6 +395,23 @@ TEST_F(TurnFixture, CancelledWhileCapturingEndsQuietly)
     for (const char* category : {"[input]", "[capture]", "[route]"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(category))) << category << "\n" << text.toStdString();
     EXPECT_EQ(voice.changes, QList<CompanionVoiceState>{CompanionVoiceState::processing});
+}
+
+// The turn's end ends the capture of its release it waits for: no retry follows.
+TEST_F(TurnFixture, CancelledWhileWaitingForTheReleaseScreensEndsQuietly)
+{
+    captureHangs = true;
+    CancelTokenPtr cancel = CancelToken::create();
+    const TimerHandle cancelling = clock.schedule(2s, &context, [cancel] { cancel->cancel(); });
+    TurnRequest spoken = request(QStringLiteral("what's on my screen"));
+    spoken.releaseScreens = assembly.prepareScreens();
+    const std::optional<TurnOutcome> outcome = runTurn(spoken, cancel);
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->endedBeforeRequest);
+    EXPECT_EQ(clock.monotonic(), 2s);
+    clock.advance(10s);
+    EXPECT_EQ(captures, 1);
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(TurnFixture, DictationConsoleLineAndInputLog)
