@@ -8,18 +8,6 @@ namespace kolvi {
 
 namespace {
 
-std::optional<qint64> integerIndex(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    // Beyond 2^53 a double no longer holds whole numbers exactly (and a cast could overflow).
-    constexpr double largestExact = 9007199254740992.0;
-    const double number = value.toDouble();
-    if (number > largestExact || number < -largestExact || number != double(qint64(number)))
-        return std::nullopt;
-    return qint64(number);
-}
-
 std::optional<QString> optionalString(const QJsonValue& value)
 {
     if (!value.isString())
@@ -27,15 +15,9 @@ std::optional<QString> optionalString(const QJsonValue& value)
     return value.toString();
 }
 
-void appendString(QString& target, const QJsonValue& value)
-{
-    if (value.isString())
-        target += value.toString();
-}
-
 QString tokenCount(const QJsonObject& usage, const char* key)
 {
-    return QString::number(integerIndex(usage.value(QLatin1String(key))).value_or(0));
+    return QString::number(ContentBlockDelta::wholeNumber(usage.value(QLatin1String(key))).value_or(0));
 }
 
 } // namespace
@@ -54,7 +36,7 @@ void AgentTurnStreamParser::handle(const StreamEvent& event)
     case StreamEvent::Type::contentBlockStart:
         return blockStart(event.object);
     case StreamEvent::Type::contentBlockDelta:
-        return blockDelta(event.object);
+        return blockDelta(event);
     case StreamEvent::Type::contentBlockStop:
         return blockStop();
     case StreamEvent::Type::messageDelta:
@@ -82,7 +64,7 @@ void AgentTurnStreamParser::messageStart(const QJsonObject& event)
 void AgentTurnStreamParser::blockStart(const QJsonObject& event)
 {
     m_block = OpenBlock{};
-    m_block.index = integerIndex(event.value(QLatin1String("index")));
+    m_block.index = ContentBlockDelta::wholeNumber(event.value(QLatin1String("index")));
     const QJsonValue blockValue = event.value(QLatin1String("content_block"));
     const QJsonObject block = blockValue.toObject();
     if (!blockValue.isObject() || !block.value(QLatin1String("type")).isString())
@@ -99,26 +81,29 @@ void AgentTurnStreamParser::blockStart(const QJsonObject& event)
     }
 }
 
-void AgentTurnStreamParser::blockDelta(const QJsonObject& event)
+void AgentTurnStreamParser::blockDelta(const StreamEvent& event)
 {
-    if (integerIndex(event.value(QLatin1String("index"))) != m_block.index)
+    const ContentBlockDelta delta = event.contentBlockDelta();
+    if (delta.index != m_block.index || !delta.fragment)
         return;
-    const QJsonObject delta = event.value(QLatin1String("delta")).toObject();
-    const QString type = delta.value(QLatin1String("type")).toString();
-    if (type == QLatin1String("text_delta")) {
-        const QJsonValue fragment = delta.value(QLatin1String("text"));
-        if (!fragment.isString())
-            return;
-        m_result.text += fragment.toString();
+    switch (delta.kind) {
+    case ContentBlockDelta::Kind::text:
+        m_result.text += *delta.fragment;
         // A caller that doesn't follow the text as it arrives gives no handler.
         if (m_sinks.onTextChunk)
             m_sinks.onTextChunk(m_result.text);
-    } else if (type == QLatin1String("input_json_delta")) {
-        appendString(m_block.toolInput, delta.value(QLatin1String("partial_json")));
-    } else if (type == QLatin1String("thinking_delta")) {
-        appendString(m_block.thinking, delta.value(QLatin1String("thinking")));
-    } else if (type == QLatin1String("signature_delta")) {
-        appendString(m_block.signature, delta.value(QLatin1String("signature")));
+        return;
+    case ContentBlockDelta::Kind::inputJSON:
+        m_block.toolInput += *delta.fragment;
+        return;
+    case ContentBlockDelta::Kind::thinking:
+        m_block.thinking += *delta.fragment;
+        return;
+    case ContentBlockDelta::Kind::signature:
+        m_block.signature += *delta.fragment;
+        return;
+    case ContentBlockDelta::Kind::other:
+        return;
     }
 }
 

@@ -44,7 +44,7 @@ private:
 
     void messageStart(const QJsonObject& event);
     void blockStart(const QJsonObject& event);
-    void blockDelta(const QJsonObject& event);
+    void blockDelta(const StreamEvent& event);
     void blockStop();
     void messageDelta(const QJsonObject& event);
     QJsonObject parsedToolInput() const;

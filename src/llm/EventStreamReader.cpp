@@ -1,7 +1,5 @@
 #include "llm/EventStreamReader.h"
 
-#include <QJsonDocument>
-
 namespace kolvi {
 
 namespace {
@@ -51,14 +49,12 @@ bool EventStreamReader::readLine(QByteArrayView line)
         m_stopped = true;
         return false;
     }
-    // The document is parsed while the line's bytes still live, so they need no copy.
-    const QJsonObject event = QJsonDocument::fromJson(QByteArray::fromRawData(payload.data(), payload.size())).object();
-    const QJsonValue type = event.value(QLatin1String("type"));
-    if (!type.isString())
+    std::optional<StreamEvent> read = StreamEvent::read(payload);
+    if (!read)
         return true;
-    const StreamEvent streamEvent{StreamEvent::typeNamed(type.toString()), event};
+    const StreamEvent& streamEvent = *read;
     if (streamEvent.type == StreamEvent::Type::error) {
-        fail(event);
+        fail(streamEvent.object);
         return false;
     }
     m_onEvent(streamEvent);
