@@ -1,5 +1,6 @@
 #include "llm/JsonMemberScan.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kolvi {
@@ -263,7 +264,8 @@ bool JsonMemberScan::find(QByteArrayView object, std::initializer_list<Member> m
         const char* keyEnd = closingQuote(at, end);
         const QByteArrayView key(at + 1, keyEnd - at - 1);
         at = keyEnd == end ? end : skipSpace(keyEnd + 1, end);
-        if (at == end || *at != ':' || key.contains('\\'))
+        // Keys are short: plain loops beat the library's calls here and below.
+        if (at == end || *at != ':' || std::find(key.begin(), key.end(), '\\') != key.end())
             return false;
         at = skipSpace(at + 1, end);
         if (at == end)
@@ -271,7 +273,7 @@ bool JsonMemberScan::find(QByteArrayView object, std::initializer_list<Member> m
         const char* const valueStart = at;
         at = valueEnd(at, end);
         for (const Member& member : members) {
-            if (key.size() == member.key.size() && std::memcmp(key.data(), member.key.data(), size_t(key.size())) == 0)
+            if (std::equal(key.begin(), key.end(), member.key.begin(), member.key.end()))
                 *member.value = QByteArrayView(valueStart, at - valueStart);
         }
         at = skipSpace(at, end);
