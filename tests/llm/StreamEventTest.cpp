@@ -71,6 +71,8 @@ TEST(StreamEvent, ReadingTheTextComesToWhatTheParserMakesOfIt)
          "{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"\xed\xa0\x80\"}}"},
         {"a cut character",
          "{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"\xe2\x80\"}}"},
+        {"keys with escaped quotes, empty keys and a delete character",
+         "{\"a\\\"b\":1,\"\":2,\"type\":\"message_stop\",\"x\":\"\x7f\"}"},
         {"a raw control character",
          "{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"a\tb\x01\"}}"},
         {"numbers as index",
