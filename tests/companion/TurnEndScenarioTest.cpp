@@ -34,11 +34,12 @@ public:
         return {{QStringLiteral("screen1"), QRectF(0, 0, 1512, 945), 2.0}};
     }
     QPointF pointerLocation() const override { return {100, 100}; }
-    QCoro::Task<Result<QList<QImage>>> grab(QList<CaptureDisplay>) override
+    QCoro::Task<Result<>> grab(QList<CaptureDisplay>, Grabbed onGrabbed) override
     {
         QImage image(3024, 1890, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
-        co_return Result<QList<QImage>>::success({image});
+        onGrabbed(0, image);
+        co_return Result<>::success();
     }
 };
 

@@ -15,11 +15,10 @@ QCoro::Task<Result<std::optional<QSize>>> DisplayStillProbe::captureStill(QSize 
     const QList<CaptureDisplay> displays = m_source->displays();
     if (displays.isEmpty())
         co_return Result<std::optional<QSize>>::success(std::nullopt);
-    QList<CaptureDisplay> first{displays.first()};
-    const Result<QList<QImage>> grabbed = co_await m_source->grab(std::move(first));
+    const Result<QImage> grabbed = co_await m_source->grabOne(displays.first());
     if (!grabbed.isSuccess())
         co_return Result<std::optional<QSize>>::unsuccessful(grabbed);
-    const QImage image = grabbed.value().value(0);
+    const QImage& image = grabbed.value();
     if (image.isNull())
         co_return Result<std::optional<QSize>>::success(QSize());
     co_return Result<std::optional<QSize>>::success(image.scaled(size, Qt::IgnoreAspectRatio).size());

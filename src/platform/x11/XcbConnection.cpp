@@ -1,5 +1,7 @@
 #include "platform/x11/XcbConnection.h"
 
+#include "platform/x11/SharedImageSegments.h"
+
 #include <array>
 
 namespace kolvi {
@@ -54,6 +56,32 @@ void freeReply(void* reply)
     std::free(reply);
 }
 
+// How the pixels of an area lie in the server's Z-pixmap layout.
+struct ImageLayout {
+    QImage::Format format;
+    qsizetype bytesPerLine;
+    uint8_t depth;
+};
+
+QImage readThroughSocket(xcb_connection_t* connection, xcb_drawable_t drawable, const QRect& area,
+                         const ImageLayout& layout)
+{
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<int16_t>(area.x()),
+                      static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                      static_cast<uint16_t>(area.height()), ~0u),
+        nullptr);
+    if (!reply)
+        return {};
+    if (reply->depth != layout.depth || xcb_get_image_data_length(reply) < layout.bytesPerLine * area.height()) {
+        std::free(reply);
+        return {};
+    }
+    return QImage(xcb_get_image_data(reply), area.width(), area.height(), layout.bytesPerLine, layout.format, freeReply,
+                  reply);
+}
+
 } // namespace
 
 XcbConnection::XcbConnection()
@@ -74,7 +102,7 @@ XcbConnection::~XcbConnection()
     xcb_disconnect(m_connection);
 }
 
-QImage XcbConnection::readImage(xcb_drawable_t drawable, const QRect& area) const
+QImage XcbConnection::readImage(xcb_drawable_t drawable, const QRect& area, ImageTransfer transfer) const
 {
     if (!isOpen() || area.isEmpty())
         return {};
@@ -83,22 +111,15 @@ QImage XcbConnection::readImage(xcb_drawable_t drawable, const QRect& area) cons
     const QImage::Format format = rootFormat(setup, m_screen, pixmap);
     if (format == QImage::Format_Invalid)
         return {};
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<int16_t>(area.x()),
-                      static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
-                      static_cast<uint16_t>(area.height()), ~0u),
-        nullptr);
-    if (!reply)
-        return {};
     const qsizetype padBits = pixmap->scanline_pad;
     const qsizetype bytesPerLine =
         (area.width() * qsizetype(pixmap->bits_per_pixel) + padBits - 1) / padBits * padBits / 8;
-    if (reply->depth != m_screen->root_depth || xcb_get_image_data_length(reply) < bytesPerLine * area.height()) {
-        std::free(reply);
-        return {};
-    }
-    return QImage(xcb_get_image_data(reply), area.width(), area.height(), bytesPerLine, format, freeReply, reply);
+    const ImageLayout layout{format, bytesPerLine, m_screen->root_depth};
+    if (transfer == ImageTransfer::sharedMemory)
+        if (QImage shared = SharedImageSegments::shared().read(drawable, area, format, bytesPerLine, layout.depth);
+            !shared.isNull())
+            return shared;
+    return readThroughSocket(m_connection, drawable, area, layout);
 }
 
 } // namespace kolvi

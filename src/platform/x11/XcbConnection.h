@@ -16,6 +16,14 @@ class XcbConnection {
 public:
     template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 
+    // How readImage gets the pixels from the server.
+    enum class ImageTransfer {
+        // Written by the server straight into memory of ours where it can attach that, else through the socket.
+        sharedMemory,
+        // Copied through the connection's socket.
+        socket,
+    };
+
     // Opens $DISPLAY; isOpen() tells whether that worked.
     XcbConnection();
     ~XcbConnection();
@@ -31,9 +39,11 @@ public:
 
     // The pixels of area of a drawable of the root window's depth, in the usual true-colour
     // layouts (8 or 10 bits per colour in 32-bit pixels, 5-6-5 in 16-bit ones). The image holds
-    // the server's reply itself, nothing is copied. A null image for another depth or layout, or
-    // when the server refuses (a drawable gone, an area outside it).
-    QImage readImage(xcb_drawable_t drawable, const QRect& area) const;
+    // the memory the server wrote into (a shared segment, serving another read once the image goes)
+    // or its reply itself; nothing is copied. A null image for another depth or layout, or when the
+    // server refuses (a drawable gone, an area outside it).
+    QImage readImage(xcb_drawable_t drawable, const QRect& area,
+                     ImageTransfer transfer = ImageTransfer::sharedMemory) const;
 
 private:
     xcb_connection_t* m_connection = nullptr;

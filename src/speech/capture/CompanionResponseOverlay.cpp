@@ -54,25 +54,27 @@ QCoro::Task<Result<QList<CompanionScreenCapture>>> captureScreens(bool atPointSi
     if (!allScreens)
         sorted.resize(1);
 
-    const Result<QList<QImage>> grabbed = co_await source.grab(sorted);
+    QList<QSize> sizes;
+    for (const CaptureDisplay& display : std::as_const(sorted))
+        sizes.append(ScreenCaptureLayout::imageSize(display.frame.size(), atPointSize, maxDimension));
+    // Each display is encoded as soon as its own picture is there, while the others are still being grabbed.
+    std::vector<std::optional<QFuture<QByteArray>>> encodings(sorted.size());
+    auto encode = [&encodings, &sizes](qsizetype index, QImage image) {
+        encodings[index] = QtConcurrent::run(encodeJpeg, std::move(image), sizes.at(index),
+                                             ScreenCaptureLayout::fullCaptureJpegQuality);
+    };
+    const Result<> grabbed = co_await source.grab(sorted, encode);
     if (!grabbed.isSuccess())
         co_return Captures::unsuccessful(grabbed);
-
-    QList<QSize> sizes;
-    QList<QFuture<QByteArray>> encodings;
-    for (qsizetype i = 0; i < sorted.size(); ++i) {
-        const QSize size = ScreenCaptureLayout::imageSize(sorted[i].frame.size(), atPointSize, maxDimension);
-        const QImage image = grabbed.value().value(i);
-        sizes.append(size);
-        encodings.append(QtConcurrent::run(encodeJpeg, image, size, ScreenCaptureLayout::fullCaptureJpegQuality));
-    }
 
     QList<CompanionScreenCapture> records;
     const int count = int(listed.size());
     for (int i = 0; i < int(sorted.size()); ++i) {
-        QByteArray jpeg = co_await encodings[i];
-        if (jpeg.isEmpty())
+        if (!encodings[i])
             continue; // the others keep their numbers
+        QByteArray jpeg = co_await *encodings[i];
+        if (jpeg.isEmpty())
+            continue;
         const QRectF& frame = sorted[i].frame;
         const bool isCursorScreen = GlobalCoordinates::contains(frame, pointer);
         records.append({std::move(jpeg), ScreenCaptureLayout::label(i + 1, count, isCursorScreen), isCursorScreen,
@@ -121,11 +123,10 @@ QCoro::Task<Result<QByteArray>> captureRegion(QRectF region, ScreenSource& sourc
         co_return Region::failure(ScreenCaptureError::noDisplayForRegion());
 
     const CaptureDisplay display = listed[target];
-    const QList<CaptureDisplay> only{display};
-    const Result<QList<QImage>> grabbed = co_await source.grab(only);
+    const Result<QImage> grabbed = co_await source.grabOne(display);
     if (!grabbed.isSuccess())
         co_return Region::unsuccessful(grabbed);
-    const QImage image = grabbed.value().value(0);
+    const QImage& image = grabbed.value();
 
     const std::optional<QRect> crop = ScreenCaptureLayout::regionCrop(region, display.frame, image.size());
     if (!crop || image.isNull())

@@ -28,10 +28,22 @@ QRect rootArea(const QScreen* screen)
     return {(QPointF(geometry.topLeft()) * scale).toPoint(), (QSizeF(geometry.size()) * scale).toSize()};
 }
 
+// Runs on a worker thread; false when the server gave no picture.
+bool grabInto(const QRect& area, XcbConnection::ImageTransfer transfer, qsizetype index,
+              const ScreenSource::Grabbed& onGrabbed)
+{
+    QImage image = X11ScreenGrab::grab(area, transfer);
+    if (image.isNull())
+        return false;
+    onGrabbed(index, std::move(image));
+    return true;
+}
+
 } // namespace
 
-QtScreenSource::QtScreenSource(CaptureExclusions& exclusions)
+QtScreenSource::QtScreenSource(CaptureExclusions& exclusions, XcbConnection::ImageTransfer transfer)
     : m_exclusions(exclusions)
+    , m_transfer(transfer)
 {
 }
 
@@ -55,7 +67,7 @@ QPointF QtScreenSource::pointerLocation() const
     return GlobalCoordinates::pointerLocation();
 }
 
-QCoro::Task<Result<QList<QImage>>> QtScreenSource::grab(QList<CaptureDisplay> displays)
+QCoro::Task<Result<>> QtScreenSource::grab(QList<CaptureDisplay> displays, Grabbed onGrabbed)
 {
     QList<QRect> areas;
     QList<QRect> rootAreas; // empty for a display that has gone
@@ -66,17 +78,17 @@ QCoro::Task<Result<QList<QImage>>> QtScreenSource::grab(QList<CaptureDisplay> di
             areas.append(screen->geometry());
     }
     const CaptureExclusions::Restorer leftOut = co_await m_exclusions.leaveOut(areas);
-    QList<QFuture<QImage>> grabs;
-    for (const QRect& area : std::as_const(rootAreas))
-        grabs.append(QtConcurrent::run(&X11ScreenGrab::grab, area));
-    QList<QImage> images;
-    for (qsizetype i = 0; i < grabs.size(); ++i) {
-        QImage image = co_await grabs[i];
-        if (image.isNull())
-            co_return Result<QList<QImage>>::failure(ScreenCaptureError::grabFailed(displays[i].name));
-        images.append(std::move(image));
-    }
-    co_return Result<QList<QImage>>::success(images);
+    QList<QFuture<bool>> grabs;
+    for (qsizetype i = 0; i < rootAreas.size(); ++i)
+        grabs.append(QtConcurrent::run(grabInto, rootAreas[i], m_transfer, i, onGrabbed));
+    // Every grab ends before the windows come back and before the task does, a failed one too.
+    std::optional<qsizetype> failed;
+    for (qsizetype i = 0; i < grabs.size(); ++i)
+        if (!co_await grabs[i] && !failed)
+            failed = i;
+    if (failed)
+        co_return Result<>::failure(ScreenCaptureError::grabFailed(displays[*failed].name));
+    co_return Result<>::success();
 }
 
 } // namespace kolvi

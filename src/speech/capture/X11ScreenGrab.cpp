@@ -40,12 +40,12 @@ void drawPointer(QImage& image, const QPoint& imageOrigin, const xcb_xfixes_get_
 
 } // namespace
 
-QImage X11ScreenGrab::grab(const QRect& area)
+QImage X11ScreenGrab::grab(const QRect& area, XcbConnection::ImageTransfer transfer)
 {
     const XcbConnection server;
     if (!server.isOpen() || area.isEmpty())
         return {};
-    QImage image = server.readImage(server.root(), area);
+    QImage image = server.readImage(server.root(), area, transfer);
     if (image.isNull())
         return {};
     if (const CursorImage cursor = cursorImage(server))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/x11/XcbConnection.h"
+
 #include <QImage>
 #include <QRect>
 
@@ -11,7 +13,7 @@ class X11ScreenGrab {
 public:
     // The pixels of area (root-window pixels) with the pointer drawn in, as a root-window grab never
     // contains it. A null image when area is empty or the server gives no picture.
-    static QImage grab(const QRect& area);
+    static QImage grab(const QRect& area, XcbConnection::ImageTransfer transfer);
 };
 
 } // namespace kolvi

@@ -5,14 +5,18 @@
 
 #include "support/FinishTask.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QPainter>
+#include <QPromise>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+
+#include <atomic>
 
 using namespace kolvi;
 
@@ -29,18 +33,17 @@ public:
 
     QList<CaptureDisplay> displays() const override { return listed; }
     QPointF pointerLocation() const override { return pointer; }
-    QCoro::Task<Result<QList<QImage>>> grab(QList<CaptureDisplay> wanted) override
+    QCoro::Task<Result<>> grab(QList<CaptureDisplay> wanted, Grabbed onGrabbed) override
     {
         QStringList names;
-        QList<QImage> result;
-        for (const CaptureDisplay& display : wanted) {
+        for (const CaptureDisplay& display : wanted)
             names.append(display.name);
-            result.append(images.value(display.name));
-        }
         grabbedNames.append(names);
         if (grabError)
-            co_return Result<QList<QImage>>::failure(*grabError);
-        co_return Result<QList<QImage>>::success(result);
+            co_return Result<>::failure(*grabError);
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            onGrabbed(i, images.value(wanted[i].name));
+        co_return Result<>::success();
     }
 
     void add(const QString& name, const QRectF& frame, qreal scale, const QImage& image)
@@ -147,6 +150,61 @@ TEST(CompanionScreenCapture, TheCursorScreenAloneIsTheOnlyOneGrabbed)
     ASSERT_TRUE(offScreens.isSuccess());
     EXPECT_EQ(source.grabbedNames.last(), QStringList({"A"}));
     EXPECT_EQ(offScreens.value().first().label, QString::fromUtf8("screen 1 of 2 \u2014 secondary screen"));
+}
+
+namespace {
+
+// Two displays whose grabs end in the reverse of their order: the second one's picture comes at
+// once, the first one's only when the test lets it. No copy of a picture stays here.
+class StaggeredScreenSource : public ScreenSource {
+public:
+    std::atomic<bool> quickPictureFreed = false;
+
+    StaggeredScreenSource() { m_slowGrab.start(); }
+    void finishSlowGrab() { m_slowGrab.finish(); }
+
+    QList<CaptureDisplay> displays() const override
+    {
+        return {{"slow", {0, 0, 1000, 800}, 1.0}, {"quick", {1000, 0, 1000, 800}, 1.0}};
+    }
+    QPointF pointerLocation() const override { return {500, 400}; }
+    QCoro::Task<Result<>> grab(QList<CaptureDisplay>, Grabbed onGrabbed) override
+    {
+        QImage quick = solid({1000, 800}, 1.0, Qt::blue);
+        onGrabbed(1,
+                  QImage(quick.bits(), quick.width(), quick.height(), quick.bytesPerLine(), quick.format(),
+                         &StaggeredScreenSource::freed, this));
+        co_await m_slowGrab.future();
+        onGrabbed(0, solid({1000, 800}, 1.0, Qt::red));
+        co_return Result<>::success();
+    }
+
+private:
+    static void freed(void* source) { static_cast<StaggeredScreenSource*>(source)->quickPictureFreed = true; }
+
+    QPromise<void> m_slowGrab;
+};
+
+} // namespace
+
+// A display is encoded (and its picture let go) while another is still being grabbed; the records
+// keep the displays' order.
+TEST(CompanionScreenCapture, EachDisplayIsEncodedAsSoonAsItsOwnGrabEnds)
+{
+    StaggeredScreenSource source;
+    QCoro::Task<Result<QList<CompanionScreenCapture>>> capturing = captureAllScreens(true, 768, source);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source.quickPictureFreed.load(); }, 10000));
+    EXPECT_FALSE(capturing.isReady());
+
+    source.finishSlowGrab();
+    const auto result = test::finish(std::move(capturing));
+    ASSERT_TRUE(result.isSuccess()) << result.error().description.toStdString();
+    ASSERT_EQ(result.value().size(), 2);
+    EXPECT_EQ(result.value().at(0).label,
+              QString::fromUtf8("screen 1 of 2 \u2014 cursor is on this screen (primary focus)"));
+    EXPECT_TRUE(near(centreColour(result.value().at(0).imageData), Qt::red));
+    EXPECT_EQ(result.value().at(1).label, QString::fromUtf8("screen 2 of 2 \u2014 secondary screen"));
+    EXPECT_TRUE(near(centreColour(result.value().at(1).imageData), Qt::blue));
 }
 
 TEST(CompanionScreenCapture, ADisplayThatCantBeEncodedIsLeftOutAndTheOthersKeepTheirNumbers)

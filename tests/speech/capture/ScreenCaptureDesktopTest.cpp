@@ -7,6 +7,7 @@
 #include "ui/OwnWindow.h"
 
 #include "support/FinishTask.h"
+#include "support/SharedMemorySegments.h"
 #include "support/TestDesktop.h"
 
 #include <QCoroTask>
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace kolvi;
 
@@ -331,6 +333,17 @@ QList<CaptureDisplay> displaysOf(const QtScreenSource& source, const QList<QPoin
     return wanted;
 }
 
+// The images of wanted in their order, each as the source hands it over.
+Result<QList<QImage>> grabAll(QtScreenSource& source, const QList<CaptureDisplay>& wanted)
+{
+    std::vector<QImage> images(wanted.size());
+    const auto grabbed = test::finish(
+        source.grab(wanted, [&images](qsizetype index, QImage image) { images[index] = std::move(image); }));
+    if (!grabbed.isSuccess())
+        return Result<QList<QImage>>::unsuccessful(grabbed);
+    return Result<QList<QImage>>::success(QList<QImage>(images.begin(), images.end()));
+}
+
 // Holds the X server for itself from another thread, so that no other client is served, until
 // released. Should the GUI thread wait for the server meanwhile, the hold ends by itself after a
 // while, for the test to fail rather than hang.
@@ -377,6 +390,8 @@ private:
 
 } // namespace
 
+// Through memory shared with the server or through the socket, the pictures are the same; shared
+// segments serve grab after grab, none is left over.
 TEST(ScreenCaptureDesktop, TheSourceGrabsEachMonitorAsShownWithThePointerDrawnIn)
 {
     KOLVI_REQUIRE(Display);
@@ -387,36 +402,58 @@ TEST(ScreenCaptureDesktop, TheSourceGrabsEachMonitorAsShownWithThePointerDrawnIn
     const QPoint pointer(2400, 550);
     QCursor::setPos(pointer);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == pointer; }, 5000));
+    const QImage rightShown = screenAt({1930, 10})->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage leftShown = screenAt({10, 10})->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 
+    struct Case {
+        const char* name;
+        XcbConnection::ImageTransfer transfer;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"shared memory", XcbConnection::ImageTransfer::sharedMemory, true},
+        {"socket", XcbConnection::ImageTransfer::socket, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtScreenSource source(CaptureExclusions::shared(), c.transfer);
+        const QList<CaptureDisplay> wanted = displaysOf(source, {{1930, 10}, {10, 10}});
+        ASSERT_EQ(wanted.size(), 2);
+        std::optional grabbed = grabAll(source, wanted);
+        ASSERT_TRUE(grabbed->isSuccess()) << grabbed->error().description.toStdString();
+        ASSERT_EQ(grabbed->value().size(), 2);
+        const QImage& rightImage = grabbed->value()[0];
+        const QImage& leftImage = grabbed->value()[1];
+        ASSERT_EQ(rightImage.size(), QSize(1280, 1024));
+        ASSERT_EQ(leftImage.size(), QSize(1920, 1080));
+        ASSERT_EQ(rightShown.size(), rightImage.size());
+        ASSERT_EQ(leftShown.size(), leftImage.size());
+
+        EXPECT_TRUE(near(leftImage.pixelColor(550, 400), QColor(0x20, 0x40, 0xc0)));
+        EXPECT_TRUE(near(rightImage.pixelColor(300, 300), QColor(0xc0, 0x80, 0x20)));
+        // Pixel for pixel what the monitors show, but for the pointer on the right one.
+        EXPECT_EQ(differingArea(leftImage.convertToFormat(QImage::Format_RGB32), leftShown), QRect());
+        const QRect pointerArea = differingArea(rightImage.convertToFormat(QImage::Format_RGB32), rightShown);
+        EXPECT_FALSE(pointerArea.isEmpty());
+        const QPoint pointerOnRight = pointer - QPoint(1920, 0);
+        EXPECT_TRUE(QRect(pointerOnRight - QPoint(64, 64), QSize(128, 128)).contains(pointerArea))
+            << pointerArea.x() << "," << pointerArea.y() << " " << pointerArea.width() << "x" << pointerArea.height();
+
+        EXPECT_EQ(test::SharedMemorySegments::holds(rightImage.constBits()), c.shared);
+        EXPECT_EQ(test::SharedMemorySegments::holds(leftImage.constBits()), c.shared);
+        grabbed.reset();
+        const test::SharedMemorySegments settled = test::SharedMemorySegments::now();
+        EXPECT_TRUE(grabAll(source, wanted).isSuccess());
+        EXPECT_EQ(test::SharedMemorySegments::now(), settled);
+    }
+
+    // A display that has gone since it was listed fails the grab with its name.
     QtScreenSource source;
     const QList<CaptureDisplay> wanted = displaysOf(source, {{1930, 10}, {10, 10}});
     ASSERT_EQ(wanted.size(), 2);
-    const auto grabbed = test::finish(source.grab(wanted));
-    ASSERT_TRUE(grabbed.isSuccess()) << grabbed.error().description.toStdString();
-    ASSERT_EQ(grabbed.value().size(), 2);
-    const QImage& rightImage = grabbed.value()[0];
-    const QImage& leftImage = grabbed.value()[1];
-    const QImage rightShown = screenAt({1930, 10})->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage leftShown = screenAt({10, 10})->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(rightImage.size(), QSize(1280, 1024));
-    ASSERT_EQ(leftImage.size(), QSize(1920, 1080));
-    ASSERT_EQ(rightShown.size(), rightImage.size());
-    ASSERT_EQ(leftShown.size(), leftImage.size());
-
-    EXPECT_TRUE(near(leftImage.pixelColor(550, 400), QColor(0x20, 0x40, 0xc0)));
-    EXPECT_TRUE(near(rightImage.pixelColor(300, 300), QColor(0xc0, 0x80, 0x20)));
-    // Pixel for pixel what the monitors show, but for the pointer on the right one.
-    EXPECT_EQ(differingArea(leftImage.convertToFormat(QImage::Format_RGB32), leftShown), QRect());
-    const QRect pointerArea = differingArea(rightImage.convertToFormat(QImage::Format_RGB32), rightShown);
-    EXPECT_FALSE(pointerArea.isEmpty());
-    const QPoint pointerOnRight = pointer - QPoint(1920, 0);
-    EXPECT_TRUE(QRect(pointerOnRight - QPoint(64, 64), QSize(128, 128)).contains(pointerArea))
-        << pointerArea.x() << "," << pointerArea.y() << " " << pointerArea.width() << "x" << pointerArea.height();
-
-    // A display that has gone since it was listed fails the grab with its name.
     CaptureDisplay gone = wanted[0];
     gone.name = QStringLiteral("unplugged");
-    const auto failed = test::finish(source.grab({wanted[1], gone}));
+    const auto failed = grabAll(source, {wanted[1], gone});
     ASSERT_FALSE(failed.isSuccess());
     EXPECT_TRUE(failed.error().description.contains(QStringLiteral("unplugged")))
         << failed.error().description.toStdString();
@@ -433,7 +470,9 @@ TEST(ScreenCaptureDesktop, TheSourceGrabsOffTheGuiThread)
     ASSERT_EQ(wanted.size(), 2);
 
     ServerGrab serverBusy;
-    QCoro::Task<Result<QList<QImage>>> grabbing = source.grab(wanted);
+    std::vector<QSize> sizes(wanted.size());
+    QCoro::Task<Result<>> grabbing =
+        source.grab(wanted, [&sizes](qsizetype index, QImage image) { sizes[index] = image.size(); });
     EXPECT_FALSE(grabbing.isReady());
     bool handled = false;
     QTimer::singleShot(0, [&] { handled = true; });
@@ -443,7 +482,5 @@ TEST(ScreenCaptureDesktop, TheSourceGrabsOffTheGuiThread)
     serverBusy.release();
     const auto grabbed = test::finish(std::move(grabbing));
     ASSERT_TRUE(grabbed.isSuccess()) << grabbed.error().description.toStdString();
-    ASSERT_EQ(grabbed.value().size(), 2);
-    EXPECT_EQ(grabbed.value()[0].size(), QSize(1920, 1080));
-    EXPECT_EQ(grabbed.value()[1].size(), QSize(1280, 1024));
+    EXPECT_EQ(sizes, std::vector<QSize>({QSize(1920, 1080), QSize(1280, 1024)}));
 }
