@@ -80,6 +80,28 @@ std::unique_ptr<UiElement> programElementWhere(qint64 processId, const std::func
     return nullptr;
 }
 
+QString describeProgramSurface(qint64 processId)
+{
+    QString description = QStringLiteral("windows:");
+    for (const ProgramWindow& window : visibleWindows(processId))
+        description += QStringLiteral(" %1 at %2,%3 %4x%5")
+                           .arg(window.id)
+                           .arg(window.frame.x())
+                           .arg(window.frame.y())
+                           .arg(window.frame.width())
+                           .arg(window.frame.height());
+    QStringList texts;
+    programElementWhere(processId, [&](const UiElement& element) {
+        QString text = element.title();
+        if (text.isEmpty() && element.role() != UiElement::passwordFieldRole)
+            text = element.textValue().value_or(QString());
+        if (!text.isEmpty())
+            texts.append(text);
+        return false;
+    });
+    return description + QStringLiteral("\nshown texts: ") + texts.join(QStringLiteral(" | "));
+}
+
 std::unique_ptr<UiElement> programElement(qint64 processId, const QString& text)
 {
     return programElementWhere(processId, [&](const UiElement& element) {

@@ -26,6 +26,9 @@ std::unique_ptr<UiElement> findElement(std::unique_ptr<UiElement> element,
 std::unique_ptr<UiElement> programElement(qint64 processId, const QString& text);
 // The first shown element of the program's interface that matches.
 std::unique_ptr<UiElement> programElementWhere(qint64 processId, const std::function<bool(const UiElement&)>& matches);
+// What the program's interface shows, for a failure message: its shown windows and the texts of
+// its shown elements.
+QString describeProgramSurface(qint64 processId);
 // Waits up to timeoutMs for programElement(); null when it never came.
 std::unique_ptr<UiElement> waitForProgramElement(qint64 processId, const QString& text, int timeoutMs = 20'000);
 // Presses the element, again while the program is too busy to answer the bus in time, as a user

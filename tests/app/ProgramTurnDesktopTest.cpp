@@ -454,7 +454,8 @@ TEST_F(ProgramTurnDesktop, ARiskyCommandWaitsInThePanelWhereDenyingItRemovesNoth
             return deny != nullptr;
         },
         60'000))
-        << user.output().toStdString() << user.diagnosticLog().mid(logAt).toStdString();
+        << user.output().toStdString() << user.diagnosticLog().mid(logAt).toStdString()
+        << describeProgramSurface(user.program().processId()).toStdString();
     EXPECT_TRUE(waitForProgramElement(user.program().processId(), QStringLiteral("rm -rf ~/x")));
     EXPECT_TRUE(waitForProgramElement(user.program().processId(), QStringLiteral("Allow")));
     QTest::qWait(500);
