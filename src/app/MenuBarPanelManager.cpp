@@ -259,8 +259,12 @@ void MenuBarPanelManager::handleClickOutside(const QPoint& globalPos)
     m_clickOutsideChecks.push_back(m_clock.schedule(clickOutsideDelay, this, [this] {
         m_clickOutsideChecks.erase(m_clickOutsideChecks.begin());
         const bool applicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
-        if (isPanelVisible() && (m_companionManager.allPermissionsGranted() || applicationActive))
+        if (isPanelVisible() && (m_companionManager.allPermissionsGranted() || applicationActive)) {
+            YorbDebugLog::shared().log(
+                YorbDebugLog::Category::info,
+                QStringLiteral("panel hidden: it lost the keyboard with the pointer outside it"));
             hidePanel();
+        }
     }));
 }
 
