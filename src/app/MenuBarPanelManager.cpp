@@ -119,6 +119,9 @@ void MenuBarPanelManager::showPanel(QScreen* screen)
     QScreen* target = screen ? screen : statusItemScreen();
     if (!target)
         target = ScreenLocator::screenUnderMouse();
+    // Asked to show after losing the keyboard (a confirmation that needs an answer, say): the
+    // loss, checked a moment later, must not take the panel away again.
+    m_clickOutsideChecks.clear();
     if (isPanelVisible() && m_currentPanelScreen == target)
         return;
     m_pendingHideWorkItem.cancel();

@@ -290,6 +290,25 @@ TEST_F(PanelManagerTest, AClickOutsideClosesOnlyOnceAllPermissionsAreGranted)
     EXPECT_FALSE(manager.isPanelVisible());
 }
 
+TEST_F(PanelManagerTest, AShowAskedForAfterTheKeyboardWentElsewhereKeepsThePanel)
+{
+    permissions->accessibility = true;
+    AppSettings::setValue(QStringLiteral("hasScreenContentPermission"), true);
+    companion.refreshPermissions();
+    ASSERT_TRUE(companion.allPermissionsGranted());
+    manager.showPanel();
+    clock.advance(0ms);
+    const QPoint outside = manager.panel()->geometry().bottomLeft() + QPoint(-50, 50);
+
+    // The show comes while the loss is still to be checked, as it can on a busy machine.
+    manager.handleClickOutside(outside);
+    clock.advance(100ms);
+    NotificationHub::shared().post(NotificationHub::ShowPanel);
+    clock.advance(2000ms);
+    EXPECT_TRUE(manager.isPanelVisible());
+    EXPECT_EQ(postedCount(NotificationHub::PanelAnimateOut), 0);
+}
+
 TEST_F(PanelManagerTest, CaretOffsetIsPublishedForTheGlass)
 {
     manager.showPanel();
