@@ -100,33 +100,25 @@ private:
         }
     }
 
-    bool object()
+    bool object() { return container<true>('}'); }
+    bool array() { return container<false>(']'); }
+
+    // An object's members (keyed) or an array's values, up to close. A template rather than a
+    // choice made at run time: this is the reader's innermost loop.
+    template <bool keyed> bool container(char close)
     {
         if (++m_depth > kDeepest)
             return false;
         ++m_at;
         skip();
-        if (at('}')) {
-            ++m_at;
-            --m_depth;
-            return true;
-        }
+        if (at(close))
+            return leave();
         for (;;) {
-            if (!at('"') || !string())
+            if (!(keyed ? member() : value()))
                 return false;
             skip();
-            if (!at(':'))
-                return false;
-            ++m_at;
-            skip();
-            if (!value())
-                return false;
-            skip();
-            if (at('}')) {
-                ++m_at;
-                --m_depth;
-                return true;
-            }
+            if (at(close))
+                return leave();
             if (!at(','))
                 return false;
             ++m_at;
@@ -134,31 +126,23 @@ private:
         }
     }
 
-    bool array()
+    bool leave()
     {
-        if (++m_depth > kDeepest)
+        ++m_at;
+        --m_depth;
+        return true;
+    }
+
+    bool member()
+    {
+        if (!at('"') || !string())
+            return false;
+        skip();
+        if (!at(':'))
             return false;
         ++m_at;
         skip();
-        if (at(']')) {
-            ++m_at;
-            --m_depth;
-            return true;
-        }
-        for (;;) {
-            if (!value())
-                return false;
-            skip();
-            if (at(']')) {
-                ++m_at;
-                --m_depth;
-                return true;
-            }
-            if (!at(','))
-                return false;
-            ++m_at;
-            skip();
-        }
+        return value();
     }
 
     bool literal(const char* word)
