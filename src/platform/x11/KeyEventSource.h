@@ -5,8 +5,8 @@
 namespace kolvi {
 
 // A listen-only view of the keyboard across the whole session: modifier changes and presses of the
-// few keys a caller watches. It never takes a key from the application that has focus, and it keeps
-// no record of other keys.
+// few keys a caller watches, made while a modifier is held (no caller needs keys typed alone). It
+// never takes a key from the application that has focus, and it keeps no record of other keys.
 class KeyEventSource : public QObject {
     Q_OBJECT
 public:

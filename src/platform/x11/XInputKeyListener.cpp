@@ -24,6 +24,8 @@ bool XInputKeyListener::start()
         return false;
     m_flagsConnection = connect(keys.get(), &XInputRawKeys::flagsChanged, this, &KeyEventSource::flagsChanged);
     m_keysConnection = connect(keys.get(), &XInputRawKeys::keyChanged, this, &XInputKeyListener::handleKey);
+    m_unwatchedConnection =
+        connect(keys.get(), &XInputRawKeys::otherKeysUnwatched, this, [this] { m_heldKeys.clear(); });
     m_heldKeys.clear();
     m_keys = std::move(keys);
     return true;
@@ -33,6 +35,7 @@ void XInputKeyListener::stop()
 {
     disconnect(m_flagsConnection);
     disconnect(m_keysConnection);
+    disconnect(m_unwatchedConnection);
     m_keys.reset();
     m_heldKeys.clear();
 }
@@ -48,12 +51,14 @@ void XInputKeyListener::handleKey(int sourceDevice, quint32 keyCode, bool isPres
     const quint32 keysym = watchesEveryKey ? 0 : m_keys->keysymOf(keyCode);
     if (!watchesEveryKey && !m_watchedKeysyms.contains(keysym))
         return;
-    const quint64 key = (quint64(quint32(sourceDevice)) << 8) | (keyCode & 0xFF);
+    const quint64 key = XInputRawKeys::deviceKey(sourceDevice, keyCode);
+    // A key found down when a modifier went down is the same key as the device's next event of it.
+    const bool wasHeldOnSomeDevice = m_heldKeys.remove(XInputRawKeys::deviceKey(XInputRawKeys::unknownDevice, keyCode));
     if (!isPress) {
         m_heldKeys.remove(key);
         return;
     }
-    const bool wasHeld = m_heldKeys.contains(key);
+    const bool wasHeld = wasHeldOnSomeDevice || m_heldKeys.contains(key);
     m_heldKeys.insert(key);
     emit keyDown(keysym, keyCode, m_keys->currentFlags(), wasHeld);
 }

@@ -11,11 +11,11 @@ namespace kolvi {
 
 class XInputRawKeys;
 
-// Watches a few keys session-wide through the raw key events every listener of the program shares
-// (XInputRawKeys): it reports modifier changes and presses of the watched keys; no other key is
-// ever reported or kept. Listeners start and stop on their own; the shared connection stays open
-// while any of them runs.
-class XInputKeyListener : public KeyEventSource {
+// Watches a few keys session-wide through the key events every listener of the program shares
+// (XInputRawKeys): it reports modifier changes and presses of the watched keys made while a
+// modifier is held; no other key is ever reported or kept. Listeners start and stop on their own;
+// the shared connection stays open while any of them runs.
+class XInputKeyListener final : public KeyEventSource {
     Q_OBJECT
 public:
     explicit XInputKeyListener(QSet<quint32> watchedKeysyms, QObject* parent = nullptr);
@@ -37,7 +37,8 @@ private:
     std::shared_ptr<XInputRawKeys> m_keys;
     QMetaObject::Connection m_flagsConnection;
     QMetaObject::Connection m_keysConnection;
-    // (device << 8 | key code) of the watched keys held, to tell auto-repeat from a new press.
+    QMetaObject::Connection m_unwatchedConnection;
+    // XInputRawKeys::deviceKey() of the watched keys held, to tell auto-repeat from a new press.
     QSet<quint64> m_heldKeys;
 };
 

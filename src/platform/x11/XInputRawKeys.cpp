@@ -15,13 +15,10 @@ namespace kolvi {
 
 namespace {
 
-quint64 heldKey(int device, quint32 keyCode)
+bool isDown(const char (&keymap)[32], quint32 keyCode)
 {
-    return (quint64(quint32(device)) << 8) | (keyCode & 0xFF);
+    return keymap[keyCode / 8] & (1 << (keyCode % 8));
 }
-
-// Stands for the device of a key that was down before listening started (device ids start at 2).
-constexpr int unknownDevice = 0;
 
 quint32 keyCodeOf(quint64 held)
 {
@@ -31,6 +28,11 @@ quint32 keyCodeOf(quint64 held)
 } // namespace
 
 XInputRawKeys::XInputRawKeys() = default;
+
+quint64 XInputRawKeys::deviceKey(int device, quint32 keyCode)
+{
+    return (quint64(quint32(device)) << 8) | (keyCode & 0xFF);
+}
 
 XInputRawKeys::~XInputRawKeys() = default;
 
@@ -90,22 +92,58 @@ bool XInputRawKeys::displaySupportsRawEvents()
 
 bool XInputRawKeys::open()
 {
-    auto connection = std::make_unique<X11Connection>([this](XEvent& event) { handleEvent(event); });
-    Display* display = connection->display();
-    if (!supportsRawEvents(display, &m_inputOpcode))
+    m_connection = std::make_unique<X11Connection>([this](XEvent& event) { handleEvent(event); });
+    Display* display = m_connection->display();
+    if (!supportsRawEvents(display, &m_inputOpcode) || !watchModifierChanges(display)) {
+        m_connection.reset();
         return false;
-
-    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(mask, XI_RawKeyPress);
-    XISetMask(mask, XI_RawKeyRelease);
-    XIEventMask eventMask{XIAllMasterDevices, int(sizeof(mask)), mask};
-    const unsigned long root = connection->rootWindow();
-    if (connection->trapErrors([&] { XISelectEvents(display, root, &eventMask, 1); }) != 0)
-        return false;
+    }
     m_modifiers = X11ModifierMap(display);
     seedKeyboardState(display);
-    m_connection = std::move(connection);
+    updateOtherKeysWatch(display);
+    // Events read with the replies wait in Xlib's queue, where the socket notifier can't see them.
+    m_connection->dispatchPending();
     return true;
+}
+
+bool XInputRawKeys::watchModifierChanges(Display* display)
+{
+    int opcode = 0;
+    int error = 0;
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    if (!XkbQueryExtension(display, &opcode, &m_xkbEventType, &error, &major, &minor))
+        return false;
+    // Keyboards plugged in later are watched as they come.
+    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(mask, XI_HierarchyChanged);
+    XIEventMask eventMask{XIAllDevices, int(sizeof(mask)), mask};
+    if (m_connection->trapErrors([&] { XISelectEvents(display, m_connection->rootWindow(), &eventMask, 1); }) != 0)
+        return false;
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    QList<int> keyboards;
+    for (int i = 0; i < count; ++i) {
+        if (devices[i].use == XISlaveKeyboard)
+            keyboards.append(devices[i].deviceid);
+    }
+    XIFreeDeviceInfo(devices);
+    watchKeyboards(keyboards);
+    return true;
+}
+
+void XInputRawKeys::watchKeyboards(const QList<int>& deviceIds)
+{
+    // Each keyboard's own state, not the merged one of the core keyboard, so that a change names
+    // the device that made it; and only its held modifiers, which only its own keys change (a lock
+    // is passed on to every keyboard, naming the key that set it on another). A keyboard
+    // unplugged meanwhile refuses, and is no longer needed.
+    m_connection->trapErrors([&] {
+        for (int device : deviceIds) {
+            XkbSelectEventDetails(m_connection->display(), unsigned(device), XkbStateNotify, XkbModifierBaseMask,
+                                  XkbModifierBaseMask);
+        }
+    });
 }
 
 void XInputRawKeys::seedKeyboardState(Display* display)
@@ -115,8 +153,8 @@ void XInputRawKeys::seedKeyboardState(Display* display)
     char keys[32] = {};
     XQueryKeymap(display, keys);
     for (quint32 code = 0; code < 256; ++code) {
-        if ((keys[code / 8] & (1 << (code % 8))) && m_modifiers.isModifierKey(code))
-            m_heldModifiers.insert(heldKey(unknownDevice, code));
+        if (isDown(keys, code) && m_modifiers.isModifierKey(code))
+            m_heldModifiers.insert(deviceKey(unknownDevice, code));
     }
     XkbStateRec state{};
     m_isCapsLockOn = XkbGetState(display, XkbUseCoreKbd, &state) == Success && (state.locked_mods & LockMask);
@@ -137,30 +175,63 @@ quint32 XInputRawKeys::keysymOf(quint32 keyCode) const
 
 void XInputRawKeys::handleEvent(XEvent& event)
 {
-    Display* display = event.xany.display;
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
-        m_modifiers = X11ModifierMap(display);
-        return;
+        m_modifiers = X11ModifierMap(event.xany.display);
+    } else if (event.type == m_xkbEventType) {
+        handleModifierStateChange(event);
+    } else if (event.xcookie.type == GenericEvent && event.xcookie.extension == m_inputOpcode) {
+        handleInputEvent(event);
     }
+}
+
+void XInputRawKeys::handleInputEvent(XEvent& event)
+{
+    Display* display = event.xany.display;
     XGenericEventCookie* cookie = &event.xcookie;
-    if (cookie->type != GenericEvent || cookie->extension != m_inputOpcode || !XGetEventData(display, cookie))
+    if (!XGetEventData(display, cookie))
         return;
+    QList<int> addedKeyboards;
     if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {
         const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
         handleRawKey(raw->sourceid, quint32(raw->detail), cookie->evtype == XI_RawKeyPress);
+    } else if (cookie->evtype == XI_HierarchyChanged) {
+        const auto* hierarchy = static_cast<const XIHierarchyEvent*>(cookie->data);
+        for (int i = 0; i < hierarchy->num_info; ++i) {
+            const XIHierarchyInfo& device = hierarchy->info[i];
+            if (device.use == XISlaveKeyboard && (device.flags & (XISlaveAdded | XISlaveAttached | XIDeviceEnabled)))
+                addedKeyboards.append(device.deviceid);
+        }
     }
     XFreeEventData(display, cookie);
+    if (!addedKeyboards.isEmpty())
+        watchKeyboards(addedKeyboards);
+}
+
+void XInputRawKeys::handleModifierStateChange(XEvent& event)
+{
+    const XkbStateNotifyEvent& change = reinterpret_cast<const XkbEvent&>(event).state;
+    if (change.xkb_type != XkbStateNotify || (change.event_type != KeyPress && change.event_type != KeyRelease))
+        return;
+    // While the raw key events are asked for, the server sends a key's raw event just before the
+    // state change it makes: the second telling finds the key already where it says, and is
+    // ignored.
+    if (m_modifiers.isModifierKey(quint32(change.keycode)))
+        handleModifierKey(change.device, quint32(change.keycode), change.event_type == KeyPress);
 }
 
 void XInputRawKeys::handleRawKey(int sourceDevice, quint32 keyCode, bool isPress)
 {
-    if (!m_modifiers.isModifierKey(keyCode)) {
+    if (m_modifiers.isModifierKey(keyCode))
+        handleModifierKey(sourceDevice, keyCode, isPress);
+    else if (!m_heldModifiers.isEmpty())
         emit keyChanged(sourceDevice, keyCode, isPress);
-        return;
-    }
-    const quint64 key = heldKey(sourceDevice, keyCode);
-    if (m_heldModifiers.remove(heldKey(unknownDevice, keyCode)))
+}
+
+void XInputRawKeys::handleModifierKey(int sourceDevice, quint32 keyCode, bool isPress)
+{
+    const quint64 key = deviceKey(sourceDevice, keyCode);
+    if (m_heldModifiers.remove(deviceKey(unknownDevice, keyCode)))
         m_heldModifiers.insert(key); // its device is known now
     if (isPress == m_heldModifiers.contains(key))
         return; // auto-repeat of a held modifier, or a duplicate release
@@ -171,6 +242,38 @@ void XInputRawKeys::handleRawKey(int sourceDevice, quint32 keyCode, bool isPress
     if (isPress && m_modifiers.isLockKey(keyCode))
         m_isCapsLockOn = !m_isCapsLockOn;
     emit flagsChanged(currentFlags());
+    updateOtherKeysWatch(m_connection->display());
+}
+
+void XInputRawKeys::updateOtherKeysWatch(Display* display)
+{
+    const bool watch = !m_heldModifiers.isEmpty();
+    if (watch == m_isWatchingOtherKeys)
+        return;
+    m_isWatchingOtherKeys = watch;
+    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+    if (watch) {
+        XISetMask(mask, XI_RawKeyPress);
+        XISetMask(mask, XI_RawKeyRelease);
+    }
+    XIEventMask eventMask{XIAllMasterDevices, int(sizeof(mask)), mask};
+    XISelectEvents(display, DefaultRootWindow(display), &eventMask, 1);
+    XFlush(display);
+    if (watch)
+        reportOtherKeysHeld(display);
+    else
+        emit otherKeysUnwatched();
+}
+
+void XInputRawKeys::reportOtherKeysHeld(Display* display)
+{
+    // A key pressed just after the modifier, before the server had our request, sent no raw event.
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    for (quint32 code = 0; code < 256; ++code) {
+        if (isDown(keys, code) && !m_modifiers.isModifierKey(code))
+            emit keyChanged(unknownDevice, code, true);
+    }
 }
 
 } // namespace kolvi

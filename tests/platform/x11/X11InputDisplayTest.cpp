@@ -120,9 +120,13 @@ TEST(XInputKeyListenerOnDisplay, ReportsModifiersAndWatchedKeysOnly)
     QObject::connect(&listener, &KeyEventSource::keyDown,
                      [&](quint32 keysym, quint32, quint64 value, bool repeat) { keys.emplace_back(keysym, repeat), flags.push_back(value); });
     test::XTestKeyboard keyboard;
+    const auto seen = [&](size_t count) { return QTest::qWaitFor([&] { return flags.size() == count; }, 5000); };
 
+    keyboard.tap({XK_t}); // typed alone: no listener needs it, none is told
+    // Modifiers pressed together, faster than the listener can start listening to other keys.
     keyboard.press(XK_Control_L);
     keyboard.press(XK_Alt_L);
+    ASSERT_TRUE(seen(2));
     keyboard.tap({XK_a}); // not watched: never reported
     keyboard.press(XK_t);
     keyboard.press(XK_t); // held: auto-repeat
@@ -133,23 +137,27 @@ TEST(XInputKeyListenerOnDisplay, ReportsModifiersAndWatchedKeysOnly)
     keyboard.release(XK_Shift_R);
     keyboard.release(XK_Super_R);
     keyboard.release(XK_Control_L);
+    keyboard.tap({XK_t});
+    keyboard.press(XK_Shift_L); // after the last t: once it is seen, that t was too, or never
 
     using F = std::vector<quint64>;
     const quint64 ctrl = KeyModifierFlags::control;
     const quint64 alt = KeyModifierFlags::option;
     const quint64 super = KeyModifierFlags::super;
     const quint64 shift = KeyModifierFlags::shift;
-    const F expected{ctrl, ctrl | alt, ctrl | alt, ctrl | alt, ctrl, ctrl | super, ctrl | super | shift, ctrl | super, ctrl, 0};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return flags.size() >= expected.size(); }, 5000));
-    QTest::qWait(200);
+    const F expected{ctrl,         ctrl | alt, ctrl | alt, ctrl | alt, ctrl, ctrl | super, ctrl | super | shift,
+                     ctrl | super, ctrl,       0,          shift};
+    EXPECT_TRUE(seen(expected.size()));
     EXPECT_EQ(flags, expected);
     EXPECT_EQ(keys, (std::vector<std::pair<quint32, bool>>{{XK_t, false}, {XK_t, true}}));
+    keyboard.release(XK_Shift_L);
+    ASSERT_TRUE(seen(expected.size() + 1));
 
     // Stopped, it reports nothing.
     listener.stop();
     keyboard.tap({XK_Control_L});
     QTest::qWait(200);
-    EXPECT_EQ(flags.size(), expected.size());
+    EXPECT_EQ(flags.size(), expected.size() + 1);
 }
 
 TEST(XInputKeyListenerOnDisplay, StoppedFromItsOwnSlotItDeliversNothingMoreAndCanGoAtOnce)
@@ -201,32 +209,36 @@ TEST(XInputKeyListenerOnDisplay, ListenersShareOneConnectionAndStopOnTheirOwn)
     EXPECT_EQ(tWatcher.listener.rawKeys(), everyKeyWatcher.listener.rawKeys()) << "one X connection for both";
     test::XTestKeyboard keyboard;
 
-    keyboard.tap({XK_Control_L, XK_t});
-    keyboard.tap({XK_a});
     const quint64 ctrl = KeyModifierFlags::control;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return everyKeyWatcher.keys.size() == 2; }, 5000));
+    const quint64 shift = KeyModifierFlags::shift;
+    keyboard.press(XK_Control_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tWatcher.flags.size() == 1; }, 5000));
+    keyboard.tap({XK_t});
+    keyboard.release(XK_Control_L);
+    keyboard.tap({XK_a}); // typed alone: told to no one
+    keyboard.press(XK_Shift_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tWatcher.flags.size() == 3; }, 5000));
     EXPECT_EQ(tWatcher.keys, (Keys{{XK_t, ctrl}}));
-    EXPECT_EQ(everyKeyWatcher.keys, (Keys{{0, ctrl}, {0, 0}}));
-    EXPECT_EQ(tWatcher.flags, (std::vector<quint64>{ctrl, 0}));
+    EXPECT_EQ(everyKeyWatcher.keys, (Keys{{0, ctrl}}));
+    EXPECT_EQ(tWatcher.flags, (std::vector<quint64>{ctrl, 0, shift}));
     EXPECT_EQ(everyKeyWatcher.flags, tWatcher.flags);
 
     // One stopping leaves the other listening, with the modifiers it saw still known.
     everyKeyWatcher.listener.stop();
     EXPECT_EQ(everyKeyWatcher.listener.rawKeys(), nullptr);
-    keyboard.press(XK_Shift_L);
     keyboard.tap({XK_t});
     ASSERT_TRUE(QTest::qWaitFor([&] { return tWatcher.keys.size() == 2; }, 5000));
-    EXPECT_EQ(tWatcher.keys.back(), (std::pair<quint32, quint64>{XK_t, KeyModifierFlags::shift}));
-    EXPECT_EQ(everyKeyWatcher.keys.size(), 2u);
+    EXPECT_EQ(tWatcher.keys.back(), (std::pair<quint32, quint64>{XK_t, shift}));
+    EXPECT_EQ(everyKeyWatcher.keys.size(), 1u);
 
     // Started again, it joins the connection still open and learns the held Shift from it.
     ASSERT_TRUE(everyKeyWatcher.listener.start());
     EXPECT_EQ(everyKeyWatcher.listener.rawKeys(), tWatcher.listener.rawKeys());
-    EXPECT_EQ(everyKeyWatcher.listener.currentFlags(), KeyModifierFlags::shift);
-    keyboard.release(XK_Shift_L);
+    EXPECT_EQ(everyKeyWatcher.listener.currentFlags(), shift);
     keyboard.tap({XK_b});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return everyKeyWatcher.keys.size() == 3; }, 5000));
-    EXPECT_EQ(everyKeyWatcher.keys.back(), (std::pair<quint32, quint64>{0, 0}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return everyKeyWatcher.keys.size() == 2; }, 5000));
+    EXPECT_EQ(everyKeyWatcher.keys.back(), (std::pair<quint32, quint64>{0, shift}));
+    keyboard.release(XK_Shift_L);
 
     // Once both have stopped the connection goes; the next start opens a fresh one.
     const QPointer<const XInputRawKeys> shared = tWatcher.listener.rawKeys();
@@ -250,16 +262,62 @@ TEST(XInputKeyListenerOnDisplay, CapsLockStateFollowsTheLockKey)
     QObject::connect(&listener, &KeyEventSource::keyDown,
                      [&](quint32, quint32, quint64 flags, bool) { pressFlags.push_back(flags); });
 
+    keyboard.press(XK_Control_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.currentFlags() & KeyModifierFlags::control; }, 5000));
     keyboard.tap({XK_t});
     keyboard.tap({XK_Caps_Lock});
     keyboard.tap({XK_t});
     keyboard.tap({XK_Caps_Lock});
-    keyboard.tap({XK_Control_L, XK_t});
-    keyboard.tap({XK_Caps_Lock});
+    keyboard.tap({XK_t});
+    keyboard.release(XK_Control_L);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pressFlags.size() == 3; }, 5000));
     const quint64 caps = KeyModifierFlags::capsLock;
-    EXPECT_EQ(pressFlags, (std::vector<quint64>{caps, 0, caps | KeyModifierFlags::control}));
-    EXPECT_EQ(listener.currentFlags(), 0u);
+    const quint64 ctrl = KeyModifierFlags::control;
+    EXPECT_EQ(pressFlags, (std::vector<quint64>{caps | ctrl, ctrl, caps | ctrl}));
+
+    // The lock key alone is told too, though no other key is listened to then.
+    keyboard.tap({XK_Caps_Lock});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listener.currentFlags() == 0; }, 5000));
+}
+
+// A key pressed together with a modifier, before the listener could listen to other keys, is told
+// once the modifier is seen, and its device's own events of it after that continue it.
+TEST(XInputKeyListenerOnDisplay, AKeyDownBeforeOtherKeysWereListenedToIsToldOnce)
+{
+    KOLVI_REQUIRE(Display);
+    XInputKeyListener listener({XK_t});
+    ASSERT_TRUE(listener.start());
+    std::vector<std::pair<quint64, bool>> presses;
+    QObject::connect(&listener, &KeyEventSource::keyDown,
+                     [&](quint32, quint32, quint64 flags, bool repeat) { presses.emplace_back(flags, repeat); });
+    test::XTestKeyboard keyboard;
+
+    keyboard.press(XK_Control_L);
+    keyboard.press(XK_t);
+    const quint64 ctrl = KeyModifierFlags::control;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.size() == 1; }, 5000));
+    keyboard.press(XK_t); // auto-repeat of the same key
+    keyboard.release(XK_t);
+    keyboard.press(XK_t);
+    keyboard.release(XK_t);
+    keyboard.release(XK_Control_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.currentFlags() == 0; }, 5000));
+    using P = std::vector<std::pair<quint64, bool>>;
+    EXPECT_EQ(presses, (P{{ctrl, false}, {ctrl, true}, {ctrl, false}}));
+
+    // Released while no modifier was held, it is no longer taken for held.
+    keyboard.press(XK_Control_L);
+    keyboard.press(XK_t);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.size() == 4; }, 5000));
+    keyboard.release(XK_Control_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.currentFlags() == 0; }, 5000));
+    keyboard.release(XK_t);
+    keyboard.press(XK_Control_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.currentFlags() == ctrl; }, 5000));
+    keyboard.tap({XK_t});
+    keyboard.release(XK_Control_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.size() == 5; }, 5000));
+    EXPECT_EQ(presses.back(), (std::pair<quint64, bool>{ctrl, false}));
 }
 
 TEST(XTestKeystrokePosterOnDisplay, PastesWithControlOnlyOnceHeldModifiersAreUp)
