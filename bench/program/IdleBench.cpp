@@ -126,6 +126,8 @@ public:
         m_window.setFocus();
         if (!QTest::qWaitFor([this] { return m_window.hasFocus(); }, 10'000))
             std::fprintf(stderr, "the typing window never got the keyboard: keys go elsewhere\n");
+        // What a new window in front costs the program is not typing's: it settles first.
+        QTest::qWait(2000);
     }
     // About ten keys a second, as a quick typist.
     void type() { m_keyboard.type("a"); }
@@ -196,7 +198,8 @@ int main(int argc, char** argv)
         const qint64 pid = user.program().processId();
         const std::optional<double> signedInStart = registrations.sinceStart(user.program());
         closePanel(pid);
-        QTest::qWait(2000);
+        // Past the start's own work: its first analytics batch leaves ten seconds after the start.
+        QTest::qWait(12'000);
         const Usage idle = measure(pid, seconds);
         TypingElsewhere typist;
         kolvi.add(pid, signedInStart, idle, measure(pid, seconds, [&] { typist.type(); }));
