@@ -29,12 +29,12 @@ quint32 keyCodeOf(quint64 held)
 
 XInputRawKeys::XInputRawKeys() = default;
 
+XInputRawKeys::~XInputRawKeys() = default;
+
 quint64 XInputRawKeys::deviceKey(int device, quint32 keyCode)
 {
     return (quint64(quint32(device)) << 8) | (keyCode & 0xFF);
 }
-
-XInputRawKeys::~XInputRawKeys() = default;
 
 std::shared_ptr<XInputRawKeys> XInputRawKeys::shared()
 {
@@ -122,6 +122,8 @@ bool XInputRawKeys::watchModifierChanges(Display* display)
         return false;
     int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    if (!devices)
+        return false;
     QList<int> keyboards;
     for (int i = 0; i < count; ++i) {
         if (devices[i].use == XISlaveKeyboard)
