@@ -2,7 +2,6 @@
 
 #include "llm/JsonMemberScan.h"
 
-#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <array>
@@ -63,8 +62,7 @@ std::optional<StreamEvent> StreamEvent::read(QByteArrayView text)
 
 std::optional<StreamEvent> StreamEvent::readParsed(QByteArrayView text)
 {
-    // The line's bytes live while the document is parsed, so they need no copy.
-    QJsonObject object = QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size())).object();
+    StreamEventObject object = StreamEventObject::ofText(text);
     const QJsonValue typeValue = object.value(QLatin1String("type"));
     if (!typeValue.isString())
         return std::nullopt;

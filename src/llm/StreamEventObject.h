@@ -13,7 +13,8 @@ class StreamEventObject {
 public:
     StreamEventObject() = default;
     StreamEventObject(QJsonObject object);
-    // text is one JSON object that Qt's parser accepts; it must live until this is read or copied.
+    // The object written in text (an empty one where Qt's parser refuses it); text must live until
+    // this is read or copied.
     static StreamEventObject ofText(QByteArrayView text);
 
     // A copy holds the parsed object, so it no longer depends on the text.

@@ -1,6 +1,7 @@
 #include "platform/x11/SharedImageSegments.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <sys/shm.h>
 #include <xcb/shm.h>
@@ -56,16 +57,18 @@ SharedImageSegments::Segment* SharedImageSegments::take(size_t size)
 SharedImageSegments::Segment* SharedImageSegments::attach(size_t size)
 {
     xcb_connection_t* connection = m_server.get();
-    if (!m_server.isOpen())
+    if (!m_server.isOpen() || m_serverCantAttach)
         return nullptr;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
-    if (!extension || !extension->present)
+    if (!extension || !extension->present) {
+        m_serverCantAttach = true;
         return nullptr;
+    }
     const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (id < 0)
         return nullptr;
     void* const address = shmat(id, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
+    if (reinterpret_cast<intptr_t>(address) == -1) { // shmat's failure
         shmctl(id, IPC_RMID, nullptr);
         return nullptr;
     }
@@ -74,6 +77,8 @@ SharedImageSegments::Segment* SharedImageSegments::attach(size_t size)
     // Once both sides have it attached (or the server can't), the segment goes with the last attachment.
     shmctl(id, IPC_RMID, nullptr);
     if (refused) {
+        // Memory the server can't reach now it never will: reads go through the socket from here.
+        m_serverCantAttach = true;
         std::free(refused);
         shmdt(address);
         return nullptr;

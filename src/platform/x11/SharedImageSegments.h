@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -23,7 +24,8 @@ public:
 
     // The pixels of area of drawable, in the server's Z-pixmap layout given, in a segment the image
     // holds until it goes. Null where the server can't attach a segment of ours (no such extension, a
-    // server on another machine or in another IPC namespace) or refuses the area.
+    // server on another machine or in another IPC namespace: asked once, not at every read) or
+    // refuses the area.
     QImage read(xcb_drawable_t drawable, const QRect& area, QImage::Format format, qsizetype bytesPerLine,
                 uint8_t depth);
 
@@ -45,6 +47,7 @@ private:
 
     std::mutex m_mutex;
     XcbConnection m_server;
+    std::atomic<bool> m_serverCantAttach = false;
     std::vector<Segment*> m_kept;
 };
 
