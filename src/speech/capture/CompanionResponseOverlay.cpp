@@ -6,8 +6,10 @@
 #include "speech/capture/ScreenCaptureLayout.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QImageWriter>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 namespace kolvi {
@@ -26,6 +28,28 @@ QByteArray encodeJpeg(const QImage& image, const QSize& size, int quality)
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(quality);
     return writer.write(sized) ? bytes : QByteArray();
+}
+
+void finishEncodings();
+
+// Smooth scaling spreads its rows over the global thread pool. Two scalings started from inside
+// that pool starve each other (one waited some 20 ms for threads its sibling held), so screens are
+// encoded on threads of their own. Encodes use the image plugins: like the global pool's threads,
+// these end before the application does.
+QThreadPool* encodingThreads()
+{
+    static QThreadPool* const threads = [] {
+        qAddPostRoutine(&finishEncodings);
+        return new QThreadPool;
+    }();
+    return threads;
+}
+
+void finishEncodings()
+{
+    // A grab still running on the global pool starts its screen's encode when it ends.
+    QThreadPool::globalInstance()->waitForDone();
+    encodingThreads()->waitForDone();
 }
 
 QList<QRectF> framesOf(const QList<CaptureDisplay>& displays)
@@ -59,8 +83,10 @@ QCoro::Task<Result<QList<CompanionScreenCapture>>> captureScreens(bool atPointSi
         sizes.append(ScreenCaptureLayout::imageSize(display.frame.size(), atPointSize, maxDimension));
     // Each display is encoded as soon as its own picture is there, while the others are still being grabbed.
     std::vector<std::optional<QFuture<QByteArray>>> encodings(sorted.size());
-    auto encode = [&encodings, &sizes](qsizetype index, QImage image) {
-        encodings[index] = QtConcurrent::run(encodeJpeg, std::move(image), sizes.at(index),
+    // Taken here, so the application knows to wait for these threads before any grab can end.
+    QThreadPool* const encoders = encodingThreads();
+    auto encode = [&encodings, &sizes, encoders](qsizetype index, QImage image) {
+        encodings[index] = QtConcurrent::run(encoders, encodeJpeg, std::move(image), sizes.at(index),
                                              ScreenCaptureLayout::fullCaptureJpegQuality);
     };
     const Result<> grabbed = co_await source.grab(sorted, encode);
@@ -132,7 +158,8 @@ QCoro::Task<Result<QByteArray>> captureRegion(QRectF region, ScreenSource& sourc
     if (!crop || image.isNull())
         co_return Region::failure(ScreenCaptureError::regionEmpty());
     const QImage cut = image.copy(*crop);
-    QByteArray jpeg = co_await QtConcurrent::run(encodeJpeg, cut, cut.size(), ScreenCaptureLayout::regionJpegQuality);
+    QByteArray jpeg = co_await QtConcurrent::run(encodingThreads(), encodeJpeg, cut, cut.size(),
+                                                 ScreenCaptureLayout::regionJpegQuality);
     if (jpeg.isEmpty())
         co_return Region::failure(ScreenCaptureError::regionEncodingFailed());
     co_return Region::success(jpeg);
