@@ -195,7 +195,12 @@ void ElevenLabsTTSClient::stop()
         return;
     const bool wasPlaying = isPlaying();
     m_audioPlayer->disconnect(this);
-    m_audioPlayer.reset();
+    m_audioPlayer->stop();
+    // Taking a player down costs the sound system some 5 ms, which a new turn stopping the last
+    // reply shouldn't wait for: it goes once the turn is under way.
+    SpeechAudioPlayer* stopped = m_audioPlayer.release();
+    stopped->setParent(this);
+    stopped->deleteLater();
     if (wasPlaying)
         emit playingChanged();
     emit durationChanged();
