@@ -6,7 +6,7 @@
 #include "platform/AppConfig.h"
 #include "platform/Console.h"
 #include "platform/Mp3DecoderPreference.h"
-#include "platform/x11/X11Connection.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     }
     // Checked before Qt looks for a display, which it would answer by aborting with a message about
     // its plugins.
-    if (!kolvi::X11Connection().isOpen()) {
+    if (!kolvi::XcbConnection().isOpen()) {
         std::fputs(noDisplayMessage().toLocal8Bit().constData(), stderr);
         return 1;
     }
