@@ -15,9 +15,17 @@ namespace kolvi {
 
 namespace {
 
-bool isDown(const char (&keymap)[32], quint32 keyCode)
+// The key codes the server has down now.
+QList<quint32> keysDown(Display* display)
 {
-    return keymap[keyCode / 8] & (1 << (keyCode % 8));
+    char keymap[32] = {};
+    XQueryKeymap(display, keymap);
+    QList<quint32> down;
+    for (quint32 code = 0; code < 256; ++code) {
+        if (keymap[code / 8] & (1 << (code % 8)))
+            down.append(code);
+    }
+    return down;
 }
 
 quint32 keyCodeOf(quint64 held)
@@ -100,7 +108,7 @@ bool XInputRawKeys::open()
     }
     m_modifiers = X11ModifierMap(display);
     seedKeyboardState(display);
-    updateOtherKeysWatch(display);
+    updateOtherKeysWatch();
     // Events read with the replies wait in Xlib's queue, where the socket notifier can't see them.
     m_connection->dispatchPending();
     return true;
@@ -152,10 +160,8 @@ void XInputRawKeys::seedKeyboardState(Display* display)
 {
     // Modifiers already down when listening starts: which device holds them is unknown until
     // their release arrives.
-    char keys[32] = {};
-    XQueryKeymap(display, keys);
-    for (quint32 code = 0; code < 256; ++code) {
-        if (isDown(keys, code) && m_modifiers.isModifierKey(code))
+    for (quint32 code : keysDown(display)) {
+        if (m_modifiers.isModifierKey(code))
             m_heldModifiers.insert(deviceKey(unknownDevice, code));
     }
     XkbStateRec state{};
@@ -244,10 +250,10 @@ void XInputRawKeys::handleModifierKey(int sourceDevice, quint32 keyCode, bool is
     if (isPress && m_modifiers.isLockKey(keyCode))
         m_isCapsLockOn = !m_isCapsLockOn;
     emit flagsChanged(currentFlags());
-    updateOtherKeysWatch(m_connection->display());
+    updateOtherKeysWatch();
 }
 
-void XInputRawKeys::updateOtherKeysWatch(Display* display)
+void XInputRawKeys::updateOtherKeysWatch()
 {
     const bool watch = !m_heldModifiers.isEmpty();
     if (watch == m_isWatchingOtherKeys)
@@ -259,21 +265,20 @@ void XInputRawKeys::updateOtherKeysWatch(Display* display)
         XISetMask(mask, XI_RawKeyRelease);
     }
     XIEventMask eventMask{XIAllMasterDevices, int(sizeof(mask)), mask};
-    XISelectEvents(display, DefaultRootWindow(display), &eventMask, 1);
+    Display* display = m_connection->display();
+    XISelectEvents(display, m_connection->rootWindow(), &eventMask, 1);
     XFlush(display);
     if (watch)
-        reportOtherKeysHeld(display);
+        reportOtherKeysHeld();
     else
         emit otherKeysUnwatched();
 }
 
-void XInputRawKeys::reportOtherKeysHeld(Display* display)
+void XInputRawKeys::reportOtherKeysHeld()
 {
     // A key pressed just after the modifier, before the server had our request, sent no raw event.
-    char keys[32] = {};
-    XQueryKeymap(display, keys);
-    for (quint32 code = 0; code < 256; ++code) {
-        if (isDown(keys, code) && !m_modifiers.isModifierKey(code))
+    for (quint32 code : keysDown(m_connection->display())) {
+        if (!m_modifiers.isModifierKey(code))
             emit keyChanged(unknownDevice, code, true);
     }
 }

@@ -71,8 +71,8 @@ private:
     void handleModifierStateChange(_XEvent& event);
     void handleRawKey(int sourceDevice, quint32 keyCode, bool isPress);
     void handleModifierKey(int sourceDevice, quint32 keyCode, bool isPress);
-    void updateOtherKeysWatch(_XDisplay* display);
-    void reportOtherKeysHeld(_XDisplay* display);
+    void updateOtherKeysWatch();
+    void reportOtherKeysHeld();
     void seedKeyboardState(_XDisplay* display);
 
     std::unique_ptr<X11Connection> m_connection;
