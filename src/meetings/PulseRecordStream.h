@@ -1,15 +1,12 @@
 #pragma once
 
+#include "platform/media/MediaLibrary.h"
 #include "speech/dictation/AudioCapture.h"
 
 #include <QByteArray>
 
 #include <chrono>
 #include <memory>
-
-struct pa_threaded_mainloop;
-struct pa_context;
-struct pa_stream;
 
 namespace kolvi {
 
@@ -24,14 +21,15 @@ public:
     // Audio comes in pieces of about this many frames (64 ms).
     static constexpr int framesPerFragment = 1024;
 
-    explicit PulseRecordStream(QByteArray source, QByteArray streamName);
+    // The client library comes with the media library, opened here if nothing has yet.
+    PulseRecordStream(QByteArray source, QByteArray streamName, MediaLibrary& library = MediaLibrary::shared());
     ~PulseRecordStream() override;
 
     QCoro::Task<std::optional<Error>> start(BufferHandler handler) override;
     void stop() override;
 
     // Whether a Pulse server answers within the time; blocks the caller that long at most.
-    static bool serverReachable(std::chrono::milliseconds within);
+    static bool serverReachable(std::chrono::milliseconds within, MediaLibrary& library = MediaLibrary::shared());
 
 private:
     struct Opening;
@@ -45,6 +43,9 @@ private:
 
     QByteArray m_source;
     QByteArray m_streamName;
+    MediaLibrary& m_library;
+    // Both null when the media library can't be opened.
+    const PulseCalls* m_pulse = nullptr;
     pa_threaded_mainloop* m_loop = nullptr;
     // With the loop locked.
     pa_context* m_context = nullptr;

@@ -1,27 +1,32 @@
 #include "ui/SoundClip.h"
 
-#include <QAudioOutput>
-#include <QBuffer>
-#include <QMediaPlayer>
-
 namespace kolvi {
 
-SoundClip::SoundClip(const QByteArray& audio, Clock& clock, QObject* parent)
+SoundClip::SoundClip(const QByteArray& audio, Clock& clock, QObject* parent, MediaLibrary& library)
     : QObject(parent)
+    , m_audio(audio)
     , m_clock(clock)
-    , m_buffer(new QBuffer(this))
-    , m_output(new QAudioOutput(this))
-    , m_player(new QMediaPlayer(this))
+    , m_library(library)
 {
-    m_buffer->setData(audio);
-    m_buffer->open(QIODevice::ReadOnly);
-    m_player->setAudioOutput(m_output);
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error == QMediaPlayer::FormatError || error == QMediaPlayer::ResourceError)
-            m_usable = false;
-    });
+    QCoro::connect(m_library.load(), this, [this](MediaBackends* backends) { prepare(backends); });
+}
+
+void SoundClip::prepare(MediaBackends* backends)
+{
+    if (m_playback || !m_usable)
+        return;
+    if (!backends) {
+        m_usable = false;
+        return;
+    }
+    MediaPlayback::Events events{
+        .loaded = [] {},
+        .failed = [this](const QString&) { m_usable = false; },
+        .playingChanged = [] {},
+        .durationChanged = [] {},
+    };
     // Decoding starts here, so the first start has nothing left to load.
-    m_player->setSourceDevice(m_buffer);
+    m_playback = backends->makePlayback(m_audio, QString(), std::move(events));
 }
 
 void SoundClip::play(std::chrono::milliseconds delay)
@@ -37,10 +42,12 @@ void SoundClip::play(std::chrono::milliseconds delay)
 
 void SoundClip::start()
 {
+    // A start before the library was open waits for it here.
+    prepare(m_library.backends());
     if (!m_usable)
         return;
-    m_player->setPosition(0);
-    m_player->play();
+    m_playback->rewind();
+    m_playback->play();
 }
 
 } // namespace kolvi

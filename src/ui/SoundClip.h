@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/media/MediaLibrary.h"
 
+#include <QByteArray>
 #include <QObject>
-#include <chrono>
 
-class QAudioOutput;
-class QBuffer;
-class QMediaPlayer;
+#include <chrono>
+#include <memory>
 
 namespace kolvi {
 
@@ -16,19 +16,23 @@ namespace kolvi {
 class SoundClip : public QObject {
     Q_OBJECT
 public:
-    SoundClip(const QByteArray& audio, Clock& clock, QObject* parent = nullptr);
+    // Prepared once the media library is open, which is opened off the calling thread if nothing
+    // has yet.
+    SoundClip(const QByteArray& audio, Clock& clock, QObject* parent = nullptr,
+              MediaLibrary& library = MediaLibrary::shared());
 
     // Rewinds and plays after delay. A clip that turned out not to be audio stays silent.
     void play(std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     bool isUsable() const { return m_usable; }
 
 private:
+    void prepare(MediaBackends* backends);
     void start();
 
+    QByteArray m_audio;
     Clock& m_clock;
-    QBuffer* m_buffer;
-    QAudioOutput* m_output;
-    QMediaPlayer* m_player;
+    MediaLibrary& m_library;
+    std::unique_ptr<MediaPlayback> m_playback;
     bool m_usable = true;
     TimerHandle m_pendingStart;
 };

@@ -3,6 +3,7 @@
 #include "meetings/MeetingSupport.h"
 #include "meetings/PulseRecordStream.h"
 #include "meetings/YorbMeetingTranscriber.h"
+#include "speech/dictation/MicrophoneCapture.h"
 #include "support/FinishTask.h"
 #include "support/TestDesktop.h"
 
@@ -95,6 +96,22 @@ TEST(MeetingTranscriberDesktop, HearsTheSpeakerAndTheMicrophoneAndStopEndsBothSt
     EXPECT_FALSE(transcriber.isRecording());
     EXPECT_TRUE(QTest::qWaitFor([&] { return recordStreams() == streamsBefore; }, 10'000))
         << "both record streams end with the meeting";
+}
+
+// Without the media library neither the microphone nor a record stream can start: each says why.
+TEST(MeetingCaptures, WithoutTheMediaLibraryEachStartFailsWithItsReason)
+{
+    MediaLibrary missing(QStringLiteral("/nonexistent/kolvi-media.so"), [](const QString&) {});
+    EXPECT_FALSE(PulseRecordStream::serverReachable(std::chrono::seconds(5), missing));
+    MicrophoneCapture microphone(missing);
+    PulseRecordStream monitor(PulseRecordStream::defaultMonitor, QByteArrayLiteral("test"), missing);
+    for (AudioCapture* capture : std::initializer_list<AudioCapture*>{&microphone, &monitor}) {
+        const std::optional<Error> failed = test::finish(capture->start([](const AudioBuffer&) {}));
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->description, missing.loadError());
+        EXPECT_FALSE(failed->description.isEmpty());
+        capture->stop();
+    }
 }
 
 // A source the sound server doesn't have fails the start with the server's reason, and the

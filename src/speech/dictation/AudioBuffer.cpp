@@ -1,6 +1,20 @@
 #include "speech/dictation/AudioBuffer.h"
 
+#include <cstring>
+#include <limits>
+
 namespace kolvi {
+
+namespace {
+
+template <typename Sample> Sample read(const char* bytes)
+{
+    Sample value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+} // namespace
 
 qsizetype AudioBuffer::frameLength() const
 {
@@ -16,7 +30,22 @@ bool AudioBuffer::hasReadableSamples() const
 float AudioBuffer::sample(qsizetype frame, int channel) const
 {
     const qsizetype offset = frame * m_format.bytesPerFrame() + qsizetype(channel) * m_format.bytesPerSample();
-    return m_format.normalizedSampleValue(m_data.constData() + offset);
+    const char* bytes = m_data.constData() + offset;
+    switch (m_format.sampleFormat()) {
+    case QAudioFormat::UInt8:
+        // Unsigned: silence is the middle value.
+        return (float(read<quint8>(bytes)) - 128.0f) / 128.0f;
+    case QAudioFormat::Int16:
+        return float(read<qint16>(bytes)) / float(std::numeric_limits<qint16>::max());
+    case QAudioFormat::Int32:
+        return float(read<qint32>(bytes)) / float(std::numeric_limits<qint32>::max());
+    case QAudioFormat::Float:
+        return read<float>(bytes);
+    case QAudioFormat::Unknown:
+    case QAudioFormat::NSampleFormats:
+        break;
+    }
+    return 0;
 }
 
 AudioBuffer AudioBuffer::fromInt16(const QByteArray& samples, int sampleRate, int channels)

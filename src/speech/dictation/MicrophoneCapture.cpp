@@ -1,8 +1,7 @@
 #include "speech/dictation/MicrophoneCapture.h"
 
-#include <QAudioSource>
 #include <QCoroFuture>
-#include <QMediaDevices>
+#include <QIODevice>
 #include <QPromise>
 
 #include <mutex>
@@ -33,7 +32,7 @@ private:
     BufferHandler m_handler;
 };
 
-MicrophoneCapture::MicrophoneCapture() : m_context(new QObject)
+MicrophoneCapture::MicrophoneCapture(MediaLibrary& library) : m_library(library), m_context(new QObject)
 {
     m_thread.setObjectName(QStringLiteral("kolvi.speech.capture"));
     m_context->moveToThread(&m_thread);
@@ -120,16 +119,15 @@ QCoro::Task<> MicrophoneCapture::finish()
 std::optional<Error> MicrophoneCapture::startOnCaptureThread(std::shared_ptr<Delivery> delivery)
 {
     stopOnCaptureThread();
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
+    MediaBackends* backends = m_library.backends();
+    if (!backends)
+        return Error::plain(QStringLiteral("QAudioSource"), 0, m_library.loadError());
+    if (!backends->hasDefaultInput())
         return Error::plain(QStringLiteral("QAudioSource"), 0, QStringLiteral("No microphone is connected."));
-    m_source = std::make_unique<QAudioSource>(device, captureFormat());
-    m_device = m_source->start();
-    if (!m_device || m_source->error() != QAudio::NoError) {
-        m_device = nullptr;
-        m_source.reset();
+    m_source = backends->openDefaultInput(captureFormat());
+    if (!m_source)
         return Error::plain(QStringLiteral("QAudioSource"), 0, QStringLiteral("The microphone could not be opened."));
-    }
+    m_device = m_source->device();
     m_capturing = std::move(delivery);
     QObject::connect(m_device, &QIODevice::readyRead, m_context, [this] { readAvailable(); });
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/MediaLibrary.h"
 #include "speech/dictation/AudioCapture.h"
 
 #include <QAudioFormat>
@@ -7,7 +8,6 @@
 
 #include <memory>
 
-class QAudioSource;
 class QIODevice;
 
 namespace kolvi {
@@ -19,7 +19,7 @@ class MicrophoneCapture : public AudioCapture {
 public:
     static constexpr int framesPerBuffer = 1024;
 
-    MicrophoneCapture();
+    explicit MicrophoneCapture(MediaLibrary& library = MediaLibrary::shared());
     ~MicrophoneCapture() override;
 
     QCoro::Task<std::optional<Error>> start(BufferHandler handler) override;
@@ -37,12 +37,13 @@ private:
     void readAvailable();
     void deliverWholeBuffers(bool includingRemainder);
 
+    MediaLibrary& m_library;
     QThread m_thread;
     QObject* m_context; // lives on m_thread
     // The handler of the latest start; the caller's thread only.
     std::shared_ptr<Delivery> m_delivery;
     // Capture thread only.
-    std::unique_ptr<QAudioSource> m_source;
+    std::unique_ptr<SoundInput> m_source;
     QIODevice* m_device = nullptr;
     QByteArray m_pending;
     std::shared_ptr<Delivery> m_capturing;

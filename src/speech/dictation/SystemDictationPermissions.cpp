@@ -2,52 +2,61 @@
 
 #include "speech/dictation/MicrophoneCapture.h"
 
-#include <QAudioSource>
 #include <QCoroFuture>
-#include <QMediaDevices>
+#include <QPointer>
 #include <QtConcurrent>
 
 namespace kolvi {
 
 namespace {
 
-bool openAndCloseDefaultInput(std::atomic<bool>& hasOpened)
+bool openAndCloseDefaultInput(MediaLibrary& library, std::atomic<bool>& hasOpened)
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
+    MediaBackends* backends = library.backends();
+    if (!backends)
         return false;
-    QAudioSource probe(device, MicrophoneCapture::captureFormat());
-    QIODevice* input = probe.start();
-    const bool opened = input && probe.error() == QAudio::NoError;
-    probe.stop();
-    if (opened)
-        hasOpened = true;
-    return opened;
+    std::unique_ptr<SoundInput> probe = backends->openDefaultInput(MicrophoneCapture::captureFormat());
+    if (!probe)
+        return false;
+    probe->stop();
+    hasOpened = true;
+    return true;
 }
 
 } // namespace
 
+SystemDictationPermissions::SystemDictationPermissions(MediaLibrary& library) : m_library(library)
+{
+}
+
 AuthorizationStatus SystemDictationPermissions::microphoneAuthorization() const
 {
-    if (QMediaDevices::defaultAudioInput().isNull())
+    MediaBackends* backends = m_library.backends();
+    if (!backends || !backends->hasDefaultInput())
         return AuthorizationStatus::denied;
     return *m_hasOpenedMicrophone ? AuthorizationStatus::authorized : AuthorizationStatus::notDetermined;
 }
 
 bool SystemDictationPermissions::tryDefaultInput()
 {
-    return openAndCloseDefaultInput(*m_hasOpenedMicrophone);
+    return openAndCloseDefaultInput(m_library, *m_hasOpenedMicrophone);
 }
 
-void SystemDictationPermissions::followInputChanges(QObject* context, std::function<void()> onChange)
+void SystemDictationPermissions::followInputChanges(QObject* context, std::function<void()> onChange,
+                                                    MediaLibrary& library)
 {
-    QObject::connect(new QMediaDevices(context), &QMediaDevices::audioInputsChanged, context, std::move(onChange));
+    QCoro::connect(library.load(), context, [context, onChange = std::move(onChange)](MediaBackends* backends) {
+        if (backends)
+            backends->followInputChanges(context, onChange);
+    });
 }
 
 QCoro::Task<bool> SystemDictationPermissions::requestMicrophoneAccess()
 {
     // Made outside the co_await: GCC 12 destroys temporaries of an awaited expression twice.
-    QFuture<bool> opening = QtConcurrent::run([hasOpened = m_hasOpenedMicrophone] { return openAndCloseDefaultInput(*hasOpened); });
+    QFuture<bool> opening = QtConcurrent::run([&library = m_library, hasOpened = m_hasOpenedMicrophone] {
+        return openAndCloseDefaultInput(library, *hasOpened);
+    });
     co_return co_await opening;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/MediaLibrary.h"
 #include "speech/dictation/DictationPermissions.h"
 
 #include <atomic>
@@ -14,6 +15,8 @@ namespace kolvi {
 // device exists and has opened, and on-device recognition needs no permission at all.
 class SystemDictationPermissions : public DictationPermissions {
 public:
+    explicit SystemDictationPermissions(MediaLibrary& library = MediaLibrary::shared());
+
     AuthorizationStatus microphoneAuthorization() const override;
     // Tries the default input on a worker thread.
     QCoro::Task<bool> requestMicrophoneAccess() override;
@@ -24,11 +27,13 @@ public:
     bool tryDefaultInput();
 
     // Calls onChange on context's thread whenever the sound server's inputs change (one comes, one
-    // goes, another becomes the default); nothing is asked meanwhile. Ends with context. Loads the
-    // audio back end if nothing has yet.
-    static void followInputChanges(QObject* context, std::function<void()> onChange);
+    // goes, another becomes the default); nothing is asked meanwhile. Ends with context. Opens the
+    // media library off the caller's thread if nothing has yet, and follows from then on.
+    static void followInputChanges(QObject* context, std::function<void()> onChange,
+                                   MediaLibrary& library = MediaLibrary::shared());
 
 private:
+    MediaLibrary& m_library;
     // Shared with a try still running on the worker when this object goes.
     std::shared_ptr<std::atomic<bool>> m_hasOpenedMicrophone = std::make_shared<std::atomic<bool>>(false);
 };

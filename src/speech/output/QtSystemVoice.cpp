@@ -1,16 +1,13 @@
 #include "speech/output/QtSystemVoice.h"
 
-#include "speech/output/SystemSynthesizer.h"
-
-#include <QTextToSpeech>
-
 #include <algorithm>
 
 namespace kolvi {
 
-QtSystemVoice::QtSystemVoice(Console::Sink console, QStringList preferredEngines)
+QtSystemVoice::QtSystemVoice(Console::Sink console, QStringList preferredEngines, MediaLibrary& library)
     : m_console(std::move(console))
     , m_preferredEngines(std::move(preferredEngines))
+    , m_library(library)
 {
 }
 
@@ -19,47 +16,49 @@ QtSystemVoice::~QtSystemVoice()
     stop();
 }
 
-bool QtSystemVoice::isAnyEngineInstalled() const
+bool QtSystemVoice::isAnyEngineInstalled(SpeechSynthesis& synthesis) const
 {
-    const QStringList installed = QTextToSpeech::availableEngines();
+    const QStringList installed = synthesis.availableEngines();
     return std::any_of(m_preferredEngines.begin(), m_preferredEngines.end(),
                        [&](const QString& engine) { return installed.contains(engine); });
 }
 
-void QtSystemVoice::followSynthesizer()
+void QtSystemVoice::followSynthesizer(SpeechSynthesis& synthesis)
 {
-    if (m_isFollowing)
+    if (m_synthesis)
         return;
-    m_isFollowing = true;
-    SystemSynthesizer& synthesizer = SystemSynthesizer::instance();
-    connect(&synthesizer, &SystemSynthesizer::speakingChanged, this, [this](bool speaking) {
-        if (speaking == m_isSpeaking)
-            return;
-        m_isSpeaking = speaking;
-        emit speakingChanged();
-    });
-    connect(&synthesizer, &SystemSynthesizer::consoleLine, this, [this](const QString& line) { m_console(line); });
+    m_synthesis = &synthesis;
+    synthesis.follow(
+        this,
+        [this](bool speaking) {
+            if (speaking == m_isSpeaking)
+                return;
+            m_isSpeaking = speaking;
+            emit speakingChanged();
+        },
+        [this](const QString& line) { m_console(line); });
 }
 
 void QtSystemVoice::speak(const QString& text)
 {
-    if (!isAnyEngineInstalled()) {
-        m_console(SystemSynthesizer::unavailableLine.arg(m_preferredEngines.join(QStringLiteral(", "))));
+    MediaBackends* backends = m_library.backends();
+    if (!backends || !isAnyEngineInstalled(backends->speechSynthesis())) {
+        m_console(SpeechSynthesis::unavailableLine.arg(m_preferredEngines.join(QStringLiteral(", "))));
         return;
     }
-    followSynthesizer();
-    SystemSynthesizer::instance().speak(text, m_preferredEngines);
+    followSynthesizer(backends->speechSynthesis());
+    m_synthesis->speak(text, m_preferredEngines);
 }
 
 void QtSystemVoice::stop()
 {
-    if (m_isFollowing)
-        SystemSynthesizer::instance().stop();
+    if (m_synthesis)
+        m_synthesis->stop();
 }
 
 QString QtSystemVoice::engine() const
 {
-    return m_isFollowing ? SystemSynthesizer::instance().engine() : QString();
+    return m_synthesis ? m_synthesis->engine() : QString();
 }
 
 } // namespace kolvi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Console.h"
+#include "platform/media/MediaLibrary.h"
 #include "speech/output/SystemVoice.h"
 
 #include <QObject>
@@ -9,9 +10,9 @@
 namespace kolvi {
 
 // The system voice through Qt's speech synthesis: speech-dispatcher where it runs, else flite.
-// Every system voice of the process speaks through the one SystemSynthesizer: a text that comes
-// while another is spoken follows it, and a voice let go while it speaks stops its text and takes
-// nothing down. A desktop without an engine, or without a US-English voice, says so on the
+// Every system voice of the process speaks through the media library's one synthesizer: a text
+// that comes while another is spoken follows it, and a voice let go while it speaks stops its text
+// and takes nothing down. A desktop without an engine, or without a US-English voice, says so on the
 // console and, for a missing engine, stays silent; a failure while speaking is not reported
 // (flite reports one at the end of every text).
 class QtSystemVoice : public QObject, public SystemVoice {
@@ -19,7 +20,8 @@ class QtSystemVoice : public QObject, public SystemVoice {
     Q_PROPERTY(bool speaking READ isSpeaking NOTIFY speakingChanged)
 public:
     explicit QtSystemVoice(Console::Sink console = &Console::print,
-                           QStringList preferredEngines = {QStringLiteral("speechd"), QStringLiteral("flite")});
+                           QStringList preferredEngines = {QStringLiteral("speechd"), QStringLiteral("flite")},
+                           MediaLibrary& library = MediaLibrary::shared());
     ~QtSystemVoice() override;
 
     void speak(const QString& text) override;
@@ -32,12 +34,14 @@ signals:
     void speakingChanged();
 
 private:
-    bool isAnyEngineInstalled() const;
-    void followSynthesizer();
+    bool isAnyEngineInstalled(SpeechSynthesis& synthesis) const;
+    void followSynthesizer(SpeechSynthesis& synthesis);
 
     Console::Sink m_console;
     QStringList m_preferredEngines;
-    bool m_isFollowing = false;
+    MediaLibrary& m_library;
+    // Once a text was given to it.
+    SpeechSynthesis* m_synthesis = nullptr;
     bool m_isSpeaking = false;
 };
 

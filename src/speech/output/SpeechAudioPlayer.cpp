@@ -4,35 +4,31 @@
 
 namespace kolvi {
 
-SpeechAudioPlayer::SpeechAudioPlayer(QByteArray audio, QObject* parent)
+SpeechAudioPlayer::SpeechAudioPlayer(QByteArray audio, QObject* parent, MediaLibrary& library)
     : QObject(parent)
-    , m_audio(std::move(audio))
-    , m_knownDuration(Mp3Duration::seconds(m_audio))
+    , m_knownDuration(Mp3Duration::seconds(audio))
 {
-    m_buffer.setData(m_audio);
-    m_buffer.open(QIODevice::ReadOnly);
-    m_player.setAudioOutput(&m_output);
-    connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &SpeechAudioPlayer::onStatus);
-    connect(&m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
-        finishLoading(LoadState::failed, message);
-    });
-    connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &SpeechAudioPlayer::playingChanged);
-    connect(&m_player, &QMediaPlayer::durationChanged, this, &SpeechAudioPlayer::durationChanged);
+    MediaBackends* backends = library.backends();
+    if (!backends) {
+        // Told once the caller can listen, as a decoder's answer would be.
+        QMetaObject::invokeMethod(
+            this, [this, error = library.loadError()] { finishLoading(LoadState::failed, error); },
+            Qt::QueuedConnection);
+        return;
+    }
+    MediaPlayback::Events events{
+        .loaded = [this] { finishLoading(LoadState::loaded); },
+        .failed = [this](const QString& message) { finishLoading(LoadState::failed, message); },
+        .playingChanged = [this] { emit playingChanged(); },
+        .durationChanged = [this] { emit durationChanged(); },
+    };
     // The name only tells the backend what kind of data the buffer holds.
-    m_player.setSourceDevice(&m_buffer, QUrl(QStringLiteral("speech.mp3")));
+    m_playback = backends->makePlayback(audio, QStringLiteral("speech.mp3"), std::move(events));
 }
 
 SpeechAudioPlayer::~SpeechAudioPlayer()
 {
-    m_player.stop();
-}
-
-void SpeechAudioPlayer::onStatus(QMediaPlayer::MediaStatus status)
-{
-    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
-        finishLoading(LoadState::loaded);
-    else if (status == QMediaPlayer::InvalidMedia)
-        finishLoading(LoadState::failed, m_player.errorString());
+    stop();
 }
 
 void SpeechAudioPlayer::finishLoading(LoadState state, const QString& error)
@@ -46,22 +42,26 @@ void SpeechAudioPlayer::finishLoading(LoadState state, const QString& error)
 
 void SpeechAudioPlayer::play()
 {
-    m_player.play();
+    if (m_playback)
+        m_playback->play();
 }
 
 void SpeechAudioPlayer::stop()
 {
-    m_player.stop();
+    if (m_playback)
+        m_playback->stop();
 }
 
 bool SpeechAudioPlayer::isPlaying() const
 {
-    return m_player.playbackState() == QMediaPlayer::PlayingState;
+    return m_playback && m_playback->isPlaying();
 }
 
 double SpeechAudioPlayer::duration() const
 {
-    return m_knownDuration > 0 ? m_knownDuration : double(m_player.duration()) / 1000.0;
+    if (m_knownDuration > 0 || !m_playback)
+        return m_knownDuration;
+    return double(m_playback->duration()) / 1000.0;
 }
 
 } // namespace kolvi

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QAudioOutput>
-#include <QBuffer>
+#include "platform/media/MediaLibrary.h"
+
 #include <QByteArray>
-#include <QMediaPlayer>
 #include <QObject>
+
+#include <memory>
 
 namespace kolvi {
 
@@ -17,7 +18,8 @@ class SpeechAudioPlayer : public QObject {
 public:
     enum class LoadState { loading, loaded, failed };
 
-    explicit SpeechAudioPlayer(QByteArray audio, QObject* parent = nullptr);
+    explicit SpeechAudioPlayer(QByteArray audio, QObject* parent = nullptr,
+                               MediaLibrary& library = MediaLibrary::shared());
     ~SpeechAudioPlayer() override;
 
     LoadState loadState() const { return m_loadState; }
@@ -35,14 +37,10 @@ signals:
     void durationChanged();
 
 private:
-    void onStatus(QMediaPlayer::MediaStatus status);
     void finishLoading(LoadState state, const QString& error = {});
 
-    QByteArray m_audio;
     double m_knownDuration = 0;
-    QBuffer m_buffer;          // read by the player: outlives it
-    QAudioOutput m_output;
-    QMediaPlayer m_player;
+    std::unique_ptr<MediaPlayback> m_playback;
     LoadState m_loadState = LoadState::loading;
     QString m_loadError;
 };

@@ -47,6 +47,38 @@ AudioBuffer floatTone(int rate, int channels, int firstFrame, int frames)
 
 } // namespace
 
+// Each sample format read as a number from -1 to 1, from the second channel of a frame.
+TEST(AudioBuffer, SamplesOfEveryFormatReadOnTheSameScale)
+{
+    const auto bytesOf = [](const auto&... values) {
+        QByteArray bytes;
+        (bytes.append(reinterpret_cast<const char*>(&values), sizeof values), ...);
+        return bytes;
+    };
+    const struct {
+        QAudioFormat::SampleFormat sampleFormat;
+        QByteArray frame; // two channels
+        float second;
+    } cases[] = {
+        {QAudioFormat::UInt8, bytesOf(quint8(0), quint8(128)), 0.0f},
+        {QAudioFormat::UInt8, bytesOf(quint8(128), quint8(0)), -1.0f},
+        {QAudioFormat::Int16, bytesOf(qint16(0), qint16(-16384)), -0.5f},
+        {QAudioFormat::Int16, bytesOf(qint16(0), std::numeric_limits<qint16>::max()), 1.0f},
+        {QAudioFormat::Int32, bytesOf(qint32(0), std::numeric_limits<qint32>::max() / 4), 0.25f},
+        {QAudioFormat::Float, bytesOf(0.0f, -0.75f), -0.75f},
+    };
+    for (const auto& [sampleFormat, frame, second] : cases) {
+        SCOPED_TRACE(int(sampleFormat));
+        QAudioFormat format;
+        format.setSampleRate(16000);
+        format.setChannelCount(2);
+        format.setSampleFormat(sampleFormat);
+        const AudioBuffer buffer(format, frame + frame);
+        ASSERT_EQ(buffer.frameLength(), 2);
+        EXPECT_NEAR(buffer.sample(1, 1), second, 1e-4);
+    }
+}
+
 TEST(WAVData, HeaderDescribesTheSamplesThatFollowUnchanged)
 {
     const QByteArray samples(4096, '\x7f');

@@ -5,13 +5,24 @@
 
 using namespace kolvi;
 
-// A desktop without any usable engine says so and stays silent instead of failing.
+// A desktop without any usable engine, or without the media library, says so and stays silent
+// instead of failing.
 TEST(QtSystemVoice, MissingEngineIsAConsoleLine)
 {
-    QStringList console;
-    QtSystemVoice voice([&](const QString& line) { console << line; }, {QStringLiteral("no-such-engine")});
-    voice.speak(QStringLiteral("Sorry, something went wrong."));
-    voice.speak(QStringLiteral("Again."));
-    ASSERT_EQ(console.size(), 2);
-    EXPECT_TRUE(console.first().startsWith(QStringLiteral("⚠️ System voice unavailable: no speech engine (no-such-engine)")));
+    MediaLibrary missing(QStringLiteral("/nonexistent/kolvi-media.so"), [](const QString&) {});
+    const struct {
+        QString engine;
+        MediaLibrary& library;
+    } cases[] = {{QStringLiteral("no-such-engine"), MediaLibrary::shared()}, {QStringLiteral("flite"), missing}};
+    for (const auto& [engine, library] : cases) {
+        SCOPED_TRACE(engine.toStdString());
+        QStringList console;
+        QtSystemVoice voice([&](const QString& line) { console << line; }, {engine}, library);
+        voice.speak(QStringLiteral("Sorry, something went wrong."));
+        voice.speak(QStringLiteral("Again."));
+        ASSERT_EQ(console.size(), 2);
+        EXPECT_TRUE(console.first().startsWith(
+            QStringLiteral("⚠️ System voice unavailable: no speech engine (%1)").arg(engine)));
+        EXPECT_TRUE(voice.engine().isEmpty());
+    }
 }

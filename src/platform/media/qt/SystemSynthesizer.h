@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/media/SpeechSynthesis.h"
+
 #include <QLocale>
 #include <QObject>
 #include <QString>
@@ -22,26 +24,24 @@ namespace kolvi {
 // application goes, the text being spoken is stopped and the thread ends once the plugin has
 // carried that out: a plugin still sounding while the sound back end is torn down at exit
 // deadlocks the process.
-class SystemSynthesizer : public QObject {
+class SystemSynthesizer : public QObject, public SpeechSynthesis {
     Q_OBJECT
 public:
     // Qt's scale runs from -1 to 1 around the engine's normal pace; a touch above normal.
     static constexpr double speakingRate = 0.04;
     static constexpr double pitch = 0.0;
     static inline const QLocale voiceLocale{QLocale::English, QLocale::UnitedStates};
-    static inline const QString unavailableLine =
-        QStringLiteral("⚠️ System voice unavailable: no speech engine (%1) could be loaded");
 
     // Made on the first call; needs the application object.
     static SystemSynthesizer& instance();
 
-    // Any thread; carried out in order on the synthesizer's thread. The synthesizer is made from
-    // the first preferred engine that loads; once made it speaks every text.
-    void speak(const QString& text, const QStringList& preferredEngines);
-    // Silences the text being spoken and drops the one waiting.
-    void stop();
-    // The engine that speaks; empty until the synthesizer is made. Any thread.
-    QString engine() const;
+    QStringList availableEngines() const override;
+    // Carried out in order on the synthesizer's thread.
+    void speak(const QString& text, const QStringList& preferredEngines) override;
+    void stop() override;
+    QString engine() const override;
+    void follow(QObject* context, std::function<void(bool speaking)> speakingChanged,
+                std::function<void(const QString& line)> consoleLine) override;
 
 signals:
     // Both emitted on the synthesizer's thread.

@@ -1,4 +1,4 @@
-#include "speech/output/SystemSynthesizer.h"
+#include "platform/media/qt/SystemSynthesizer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -88,6 +88,18 @@ void SystemSynthesizer::stop()
             emit speakingChanged(false);
         },
         Qt::QueuedConnection);
+}
+
+QStringList SystemSynthesizer::availableEngines() const
+{
+    return QTextToSpeech::availableEngines();
+}
+
+void SystemSynthesizer::follow(QObject* context, std::function<void(bool speaking)> onSpeaking,
+                               std::function<void(const QString& line)> onLine)
+{
+    connect(this, &SystemSynthesizer::speakingChanged, context, std::move(onSpeaking));
+    connect(this, &SystemSynthesizer::consoleLine, context, std::move(onLine));
 }
 
 QString SystemSynthesizer::engine() const

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kolvi {
+
+// The process's one system speech synthesizer. A text is never cut off by the next: one that comes
+// while another is spoken follows it; of several, only the newest. Any thread.
+class SpeechSynthesis {
+public:
+    static inline const QString unavailableLine =
+        QStringLiteral("⚠️ System voice unavailable: no speech engine (%1) could be loaded");
+
+    virtual ~SpeechSynthesis() = default;
+    virtual QStringList availableEngines() const = 0;
+    // The synthesizer is made from the first preferred engine that loads; once made it speaks every
+    // text.
+    virtual void speak(const QString& text, const QStringList& preferredEngines) = 0;
+    // Silences the text being spoken and drops the one waiting.
+    virtual void stop() = 0;
+    // The engine that speaks; empty until the synthesizer is made.
+    virtual QString engine() const = 0;
+    // Tells context, on its thread and until it goes, when speaking starts or ends and what is worth a
+    // console line.
+    virtual void follow(QObject* context, std::function<void(bool speaking)> speakingChanged,
+                        std::function<void(const QString& line)> consoleLine) = 0;
+};
+
+} // namespace kolvi

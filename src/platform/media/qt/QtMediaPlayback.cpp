@@ -1,0 +1,36 @@
+#include "platform/media/qt/QtMediaPlayback.h"
+
+#include <QUrl>
+
+namespace kolvi {
+
+QtMediaPlayback::QtMediaPlayback(const QByteArray& audio, const QString& name, Events events)
+    : m_events(std::move(events))
+{
+    m_buffer.setData(audio);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_player.setAudioOutput(&m_output);
+    QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
+                     [this](QMediaPlayer::MediaStatus status) { onStatus(status); });
+    QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
+                     [this](QMediaPlayer::Error, const QString& message) { m_events.failed(message); });
+    QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, &m_player, [this] { m_events.playingChanged(); });
+    QObject::connect(&m_player, &QMediaPlayer::durationChanged, &m_player, [this] { m_events.durationChanged(); });
+    m_player.setSourceDevice(&m_buffer, name.isEmpty() ? QUrl() : QUrl(name));
+}
+
+QtMediaPlayback::~QtMediaPlayback()
+{
+    QObject::disconnect(&m_player, nullptr, &m_player, nullptr);
+    m_player.stop();
+}
+
+void QtMediaPlayback::onStatus(QMediaPlayer::MediaStatus status)
+{
+    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+        m_events.loaded();
+    else if (status == QMediaPlayer::InvalidMedia)
+        m_events.failed(m_player.errorString());
+}
+
+} // namespace kolvi
