@@ -202,7 +202,7 @@ void XInputRawKeys::handleInputEvent(XEvent& event)
     QList<int> addedKeyboards;
     if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {
         const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
-        handleRawKey(raw->sourceid, quint32(raw->detail), cookie->evtype == XI_RawKeyPress);
+        handleRawKey(raw->sourceid, quint32(raw->detail), cookie->evtype == XI_RawKeyPress, raw->serial);
     } else if (cookie->evtype == XI_HierarchyChanged) {
         const auto* hierarchy = static_cast<const XIHierarchyEvent*>(cookie->data);
         for (int i = 0; i < hierarchy->num_info; ++i) {
@@ -228,12 +228,18 @@ void XInputRawKeys::handleModifierStateChange(XEvent& event)
         handleModifierKey(change.device, quint32(change.keycode), change.event_type == KeyPress);
 }
 
-void XInputRawKeys::handleRawKey(int sourceDevice, quint32 keyCode, bool isPress)
+void XInputRawKeys::handleRawKey(int sourceDevice, quint32 keyCode, bool isPress, unsigned long serial)
 {
     if (m_modifiers.isModifierKey(keyCode))
         handleModifierKey(sourceDevice, keyCode, isPress);
-    else if (!m_heldModifiers.isEmpty())
+    else if (!m_heldModifiers.isEmpty() && !wasFoundDown(keyCode, isPress, serial))
         emit keyChanged(sourceDevice, keyCode, isPress);
+}
+
+bool XInputRawKeys::wasFoundDown(quint32 keyCode, bool isPress, unsigned long serial) const
+{
+    // A press the server made before it answered the keymap request is the one the answer shows.
+    return isPress && serial < m_keymapSerial && m_keysFoundDown.contains(keyCode);
 }
 
 void XInputRawKeys::handleModifierKey(int sourceDevice, quint32 keyCode, bool isPress)
@@ -268,19 +274,27 @@ void XInputRawKeys::updateOtherKeysWatch()
     Display* display = m_connection->display();
     XISelectEvents(display, m_connection->rootWindow(), &eventMask, 1);
     XFlush(display);
-    if (watch)
+    if (watch) {
         reportOtherKeysHeld();
-    else
+    } else {
+        m_keysFoundDown.clear();
         emit otherKeysUnwatched();
+    }
 }
 
 void XInputRawKeys::reportOtherKeysHeld()
 {
     // A key pressed just after the modifier, before the server had our request, sent no raw event.
-    for (quint32 code : keysDown(m_connection->display())) {
+    // One pressed while the server took the request may have sent one too, read with the answer.
+    Display* display = m_connection->display();
+    m_keymapSerial = NextRequest(display);
+    m_keysFoundDown.clear();
+    for (quint32 code : keysDown(display)) {
         if (!m_modifiers.isModifierKey(code))
-            emit keyChanged(unknownDevice, code, true);
+            m_keysFoundDown.insert(code);
     }
+    for (quint32 code : std::as_const(m_keysFoundDown))
+        emit keyChanged(unknownDevice, code, true);
 }
 
 } // namespace kolvi

@@ -19,7 +19,8 @@ class X11Connection;
 // input device, so a synthetic press and release of a key the user holds leaves it held) and
 // whether Caps Lock is on. Other keys matter to no listener unless a modifier is held, and typing
 // must not wake the program: they are listened to (XInput2 raw key events) only while a modifier
-// key is held and handed on as they come, never kept. The modifier keys themselves are told by
+// key is held and handed on as they come; of them only those found down as the listening begins
+// are kept, until it ends, so that a press is told once. The modifier keys themselves are told by
 // each keyboard's XKB state changes, and by the raw events too while those are asked for. The
 // server is asked for the keyboard state when the connection opens and when a modifier goes down
 // while none was held; after that the keys seen tell it.
@@ -69,7 +70,8 @@ private:
     void handleEvent(_XEvent& event);
     void handleInputEvent(_XEvent& event);
     void handleModifierStateChange(_XEvent& event);
-    void handleRawKey(int sourceDevice, quint32 keyCode, bool isPress);
+    void handleRawKey(int sourceDevice, quint32 keyCode, bool isPress, unsigned long serial);
+    bool wasFoundDown(quint32 keyCode, bool isPress, unsigned long serial) const;
     void handleModifierKey(int sourceDevice, quint32 keyCode, bool isPress);
     void updateOtherKeysWatch();
     void reportOtherKeysHeld();
@@ -84,6 +86,10 @@ private:
     bool m_isCapsLockOn = false;
     // deviceKey() of every modifier key held.
     QSet<quint64> m_heldModifiers;
+    // The other keys the server had down when asked as the watch of them began, and the serial of
+    // that request.
+    QSet<quint32> m_keysFoundDown;
+    unsigned long m_keymapSerial = 0;
 };
 
 } // namespace kolvi
