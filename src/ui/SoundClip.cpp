@@ -19,12 +19,8 @@ void SoundClip::prepare(MediaBackends* backends)
         m_usable = false;
         return;
     }
-    MediaPlayback::Events events{
-        .loaded = [] {},
-        .failed = [this](const QString&) { m_usable = false; },
-        .playingChanged = [] {},
-        .durationChanged = [] {},
-    };
+    MediaPlayback::Events events;
+    events.failed = [this](const QString&) { m_usable = false; };
     // Decoding starts here, so the first start has nothing left to load.
     m_playback = backends->makePlayback(m_audio, QString(), std::move(events));
 }

@@ -8,7 +8,8 @@
 namespace kolvi {
 
 // Encoded audio (MP3) held in memory and played on the default output. Decoding starts when it is
-// made; the events come on the thread that made it, and none after it is gone.
+// made; the events come on the thread that made it, and none after it is gone. An event left empty
+// is not told.
 class MediaPlayback {
 public:
     struct Events {

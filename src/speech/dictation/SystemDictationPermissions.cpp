@@ -3,7 +3,6 @@
 #include "speech/dictation/MicrophoneCapture.h"
 
 #include <QCoroFuture>
-#include <QPointer>
 #include <QtConcurrent>
 
 namespace kolvi {

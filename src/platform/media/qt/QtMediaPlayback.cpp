@@ -12,10 +12,14 @@ QtMediaPlayback::QtMediaPlayback(const QByteArray& audio, const QString& name, E
     m_player.setAudioOutput(&m_output);
     QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
                      [this](QMediaPlayer::MediaStatus status) { onStatus(status); });
-    QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
-                     [this](QMediaPlayer::Error, const QString& message) { m_events.failed(message); });
-    QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, &m_player, [this] { m_events.playingChanged(); });
-    QObject::connect(&m_player, &QMediaPlayer::durationChanged, &m_player, [this] { m_events.durationChanged(); });
+    if (m_events.failed) {
+        QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
+                         [this](QMediaPlayer::Error, const QString& message) { m_events.failed(message); });
+    }
+    if (m_events.playingChanged)
+        QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, &m_player, m_events.playingChanged);
+    if (m_events.durationChanged)
+        QObject::connect(&m_player, &QMediaPlayer::durationChanged, &m_player, m_events.durationChanged);
     m_player.setSourceDevice(&m_buffer, name.isEmpty() ? QUrl() : QUrl(name));
 }
 
@@ -27,9 +31,9 @@ QtMediaPlayback::~QtMediaPlayback()
 
 void QtMediaPlayback::onStatus(QMediaPlayer::MediaStatus status)
 {
-    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+    if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && m_events.loaded)
         m_events.loaded();
-    else if (status == QMediaPlayer::InvalidMedia)
+    else if (status == QMediaPlayer::InvalidMedia && m_events.failed)
         m_events.failed(m_player.errorString());
 }
 
