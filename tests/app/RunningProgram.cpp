@@ -57,4 +57,16 @@ QString RunningProgram::threadStacks() const
     return QString::fromLocal8Bit(debugger.readAll());
 }
 
+QString RunningProgram::state()
+{
+    if (isRunning())
+        return QStringLiteral("The program still runs; its threads:\n") + threadStacks();
+    const QString ending = m_process.exitStatus() == QProcess::CrashExit
+        ? QStringLiteral("The program crashed")
+        : QStringLiteral("The program ended with exit code %1").arg(m_process.exitCode());
+    const qsizetype tail = 4000;
+    return ending + QStringLiteral("; the last of its error stream:\n")
+        + QString::fromLocal8Bit(m_process.readAllStandardError().right(tail));
+}
+
 } // namespace kolvi::test

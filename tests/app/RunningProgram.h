@@ -34,6 +34,9 @@ public:
     // Where each of its threads is, as the debugger sees it, for a report of a program that
     // stopped getting on; says why when it can't be seen.
     QString threadStacks() const;
+    // For a report of something it didn't show: where its threads are while it runs, else how it
+    // ended and the last of what it wrote to its error stream.
+    QString state();
 
 private:
     QProcess m_process;

@@ -374,6 +374,9 @@ void Gallery::meetingPill()
 bool Gallery::missing(const QString& window, const QString& why)
 {
     QTextStream(stderr) << "gallery: the " << window << " did not appear: " << why << "\n";
+    // What became of the program tells a window it never made from one it made too late.
+    if (m_missing.isEmpty())
+        QTextStream(stderr) << m_user.program().state() << "\n";
     m_missing.append(window);
     return false;
 }
