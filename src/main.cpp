@@ -3,9 +3,11 @@
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "app/core/AuthManager.h"
+#include "app/core/YorbDebugLog.h"
 #include "platform/AppConfig.h"
 #include "platform/Console.h"
 #include "platform/Mp3DecoderPreference.h"
+#include "platform/ProcessEnd.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <QApplication>
@@ -23,29 +25,9 @@ QString noDisplayMessage()
     return QStringLiteral("Kolvi needs an X11 session, but %1.\n").arg(reason);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The application from its start to its quit; everything it made is gone when it returns.
+int runApplication(int& argc, char** argv)
 {
-    // Before any thread can read the environment: the keys it may hold leave it here.
-    kolvi::AppConfig::takeEnvironment();
-    kolvi::Mp3DecoderPreference::apply();
-
-    // Answered before the window system is touched, so they work anywhere, even without a display.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (const std::optional<kolvi::CommandLine::Answer> answer = kolvi::CommandLine::answer(arguments)) {
-        std::fputs(answer->text.toLocal8Bit().constData(), answer->exitCode == 0 ? stdout : stderr);
-        return answer->exitCode;
-    }
-    // Checked before Qt looks for a display, which it would answer by aborting with a message about
-    // its plugins.
-    if (!kolvi::XcbConnection().isOpen()) {
-        std::fputs(noDisplayMessage().toLocal8Bit().constData(), stderr);
-        return 1;
-    }
-
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Yorb"));
     QApplication::setApplicationName(QStringLiteral("Kolvi"));
@@ -73,4 +55,32 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before any thread can read the environment: the keys it may hold leave it here.
+    kolvi::AppConfig::takeEnvironment();
+    kolvi::Mp3DecoderPreference::apply();
+
+    // Answered before the window system is touched, so they work anywhere, even without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const std::optional<kolvi::CommandLine::Answer> answer = kolvi::CommandLine::answer(arguments)) {
+        std::fputs(answer->text.toLocal8Bit().constData(), answer->exitCode == 0 ? stdout : stderr);
+        return answer->exitCode;
+    }
+    // Checked before Qt looks for a display, which it would answer by aborting with a message about
+    // its plugins.
+    if (!kolvi::XcbConnection().isOpen()) {
+        std::fputs(noDisplayMessage().toLocal8Bit().constData(), stderr);
+        return 1;
+    }
+
+    const int code = runApplication(argc, argv);
+    kolvi::YorbDebugLog::flushShared();
+    kolvi::endProcess(code);
 }

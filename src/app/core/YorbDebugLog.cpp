@@ -9,13 +9,30 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <atomic>
 
 namespace kolvi {
 
+namespace {
+
+std::atomic<YorbDebugLog*> madeShared = nullptr;
+
+} // namespace
+
 YorbDebugLog& YorbDebugLog::shared()
 {
-    static YorbDebugLog log(AppPaths::logDir(), Clock::system());
-    return log;
+    static YorbDebugLog* const log = [] {
+        static YorbDebugLog made(AppPaths::logDir(), Clock::system());
+        madeShared = &made;
+        return &made;
+    }();
+    return *log;
+}
+
+void YorbDebugLog::flushShared()
+{
+    if (YorbDebugLog* const log = madeShared)
+        log->flush();
 }
 
 YorbDebugLog::YorbDebugLog(const QString& folder, Clock& clock)

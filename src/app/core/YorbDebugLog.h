@@ -23,6 +23,8 @@ public:
 
     // The program's log under the XDG state folder.
     static YorbDebugLog& shared();
+    // Waits until every line given to the program's log is on disk; nothing when it was never made.
+    static void flushShared();
 
     // A log writing to folder/yorb-debug.log; the folder is made (0700) only here, at creation.
     YorbDebugLog(const QString& folder, Clock& clock);

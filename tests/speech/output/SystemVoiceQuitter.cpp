@@ -1,11 +1,14 @@
 // A program that quits while its system voice speaks: "at-once" quits right after the text is
 // handed over, "speaking" once the voice is heard.
+#include "platform/ProcessEnd.h"
 #include "speech/output/QtSystemVoice.h"
 
 #include <QApplication>
 #include <QTimer>
 
-int main(int argc, char** argv)
+namespace {
+
+int runApplication(int& argc, char** argv)
 {
     QApplication app(argc, argv);
     const bool atOnce = QApplication::arguments().value(1) == QStringLiteral("at-once");
@@ -18,4 +21,12 @@ int main(int argc, char** argv)
             QApplication::quit();
     });
     return QApplication::exec();
+}
+
+} // namespace
+
+// Ends as the program does.
+int main(int argc, char** argv)
+{
+    kolvi::endProcess(runApplication(argc, argv));
 }
