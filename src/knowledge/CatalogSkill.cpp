@@ -1,12 +1,12 @@
 #include "knowledge/CatalogSkill.h"
 
+#include "platform/JsonInteger.h"
 #include "platform/RecordCodec.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace kolvi {
 
@@ -28,11 +28,6 @@ const QString kIsTrending = QStringLiteral("is_trending");
 bool isAbsent(const QJsonValue& value)
 {
     return value.isUndefined() || value.isNull();
-}
-
-bool isWholeNumber(const QJsonValue& value)
-{
-    return value.isDouble() && std::isfinite(value.toDouble()) && std::trunc(value.toDouble()) == value.toDouble();
 }
 
 bool isTextList(const QJsonValue& value)
@@ -61,10 +56,11 @@ std::optional<CatalogSkill> CatalogSkill::fromJson(const QJsonObject& object)
                                              [&object](const QString& key) { return object.value(key).isString(); });
     const QJsonValue goodFor = object.value(kGoodFor);
     const QJsonValue usageCount = object.value(kUsageCount);
+    const std::optional<qint64> count = JsonInteger::read(usageCount);
     const bool optionalsValid = RecordCodec::isAbsentOr(object.value(kBuiltFor), QJsonValue::String)
         && RecordCodec::isAbsentOr(object.value(kAuthorName), QJsonValue::String)
         && RecordCodec::isAbsentOr(object.value(kIsTrending), QJsonValue::Bool)
-        && (isAbsent(goodFor) || isTextList(goodFor)) && (isAbsent(usageCount) || isWholeNumber(usageCount));
+        && (isAbsent(goodFor) || isTextList(goodFor)) && (isAbsent(usageCount) || count);
     if (!requiredPresent || !optionalsValid)
         return std::nullopt;
     const QJsonValue trending = object.value(kIsTrending);
@@ -79,7 +75,7 @@ std::optional<CatalogSkill> CatalogSkill::fromJson(const QJsonObject& object)
         RecordCodec::optionalString(object.value(kBuiltFor)),
         textList(goodFor),
         RecordCodec::optionalString(object.value(kAuthorName)),
-        isAbsent(usageCount) ? std::nullopt : std::optional<qint64>(qint64(usageCount.toDouble())),
+        count,
         trending.isBool() ? std::optional(trending.toBool()) : std::nullopt,
     };
 }

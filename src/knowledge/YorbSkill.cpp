@@ -1,10 +1,10 @@
 #include "knowledge/YorbSkill.h"
 
+#include "platform/JsonInteger.h"
 #include "platform/RecordCodec.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace kolvi {
 
@@ -23,11 +23,6 @@ const QString kUpdatedAt = QStringLiteral("updatedAt");
 const QString kAuthorName = QStringLiteral("authorName");
 const QString kRemoteID = QStringLiteral("remoteID");
 const QString kUsageCount = QStringLiteral("usageCount");
-
-bool isWholeNumber(const QJsonValue& value)
-{
-    return value.isDouble() && std::isfinite(value.toDouble()) && std::trunc(value.toDouble()) == value.toDouble();
-}
 
 } // namespace
 
@@ -63,9 +58,10 @@ std::optional<YorbSkill> YorbSkill::fromJson(const QJsonObject& object)
     const bool textsPresent = std::all_of(textKeys.begin(), textKeys.end(),
                                           [&object](const QString& key) { return object.value(key).isString(); });
     const QJsonValue usageCount = object.value(kUsageCount);
+    const std::optional<qint64> count = JsonInteger::read(usageCount);
     const bool optionalsValid = RecordCodec::isAbsentOr(object.value(kAuthorName), QJsonValue::String)
         && RecordCodec::isAbsentOr(object.value(kRemoteID), QJsonValue::String)
-        && (RecordCodec::isAbsentOr(usageCount, QJsonValue::Null) || isWholeNumber(usageCount));
+        && (RecordCodec::isAbsentOr(usageCount, QJsonValue::Null) || count);
     if (!id || !createdAt || !updatedAt || !textsPresent || !object.value(kIsActive).isBool() || !optionalsValid)
         return std::nullopt;
     return YorbSkill{
@@ -81,7 +77,7 @@ std::optional<YorbSkill> YorbSkill::fromJson(const QJsonObject& object)
         *updatedAt,
         RecordCodec::optionalString(object.value(kAuthorName)),
         RecordCodec::optionalString(object.value(kRemoteID)),
-        isWholeNumber(usageCount) ? std::optional(qint64(usageCount.toDouble())) : std::nullopt,
+        count,
     };
 }
 

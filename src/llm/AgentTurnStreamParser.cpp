@@ -1,6 +1,7 @@
 #include "llm/AgentTurnStreamParser.h"
 
 #include "platform/GraphemeText.h"
+#include "platform/JsonInteger.h"
 
 #include <QJsonDocument>
 
@@ -17,7 +18,7 @@ std::optional<QString> optionalString(const QJsonValue& value)
 
 QString tokenCount(const QJsonObject& usage, const char* key)
 {
-    return QString::number(ContentBlockDelta::wholeNumber(usage.value(QLatin1String(key))).value_or(0));
+    return QString::number(JsonInteger::read(usage.value(QLatin1String(key))).value_or(0));
 }
 
 } // namespace
@@ -64,7 +65,7 @@ void AgentTurnStreamParser::messageStart(const QJsonObject& event)
 void AgentTurnStreamParser::blockStart(const QJsonObject& event)
 {
     m_block = OpenBlock{};
-    m_block.index = ContentBlockDelta::wholeNumber(event.value(QLatin1String("index")));
+    m_block.index = JsonInteger::read(event.value(QLatin1String("index")));
     const QJsonValue blockValue = event.value(QLatin1String("content_block"));
     const QJsonObject block = blockValue.toObject();
     if (!blockValue.isObject() || !block.value(QLatin1String("type")).isString())

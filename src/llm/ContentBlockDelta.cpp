@@ -1,6 +1,7 @@
 #include "llm/ContentBlockDelta.h"
 
 #include "llm/JsonMemberScan.h"
+#include "platform/JsonInteger.h"
 
 #include <QJsonValue>
 
@@ -34,22 +35,10 @@ const KindName* kindNamed(QByteArrayView type)
 
 } // namespace
 
-std::optional<qint64> ContentBlockDelta::wholeNumber(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    // Beyond 2^53 a double no longer holds whole numbers exactly (and a cast could overflow).
-    constexpr double largestExact = 9007199254740992.0;
-    const double number = value.toDouble();
-    if (number > largestExact || number < -largestExact || number != double(qint64(number)))
-        return std::nullopt;
-    return qint64(number);
-}
-
 ContentBlockDelta ContentBlockDelta::fromObject(const QJsonObject& event)
 {
     ContentBlockDelta result;
-    result.index = wholeNumber(event.value(QLatin1String("index")));
+    result.index = JsonInteger::read(event.value(QLatin1String("index")));
     const QJsonObject delta = event.value(QLatin1String("delta")).toObject();
     const QJsonValue type = delta.value(QLatin1String("type"));
     const KindName* kind = type.isString() ? kindNamed(type.toString().toUtf8()) : nullptr;

@@ -25,9 +25,6 @@ struct ContentBlockDelta {
     // written with escapes).
     static std::optional<ContentBlockDelta> fromText(QByteArrayView index, QByteArrayView delta);
 
-    // A number that holds a whole value exactly, as an index or a token count should.
-    static std::optional<qint64> wholeNumber(const QJsonValue& value);
-
     bool operator==(const ContentBlockDelta&) const = default;
 };
 

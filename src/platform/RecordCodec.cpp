@@ -1,5 +1,7 @@
 #include "platform/RecordCodec.h"
 
+#include "platform/JsonInteger.h"
+
 #include <QTimeZone>
 #include <cmath>
 
@@ -17,10 +19,18 @@ QJsonValue RecordCodec::encodeDate(const QDateTime& date)
 
 std::optional<QDateTime> RecordCodec::decodeDate(const QJsonValue& value)
 {
-    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+    // The years 1 to 9999, in milliseconds from the reference date: beyond them a date is no date
+    // the program wrote, and far beyond them the sum below would overflow.
+    constexpr qint64 referenceSeconds = 978'307'200;
+    constexpr qint64 earliest = (-62'135'596'800 - referenceSeconds) * 1000;
+    constexpr qint64 latest = (253'402'300'799 - referenceSeconds) * 1000 + 999;
+    if (!value.isDouble())
         return std::nullopt;
-    const auto msecs = qint64(std::llround(value.toDouble() * 1000.0));
-    return QDateTime::fromMSecsSinceEpoch(referenceDate().toMSecsSinceEpoch() + msecs, QTimeZone::utc()).toLocalTime();
+    const std::optional<qint64> msecs =
+        JsonInteger::fromDouble(std::round(value.toDouble() * 1000.0), earliest, latest);
+    if (!msecs)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(referenceDate().toMSecsSinceEpoch() + *msecs, QTimeZone::utc()).toLocalTime();
 }
 
 QString RecordCodec::encodeUuid(const QUuid& id)

@@ -1,6 +1,6 @@
 #include "tools/ToolInput.h"
 
-#include <cmath>
+#include "platform/JsonInteger.h"
 
 namespace kolvi {
 
@@ -27,13 +27,8 @@ std::optional<QString> ToolInput::trimmedText(const QJsonObject& input, const QS
 
 std::optional<int> ToolInput::integer(const QJsonObject& input, const QString& key, int min, int max)
 {
-    const QJsonValue value = input.value(key);
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || number != std::floor(number) || number < min || number > max)
-        return std::nullopt;
-    return int(number);
+    const std::optional<qint64> number = JsonInteger::read(input.value(key), min, max);
+    return number ? std::optional(int(*number)) : std::nullopt;
 }
 
 } // namespace kolvi

@@ -63,6 +63,13 @@ TEST(KnowledgeUnreadableFiles, AreKeptAsideWhileTheStoreStartsEmpty)
                       "instructions":"i","category":"General","iconSystemName":"star","isActive":"yes",
                       "createdAt":1,"updatedAt":1}])",
                   skills},
+             Case{"skills, a usage count beyond 64 bits", YorbSkillStore::fileName,
+                  R"([{"id":"0F6C1E0A-3A5B-4E8E-9C1D-2B7A4F1E9D10","name":"n","summary":"s","whenToUse":"w",
+                      "instructions":"i","category":"General","iconSystemName":"star","isActive":true,
+                      "createdAt":1,"updatedAt":1,"usageCount":1e20}])",
+                  skills},
+             Case{"memory, a date beyond any year", YorbMemory::fileName,
+                  R"([{"id":"0F6C1E0A-3A5B-4E8E-9C1D-2B7A4F1E9D10","text":"likes tea","createdAt":1e300}])", memory},
          }) {
         SCOPED_TRACE(c.name);
         test::StoreFolder folder;

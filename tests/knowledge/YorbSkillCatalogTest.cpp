@@ -182,6 +182,7 @@ TEST_F(YorbSkillCatalogTest, OneUnreadableSkillFailsTheWholeList)
         {"no when_to_use", listOf(without("when_to_use")), false},
         {"a numeric name", listOf(with("name", 7)), false},
         {"a fractional usage count", listOf(with("usage_count", 1.5)), false},
+        {"a usage count beyond 64 bits", listOf(with("usage_count", 1e20)), false},
         {"a number among good_for", listOf(with("good_for", QJsonArray{"CVs", 3})), false},
         {"a text for is_trending", listOf(with("is_trending", "yes")), false},
         {"an object, not a list", QJsonDocument(full).toJson(), false},

@@ -1,6 +1,7 @@
 #include "platform/AppConfig.h"
 #include "platform/FreedMemoryRelease.h"
 #include "platform/GraphemeText.h"
+#include "platform/JsonInteger.h"
 #include "platform/Mp3DecoderPreference.h"
 #include "platform/RecordCodec.h"
 #include "platform/SerialQueue.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTimeZone>
 
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <limits>
 #include <thread>
 
 using namespace kolvi;
@@ -58,10 +62,46 @@ TEST(RecordCodec, DatesCountSecondsFromTheStartOf2001)
     EXPECT_DOUBLE_EQ(RecordCodec::encodeDate(date).toDouble(), 60.5);
     EXPECT_EQ(RecordCodec::decodeDate(QJsonValue(60.5))->toMSecsSinceEpoch(), date.toMSecsSinceEpoch());
     EXPECT_FALSE(RecordCodec::decodeDate(QJsonValue(QStringLiteral("60"))));
+    for (const double farOff : {1e300, -1e300, 9.2233e15})
+        EXPECT_FALSE(RecordCodec::decodeDate(QJsonValue(farOff))) << farOff;
     const QUuid id = QUuid::createUuid();
     EXPECT_EQ(RecordCodec::encodeUuid(id), RecordCodec::encodeUuid(id).toUpper());
     EXPECT_EQ(*RecordCodec::decodeUuid(RecordCodec::encodeUuid(id)), id);
     EXPECT_FALSE(RecordCodec::decodeData(QJsonValue(QStringLiteral("*not base64*"))));
+}
+
+// Numbers as JSON text, so the cases include what only the parser makes of them.
+TEST(JsonInteger, OnlyWholeNumbersWithinTheRangeBecomeIntegers)
+{
+    struct Case {
+        const char* json;
+        std::optional<qint64> whole;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"-12", -12},
+        {"3.0", 3},
+        {"1e3", 1000},
+        {"9007199254740993", 9007199254740993}, // past 2^53, where a double would round it
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"1.5", std::nullopt},
+        {"1e20", std::nullopt},
+        {"-1e20", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"\"7\"", std::nullopt},
+        {"true", std::nullopt},
+        {"null", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const QJsonValue value = QJsonDocument::fromJson(QByteArray("[") + c.json + "]").array().at(0);
+        EXPECT_EQ(JsonInteger::read(value), c.whole);
+    }
+    EXPECT_EQ(JsonInteger::read(QJsonValue(5), 0, 5), 5);
+    EXPECT_FALSE(JsonInteger::read(QJsonValue(6), 0, 5));
+    EXPECT_FALSE(JsonInteger::read(QJsonValue(-1), 0, 5));
+    EXPECT_FALSE(JsonInteger::fromDouble(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(JsonInteger::fromDouble(std::numeric_limits<double>::infinity()));
 }
 
 TEST(UrlPolicy, SecretsTravelOnlyOverHttpsOrToLoopback)

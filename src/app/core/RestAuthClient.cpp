@@ -2,11 +2,14 @@
 
 #include "app/core/YorbAuthLocalStorage.h"
 #include "platform/AppConfig.h"
+#include "platform/JsonInteger.h"
 #include "platform/UrlPolicy.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QJsonDocument>
+
+#include <cmath>
 
 namespace kolvi {
 
@@ -37,18 +40,12 @@ std::optional<AuthUser> userFrom(const QJsonObject& object)
     return AuthUser{id, object.value(QStringLiteral("email")).toString()};
 }
 
-// Seconds (a point in time since 1970, or a lifetime) from a JSON number; absent for anything that
-// isn't a whole-number-able value between 0 and the end of year 9999, so no cast can overflow and
-// a point plus a lifetime still fits.
+// Seconds (a point in time since 1970, or a lifetime) from a JSON number, a fraction dropped; absent
+// for anything outside 0 to the end of year 9999, so a point plus a lifetime still fits.
 std::optional<qint64> secondsFrom(const QJsonValue& value)
 {
-    constexpr double latest = 253'402'300'799.0; // 9999-12-31T23:59:59Z
-    if (!value.isDouble())
-        return std::nullopt;
-    const double seconds = value.toDouble();
-    if (!(seconds >= 0 && seconds <= latest)) // also false for NaN
-        return std::nullopt;
-    return qint64(seconds);
+    constexpr qint64 latest = 253'402'300'799; // 9999-12-31T23:59:59Z
+    return value.isDouble() ? JsonInteger::fromDouble(std::trunc(value.toDouble()), 0, latest) : std::nullopt;
 }
 
 std::optional<AuthSession> sessionFrom(const QJsonObject& object)
