@@ -20,6 +20,9 @@ class AgentTaskStore {
 public:
     static constexpr qsizetype maxTasks = 40;
     static constexpr qsizetype maxHistoryPerTask = 6;
+    // A task is its title, summary and exchanges, each at most a spoken request and one reply the
+    // model's token limit keeps well under 128 KiB.
+    static constexpr qint64 maxFileBytes = maxTasks * (maxHistoryPerTask + 2) * 128 * 1024;
 
     // The program's store in the data folder, created and loaded on first use.
     static AgentTaskStore& shared();

@@ -19,6 +19,9 @@ class YorbMemory final : public MemoryStore {
 public:
     static constexpr qsizetype maxItems = 400;
     static constexpr qsizetype maxPromptItems = 60;
+    // A fact is a line the model wrote in a reply; none comes near 16 KiB, so a larger file was
+    // never written by this store.
+    static constexpr qint64 maxFileBytes = maxItems * 16 * 1024;
     static inline const QString fileName = QStringLiteral("memory.json");
     static inline const QString promptHeader = QStringLiteral(
         "what you remember about this user, each tagged with when you learned it (use it naturally to be "

@@ -15,6 +15,8 @@ class YorbDebugLog;
 class YorbSessionState final : public SessionStore {
 public:
     static constexpr double maxResumeAgeSeconds = 172'800;
+    // One summary of a line or two that the model wrote.
+    static constexpr qint64 maxFileBytes = 64 * 1024;
     static inline const QString fileName = QStringLiteral("session.json");
     static inline const QString resumeInstruction = QStringLiteral(
         ". ONLY bring this up if the user asks to continue, resume, or says something like \"where were we\" — "

@@ -17,6 +17,9 @@ public:
     static constexpr qsizetype maxSkills = 100;
     // The budget of the skill pieces of the prompt section, in user-perceived characters.
     static constexpr qsizetype maxInjectedCharacters = 8000;
+    // A skill's texts are what a person types into the editor or submits to the library: a page or
+    // two, far below 64 KiB.
+    static constexpr qint64 maxFileBytes = maxSkills * 64 * 1024;
     static inline const QString fileName = QStringLiteral("skills.json");
     static inline const QString promptHeader = QStringLiteral(
         "the user has activated these skills — reusable instructions they've taught you. when a request matches "

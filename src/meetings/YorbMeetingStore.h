@@ -19,6 +19,8 @@ class YorbMeetingStore : public QObject {
 public:
     // How many meetings remain after an addition.
     static constexpr qsizetype maxMeetings = 25;
+    // 2 MiB holds the transcript of a whole working day of talk, segment by segment.
+    static constexpr qint64 maxFileBytes = maxMeetings * 2 * 1024 * 1024;
     static inline const QString fileName = QStringLiteral("meetings.json");
 
     // The program's meetings in its data folder, made on first use.

@@ -3,6 +3,7 @@
 #include "knowledge/YorbSkillStore.h"
 #include "support/StoreFolder.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -84,6 +85,36 @@ TEST(KnowledgeUnreadableFiles, AreKeptAsideWhileTheStoreStartsEmpty)
         const QStringList lines = folder.logLines();
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(lines.first().contains(QStringLiteral("[error] "))) << lines.first().toStdString();
+        EXPECT_TRUE(lines.first().contains(aside.first())) << lines.first().toStdString();
+    }
+}
+
+// A file beyond anything the store writes is set aside unread, valid or not: reading it would hold
+// up the start. One just within the bound is read.
+TEST(KnowledgeUnreadableFiles, AFileLargerThanTheStoreEverWritesIsKeptAsideUnread)
+{
+    // One fact whose text pads the file to the size.
+    const auto memoryFile = [](qint64 size) {
+        const QByteArray head = R"([{"id":"0F6C1E0A-3A5B-4E8E-9C1D-2B7A4F1E9D10","text":")";
+        const QByteArray tail = R"(","createdAt":1}])";
+        return head + QByteArray(size - head.size() - tail.size(), 'a') + tail;
+    };
+    for (const qint64 size : {YorbMemory::maxFileBytes, YorbMemory::maxFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        const bool within = size <= YorbMemory::maxFileBytes;
+        test::StoreFolder folder;
+        folder.write(YorbMemory::fileName, memoryFile(size));
+        const YorbMemory memory(folder.path, folder.clock, folder.log);
+        EXPECT_EQ(memory.items().size(), within ? 1 : 0);
+        const QStringList aside = folder.setAside(YorbMemory::fileName);
+        ASSERT_EQ(aside.size(), within ? 0 : 1);
+        if (within)
+            continue;
+        EXPECT_EQ(QFileInfo(QDir(folder.path).filePath(aside.first())).size(), size);
+        const QStringList lines = folder.logLines();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().contains(QStringLiteral("[error] memory file of %1 bytes").arg(size)))
+            << lines.first().toStdString();
         EXPECT_TRUE(lines.first().contains(aside.first())) << lines.first().toStdString();
     }
 }

@@ -37,9 +37,10 @@ public:
     // True unless the file couldn't take the change: nothing to change is no failure.
     static bool succeeded(Outcome outcome) { return outcome != Outcome::failed; }
 
-    // name is how log lines call the records, e.g. "memory".
-    RecordList(QString filePath, QString name, YorbDebugLog& log)
-        : m_file(std::move(filePath), std::move(name), log)
+    // name is how log lines call the records, e.g. "memory"; maxFileBytes is the file's bound (see
+    // RecordStoreFile).
+    RecordList(QString filePath, QString name, qint64 maxFileBytes, YorbDebugLog& log)
+        : m_file(std::move(filePath), std::move(name), maxFileBytes, log)
         , m_records(m_file.read([](const QJsonDocument& document) { return RecordCodec::decodeList<T>(document); })
                         .value_or(QList<T>()))
     {

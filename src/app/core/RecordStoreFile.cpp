@@ -3,17 +3,25 @@
 #include "app/core/YorbDebugLog.h"
 #include "platform/RecordFile.h"
 
+#include <QFileInfo>
+
 namespace kolvi {
 
-RecordStoreFile::RecordStoreFile(QString filePath, QString name, YorbDebugLog& log)
+RecordStoreFile::RecordStoreFile(QString filePath, QString name, qint64 maxBytes, YorbDebugLog& log)
     : m_filePath(std::move(filePath))
     , m_name(std::move(name))
+    , m_maxBytes(maxBytes)
     , m_log(log)
 {
 }
 
 std::optional<QJsonDocument> RecordStoreFile::readDocument()
 {
+    if (const qint64 size = QFileInfo(m_filePath).size(); size > m_maxBytes) {
+        noteUnusable(QStringLiteral("of %1 bytes, more than the store ever writes (%2)").arg(size).arg(m_maxBytes),
+                     RecordFile::moveAside(m_filePath));
+        return std::nullopt;
+    }
     const RecordFile::JsonRead read = RecordFile::readJson(m_filePath);
     switch (read.status) {
     case RecordFile::Status::Missing:
