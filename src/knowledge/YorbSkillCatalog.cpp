@@ -48,6 +48,11 @@ Error unusableSkillIDError()
                             QStringLiteral("This skill's id can't be used in an address."));
 }
 
+Error notStoredError()
+{
+    return Error::described(YorbSkillCatalog::domain, YorbSkillCatalog::notStored, YorbSkillCatalog::notStoredText);
+}
+
 std::optional<QUrl> routeURL(const QString& workerBaseURL, const QString& route)
 {
     return ProxyEndpoint(workerBaseURL).routeURL(route);
@@ -153,13 +158,13 @@ QCoro::Task<Result<QList<CatalogSkill>>> YorbSkillCatalog::fetchList(Link link, 
     co_return decodeSkills(reply.value().body);
 }
 
-YorbSkill YorbSkillCatalog::install(const CatalogSkill& skill) const
+Result<YorbSkill> YorbSkillCatalog::install(const CatalogSkill& skill) const
 {
     const QList<YorbSkill>& stored = m_store.skills();
     const auto existing = std::find_if(stored.begin(), stored.end(),
                                        [&skill](const YorbSkill& candidate) { return candidate.remoteID == skill.id; });
     if (existing != stored.end())
-        return *existing;
+        return Result<YorbSkill>::success(*existing);
 
     const QDateTime now = m_clock.now();
     const YorbSkill installed{QUuid::createUuid(),
@@ -175,9 +180,10 @@ YorbSkill YorbSkillCatalog::install(const CatalogSkill& skill) const
                               skill.authorName,
                               skill.id,
                               skill.usageCount};
-    m_store.install(installed);
+    if (!m_store.install(installed))
+        return Result<YorbSkill>::failure(notStoredError());
     recordInstall(m_link, skill.id);
-    return installed;
+    return Result<YorbSkill>::success(installed);
 }
 
 QCoro::Task<> YorbSkillCatalog::recordInstall(Link link, QString skillID)

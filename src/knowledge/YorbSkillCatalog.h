@@ -36,12 +36,16 @@ public:
     // unreadable reply fails in decodingDomain.
     static inline const QString domain = QStringLiteral("YorbSkillCatalog");
     static inline const QString decodingDomain = QStringLiteral("CatalogSkillDecoding");
+    static inline const QString notStoredText =
+        QStringLiteral("Couldn't save the skill on this computer, so it isn't active. Try again.");
     enum Code {
         badURL = 1,
         badServerResponse = 2,
         userAuthenticationRequired = 3,
         // A library id that can't stand as one piece of an address.
         unusableSkillID = 4,
+        // The skills file couldn't take the installed skill, so nothing was installed.
+        notStored = 5,
     };
 
     // A skill the user submits for review; every text is sent as typed.
@@ -65,8 +69,9 @@ public:
     QCoro::Task<Result<QList<CatalogSkill>>> fetchSkills(std::optional<QString> category = std::nullopt,
                                                          std::optional<QString> search = std::nullopt) const;
     // The stored copy when the library skill is already installed (on or off); else stores an
-    // active copy and reports the install to the library once, in the background.
-    YorbSkill install(const CatalogSkill& skill) const;
+    // active copy and reports the install to the library once, in the background. A copy the
+    // skills file can't take is no install: it fails with notStored and nothing is reported.
+    Result<YorbSkill> install(const CatalogSkill& skill) const;
     // The skills waiting for review; any answer but 200 means the user is no moderator and fails
     // with userAuthenticationRequired.
     QCoro::Task<Result<QList<CatalogSkill>>> fetchPending() const;

@@ -238,7 +238,7 @@ TEST_F(YorbSkillCatalogTest, InstallingStoresAnActiveCopyOnceAndReportsItOnce)
     skill.builtFor = QStringLiteral("Job hunters");
     skill.isTrending = true;
 
-    const YorbSkill installed = catalog.install(skill);
+    const YorbSkill installed = catalog.install(skill).value();
     EXPECT_EQ(store.skills(), QList<YorbSkill>{installed});
     EXPECT_EQ(installed.name, skill.name);
     EXPECT_EQ(installed.summary, skill.summary);
@@ -255,7 +255,7 @@ TEST_F(YorbSkillCatalogTest, InstallingStoresAnActiveCopyOnceAndReportsItOnce)
 
     // Switched off, it is still the installed copy: no second copy, no second report.
     store.setActive(installed.id, false);
-    const YorbSkill again = catalog.install(skill);
+    const YorbSkill again = catalog.install(skill).value();
     EXPECT_EQ(again.id, installed.id);
     EXPECT_FALSE(again.isActive);
     EXPECT_EQ(store.skills().size(), 1);
@@ -265,6 +265,25 @@ TEST_F(YorbSkillCatalogTest, InstallingStoresAnActiveCopyOnceAndReportsItOnce)
     ASSERT_TRUE(waitForRequests(QStringLiteral("/skills/s-2/install"), 1));
     EXPECT_EQ(library.requestsTo(QStringLiteral("/skills/s-1/install")).size(), 1);
     EXPECT_EQ(store.skills().size(), 2);
+}
+
+TEST_F(YorbSkillCatalogTest, ASkillTheFileCannotTakeIsNeitherInstalledNorReported)
+{
+    library.route("POST", "/skills/s-1/install", Response::json(200, "{}"));
+    library.route("POST", "/skills/s-2/install", Response::json(200, "{}"));
+    folder.blockWrites();
+
+    const Result<YorbSkill> refused = catalog.install(catalogSkill(QStringLiteral("s-1"), QStringLiteral("Roaster")));
+    ASSERT_TRUE(failedWith(Result<>::unsuccessful(refused), YorbSkillCatalog::domain, Code::notStored));
+    EXPECT_EQ(refused.error().userMessage, YorbSkillCatalog::notStoredText);
+    EXPECT_TRUE(store.skills().isEmpty());
+
+    folder.unblockWrites();
+    ASSERT_TRUE(catalog.install(catalogSkill(QStringLiteral("s-2"), QStringLiteral("Other"))).isSuccess());
+    // Reports leave in the order of the installs: once the later one has arrived, a report of the
+    // refused one would have too.
+    ASSERT_TRUE(waitForRequests(QStringLiteral("/skills/s-2/install"), 1));
+    EXPECT_TRUE(library.requestsTo(QStringLiteral("/skills/s-1/install")).isEmpty());
 }
 
 TEST_F(YorbSkillCatalogTest, AnIdThatIsNoSafePathSegmentNeverReachesAnAddress)
@@ -281,7 +300,7 @@ TEST_F(YorbSkillCatalogTest, AnIdThatIsNoSafePathSegmentNeverReachesAnAddress)
                               QString(129, QLatin1Char('a'))};
     for (const QString& id : hostile) {
         SCOPED_TRACE(id.toStdString());
-        const YorbSkill installed = catalog.install(catalogSkill(id, QStringLiteral("Hostile")));
+        const YorbSkill installed = catalog.install(catalogSkill(id, QStringLiteral("Hostile"))).value();
         EXPECT_EQ(installed.remoteID, id) << "the skill itself is still installed";
         const Result<> moderated = finish(catalog.moderate(id, true));
         ASSERT_TRUE(failedWith(moderated, YorbSkillCatalog::domain, Code::unusableSkillID));

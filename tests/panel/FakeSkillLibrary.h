@@ -27,16 +27,17 @@ public:
         co_return co_await Answer{*this, request};
     }
 
-    void install(const CatalogSkill& skill) override
+    bool install(const CatalogSkill& skill) override
     {
         installs.append(skill.id);
         for (const YorbSkill& stored : m_store.skills()) {
             if (stored.remoteID == skill.id)
-                return;
+                return true;
         }
         const QDateTime now = m_store.now();
-        m_store.install({QUuid::createUuid(), skill.name, skill.summary, skill.whenToUse, skill.instructions,
-                         skill.category, skill.icon, true, now, now, skill.authorName, skill.id, skill.usageCount});
+        return m_store.install({QUuid::createUuid(), skill.name, skill.summary, skill.whenToUse, skill.instructions,
+                                skill.category, skill.icon, true, now, now, skill.authorName, skill.id,
+                                skill.usageCount});
     }
 
     // Answers the request of that number (0 the first); its caller goes on before this returns.

@@ -39,6 +39,16 @@ struct StoreFolder {
     }
     void write(const QString& name, const QJsonDocument& document) const { write(name, document.toJson()); }
 
+    // Puts a file where the store's folder was, so nothing can be written there; unblockWrites
+    // gives the folder back, empty.
+    void blockWrites() const
+    {
+        QDir(path).removeRecursively();
+        QFile blocker(path);
+        blocker.open(QIODevice::WriteOnly);
+    }
+    void unblockWrites() const { QFile::remove(path); }
+
     // The files set aside in place of an unreadable one.
     QStringList setAside(const QString& name) const
     {

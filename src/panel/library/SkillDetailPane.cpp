@@ -16,6 +16,12 @@ namespace kolvi {
 
 namespace {
 
+// Reject's ink, and that of an install that failed.
+QColor warningInk()
+{
+    return QColor::fromRgbF(1, 0.5f, 0.46f);
+}
+
 // A caption over one row of capsule tags.
 QWidget* tagGroup(const QString& caption, const QStringList& tags)
 {
@@ -119,6 +125,11 @@ QWidget* SkillDetailPane::installBar(const CatalogSkill& skill)
         figureLayout->addWidget(LibraryLook::text(*usage, 11.5, QFont::Normal, LibraryLook::tertiaryText()));
         layout->addWidget(figure);
     }
+    if (const std::optional<QString> error = m_state.installError(skill)) {
+        QLabel* why = LibraryLook::text(*error, 11.5, QFont::Normal, warningInk(), true);
+        why->setObjectName(QStringLiteral("installError"));
+        layout->addWidget(why, 1);
+    }
     layout->addStretch(1);
 
     const bool installed = m_state.isInstalled(skill);
@@ -149,10 +160,10 @@ QWidget* SkillDetailPane::moderationBar(const CatalogSkill& skill)
     layout->addStretch(1);
 
     const bool moderating = m_state.moderatingID() == skill.id;
-    m_rejectButton = LibraryLook::shapeButton(
-        new ColorPlate(ColorPlate::capsule, QColor::fromRgbF(1, 0.4f, 0.36f, 0.14f)),
-        {LibraryLook::text(QStringLiteral("Reject"), 13, QFont::DemiBold, QColor::fromRgbF(1, 0.5f, 0.46f))}, 0,
-        QMargins(20, 12, 20, 12), QStringLiteral("Reject"));
+    m_rejectButton =
+        LibraryLook::shapeButton(new ColorPlate(ColorPlate::capsule, QColor::fromRgbF(1, 0.4f, 0.36f, 0.14f)),
+                                 {LibraryLook::text(QStringLiteral("Reject"), 13, QFont::DemiBold, warningInk())}, 0,
+                                 QMargins(20, 12, 20, 12), QStringLiteral("Reject"));
     QWidget* mark = moderating ? static_cast<QWidget*>(new PanelSpinner(12, Qt::white))
                                : LibraryLook::symbol(QStringLiteral("checkmark.circle.fill"), 13, Qt::white);
     m_approveButton =

@@ -168,9 +168,22 @@ std::optional<CatalogSkill> SkillsLibraryState::selectedSkill() const
 
 void SkillsLibraryState::installSkill(const CatalogSkill& skill)
 {
-    m_catalog.install(skill);
-    m_installedRemoteIDs.insert(skill.id);
+    const Result<YorbSkill> installed = m_catalog.install(skill);
+    if (installed.isSuccess()) {
+        m_installedRemoteIDs.insert(skill.id);
+        m_installFailure.reset();
+    } else {
+        const Error& error = installed.error();
+        m_installFailure = std::pair(skill.id, error.userMessage.value_or(error.description));
+    }
     emit installedChanged();
+}
+
+std::optional<QString> SkillsLibraryState::installError(const CatalogSkill& skill) const
+{
+    if (!m_installFailure || m_installFailure->first != skill.id)
+        return std::nullopt;
+    return m_installFailure->second;
 }
 
 void SkillsLibraryState::toggleReviewMode()

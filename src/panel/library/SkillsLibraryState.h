@@ -69,7 +69,10 @@ public:
     std::optional<CatalogSkill> selectedSkill() const;
 
     bool isInstalled(const CatalogSkill& skill) const { return m_installedRemoteIDs.contains(skill.id); }
+    // A skill the skills file can't take stays uninstalled, and its detail says why.
     void installSkill(const CatalogSkill& skill);
+    // Why the last attempt to install this skill failed; none once another install has worked.
+    std::optional<QString> installError(const CatalogSkill& skill) const;
 
     // Moderators only: the server answered the review-queue request. Reset when the signed-in
     // user changes or the server refuses the queue, so no account sees another's queue.
@@ -128,6 +131,8 @@ private:
     QString m_category = YorbSkillCatalog::allCategories;
     std::optional<QString> m_selectedID;
     QSet<QString> m_installedRemoteIDs;
+    // The library id of the skill whose install failed last, and why.
+    std::optional<std::pair<QString, QString>> m_installFailure;
 
     bool m_isAdmin = false;
     QList<CatalogSkill> m_pendingItems;

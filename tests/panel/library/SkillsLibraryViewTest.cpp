@@ -147,6 +147,29 @@ TEST_F(SkillsLibraryViewTest, ActivatingInstallsTheSkillOnce)
     ASSERT_TRUE(waitForRequests(QStringLiteral("/skills/s-1/install"), 1));
 }
 
+TEST_F(SkillsLibraryViewTest, ASkillTheFileCannotTakeStaysToActivateAndSaysWhy)
+{
+    library.route("POST", "/skills/s-1/install", Response::json(200, "{}"));
+    serve(threeSkills());
+    load();
+    folder.blockWrites();
+    view.detailPane()->installButton()->click();
+    EXPECT_TRUE(store.skills().isEmpty());
+    EXPECT_TRUE(view.detailPane()->installButton()->isEnabled());
+    QStringList texts = textsIn(view.detailPane());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Activate Skill")));
+    EXPECT_TRUE(texts.contains(YorbSkillCatalog::notStoredText));
+
+    folder.unblockWrites();
+    view.detailPane()->installButton()->click();
+    texts = textsIn(view.detailPane());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Activated")));
+    EXPECT_FALSE(texts.contains(YorbSkillCatalog::notStoredText));
+    // The refused attempt sent nothing: the one report is the later install's.
+    ASSERT_TRUE(waitForRequests(QStringLiteral("/skills/s-1/install"), 1));
+    EXPECT_EQ(library.requestsTo(QStringLiteral("/skills/s-1/install")).size(), 1);
+}
+
 // The lightest grey of any pixel in the part of the window a widget covers.
 int lightest(QWidget* window, QWidget* widget)
 {

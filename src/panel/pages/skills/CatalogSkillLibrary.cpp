@@ -14,9 +14,9 @@ QCoro::Task<Result<QList<CatalogSkill>>> CatalogSkillLibrary::fetchSkills(std::o
     return m_catalog.fetchSkills(std::move(category), std::move(search));
 }
 
-void CatalogSkillLibrary::install(const CatalogSkill& skill)
+bool CatalogSkillLibrary::install(const CatalogSkill& skill)
 {
-    m_catalog.install(skill);
+    return m_catalog.install(skill).isSuccess();
 }
 
 } // namespace kolvi

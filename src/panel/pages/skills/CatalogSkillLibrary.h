@@ -14,7 +14,7 @@ public:
 
     QCoro::Task<Result<QList<CatalogSkill>>> fetchSkills(std::optional<QString> category,
                                                          std::optional<QString> search) override;
-    void install(const CatalogSkill& skill) override;
+    bool install(const CatalogSkill& skill) override;
 
 private:
     YorbSkillCatalog m_catalog;

@@ -368,11 +368,7 @@ void PanelSkillsContent::deleteSkill(const QUuid& id)
 
 void PanelSkillsContent::install(const CatalogSkill& skill)
 {
-    m_skillLibrary.install(skill);
-    // The library reports no failure: the store holding the skill afterwards tells.
-    const QList<YorbSkill>& stored = m_store.skills();
-    afterChange(std::any_of(stored.begin(), stored.end(),
-                            [&skill](const YorbSkill& installed) { return installed.remoteID == skill.id; }));
+    afterChange(m_skillLibrary.install(skill));
 }
 
 void PanelSkillsContent::afterChange(bool stored)

@@ -19,7 +19,8 @@ public:
     virtual QCoro::Task<Result<QList<CatalogSkill>>> fetchSkills(std::optional<QString> category,
                                                                  std::optional<QString> search) = 0;
     // Puts the skill among the user's skills, active; a skill installed before is not added again.
-    virtual void install(const CatalogSkill& skill) = 0;
+    // False when the skills file couldn't take it: nothing was installed.
+    virtual bool install(const CatalogSkill& skill) = 0;
 };
 
 } // namespace kolvi

@@ -211,6 +211,20 @@ TEST_F(SkillsLibrarySegmentTest, AddInstallsAnActiveSkillOnTopAndTheCardReadsAdd
     EXPECT_TRUE(segment().cards().first()->installButton()->isEnabled());
 }
 
+TEST_F(SkillsLibrarySegmentTest, ASkillTheFileCannotTakeKeepsItsAddButtonAndTheErrorLineSaysWhy)
+{
+    page->showLibrary();
+    answerLast(found({librarySkill(QStringLiteral("lib-1"), QStringLiteral("roaster"))}));
+    fakes.skillFolder.blockWrites();
+    LibraryCard* card = segment().cards().first();
+    card->installButton()->click();
+    EXPECT_FALSE(card->isInstalled());
+    EXPECT_TRUE(card->installButton()->isEnabled());
+    EXPECT_TRUE(page->errorLine()->isVisible());
+    EXPECT_EQ(page->errorLine()->text(), PanelSkillsContent::saveFailed);
+    EXPECT_TRUE(page->rows().isEmpty());
+}
+
 TEST_F(SkillsLibrarySegmentTest, ASkillInstalledBeforeReadsAddedOnceTheCardsShow)
 {
     YorbSkill installed{QUuid::createUuid(),
