@@ -21,7 +21,7 @@ QString AgentTaskStore::defaultFilePath()
 
 AgentTaskStore::AgentTaskStore(const QString& filePath, Clock& clock, YorbDebugLog& log)
     : m_clock(clock)
-    , m_tasks(filePath, QStringLiteral("agent tasks"), maxFileBytes, log)
+    , m_tasks(filePath, QStringLiteral("agent tasks"), {maxTasks, maxFileBytes}, log)
 {
 }
 

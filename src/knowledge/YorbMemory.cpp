@@ -36,7 +36,7 @@ YorbMemory& YorbMemory::shared()
 
 YorbMemory::YorbMemory(const QString& folder, Clock& clock, YorbDebugLog& log)
     : m_clock(clock)
-    , m_items(QDir(folder).filePath(fileName), QStringLiteral("memory"), maxFileBytes, log)
+    , m_items(QDir(folder).filePath(fileName), QStringLiteral("memory"), {maxItems, maxFileBytes}, log)
 {
 }
 

@@ -26,7 +26,7 @@ YorbSessionState& YorbSessionState::shared()
 
 YorbSessionState::YorbSessionState(const QString& folder, Clock& clock, YorbDebugLog& log)
     : m_clock(clock)
-    , m_file(QDir(folder).filePath(fileName), QStringLiteral("session"), maxFileBytes, log)
+    , m_file(QDir(folder).filePath(fileName), QStringLiteral("session"), {1, maxFileBytes}, log)
 {
     m_lastActivity = m_file.read([](const QJsonDocument& document) {
         return document.isObject() ? YorbLastActivity::fromJson(document.object()) : std::nullopt;

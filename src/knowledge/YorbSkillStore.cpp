@@ -33,7 +33,7 @@ YorbSkillStore& YorbSkillStore::shared()
 
 YorbSkillStore::YorbSkillStore(const QString& folder, Clock& clock, YorbDebugLog& log)
     : m_clock(clock)
-    , m_skills(QDir(folder).filePath(fileName), QStringLiteral("skills"), maxFileBytes, log)
+    , m_skills(QDir(folder).filePath(fileName), QStringLiteral("skills"), {maxSkills, maxFileBytes}, log)
 {
 }
 

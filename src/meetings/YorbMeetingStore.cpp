@@ -15,7 +15,7 @@ YorbMeetingStore& YorbMeetingStore::shared()
 
 YorbMeetingStore::YorbMeetingStore(const QString& folder, YorbDebugLog& log, QObject* parent)
     : QObject(parent)
-    , m_meetings(QDir(folder).filePath(fileName), QStringLiteral("meetings"), maxFileBytes, log)
+    , m_meetings(QDir(folder).filePath(fileName), QStringLiteral("meetings"), {maxMeetings, maxFileBytes}, log)
 {
 }
 

@@ -4,6 +4,7 @@
 #include "support/StoreFolder.h"
 
 #include <QFileInfo>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -116,5 +117,33 @@ TEST(KnowledgeUnreadableFiles, AFileLargerThanTheStoreEverWritesIsKeptAsideUnrea
         EXPECT_TRUE(lines.first().contains(QStringLiteral("[error] memory file of %1 bytes").arg(size)))
             << lines.first().toStdString();
         EXPECT_TRUE(lines.first().contains(aside.first())) << lines.first().toStdString();
+    }
+}
+
+// A list of more facts than the store keeps is set aside before its records are decoded: the next
+// change would otherwise keep only the newest and drop the rest without a word.
+TEST(KnowledgeUnreadableFiles, AListOfMoreRecordsThanTheStoreKeepsIsKeptAside)
+{
+    const auto memoryFile = [](qsizetype count) {
+        QByteArrayList records;
+        for (qsizetype i = 0; i < count; ++i)
+            records.append(QUuid::createUuid().toByteArray(QUuid::WithoutBraces).prepend(R"({"id":")")
+                           + R"(","text":"fact )" + QByteArray::number(i) + R"(","createdAt":1})");
+        return "[" + records.join(',') + "]";
+    };
+    for (const qsizetype count : {YorbMemory::maxItems, YorbMemory::maxItems + 1}) {
+        SCOPED_TRACE(count);
+        const bool within = count <= YorbMemory::maxItems;
+        test::StoreFolder folder;
+        folder.write(YorbMemory::fileName, memoryFile(count));
+        const YorbMemory memory(folder.path, folder.clock, folder.log);
+        EXPECT_EQ(memory.items().size(), within ? count : 0);
+        ASSERT_EQ(folder.setAside(YorbMemory::fileName).size(), within ? 0 : 1);
+        if (within)
+            continue;
+        const QStringList lines = folder.logLines();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().contains(QStringLiteral("[error] memory file of %1 records").arg(count)))
+            << lines.first().toStdString();
     }
 }

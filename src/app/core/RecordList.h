@@ -37,10 +37,9 @@ public:
     // True unless the file couldn't take the change: nothing to change is no failure.
     static bool succeeded(Outcome outcome) { return outcome != Outcome::failed; }
 
-    // name is how log lines call the records, e.g. "memory"; maxFileBytes is the file's bound (see
-    // RecordStoreFile).
-    RecordList(QString filePath, QString name, qint64 maxFileBytes, YorbDebugLog& log)
-        : m_file(std::move(filePath), std::move(name), maxFileBytes, log)
+    // name is how log lines call the records, e.g. "memory"; limits bound the file (see RecordStoreFile).
+    RecordList(QString filePath, QString name, RecordStoreFile::Limits limits, YorbDebugLog& log)
+        : m_file(std::move(filePath), std::move(name), limits, log)
         , m_records(m_file.read([](const QJsonDocument& document) { return RecordCodec::decodeList<T>(document); })
                         .value_or(QList<T>()))
     {

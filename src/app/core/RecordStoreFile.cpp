@@ -4,21 +4,22 @@
 #include "platform/RecordFile.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 
 namespace kolvi {
 
-RecordStoreFile::RecordStoreFile(QString filePath, QString name, qint64 maxBytes, YorbDebugLog& log)
+RecordStoreFile::RecordStoreFile(QString filePath, QString name, Limits limits, YorbDebugLog& log)
     : m_filePath(std::move(filePath))
     , m_name(std::move(name))
-    , m_maxBytes(maxBytes)
+    , m_limits(limits)
     , m_log(log)
 {
 }
 
 std::optional<QJsonDocument> RecordStoreFile::readDocument()
 {
-    if (const qint64 size = QFileInfo(m_filePath).size(); size > m_maxBytes) {
-        noteUnusable(QStringLiteral("of %1 bytes, more than the store ever writes (%2)").arg(size).arg(m_maxBytes),
+    if (const qint64 size = QFileInfo(m_filePath).size(); size > m_limits.bytes) {
+        noteUnusable(QStringLiteral("of %1 bytes, more than the store ever writes (%2)").arg(size).arg(m_limits.bytes),
                      RecordFile::moveAside(m_filePath));
         return std::nullopt;
     }
@@ -27,6 +28,11 @@ std::optional<QJsonDocument> RecordStoreFile::readDocument()
     case RecordFile::Status::Missing:
         return std::nullopt;
     case RecordFile::Status::Ok:
+        if (const qsizetype count = read.document.array().size(); count > m_limits.records) {
+            noteUnusable(QStringLiteral("of %1 records, more than the store ever keeps (%2)").arg(count).arg(m_limits.records),
+                         RecordFile::moveAside(m_filePath));
+            return std::nullopt;
+        }
         return read.document;
     case RecordFile::Status::Corrupt:
         break;

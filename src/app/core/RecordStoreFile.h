@@ -11,13 +11,21 @@ class YorbDebugLog;
 // The file of a store that holds its whole list in memory: read once when the store starts and
 // rewritten whole (atomically, owner-only) after each change. A file that can't be read or decoded
 // is set aside under another name and kept, never overwritten, and the store starts empty; so is
-// one far larger than its store ever writes, before it is read, since reading it would hold up the
-// start for as long as it takes. Every failure goes to the diagnostic log under error. Main thread only.
+// one far larger than its store ever writes (before it is read, since reading it would hold up the
+// start for as long as it takes), and a list of more records than the store ever keeps (before they
+// are decoded, and so that the next change doesn't silently drop all but the newest). Every failure
+// goes to the diagnostic log under error. Main thread only.
 class RecordStoreFile {
 public:
-    // name is how log lines call the store's records, e.g. "memory". maxBytes: the size no file of
-    // the store reaches, its most records at their largest.
-    RecordStoreFile(QString filePath, QString name, qint64 maxBytes, YorbDebugLog& log);
+    struct Limits {
+        // The most records the store keeps.
+        qsizetype records;
+        // The size no file of the store reaches: its most records at their largest.
+        qint64 bytes;
+    };
+
+    // name is how log lines call the store's records, e.g. "memory".
+    RecordStoreFile(QString filePath, QString name, Limits limits, YorbDebugLog& log);
 
     QString filePath() const { return m_filePath; }
 
@@ -45,7 +53,7 @@ private:
 
     QString m_filePath;
     QString m_name;
-    qint64 m_maxBytes;
+    Limits m_limits;
     YorbDebugLog& m_log;
     // An unreadable file that could not be set aside still lies at the path: nothing may replace it
     // until it has been moved.
