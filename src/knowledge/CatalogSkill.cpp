@@ -42,7 +42,7 @@ std::optional<QStringList> textList(const QJsonValue& value)
     if (!value.isArray())
         return std::nullopt;
     QStringList texts;
-    for (const QJsonValue& element : value.toArray())
+    for (const QJsonValue element : value.toArray())
         texts.append(element.toString());
     return texts;
 }

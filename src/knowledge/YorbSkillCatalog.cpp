@@ -167,23 +167,23 @@ Result<YorbSkill> YorbSkillCatalog::install(const CatalogSkill& skill) const
         return Result<YorbSkill>::success(*existing);
 
     const QDateTime now = m_clock.now();
-    const YorbSkill installed{QUuid::createUuid(),
-                              skill.name,
-                              skill.summary,
-                              skill.whenToUse,
-                              skill.instructions,
-                              skill.category,
-                              skill.icon,
-                              true,
-                              now,
-                              now,
-                              skill.authorName,
-                              skill.id,
-                              skill.usageCount};
+    YorbSkill installed{QUuid::createUuid(),
+                        skill.name,
+                        skill.summary,
+                        skill.whenToUse,
+                        skill.instructions,
+                        skill.category,
+                        skill.icon,
+                        true,
+                        now,
+                        now,
+                        skill.authorName,
+                        skill.id,
+                        skill.usageCount};
     if (!m_store.install(installed))
         return Result<YorbSkill>::failure(notStoredError());
     recordInstall(m_link, skill.id);
-    return Result<YorbSkill>::success(installed);
+    return Result<YorbSkill>::success(std::move(installed));
 }
 
 QCoro::Task<> YorbSkillCatalog::recordInstall(Link link, QString skillID)

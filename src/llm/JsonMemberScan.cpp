@@ -180,12 +180,13 @@ private:
                 if (m_end - m_at < 2 || !std::strchr("\"\\/bfnrt", m_at[1]) || m_at[1] == '\0')
                     return false;
                 m_at += 2;
+            } else if (c >= 0x80) {
+                if (!utf8Character())
+                    return false;
             } else if (c < 0x20) {
                 return false;
-            } else if (c < 0x80) {
+            } else {
                 ++m_at;
-            } else if (!utf8Character()) {
-                return false;
             }
         }
         return false;

@@ -33,10 +33,12 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
 
 QString sizeText(qsizetype bytes)
 {
-    if (bytes >= 1024 * 1024)
-        return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
-    if (bytes >= 1024)
-        return QStringLiteral("%1 KB").arg(bytes / 1024);
+    constexpr qsizetype kilobyte = 1024;
+    constexpr qsizetype megabyte = kilobyte * kilobyte;
+    if (bytes >= megabyte)
+        return QStringLiteral("%1 MB").arg(bytes / megabyte);
+    if (bytes >= kilobyte)
+        return QStringLiteral("%1 KB").arg(bytes / kilobyte);
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
@@ -87,7 +89,7 @@ private:
 // the start (hops: the start of a followed redirect is queued one step further).
 void limitReadAhead(QNetworkReply* reply, int hops = 1)
 {
-    constexpr qint64 readAhead = 256 * 1024;
+    constexpr qint64 readAhead = qint64(256) * 1024;
     QMetaObject::invokeMethod(
         reply,
         [reply, hops] {

@@ -20,7 +20,7 @@ struct ShellSettings {
     std::chrono::milliseconds timeout{60'000};
     std::chrono::milliseconds killGrace{3'000};
     // Bytes kept of each output stream; the rest is only counted.
-    qsizetype keptBytesPerStream = 4 * 1024 * 1024;
+    qsizetype keptBytesPerStream = qsizetype(4) * 1024 * 1024;
 };
 
 // What a command wrote on one stream.

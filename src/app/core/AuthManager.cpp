@@ -202,7 +202,7 @@ std::optional<QUrl> AuthManager::deleteAccountURL() const
         m_console(QStringLiteral("⚠️ ") + AppConfig::missingMessage(AppConfig::ProxyBaseURL));
         return std::nullopt;
     }
-    const std::optional<QUrl> url = ProxyEndpoint(m_proxyBaseURL).routeURL(ProxyEndpoint::deleteAccountRoute);
+    std::optional<QUrl> url = ProxyEndpoint(m_proxyBaseURL).routeURL(ProxyEndpoint::deleteAccountRoute);
     // An address the route helper refuses for its scheme is still named, so the setting can be put right.
     const QUrl named = url.value_or(QUrl(*m_proxyBaseURL + QStringLiteral("/delete-account"), QUrl::StrictMode));
     if (!named.isValid() || named.scheme().isEmpty() || named.host().isEmpty())

@@ -41,6 +41,8 @@ namespace kolvi {
 
 // Those calls, found in the media library, which brings the client library with it.
 struct PulseCalls {
+    // The argument names a function and a member: in parentheses it would name neither.
+    // NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define KOLVI_PULSE_MEMBER(name) decltype(&::name) name = nullptr;
     KOLVI_PULSE_CALLS(KOLVI_PULSE_MEMBER)
 #undef KOLVI_PULSE_MEMBER
