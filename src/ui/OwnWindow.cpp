@@ -6,27 +6,12 @@
 
 namespace kolvi {
 
-namespace {
-
-// Touched on the GUI thread only, as every widget is.
-QList<OwnWindow*>& registry()
-{
-    static QList<OwnWindow*> windows;
-    return windows;
-}
-
-} // namespace
-
 OwnWindow::OwnWindow(Qt::WindowFlags flags, QWidget* parent)
     : QWidget(parent, flags | Qt::Window)
 {
-    registry().append(this);
 }
 
-OwnWindow::~OwnWindow()
-{
-    registry().removeOne(this);
-}
+OwnWindow::~OwnWindow() = default;
 
 bool OwnWindow::event(QEvent* event)
 {
@@ -34,11 +19,6 @@ bool OwnWindow::event(QEvent* event)
     if (event->type() == QEvent::Show && m_onEveryWorkspace)
         X11WindowWorkspaces::showOnEveryWorkspace(windowHandle());
     return QWidget::event(event);
-}
-
-const QList<OwnWindow*>& OwnWindow::all()
-{
-    return registry();
 }
 
 OwnWindow* OwnWindow::clickThroughPanel(const QString& objectName)

@@ -147,7 +147,6 @@ TEST_F(AgentResultPanelControllerTest, TheCardSitsUnderTheTopRightCornerOfTheVis
     EXPECT_EQ(geometry(), QRect(1568, 38, 340, 232));
     EXPECT_TRUE(controller->panel()->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(controller->panel()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
-    EXPECT_TRUE(OwnWindow::all().contains(controller->panel())) << "left out of screenshots";
 
     controller->stackIndex = 2;
     controller->layoutPanel(true, false);

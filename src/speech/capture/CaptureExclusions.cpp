@@ -1,13 +1,13 @@
 #include "speech/capture/CaptureExclusions.h"
 
 #include "platform/x11/X11WindowShape.h"
-#include "ui/OwnWindow.h"
-
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 #include <QtConcurrent>
 
@@ -35,10 +35,19 @@ xcb_connection_t* programConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-bool liesOver(const OwnWindow* window, const QList<QRect>& areas)
+bool liesOver(const QWindow* window, const QList<QRect>& areas)
 {
     const QRect frame = window->frameGeometry();
     return std::any_of(areas.begin(), areas.end(), [&](const QRect& area) { return area.intersects(frame); });
+}
+
+// A widget's window is hidden through its widget, which would otherwise still count itself shown.
+QWidget* widgetOf(const QWindow* window)
+{
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    const auto found = std::find_if(widgets.begin(), widgets.end(),
+                                    [window](const QWidget* widget) { return widget->windowHandle() == window; });
+    return found == widgets.end() ? nullptr : *found;
 }
 
 } // namespace
@@ -54,23 +63,28 @@ public:
         QCoreApplication::instance()->removeEventFilter(this);
         for (const Change& change : std::as_const(m_changes)) {
             if (change.shaped)
-                X11WindowShape::release(change.handle);
+                X11WindowShape::release(change.window);
+            else if (change.widget)
+                change.widget->show();
             else if (change.window)
                 change.window->show();
         }
     }
 
-    void takeOff(OwnWindow* window)
+    void takeOff(QWindow* window)
     {
         if (isTakenOff(window))
             return;
-        QWindow* handle = window->windowHandle();
-        if (handle && X11WindowShape::holdEmpty(handle)) {
-            m_changes.append({window, handle, true});
-        } else {
-            m_changes.append({window, handle, false});
-            window->hide();
+        if (X11WindowShape::holdEmpty(window)) {
+            m_changes.append({window, nullptr, true});
+            return;
         }
+        QWidget* widget = widgetOf(window);
+        m_changes.append({window, widget, false});
+        if (widget)
+            widget->hide();
+        else
+            window->hide();
     }
 
     bool isEmpty() const { return m_changes.isEmpty(); }
@@ -78,26 +92,27 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Sent before the window is mapped: shaped now, it never shows.
+        // Sent before the window is mapped: shaped now, it never shows. A tooltip or a menu
+        // popping up meanwhile is one of ours as much as a panel is.
         if (event->type() == QEvent::Show) {
-            auto* window = qobject_cast<OwnWindow*>(watched);
-            if (window && !isTakenOff(window) && window->windowHandle()
-                && X11WindowShape::holdEmpty(window->windowHandle()))
-                m_changes.append({window, window->windowHandle(), true});
+            auto* window = qobject_cast<QWindow*>(watched);
+            if (window && window->isTopLevel() && !isTakenOff(window) && X11WindowShape::holdEmpty(window))
+                m_changes.append({window, nullptr, true});
         }
         return false;
     }
 
 private:
-    bool isTakenOff(const QWidget* window) const
+    bool isTakenOff(const QWindow* window) const
     {
         return std::any_of(m_changes.begin(), m_changes.end(),
                            [window](const Change& change) { return change.window == window; });
     }
 
     struct Change {
-        QPointer<QWidget> window;
-        QPointer<QWindow> handle;
+        QPointer<QWindow> window;
+        // Hidden through it when not shaped.
+        QPointer<QWidget> widget;
         bool shaped = false; // else hidden
     };
     QList<Change> m_changes;
@@ -118,7 +133,9 @@ QCoro::Task<CaptureExclusions::Restorer> CaptureExclusions::leaveOut(QList<QRect
 {
     Restorer restorer;
     restorer.m_hold = std::make_unique<Restorer::Hold>();
-    for (OwnWindow* window : OwnWindow::all())
+    // Every top-level window of the process is the program's own: panels and cards, and also
+    // tooltips, menus and popups, which no class of ours makes.
+    for (QWindow* window : QGuiApplication::topLevelWindows())
         if (window->isVisible() && liesOver(window, areas))
             restorer.m_hold->takeOff(window);
     if (xcb_connection_t* connection = programConnection(); connection && !restorer.m_hold->isEmpty()) {

@@ -8,12 +8,13 @@
 
 namespace kolvi {
 
-// Keeps the program's own windows (every OwnWindow: panel, toasts, pill, overlay, cards) out of a
-// screenshot. X11 can't leave windows out of a grab, so for the time of the grab they are given an
-// empty shape, then their shape is put back. That doesn't unmap them: the panel keeps the keyboard
-// and stays open. A shape set meanwhile (a window resizing or redrawing) waits for the end of the
-// grab, and a window of ours shown meanwhile is taken off before it appears. Only where windows
-// can't be shaped are they hidden.
+// Keeps the program's own windows (every top-level window of the process: panel, toasts, pill,
+// overlay, cards, and the tooltips and menus they pop up) out of a screenshot. X11 can't leave
+// windows out of a grab, so for the time of the grab they are given an empty shape, then their
+// shape is put back. That doesn't unmap them: the panel keeps the keyboard and stays open. A shape
+// set meanwhile (a window resizing or redrawing) waits for the end of the grab, and a window of
+// ours shown meanwhile is taken off before it appears. Only where windows can't be shaped are they
+// hidden.
 class CaptureExclusions {
 public:
     // Puts the windows back when it goes away.

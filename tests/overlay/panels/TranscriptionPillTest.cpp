@@ -39,7 +39,6 @@ TEST_F(TranscriptionPillTest, ShowsAtTheTopCentreOfTheMainScreenWithoutTakingThe
     OwnWindow* panel = pill.panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_TRUE(OwnWindow::all().contains(panel));
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
     QScreen* screen = ScreenLocator::mainScreen();

@@ -36,7 +36,6 @@ TEST_F(SkillsLibraryTest, TheWindowOpensCentredOnTheScreenUnderThePointer)
         controller.show(authManager);
         OwnWindow* window = controller.window();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        EXPECT_TRUE(OwnWindow::all().contains(window)) << "left out of screen captures";
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == centredOn(screen); }))
             << "at " << window->frameGeometry().x() << "," << window->frameGeometry().y();
         EXPECT_EQ(window->size(), QSize(920, 640));

@@ -311,9 +311,11 @@ TEST(CaptureExclusions, TakesVisibleWindowsOverTheAreaOffAndPutsThemBack)
     OwnWindow hidden(Qt::Window);
     hidden.setGeometry(100, 100, 200, 100);
     delete new OwnWindow(Qt::Tool);
-    QWidget theirs; // stands for a window that isn't the program's own
-    theirs.setGeometry(100, 100, 200, 100);
-    theirs.show();
+    // A plain widget, as Qt makes tooltips and menus: no class of ours makes them, yet they are as
+    // much the program's as its panel.
+    QWidget popup;
+    popup.setGeometry(150, 150, 80, 20);
+    popup.show();
 
     const QList<QRect> grabbed{QRect(0, 0, 800, 600)};
     std::optional<CaptureExclusions::Restorer> restorer;
@@ -321,12 +323,13 @@ TEST(CaptureExclusions, TakesVisibleWindowsOverTheAreaOffAndPutsThemBack)
     const QCoro::Task<> task = leave();
     EXPECT_TRUE(drawsNothing(shown));
     EXPECT_FALSE(drawsNothing(elsewhere));
-    EXPECT_TRUE(theirs.isVisible());
+    EXPECT_TRUE(drawsNothing(popup));
     ASSERT_TRUE(QTest::qWaitFor([&] { return restorer.has_value(); }, 5000));
     EXPECT_TRUE(drawsNothing(shown));
 
     restorer.reset();
     EXPECT_FALSE(drawsNothing(shown));
+    EXPECT_FALSE(drawsNothing(popup));
     EXPECT_FALSE(hidden.isVisible());
 }
 

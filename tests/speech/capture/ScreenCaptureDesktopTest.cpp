@@ -10,6 +10,7 @@
 #include "support/SharedMemorySegments.h"
 #include "support/TestDesktop.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QCursor>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -192,6 +194,20 @@ TEST(ScreenCaptureDesktop, OurWindowsAreLeftOutAndOtherClientsWindowsAreIn)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&oursRight));
     ASSERT_TRUE(theirs.waitShown());
+    // A tooltip up when the capture runs, as one of a panel's buttons shows it.
+    QPalette toolTipColours = QToolTip::palette();
+    toolTipColours.setColor(QPalette::ToolTipBase, QColor(255, 0, 255));
+    QToolTip::setPalette(toolTipColours);
+    QToolTip::showText(QPoint(1300, 700), QString(12, QChar(0x00a0))); // no text in the way of its colour
+    QWidget* toolTip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->windowType() == Qt::ToolTip && window->isVisible())
+                    toolTip = window;
+            return toolTip && QTest::qWaitForWindowExposed(toolTip);
+        },
+        10'000));
     QTest::qWait(200);
 
     // Our windows are on the screen (a plain grab sees their colour), yet left out of the capture.
@@ -216,11 +232,15 @@ TEST(ScreenCaptureDesktop, OurWindowsAreLeftOutAndOtherClientsWindowsAreIn)
     const QColor green(0, 192, 0);
 
     EXPECT_TRUE(near(leftBefore.pixelColor(oursGeometry.center()), magenta));
+    EXPECT_TRUE(near(leftBefore.pixelColor(toolTip->geometry().center()), magenta));
     EXPECT_TRUE(near(rightBefore.pixelColor(oursRightGeometry.center() - QPoint(1920, 0)), magenta));
 
     const QImage leftAfter = imageOf(after.value(), left);
     const QImage rightAfter = imageOf(after.value(), right);
     EXPECT_FALSE(near(leftAfter.pixelColor(oursGeometry.center()), magenta));
+    EXPECT_FALSE(near(leftAfter.pixelColor(toolTip->geometry().center()), magenta));
+    EXPECT_TRUE(toolTip->isVisible());
+    QToolTip::hideText();
     EXPECT_FALSE(near(rightAfter.pixelColor(oursRightGeometry.center() - QPoint(1920, 0)), magenta));
     EXPECT_TRUE(near(leftAfter.pixelColor(theirsGeometry.center()), green));
 }
