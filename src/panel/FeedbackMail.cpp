@@ -33,7 +33,7 @@ QString FeedbackMail::systemName(const QString& osReleasePath)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return unknown;
     // A small file of KEY=value lines; a huge one is not an os-release file.
-    const QByteArray contents = file.read(64 * 1024);
+    const QByteArray contents = file.read(qint64(64) * 1024);
     for (const QByteArray& line : contents.split('\n')) {
         if (line.startsWith("PRETTY_NAME=")) {
             const QString name = unquoted(QString::fromUtf8(line.mid(qsizetype(sizeof("PRETTY_NAME=")) - 1)));

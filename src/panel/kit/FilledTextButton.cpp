@@ -8,9 +8,7 @@
 
 namespace kolvi {
 
-FilledTextButton::FilledTextButton(const QString& text, Look look, QWidget* parent)
-    : PlainButton(parent)
-    , m_look(std::move(look))
+FilledTextButton::FilledTextButton(const QString& text, Look look, QWidget* parent) : PlainButton(parent), m_look(look)
 {
     setText(text);
     setFont(pixelFont(m_look.fontSize, QFont::DemiBold));
