@@ -74,6 +74,7 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
     // The tray item comes first: the user waits for it, and the rest needs only the event loop's
     // first turn to be built by then.
     auto statusItem = std::make_unique<StatusItem>();
+    sayWhenTrayIsMissing(*statusItem);
 
     AnalyticsClient& analytics = analyticsClient();
     const auto analyticsKey = AppConfig::value(AppConfig::AnalyticsKey);
@@ -90,17 +91,25 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
     m_menuBarPanelManager->setShowsInTaskbar(companion.isDockIconEnabled());
 
     observeAuthState();
-    // The panel shows at every launch; without a tray it is the only way to Kolvi, so say how to
-    // get it back once it is closed.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        Console::print(
-            QStringLiteral("⚠️ Kolvi: No system tray on this desktop, so Kolvi has no tray icon. "
-                           "Its panel opens now; run kolvi again to bring the panel back after closing it."));
     m_menuBarPanelManager->showPanelAfterDelay();
     registerLoginItem();
     startUpdater();
     startRegionFocus();
     releaseMemoryAfterTurns();
+}
+
+void CompanionAppDelegate::sayWhenTrayIsMissing(const StatusItem& statusItem)
+{
+    // The panel shows at every launch; without a tray it is the only way to Kolvi, so say how to
+    // get it back once it is closed.
+    auto say = [](StatusItem::Tray tray) {
+        if (tray == StatusItem::Tray::missing)
+            Console::print(
+                QStringLiteral("⚠️ Kolvi: No system tray on this desktop, so Kolvi has no tray icon. "
+                               "Its panel opens now; run kolvi again to bring the panel back after closing it."));
+    };
+    connect(&statusItem, &StatusItem::trayChanged, this, say);
+    say(statusItem.tray());
 }
 
 void CompanionAppDelegate::startRegionFocus()

@@ -19,6 +19,7 @@ class AnalyticsClient;
 class AuthManager;
 class MenuBarPanelManager;
 class SoftwareUpdater;
+class StatusItem;
 
 // What the delegate takes from the outside world; the program's own when left at the defaults.
 struct CompanionAppEnvironment {
@@ -57,6 +58,7 @@ private:
     QCoro::Task<> showSetupUnlessReady();
     void registerLoginItem();
     void startUpdater();
+    void sayWhenTrayIsMissing(const StatusItem& statusItem);
     void startRegionFocus();
     void releaseMemoryAfterTurns();
 

@@ -100,9 +100,10 @@ void MenuBarPanelManager::showPanelAfterDelay()
 
 std::optional<QRectF> MenuBarPanelManager::statusButtonFrame() const
 {
-    if (!m_statusItem->icon()->isVisible())
+    const QSystemTrayIcon* icon = m_statusItem->icon();
+    if (!icon || !icon->isVisible())
         return std::nullopt;
-    const QRect geometry = m_statusItem->icon()->geometry();
+    const QRect geometry = icon->geometry();
     if (!geometry.isValid() || geometry.isEmpty())
         return std::nullopt;
     return QRectF(geometry);

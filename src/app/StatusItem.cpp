@@ -1,17 +1,48 @@
 #include "app/StatusItem.h"
 
+#include "platform/dbus/TrayHostWatcher.h"
+#include "platform/x11/X11SystemTray.h"
+
+#include <QDBusConnection>
 #include <QIcon>
 
 namespace kolvi {
 
-StatusItem::StatusItem(QObject* parent)
-    : QObject(parent)
-    , m_menu(std::make_unique<QMenu>())
-    , m_icon(std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg"))))
+StatusItem::StatusItem(QObject* parent) : QObject(parent), m_menu(std::make_unique<QMenu>())
 {
     // Where a tray item has a menu, it offers what the panel offers at its foot.
     m_menu->addAction(QStringLiteral("Open Kolvi"), this, &StatusItem::openRequested);
     m_menu->addAction(QStringLiteral("Quit Kolvi"), this, &StatusItem::quitRequested);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        m_trayHost = new TrayHostWatcher(bus, this);
+        connect(m_trayHost, &TrayHostWatcher::presenceChanged, this, &StatusItem::followTrayHost);
+        return;
+    }
+    // Without a session bus only a tray of X windows can be there, and Qt follows that one itself.
+    showIcon();
+    setTray(QSystemTrayIcon::isSystemTrayAvailable() ? Tray::shown : Tray::missing);
+}
+
+StatusItem::~StatusItem() = default;
+
+void StatusItem::followTrayHost()
+{
+    if (m_icon)
+        return;
+    // In a tray of X windows Qt embeds the icon: asked now, it finds no host on the bus and keeps
+    // to that tray.
+    if (m_trayHost->presence() == TrayHostWatcher::Presence::present || X11SystemTray::isPresent()) {
+        showIcon();
+        setTray(Tray::shown);
+    } else {
+        setTray(Tray::missing);
+    }
+}
+
+void StatusItem::showIcon()
+{
+    m_icon = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg")));
     m_icon->setToolTip(QStringLiteral("Kolvi"));
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -21,6 +52,12 @@ StatusItem::StatusItem(QObject* parent)
     m_icon->show();
 }
 
-StatusItem::~StatusItem() = default;
+void StatusItem::setTray(Tray tray)
+{
+    if (tray == m_tray)
+        return;
+    m_tray = tray;
+    emit trayChanged(tray);
+}
 
 } // namespace kolvi

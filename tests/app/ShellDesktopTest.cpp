@@ -128,6 +128,68 @@ TEST(ShellDesktop, TheProgramStartsInTheTrayAndASecondLaunchDefersToIt)
         program.kill();
 }
 
+// At login the program often starts before the desktop's tray: its icon comes when the tray does.
+TEST(ShellDesktop, ATrayHostComingAfterTheProgramStartedGetsItsIcon)
+{
+    KOLVI_REQUIRE(Display);
+    // A session bus of this test's own, so the tray host comes on it only when the test says so.
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(bus.waitForStarted(10'000));
+    QString address;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (bus.canReadLine())
+                address = QString::fromUtf8(bus.readLine()).trimmed();
+            return !address.isEmpty() || bus.state() == QProcess::NotRunning;
+        },
+        10'000));
+    ASSERT_FALSE(address.isEmpty());
+
+    QTemporaryDir home;
+    QProcessEnvironment environment = freshUserEnvironment(home);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KOLVI_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10'000));
+    QByteArray output;
+    // It has looked for a tray and found none.
+    const bool toldNoTray = QTest::qWaitFor(
+        [&] {
+            output += program.readAllStandardOutput();
+            return output.contains("No system tray") && output.contains("Registered as login item");
+        },
+        20'000);
+
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(KOLVI_TRAY_HOST), {});
+    const QDBusConnection connection = QDBusConnection::connectToBus(address, QStringLiteral("late-tray-host"));
+    QStringList items;
+    const bool registered = toldNoTray
+        && QTest::qWaitFor(
+                                [&] {
+                                    QDBusInterface watcher(watcherService, QStringLiteral("/StatusNotifierWatcher"),
+                                                           watcherService, connection);
+                                    items = watcher.property("RegisteredStatusNotifierItems").toStringList();
+                                    return !items.isEmpty();
+                                },
+                                20'000);
+
+    program.terminate();
+    if (!program.waitForFinished(5000))
+        program.kill();
+    host.kill();
+    host.waitForFinished(5000);
+    QDBusConnection::disconnectFromBus(QStringLiteral("late-tray-host"));
+    bus.kill();
+    bus.waitForFinished(5000);
+    EXPECT_TRUE(toldNoTray) << output.toStdString();
+    EXPECT_TRUE(registered) << output.toStdString();
+}
+
 TEST(ShellDesktop, TheCommandLineIsAnsweredAndAMissingDisplayIsSaidWithoutOne)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
