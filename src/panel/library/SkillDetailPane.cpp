@@ -1,6 +1,7 @@
 #include "panel/library/SkillDetailPane.h"
 
 #include "panel/kit/ColorPlate.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/library/LibraryLook.h"
 #include "panel/library/SkillsLibraryState.h"
@@ -10,7 +11,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QScrollArea>
 
 namespace kolvi {
 
@@ -72,13 +72,7 @@ SkillDetailPane::SkillDetailPane(SkillsLibraryState& state, const CatalogSkill& 
     , m_state(state)
 {
     QBoxLayout* layout = LibraryLook::column(this, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroll->setWidget(content(skill));
-    layout->addWidget(scroll, 1);
+    layout->addWidget(new PanelScrollArea(content(skill)), 1);
     layout->addWidget(LibraryLook::divider(Qt::Horizontal));
     layout->addWidget(reviewMode ? moderationBar(skill) : installBar(skill));
 }
@@ -136,7 +130,9 @@ QWidget* SkillDetailPane::installBar(const CatalogSkill& skill)
     const QColor ink = installed ? LibraryLook::white(0.6) : QColor(Qt::white);
     QLabel* title = LibraryLook::text(installed ? QStringLiteral("Activated") : QStringLiteral("Activate Skill"), 13.5,
                                       QFont::DemiBold, ink);
-    auto* face = new ColorPlate(ColorPlate::capsule, installed ? LibraryLook::white(0.08) : QColor(0, 0, 0, 166),
+    // The window is near-black, not glass over the desktop: a dark plate would read as a hole, and
+    // the one action of the pane takes the accent of the window's other primary buttons.
+    auto* face = new ColorPlate(ColorPlate::capsule, installed ? LibraryLook::white(0.08) : LibraryLook::accent(),
                                 LibraryLook::white(0.14));
     m_installButton = LibraryLook::shapeButton(
         face,

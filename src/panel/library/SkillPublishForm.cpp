@@ -1,6 +1,7 @@
 #include "panel/library/SkillPublishForm.h"
 
 #include "knowledge/YorbSkillCatalog.h"
+#include "panel/kit/CategoryPicker.h"
 #include "panel/kit/ColorPlate.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelSpinner.h"
@@ -10,7 +11,6 @@
 #include "ui/PlainButton.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -74,7 +74,7 @@ SkillPublishForm::SkillPublishForm(SkillsLibraryState& state, Clock& clock, QWid
     m_name = field(form, QStringLiteral("Name"), QStringLiteral("e.g. Resume Roaster"));
     m_summary = field(form, QStringLiteral("Summary"), QStringLiteral("One line on what it does"));
     m_whenToUse = field(form, QStringLiteral("When to use"), QStringLiteral("When should Kolvi apply this?"));
-    form->addWidget(categoryRow());
+    form->addWidget(categoryGroup());
     form->addWidget(instructionsGroup());
     m_error = LibraryLook::text(SkillsLibraryState::publishFailedText, 11.5, QFont::Normal,
                                 QColor::fromRgbF(1, 0.42f, 0.38f), true);
@@ -107,25 +107,15 @@ QLineEdit* SkillPublishForm::field(QLayout* into, const QString& label, const QS
     return edit;
 }
 
-QWidget* SkillPublishForm::categoryRow()
+QWidget* SkillPublishForm::categoryGroup()
 {
-    auto* row = new QWidget;
-    QBoxLayout* layout = LibraryLook::row(row, 8);
+    auto* group = new QWidget;
+    QBoxLayout* layout = LibraryLook::column(group, 5);
     layout->addWidget(fieldLabel(QStringLiteral("Category")));
-    m_category = new QComboBox;
-    m_category->addItems(YorbSkillCatalog::categories);
-    m_category->setAccessibleName(QStringLiteral("Category"));
-    m_category->setFont(LibraryLook::font(12.5));
-    m_category->setCursor(Qt::PointingHandCursor);
-    m_category->setStyleSheet(
-        QStringLiteral("QComboBox { background: rgba(255, 255, 255, 6%); border: none; border-radius: 6px;"
-                       " color: rgba(255, 255, 255, 70%); padding: 2px 8px; }"
-                       "QComboBox QAbstractItemView { background: rgb(38, 38, 40); color: rgba(255, 255, 255, 70%);"
-                       " selection-background-color: rgba(255, 255, 255, 14%); border: none; }"));
-    connect(m_category, &QComboBox::activated, this, &SkillPublishForm::sendFields);
+    m_category = new CategoryPicker(YorbSkillCatalog::categories, m_state.publishFields().category);
+    connect(m_category, &CategoryPicker::chosen, this, &SkillPublishForm::sendFields);
     layout->addWidget(m_category);
-    layout->addStretch(1);
-    return row;
+    return group;
 }
 
 QWidget* SkillPublishForm::instructionsGroup()
@@ -166,8 +156,8 @@ QWidget* SkillPublishForm::submitRow()
 
 void SkillPublishForm::sendFields()
 {
-    m_state.setPublishFields({m_name->text(), m_summary->text(), m_whenToUse->text(), m_instructions->toPlainText(),
-                              m_category->currentText()});
+    m_state.setPublishFields(
+        {m_name->text(), m_summary->text(), m_whenToUse->text(), m_instructions->toPlainText(), m_category->current()});
 }
 
 void SkillPublishForm::follow()
@@ -181,7 +171,7 @@ void SkillPublishForm::follow()
         const QSignalBlocker quiet(m_instructions);
         m_instructions->setPlainText(fields.instructions);
     }
-    m_category->setCurrentText(fields.category);
+    m_category->choose(fields.category);
 
     const bool thanks = m_state.publishSubmitted();
     m_title->setText(thanks ? QStringLiteral("Submitted for review") : QStringLiteral("Create a skill"));

@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -14,6 +13,7 @@ namespace kolvi {
 class PlainButton;
 class PanelSpinner;
 class SkillsLibraryState;
+class CategoryPicker;
 class ColorPlate;
 
 // The card over the Skills Library window in which the user submits a skill of their own for
@@ -28,7 +28,7 @@ public:
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* summaryField() const { return m_summary; }
     QLineEdit* whenToUseField() const { return m_whenToUse; }
-    QComboBox* categoryPicker() const { return m_category; }
+    CategoryPicker* categoryPicker() const { return m_category; }
     QPlainTextEdit* instructionsField() const { return m_instructions; }
     QLabel* errorLabel() const { return m_error; }
     PlainButton* submitButton() const { return m_submit; }
@@ -43,7 +43,7 @@ protected:
 
 private:
     QLineEdit* field(QLayout* into, const QString& label, const QString& placeholder);
-    QWidget* categoryRow();
+    QWidget* categoryGroup();
     QWidget* instructionsGroup();
     QWidget* submitRow();
     void sendFields();
@@ -58,7 +58,7 @@ private:
     QLineEdit* m_name = nullptr;
     QLineEdit* m_summary = nullptr;
     QLineEdit* m_whenToUse = nullptr;
-    QComboBox* m_category = nullptr;
+    CategoryPicker* m_category = nullptr;
     QPlainTextEdit* m_instructions = nullptr;
     QLabel* m_error = nullptr;
     PlainButton* m_submit = nullptr;

@@ -3,6 +3,7 @@
 #include "knowledge/YorbSkillCatalog.h"
 #include "panel/kit/ColorPlate.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/library/LibraryLook.h"
 #include "panel/library/SkillDetailPane.h"
@@ -18,8 +19,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
-#include <QScrollBar>
 
 namespace kolvi {
 
@@ -27,21 +26,6 @@ namespace {
 
 const QString lineEditStyle =
     QStringLiteral("QLineEdit { background: transparent; border: none; color: white; padding: 0; }");
-
-QScrollArea* transparentScroll(Qt::Orientation orientation)
-{
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    if (orientation == Qt::Horizontal) {
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    } else {
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
-    return scroll;
-}
 
 QLabel* heading(const QString& text)
 {
@@ -222,9 +206,7 @@ QWidget* YorbSkillsLibraryView::chipRow()
         m_chips.append(chip);
     }
     layout->addStretch(1);
-    QScrollArea* scroll = transparentScroll(Qt::Horizontal);
-    scroll->setWidget(chips);
-    scroll->setFixedHeight(chips->sizeHint().height());
+    auto* scroll = new PanelScrollArea(chips, Qt::Horizontal);
     updateChips();
     return scroll;
 }
@@ -323,9 +305,7 @@ QWidget* YorbSkillsLibraryView::rowsView(const QList<CatalogSkill>& skills)
         layout->addWidget(row);
     }
     layout->addStretch(1);
-    QScrollArea* scroll = transparentScroll(Qt::Vertical);
-    scroll->setWidget(rows);
-    return scroll;
+    return new PanelScrollArea(rows);
 }
 
 void YorbSkillsLibraryView::rebuildList()

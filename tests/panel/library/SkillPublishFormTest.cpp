@@ -1,8 +1,9 @@
 #include "panel/library/SkillPublishForm.h"
+#include "panel/kit/CapsuleButton.h"
+#include "panel/kit/CategoryPicker.h"
 #include "panel/library/SkillsLibraryTestSupport.h"
 #include "panel/library/YorbSkillsLibraryView.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -23,6 +24,17 @@ protected:
         form()->nameField()->clear();
         QTest::keyClicks(form()->nameField(), name);
         form()->instructionsField()->setPlainText(instructions);
+    }
+    // Opens the category list and clicks the category in it, as a person picks one.
+    void pick(const QString& category)
+    {
+        CategoryPicker* picker = form()->categoryPicker();
+        picker->button()->click();
+        for (CapsuleButton* option : picker->options()) {
+            if (option->text() == category)
+                option->click();
+        }
+        EXPECT_EQ(picker->current(), category);
     }
     void clickBackdrop() { QTest::mouseClick(form(), Qt::LeftButton, {}, QPoint(6, 6)); }
     QJsonObject sent() const
@@ -54,8 +66,7 @@ TEST_F(SkillPublishFormTest, SubmittingNeedsANameAndInstructionsBeyondWhiteSpace
     }
 
     library.route("POST", "/skills", Response::json(201, "{}"));
-    form()->categoryPicker()->setCurrentText(QStringLiteral("Design"));
-    emit form()->categoryPicker()->activated(3);
+    pick(QStringLiteral("Design"));
     QTest::keyClick(form()->nameField(), Qt::Key_Return);
     EXPECT_TRUE(library.requestsTo(QStringLiteral("/skills")).isEmpty()) << "Return does not submit";
     form()->submitButton()->click();
@@ -105,8 +116,7 @@ TEST_F(SkillPublishFormTest, OpeningTheFormAgainStartsItAfresh)
 {
     library.route("POST", "/skills", Response::json(200, "{}"));
     type(QStringLiteral("Roaster"), QStringLiteral("Roast it."));
-    form()->categoryPicker()->setCurrentIndex(5);
-    emit form()->categoryPicker()->activated(5);
+    pick(YorbSkillCatalog::categories.last());
     QCoro::waitFor(state.submitPublish());
     ASSERT_TRUE(state.publishSubmitted());
     form()->doneButton()->click();
@@ -117,7 +127,7 @@ TEST_F(SkillPublishFormTest, OpeningTheFormAgainStartsItAfresh)
     EXPECT_EQ(form()->title()->text(), QStringLiteral("Create a skill"));
     EXPECT_TRUE(form()->nameField()->text().isEmpty());
     EXPECT_TRUE(form()->instructionsField()->toPlainText().isEmpty());
-    EXPECT_EQ(form()->categoryPicker()->currentText(), QStringLiteral("General"));
+    EXPECT_EQ(form()->categoryPicker()->current(), QStringLiteral("General"));
     EXPECT_FALSE(form()->submitButton()->isEnabled());
 
     // Closed while editing, it is emptied all the same.

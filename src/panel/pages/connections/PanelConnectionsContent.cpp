@@ -7,6 +7,7 @@
 #include "panel/kit/PageErrorLine.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelPageHeader.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/pages/connections/ConnectionRow.h"
 #include "panel/shell/PanelColors.h"
@@ -15,7 +16,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kolvi {
@@ -119,14 +119,7 @@ PanelConnectionsContent::PanelConnectionsContent(const PanelContext& context, QW
     column->addWidget(subtitle);
     column->addWidget(m_error);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->setWidget(makeRows());
-    column->addWidget(scroll, 1);
+    column->addWidget(new PanelScrollArea(makeRows()), 1);
 
     connect(&m_integrations, &CompanionIntegrations::changed, this, &PanelConnectionsContent::showState);
     showState();

@@ -10,6 +10,7 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelPageHeader.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/pages/skills/SkillCard.h"
 #include "panel/pages/skills/SkillLibrary.h"
 #include "panel/pages/skills/SkillRow.h"
@@ -22,7 +23,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -291,12 +291,7 @@ void PanelSkillsContent::openEditor(const SkillEditor::Form& form)
     m_editor = new SkillEditor(form, m_editingSkillID.has_value());
     connect(m_editor, &SkillEditor::saveClicked, this, &PanelSkillsContent::save);
     connect(m_editor, &SkillEditor::cancelClicked, this, &PanelSkillsContent::cancelEdit);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(m_editor);
+    auto* scroll = new PanelScrollArea(m_editor);
     m_content->addWidget(scroll);
     m_content->setCurrentWidget(scroll);
     m_countBadge->hide();

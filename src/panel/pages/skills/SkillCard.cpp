@@ -5,10 +5,10 @@
 #include "ui/ElidedLabel.h"
 #include "ui/PixelFont.h"
 
+#include "panel/kit/PanelScrollArea.h"
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kolvi {
@@ -84,20 +84,13 @@ QLabel* SkillCard::twoLineText(const QString& text)
 
 QScrollArea* SkillCard::scrollingList(QVBoxLayout*& list)
 {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* column = new QWidget;
     column->setAttribute(Qt::WA_TranslucentBackground);
     list = new QVBoxLayout(column);
     list->setContentsMargins(16, 2, 16, 8);
     list->setSpacing(8);
     list->addStretch(1);
-    scroll->setWidget(column);
-    return scroll;
+    return new PanelScrollArea(column);
 }
 
 } // namespace kolvi

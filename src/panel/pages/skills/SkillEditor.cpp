@@ -2,8 +2,9 @@
 
 #include "knowledge/YorbSkillCatalog.h"
 #include "panel/kit/CapsuleButton.h"
+#include "panel/kit/CategoryPicker.h"
 #include "panel/kit/PageChrome.h"
-#include "panel/pages/skills/CategoryPicker.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/shell/ColorAlpha.h"
 #include "panel/shell/PanelColors.h"
 #include "ui/PixelFont.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kolvi {
@@ -75,6 +77,7 @@ SkillEditor::SkillEditor(const Form& form, bool editing, QWidget* parent)
     m_instructions->setTabChangesFocus(true);
     setFieldLook(m_instructions);
     m_instructions->setStyleSheet(fieldStyle("QPlainTextEdit", 8, 8));
+    PanelScrollArea::styleIndicator(m_instructions->verticalScrollBar());
 
     column->addWidget(section(QStringLiteral("Name"), m_name));
     column->addWidget(section(QStringLiteral("Summary"), m_summary));

@@ -4,6 +4,7 @@
 #include "panel/kit/CapsuleButton.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/pages/skills/LibraryCard.h"
 #include "panel/pages/skills/SkillCard.h"
@@ -14,7 +15,6 @@
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -70,12 +70,6 @@ SkillsLibrarySegment::SkillsLibrarySegment(SkillLibrary& library, QWidget* paren
 
 QWidget* SkillsLibrarySegment::makeChipRow()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* row = new QWidget;
     row->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QHBoxLayout(row);
@@ -88,8 +82,8 @@ QWidget* SkillsLibrarySegment::makeChipRow()
         layout->addWidget(chip);
     }
     layout->addStretch(1);
-    scroll->setWidget(row);
-    scroll->setFixedHeight(row->sizeHint().height());
+    auto* scroll = new PanelScrollArea(row, Qt::Horizontal);
+    scroll->setObjectName(QStringLiteral("categoryChips"));
     auto* frame = new QWidget;
     frame->setAttribute(Qt::WA_TranslucentBackground);
     auto* padded = new QVBoxLayout(frame);

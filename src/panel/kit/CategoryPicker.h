@@ -15,12 +15,17 @@ public:
     CategoryPicker(const QStringList& choices, const QString& current, QWidget* parent = nullptr);
 
     const QString& current() const { return m_current; }
+    // Shows category as the chosen one; chosen() is for the user's own choices.
     void choose(const QString& category);
     bool isOpen() const;
     void setOpen(bool open);
 
     CapsuleButton* button() const { return m_button; }
     QList<CapsuleButton*> options() const { return m_options; }
+
+signals:
+    // The user picked category from the list.
+    void chosen(const QString& category);
 
 private:
     void refresh();

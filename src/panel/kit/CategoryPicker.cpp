@@ -1,4 +1,4 @@
-#include "panel/pages/skills/CategoryPicker.h"
+#include "panel/kit/CategoryPicker.h"
 
 #include "panel/kit/CapsuleButton.h"
 #include "panel/kit/PanelCard.h"
@@ -48,7 +48,10 @@ CategoryPicker::CategoryPicker(const QStringList& choices, const QString& curren
         offered.append(current);
     for (const QString& category : std::as_const(offered)) {
         auto* option = new CapsuleButton(category, optionLook(false));
-        connect(option, &QAbstractButton::clicked, this, [this, category] { choose(category); });
+        connect(option, &QAbstractButton::clicked, this, [this, category] {
+            choose(category);
+            emit chosen(category);
+        });
         m_options.append(option);
         list->addWidget(option, 0, Qt::AlignLeft);
     }

@@ -1,0 +1,126 @@
+#include "panel/kit/PanelScrollArea.h"
+#include "panel/shell/ColorAlpha.h"
+#include "panel/shell/PanelColors.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace kolvi;
+
+namespace {
+
+// The panel's glass as it is drawn where no compositor runs. Its window's own background colour is
+// set apart from it, so anything under a page that fills its background shows.
+class Glass : public QWidget {
+public:
+    Glass()
+    {
+        QPalette palette;
+        palette.setColor(QPalette::Window, Qt::black);
+        setPalette(palette);
+    }
+    static QRgb colour() { return withAlpha(PanelColors::panelFallbackTint(), 1).rgb(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(colour())); }
+};
+
+// A solid white block standing in for a chip or a row.
+class Block : public QWidget {
+public:
+    explicit Block(QSize size) { setFixedSize(size); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
+};
+
+constexpr int margin = 16;
+constexpr int blockLength = 90;
+constexpr int gapLength = 10;
+
+// A page body: blocks 90 by 24 with gaps of 10 between them, laid along the orientation, 16 in from its edges.
+QWidget* body(Qt::Orientation orientation, int blocks)
+{
+    auto* content = new QWidget;
+    QBoxLayout* layout =
+        orientation == Qt::Horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(content)) : new QVBoxLayout(content);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(gapLength);
+    for (int i = 0; i < blocks; ++i)
+        layout->addWidget(new Block({blockLength, 24}));
+    layout->addStretch(1);
+    return content;
+}
+
+struct Page {
+    Glass glass;
+    PanelScrollArea* area;
+
+    explicit Page(Qt::Orientation orientation, int blocks = 2)
+        : area(new PanelScrollArea(body(orientation, blocks), orientation))
+    {
+        auto* column = new QVBoxLayout(&glass);
+        column->setContentsMargins(20, 20, 20, 20);
+        column->addWidget(area);
+        column->addStretch(1);
+        glass.resize(440, 300);
+        glass.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&glass));
+    }
+    QRgb pixel(QPoint inArea) { return glass.grab().toImage().pixel(area->mapTo(&glass, inArea)) | 0xff000000; }
+    void turnWheel(int notches)
+    {
+        const QPointF at(area->width() / 2.0, area->height() / 2.0);
+        QWheelEvent wheel(at, area->mapToGlobal(at), {}, QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area->viewport(), &wheel);
+    }
+};
+
+const QRgb white = qRgb(255, 255, 255);
+
+TEST(PanelScrollArea, APageBodyShowsThePanelsGlassBetweenWhatItHolds)
+{
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        SCOPED_TRACE(orientation == Qt::Vertical ? "a list" : "a strip of chips");
+        Page page(orientation);
+        // In the gap after the first block, away from any fade at an edge.
+        const QPoint gap = orientation == Qt::Vertical ? QPoint(200, margin + 24 + gapLength / 2)
+                                                       : QPoint(margin + blockLength + gapLength / 2, margin + 12);
+        EXPECT_EQ(page.pixel(gap), Glass::colour());
+        EXPECT_EQ(page.pixel(QPoint(margin + 30, margin + 12)), white) << "and what it holds on it";
+    }
+}
+
+TEST(PanelScrollArea, AStripFadesWhereMoreOfItLiesAndAnOrdinaryWheelMovesItSideways)
+{
+    Page page(Qt::Horizontal, 8);
+    QScrollBar* position = page.area->horizontalScrollBar();
+    ASSERT_GT(position->maximum(), 0) << "the chips are wider than the strip";
+    const int chipRow = margin + 12;
+    const int lastColumn = page.area->width() - 1;
+
+    // At the start its first chip stands whole, and the chip cut by the trailing edge fades out.
+    EXPECT_EQ(page.pixel(QPoint(margin, chipRow)), white);
+    EXPECT_EQ(page.pixel(QPoint(lastColumn - PanelScrollArea::fadeWidth - 2, chipRow)), white);
+    EXPECT_NE(page.pixel(QPoint(lastColumn, chipRow)), white);
+
+    page.turnWheel(1);
+    EXPECT_GT(position->value(), 0) << "a wheel turned towards the user moves the strip towards its end";
+    page.turnWheel(100);
+    ASSERT_EQ(position->value(), position->maximum());
+    // At the end the trailing edge stands clear and the leading one fades.
+    EXPECT_EQ(page.pixel(QPoint(lastColumn - margin - 1, chipRow)), white);
+    EXPECT_EQ(page.pixel(QPoint(lastColumn, chipRow)), Glass::colour()) << "the room after the last chip";
+    EXPECT_NE(page.pixel(QPoint(0, chipRow)), white);
+
+    page.turnWheel(-100);
+    EXPECT_EQ(position->value(), 0);
+}
+
+} // namespace
