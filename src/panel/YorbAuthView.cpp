@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,19 +40,40 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& color)
     return label;
 }
 
-// A file path in a message stays whole on its line: a word joiner between its characters takes away
-// the breaks the line breaker would allow after its slashes and dashes.
-QString withUnbrokenPaths(const QString& message)
+bool isPath(const QString& word)
+{
+    return word.startsWith(QLatin1Char('/')) || word.startsWith(QStringLiteral("~/"));
+}
+
+// A path too wide for the line gives up the middle of its folders, never its file name, which is
+// what a person looks for.
+QString fittedPath(const QString& path, const QFontMetricsF& metrics, qreal width)
+{
+    if (metrics.horizontalAdvance(path) <= width)
+        return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString fileName = path.mid(slash);
+    const qreal room = width - metrics.horizontalAdvance(fileName);
+    if (slash <= 0 || room < metrics.horizontalAdvance(QStringLiteral("/…")))
+        return metrics.elidedText(path, Qt::ElideMiddle, width);
+    return metrics.elidedText(path.left(slash), Qt::ElideMiddle, room) + fileName;
+}
+
+// A file path in a message stays whole on its line, cut to the line's width where it is wider: a
+// word joiner between its characters takes away the breaks the line breaker would allow after its
+// slashes and dashes.
+QString withUnbrokenPaths(const QString& message, const QFontMetricsF& metrics, qreal width)
 {
     static const QChar wordJoiner(0x2060);
     QStringList words = message.split(QLatin1Char(' '));
     for (QString& word : words) {
-        if (!word.startsWith(QLatin1Char('/')) && !word.startsWith(QStringLiteral("~/")))
+        if (!isPath(word))
             continue;
+        const QString fitted = fittedPath(word, metrics, width);
         QString joined;
-        for (qsizetype i = 0; i < word.size(); ++i) {
-            joined += word[i];
-            if (i + 1 < word.size() && !word[i].isHighSurrogate())
+        for (qsizetype i = 0; i < fitted.size(); ++i) {
+            joined += fitted[i];
+            if (i + 1 < fitted.size() && !fitted[i].isHighSurrogate())
                 joined += wordJoiner;
         }
         word = joined;
@@ -317,7 +339,8 @@ void YorbAuthView::refresh()
     m_submitButton->setBusy(m_authManager.isLoading());
     const auto& error = m_authManager.errorMessage();
     const bool showsError = isShowingError();
-    m_errorLine->setText(showsError ? withUnbrokenPaths(*error) : QString());
+    m_errorLine->setText(showsError ? withUnbrokenPaths(*error, QFontMetricsF(m_errorLine->font()), columnWidth)
+                                    : QString());
     // As high as the wrapped text is at the column's width: the panel asks the form for its height,
     // and the layouts on the way would count the lines at a wider width and squeeze the header.
     m_errorLine->setFixedHeight(showsError ? m_errorLine->heightForWidth(columnWidth) : 0);

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -161,6 +162,26 @@ TEST_F(YorbAuthViewTest, AFilePathInTheErrorLineIsNeverBrokenAcrossLines)
             << lines.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(lines.join(QLatin1Char(' ')), before + u' ' + path + QStringLiteral(" or the environment."));
     }
+}
+
+TEST_F(YorbAuthViewTest, AFilePathWiderThanTheFormKeepsItsFileNameAndStaysInsideTheLine)
+{
+    view.show();
+    type(QStringLiteral("a@b.c"), QStringLiteral("123456"));
+    const QString path = QStringLiteral("/home/someone-with-a-long-name/.var/app/io.kolvi.Kolvi/config/Yorb/"
+                                        "deployment.conf");
+    failNextRequest(QStringLiteral("Kolvi is not configured: set it in ") + path
+                    + QStringLiteral(" or the environment."));
+    const QLabel& line = *label("errorLine");
+    const QStringList lines = shownLines(line);
+    const QFontMetricsF metrics(line.font());
+    const auto shownPath = std::ranges::find_if(lines, [](const QString& text) { return text.startsWith(u'/'); });
+    ASSERT_NE(shownPath, lines.end()) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shownPath->startsWith(QStringLiteral("/home/")));
+    EXPECT_TRUE(shownPath->endsWith(QStringLiteral("/deployment.conf"))) << shownPath->toStdString();
+    EXPECT_TRUE(shownPath->contains(QStringLiteral("…")));
+    for (const QString& text : lines)
+        EXPECT_LE(metrics.horizontalAdvance(text), line.contentsRect().width()) << text.toStdString();
 }
 
 TEST_F(YorbAuthViewTest, CloseOnlyAsksToDismissThePanel)

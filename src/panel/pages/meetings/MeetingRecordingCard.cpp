@@ -51,6 +51,8 @@ MeetingRecordingCard::MeetingRecordingCard(QWidget* parent)
     , m_title(PageChrome::text(QString(), 13.5, QFont::DemiBold, 1))
     , m_subtitle(PageChrome::text(QString(), 11.5, QFont::Normal, 0.52))
 {
+    // The card is as wide as the page and no wider: a longer subtitle takes a second line.
+    m_subtitle->setWordWrap(true);
     setObjectName(QStringLiteral("recordingCard"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 11, 14, 11);

@@ -2,6 +2,7 @@
 
 #include "app/core/Settings.h"
 #include "overlay/headsup/KeyboardShortcutHint.h"
+#include "panel/FeedbackMail.h"
 #include "panel/PanelCompanionState.h"
 #include "panel/PanelContext.h"
 #include "panel/kit/InkSymbol.h"
@@ -80,17 +81,20 @@ PlainButton* navigationRow(const NavigationRow& spec, std::function<void()> acti
     return button;
 }
 
-// Wide enough for the longest chord of the table, and never narrower than 52.
-int badgeWidth(const QFont& font)
+// The chord on a faint plate, in the fixed-width face.
+QLabel* chordBadge(const QString& chord)
 {
-    const QFontMetrics metrics(font);
-    int widest = 0;
-    for (const KeyboardShortcutHint& hint : keyboardShortcutHints())
-        widest = std::max(widest, metrics.horizontalAdvance(hint.symbols));
-    return std::max(52, widest + 12);
+    QLabel* badge = PageChrome::text(chord, 12, QFont::DemiBold, 1);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    mono.setWeight(QFont::DemiBold);
+    badge->setFont(mono);
+    badge->setStyleSheet(
+        QStringLiteral("background: rgba(255, 255, 255, 0.07); border-radius: 6px; padding: 3px 6px;"));
+    return badge;
 }
 
-QWidget* shortcutRow(const KeyboardShortcutHint& hint, int width)
+QWidget* shortcutRow(QLabel* badge, const KeyboardShortcutHint& hint)
 {
     auto* row = new QWidget;
     row->setAttribute(Qt::WA_TranslucentBackground);
@@ -98,14 +102,6 @@ QWidget* shortcutRow(const KeyboardShortcutHint& hint, int width)
     layout->setContentsMargins(0, 5, 0, 5);
     layout->setSpacing(11);
     layout->setAlignment(Qt::AlignTop);
-    QLabel* badge = PageChrome::text(hint.symbols, 12, QFont::DemiBold, 1);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
-    mono.setWeight(QFont::DemiBold);
-    badge->setFont(mono);
-    badge->setFixedWidth(width);
-    badge->setStyleSheet(
-        QStringLiteral("background: rgba(255, 255, 255, 0.07); border-radius: 6px; padding: 3px 6px;"));
     layout->addWidget(badge, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -141,24 +137,34 @@ QWidget* shortcutsSectionOf()
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(12, 8, 12, 8);
     rows->setSpacing(2);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
-    mono.setWeight(QFont::DemiBold);
-    const int width = badgeWidth(mono);
     const QList<KeyboardShortcutHint>& hints = keyboardShortcutHints();
+    QList<QLabel*> badges;
+    for (const KeyboardShortcutHint& hint : hints)
+        badges.append(chordBadge(hint.symbols));
+    // All as wide as the widest, measured as drawn (its face and padding), so no chord is cut.
+    int width = 52;
+    for (QLabel* badge : std::as_const(badges)) {
+        // The style sheet's padding counts only once the badge has taken it on.
+        badge->ensurePolished();
+        width = std::max(width, badge->sizeHint().width());
+    }
     for (qsizetype index = 0; index < hints.size(); ++index) {
         if (index > 0)
             rows->addWidget(hairline());
-        rows->addWidget(shortcutRow(hints[index], width));
+        badges[index]->setFixedWidth(width);
+        rows->addWidget(shortcutRow(badges[index], hints[index]));
     }
     column->addWidget(card);
     return section;
 }
 
-QString contactSubtitle()
+// The address the contact row writes to, when this build has one a mail can go to.
+std::optional<QString> supportAddress()
 {
     const std::optional<QString> address = AppConfig::value(AppConfig::SupportEmail);
-    return QStringLiteral("Goes straight to %1 — I read every message").arg(address.value_or(QStringLiteral("me")));
+    if (!address || !FeedbackMail::mailLink(*address, PanelSettingsContent::feedbackSubject, QString()))
+        return std::nullopt;
+    return address;
 }
 
 } // namespace
@@ -204,9 +210,17 @@ PanelSettingsContent::PanelSettingsContent(const PanelContext& context, QWidget*
          QStringLiteral("Keeps the tray icon too. The panel gets a taskbar entry of its own while it is open")},
         context.settings, context.setShowsInTaskbar);
     m_shortcutsSection = shortcutsSectionOf();
+    const std::optional<QString> address = supportAddress();
     m_contactRow = navigationRow({QStringLiteral("envelope.fill"), QStringLiteral("Contact & report a bug"),
-                                  contactSubtitle(), false, 10, 0.52 * 0.6, false},
+                                  address ? QStringLiteral("Goes straight to %1 — I read every message").arg(*address)
+                                          : QStringLiteral("No support address is set up in this copy of Kolvi"),
+                                  false, 10, 0.52 * 0.6, false},
                                  [open = context.openFeedbackMail] { open(feedbackSubject); });
+    if (!address) {
+        // Nothing to write to: the row says so and offers no click that would do nothing.
+        m_contactRow->setEnabled(false);
+        m_contactRow->setCursor(Qt::ArrowCursor);
+    }
 
     m_ownKeys = new OwnKeysSection(context.userAPIKeys);
     auto* ownKeysCard = new PanelCard(14, 0.05, 0.07);
