@@ -74,6 +74,7 @@ YorbSkillsLibraryView::YorbSkillsLibraryView(SkillsLibraryState& state, std::fun
     });
     connect(&m_state, &SkillsLibraryState::reviewChanged, this, [this] {
         rebuildReviewSwitch();
+        showSubtitle();
         m_browseTop->setVisible(!m_state.reviewMode());
         m_reviewTop->setVisible(m_state.reviewMode());
         rebuildList();
@@ -86,6 +87,7 @@ YorbSkillsLibraryView::YorbSkillsLibraryView(SkillsLibraryState& state, std::fun
     connect(&m_state, &SkillsLibraryState::installedChanged, this, &YorbSkillsLibraryView::rebuildDetail);
     connect(&m_state, &SkillsLibraryState::moderationChanged, this, &YorbSkillsLibraryView::rebuildDetail);
     rebuildReviewSwitch();
+    showSubtitle();
     rebuildList();
     rebuildDetail();
 
@@ -118,13 +120,13 @@ QWidget* YorbSkillsLibraryView::header()
     auto* titles = new QWidget;
     QBoxLayout* column = LibraryLook::column(titles, 6);
     column->addWidget(LibraryLook::text(QStringLiteral("Skills Library"), 24, QFont::Bold, Qt::white));
-    column->addWidget(LibraryLook::text(
-        QStringLiteral(
-            "Active skills become part of Kolvi, shaping its answers and guiding every agent it runs for you."),
-        12.5, QFont::Normal, LibraryLook::secondaryText(), true));
+    m_subtitle = LibraryLook::text(QString(), 12.5, QFont::Normal, LibraryLook::secondaryText(), true);
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
+    column->addWidget(m_subtitle);
     column->addSpacing(6);
     m_createButton = LibraryLook::shapeButton(
-        new ColorPlate(ColorPlate::capsule, QColor(0, 0, 0, 140), LibraryLook::white(0.12)),
+        // Lighter than the near-black window, like the panel's own "Create a skill".
+        new ColorPlate(ColorPlate::capsule, LibraryLook::white(0.1), LibraryLook::white(0.12)),
         {LibraryLook::symbol(QStringLiteral("plus.circle.fill"), 12, Qt::white),
          LibraryLook::text(QStringLiteral("Create a skill"), 12.5, QFont::DemiBold, Qt::white)},
         6, QMargins(14, 8, 14, 8), QStringLiteral("Create a skill"));
@@ -144,6 +146,16 @@ QWidget* YorbSkillsLibraryView::header()
     });
     layout->addWidget(m_closeButton, 0, Qt::AlignTop);
     return header;
+}
+
+void YorbSkillsLibraryView::showSubtitle()
+{
+    // The queue holds skills that are not active anywhere yet: the library's own line would not fit it.
+    m_subtitle->setText(
+        m_state.reviewMode()
+            ? QStringLiteral("Skills people submitted wait here. Approve one to add it to the Library, or reject it.")
+            : QStringLiteral(
+                "Active skills become part of Kolvi, shaping its answers and guiding every agent it runs for you."));
 }
 
 void YorbSkillsLibraryView::rebuildReviewSwitch()

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 
 namespace kolvi {
@@ -60,6 +61,7 @@ private:
     // A symbol over a text (and an action), centred in the space given.
     QWidget* centredColumn(const QString& symbol, qreal symbolSize, const QString& text, qreal textSize,
                            QWidget* action = nullptr);
+    void showSubtitle();
     void rebuildReviewSwitch();
     void rebuildList();
     void rebuildDetail();
@@ -73,6 +75,7 @@ private:
     QLineEdit* m_searchField = nullptr;
     PlainButton* m_closeButton = nullptr;
     PlainButton* m_createButton = nullptr;
+    QLabel* m_subtitle = nullptr;
     QList<PlainButton*> m_chips;
     QWidget* m_switchHolder = nullptr;
     PlainButton* m_reviewSwitch = nullptr;

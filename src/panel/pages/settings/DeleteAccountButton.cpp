@@ -1,6 +1,7 @@
 #include "panel/pages/settings/DeleteAccountButton.h"
 
 #include "panel/kit/InkSymbol.h"
+#include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/shell/ColorAlpha.h"
 #include "ui/PixelFont.h"
@@ -47,9 +48,8 @@ DeleteAccountButton::DeleteAccountButton(Clock& clock, QWidget* parent)
     m_label->setFont(pixelFont(13, QFont::DemiBold));
     layout->addWidget(m_label);
     layout->addStretch(1);
-    QPalette red = palette();
-    red.setColor(QPalette::WindowText, labelRed);
-    setPalette(red);
+    // The label and the symbol draw in a button's text colour, which is black unless set.
+    PageChrome::setForeground(this, labelRed);
     adoptLabelWidgets();
     setPhase(Phase::idle);
 }
