@@ -60,7 +60,11 @@ PanelMeetingsContent::PanelMeetingsContent(const PanelContext& context, QWidget*
 
     m_card->showPhase(m_controls.phase());
     connect(m_card, &QAbstractButton::clicked, this, [this] { toggleTranscription(m_card->isRecording()); });
-    connect(&m_controls, &PanelMeetingControls::phaseChanged, this, [this] { m_card->showPhase(m_controls.phase()); });
+    connect(&m_controls, &PanelMeetingControls::phaseChanged, this, [this] {
+        m_card->showPhase(m_controls.phase());
+        if (m_meetings.isEmpty() && !m_openedMeetingID)
+            showContent();
+    });
     m_column->addWidget(withMargins(m_card, QMargins(16, 0, 16, 12)));
 
     m_error->setObjectName(QStringLiteral("errorLine"));
@@ -188,16 +192,23 @@ QWidget* PanelMeetingsContent::makeContent()
                 .toggleActionItem = [this, id](const MeetingActionItem& item) { toggleActionItem(item, id); },
             });
     }
-    if (m_meetings.isEmpty()) {
-        auto* empty = new EmptyState(QStringLiteral("waveform"), QStringLiteral("No meetings yet."),
-                                     QStringLiteral("Start a call and hit transcribe — or just say \"start "
-                                                    "transcribing\". The transcript is made on this computer and "
-                                                    "sent to the AI service for the summary."));
-        empty->setObjectName(QStringLiteral("emptyState"));
-        empty->layout()->setContentsMargins(60, 0, 60, 0);
-        return empty;
-    }
-    return makeList();
+    return m_meetings.isEmpty() ? makeEmptyState() : makeList();
+}
+
+QWidget* PanelMeetingsContent::makeEmptyState() const
+{
+    // While the first meeting is being transcribed or saved, asking the user to start one would be wrong.
+    const bool underWay = m_controls.phase() != MeetingFlow::Phase::idle;
+    auto* empty = underWay
+        ? new EmptyState(QStringLiteral("waveform"), QStringLiteral("Your first meeting is on its way."),
+                         QStringLiteral("It shows up here once you stop transcribing and its summary is ready."))
+        : new EmptyState(QStringLiteral("waveform"), QStringLiteral("No meetings yet."),
+                         QStringLiteral("Start a call and hit transcribe — or just say \"start transcribing\". The "
+                                        "transcript is made on this computer and sent to the AI service for the "
+                                        "summary."));
+    empty->setObjectName(QStringLiteral("emptyState"));
+    empty->layout()->setContentsMargins(60, 0, 60, 0);
+    return empty;
 }
 
 QWidget* PanelMeetingsContent::makeList()

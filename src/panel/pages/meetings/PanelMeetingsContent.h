@@ -69,6 +69,7 @@ private:
     void clearHover();
     void showContent();
     QWidget* makeContent();
+    QWidget* makeEmptyState() const;
     QWidget* makeList();
     QWidget* makeRow(const SavedMeeting& meeting);
     void showHover();
