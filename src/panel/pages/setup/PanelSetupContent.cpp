@@ -77,6 +77,24 @@ QLabel* wrapped(const QString& text, qreal pixelSize, QFont::Weight weight, qrea
     return label;
 }
 
+// A reassurance, so it draws in the ink with a lock: the red of the panel's errors would read as a warning.
+QWidget* privacyLine()
+{
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("privacyLine"));
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* lock = new InkSymbol(QStringLiteral("lock.fill"), 10);
+    PageChrome::setInk(lock, 0.75);
+    row->addWidget(lock, 0, Qt::AlignTop);
+    row->addWidget(wrapped(QStringLiteral("Screenshots are only captured when you use the hotkey — nothing runs "
+                                          "silently in the background."),
+                           11, QFont::Normal, 0.75),
+                   1);
+    return line;
+}
+
 QWidget* welcomeCopy()
 {
     auto* copy = new QWidget;
@@ -88,11 +106,7 @@ QWidget* welcomeCopy()
     column->addWidget(
         wrapped(QStringLiteral("An AI that sees your screen, remembers everything, and works across all your devices."),
                 11, QFont::Normal, 0.52));
-    QLabel* privacy = wrapped(QStringLiteral("Screenshots are only captured when you use the hotkey — nothing runs "
-                                             "silently in the background."),
-                              11, QFont::Normal, 1.0);
-    setForeground(privacy, QColor::fromRgbF(0.9f, 0.4f, 0.4f));
-    column->addWidget(privacy);
+    column->addWidget(privacyLine());
     return copy;
 }
 
@@ -139,6 +153,9 @@ PanelSetupContent::PanelSetupContent(const PanelContext& context, SetupPermissio
     setFixedWidth(columnWidth);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    // Where the rail makes the panel taller than the page, the room left goes below the page, not
+    // into gaps between its pieces.
+    m_layout->addStretch(1);
     PanelHomeState& home = m_context.home;
     connect(&home, &PanelHomeState::permissionsChanged, this, &PanelSetupContent::rebuild);
     connect(&home, &PanelHomeState::isRequestingScreenContentChanged, this, &PanelSetupContent::rebuild);
@@ -195,8 +212,8 @@ void PanelSetupContent::rebuild()
         auto* section = new QVBoxLayout(account);
         section->setContentsMargins(16, 0, 16, 4);
         section->setSpacing(0);
-        section->addWidget(
-            padded(new PanelDivider(Qt::Horizontal, PanelDivider::separatorOpacity), QMargins(0, 0, 0, 8)));
+        // The divider above the section already parts it from the rest: a second one would stack on it.
+        section->addSpacing(8);
         section->addWidget(new AccountRow(m_context.authManager, email));
         column->addWidget(account);
     }
@@ -215,7 +232,7 @@ void PanelSetupContent::rebuild()
     quitRow->setContentsMargins(16, 12, 16, 12);
     quitRow->addWidget(m_quit, 0, Qt::AlignCenter);
     column->addLayout(quitRow);
-    m_layout->addWidget(m_body);
+    m_layout->insertWidget(0, m_body);
     m_body->show();
     if (heightBefore >= 0 && sizeHint().height() != heightBefore)
         m_context.postPanelResize();
@@ -301,10 +318,14 @@ QWidget* PanelSetupContent::checklist()
                         : QStringLiteral("This desktop session can't be captured — Kolvi "
                                          "sees the screen in an X11 session"),
         screenRecording, {grantButtonFor(screenRecordingTitle, [this] { m_actions.grantScreenRecording(); })}));
+    const bool screenContent = home.hasScreenContentPermission();
     if (screenRecording)
-        column->addWidget(permissionRow(QStringLiteral("eye"), screenContentTitle, QString(),
-                                        home.hasScreenContentPermission(),
-                                        {grantButtonFor(screenContentTitle, [this] { grantScreenContent(); })}));
+        column->addWidget(
+            permissionRow(QStringLiteral("eye"), screenContentTitle,
+                          screenContent ? QStringLiteral("Kolvi can read what's on the screen when you ask")
+                                        : QStringLiteral("One test capture checks that Kolvi can read "
+                                                         "the screen"),
+                          screenContent, {grantButtonFor(screenContentTitle, [this] { grantScreenContent(); })}));
     if (!m_hint.isEmpty()) {
         QLabel* hint = wrapped(m_hint, 11, QFont::Normal, 0.75);
         hint->setObjectName(QStringLiteral("permissionHint"));
