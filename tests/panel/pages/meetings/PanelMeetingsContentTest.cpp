@@ -3,6 +3,7 @@
 #include "meetings/YorbMeetingStore.h"
 #include "panel/FakePanelContext.h"
 #include "panel/kit/CountBadge.h"
+#include "panel/kit/EmptyState.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/pages/meetings/MeetingRecordingCard.h"
@@ -282,6 +283,22 @@ TEST_F(PanelMeetingsContentTest, OnlyTheHoveredRowOffersItsTrashWhichDeletesWith
     EXPECT_TRUE(visible("clearAllFooter").isEmpty());
     EXPECT_EQ(fakes.meetingsFolder.bytes(YorbMeetingStore::fileName), QByteArray("[]"));
     EXPECT_EQ(card()->title(), "Transcribe this meeting");
+}
+
+TEST_F(PanelMeetingsContentTest, WhileTheFirstMeetingIsUnderWayTheEmptyPageSaysSoInsteadOfAskingForOne)
+{
+    page->findChild<QWidget*>("clearAllFooter")->findChild<PlainButton*>()->click();
+    const auto headline = [&] {
+        const QList<EmptyState*> shown = visible<EmptyState>("emptyState");
+        return shown.size() == 1 ? shown.first()->headline()->text() : QStringLiteral("(no single empty state)");
+    };
+    for (const auto& [phase, text] : {std::pair{Phase::starting, "Your first meeting is on its way."},
+                                      std::pair{Phase::running, "Your first meeting is on its way."},
+                                      std::pair{Phase::stopping, "Your first meeting is on its way."},
+                                      std::pair{Phase::idle, "No meetings yet."}}) {
+        fakes.meetingControls.setPhase(phase);
+        EXPECT_EQ(headline(), QString::fromUtf8(text)) << int(phase);
+    }
 }
 
 TEST_F(PanelMeetingsContentTest, AMeetingSavedWhileThePageIsShownAppears)

@@ -9,6 +9,7 @@
 #include "panel/pages/settings/DeleteAccountButton.h"
 #include "panel/pages/settings/SettingsSwitchRow.h"
 #include "panel/shell/PanelColors.h"
+#include "platform/AppConfig.h"
 #include "ui/PlainButton.h"
 
 #include <QAccessible>
@@ -91,10 +92,39 @@ TEST(PanelSettingsContent, RowsLeadWhereTheySayAndTheSettingsPageNeverShowsTheCa
     page.capabilitiesRow()->click();
     EXPECT_EQ(fakes.companion.capabilitiesIntros, 1);
     EXPECT_EQ(fakes.shownPages.size(), 1);
-    page.contactRow()->click();
-    EXPECT_EQ(fakes.feedbackMails, QStringList{QStringLiteral("Kolvi — feedback")});
     page.header()->backButton()->click();
     EXPECT_EQ(fakes.shownPages.last(), PanelPageId::home);
+}
+
+TEST(PanelSettingsContent, TheContactRowWritesToTheSupportAddressOrSaysThereIsNone)
+{
+    struct Case {
+        const char* address;
+        QString subtitle;
+        QStringList mails;
+    };
+    for (const Case& c : {
+             Case{"help@kolvi.example",
+                  QStringLiteral("Goes straight to help@kolvi.example — I read every message"),
+                  {QStringLiteral("Kolvi — feedback")}},
+             Case{"", QStringLiteral("No support address is set up in this copy of Kolvi"), {}},
+             Case{"help@kolvi.example?cc=all@example.com",
+                  QStringLiteral("No support address is set up in this copy of Kolvi"),
+                  {}},
+         }) {
+        SCOPED_TRACE(c.address);
+        qputenv("KOLVI_SupportEmail", c.address);
+        AppConfig::takeEnvironment();
+        test::FakePanelContext fakes;
+        PanelSettingsContent page{fakes.context()};
+        EXPECT_TRUE(labelTexts(page.contactRow()).contains(c.subtitle))
+            << labelTexts(page.contactRow()).join('|').toStdString();
+        page.contactRow()->click();
+        EXPECT_EQ(fakes.feedbackMails, c.mails);
+        EXPECT_EQ(page.contactRow()->cursor().shape(), c.mails.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    }
+    qunsetenv("KOLVI_SupportEmail");
+    AppConfig::takeEnvironment();
 }
 
 TEST(PanelSettingsContent, ShortcutsNameTheChordsTheProgramBindsInTheHintsOrder)
@@ -118,24 +148,37 @@ TEST(PanelSettingsContent, ShortcutsNameTheChordsTheProgramBindsInTheHintsOrder)
     }
 }
 
-// The page's scroll area must leave the ink its views set alone: the delete button's trash is red.
-TEST(PanelSettingsContent, ViewsInTheScrollAreaKeepTheirOwnInk)
+// The most opaque colour view draws on nothing.
+QColor strongestInk(QWidget* view)
 {
-    test::FakePanelContext fakes;
-    PanelSettingsContent page{fakes.context()};
-    page.show();
-    InkSymbol* trash = page.account()->deleteButton()->findChild<InkSymbol*>();
-    ASSERT_NE(trash, nullptr);
-    QImage image(trash->size(), QImage::Format_ARGB32);
+    QImage image(view->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    trash->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     QColor inked(0, 0, 0, 0);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixelColor(x, y).alpha() > inked.alpha())
                 inked = image.pixelColor(x, y);
-    EXPECT_GT(inked.red(), 200);
-    EXPECT_LT(inked.green(), 150);
+    return inked;
+}
+
+// The page's scroll area must leave the ink its views set alone, and a label inside a button must
+// not take the button's black text colour: the delete button's trash and words are light red.
+TEST(PanelSettingsContent, ViewsInTheScrollAreaKeepTheirOwnInk)
+{
+    test::FakePanelContext fakes;
+    PanelSettingsContent page{fakes.context()};
+    page.show();
+    DeleteAccountButton* button = page.account()->deleteButton();
+    for (QWidget* view : {static_cast<QWidget*>(button->findChild<InkSymbol*>()),
+                          static_cast<QWidget*>(button->findChild<QLabel*>())}) {
+        ASSERT_NE(view, nullptr);
+        SCOPED_TRACE(view->metaObject()->className());
+        const QColor inked = strongestInk(view);
+        EXPECT_GT(inked.red(), 200);
+        EXPECT_GT(inked.green(), 60) << "light red, not the dark plate's";
+        EXPECT_LT(inked.green(), 150);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "panel/pages/setup/PanelSetupContent.h"
 #include "FakePermissionDesktop.h"
 #include "panel/FakePanelContext.h"
+#include "panel/kit/PanelDivider.h"
 #include "panel/pages/home/AccountRow.h"
 #include "panel/pages/home/StatusDot.h"
 #include "panel/pages/setup/PermissionRow.h"
@@ -136,6 +137,11 @@ TEST_F(PanelSetupContentTest, TheRowsFollowThePermissionsAndAQuickSecondScreenCo
         << "no screen content without screen recording";
     EXPECT_FALSE(page->row(QStringLiteral("Screen Recording"))->description().isEmpty())
         << "the row says why the screen can't be seen";
+    for (const bool granted : {false, true}) {
+        fakes.home.setPermissions(false, true, true, granted);
+        EXPECT_FALSE(page->row(QStringLiteral("Screen Content"))->description().isEmpty())
+            << "like the row above it, granted: " << granted;
+    }
 }
 
 TEST_F(PanelSetupContentTest, AButtonThatCanOpenNothingLeavesASentenceSayingWhatToDo)
@@ -173,6 +179,7 @@ TEST_F(PanelSetupContentTest, TheTopBarTheAccountAndQuit)
     AccountRow* account = page->findChild<AccountRow*>();
     ASSERT_NE(account, nullptr) << "the page follows the account";
     EXPECT_EQ(account->emailLabel()->fullText(), QStringLiteral("ada@example.com"));
+    EXPECT_EQ(page->findChildren<PanelDivider*>().size(), 2) << "one under the top bar, one over the account";
 
     QTest::mouseClick(page->quitButton(), Qt::LeftButton);
     EXPECT_EQ(fakes.home.quits, 1);
