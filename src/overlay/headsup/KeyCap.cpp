@@ -11,13 +11,13 @@ KeyCap labelled(const QString& keyID, const QString& symbol, double widthUnits)
 
 QList<QList<KeyCap>> buildRows()
 {
-    // The left Shift, Ctrl and Alt keys are the only ones that light; the labels are the key
-    // names printed on the keyboards of this desktop.
-    QList<KeyCap> bottom = KeyCap::blankKeys(1, 1);
-    bottom << labelled(QStringLiteral("control"), QStringLiteral("Ctrl"), 1)
-           << labelled(QStringLiteral("option"), QStringLiteral("Alt"), 1);
-    bottom << KeyCap::blankKeys(1, 1.25) << KeyCap::blankKeys(1, 6) << KeyCap::blankKeys(1, 1.25)
-           << KeyCap::blankKeys(3, 1);
+    // A PC keyboard: its bottom row starts Ctrl, Super, Alt, and the left Shift, Ctrl and Alt are the
+    // only keys that light. Super is named so the row reads as the keyboard in front of the user.
+    QList<KeyCap> bottom{labelled(QStringLiteral("control"), QStringLiteral("Ctrl"), 1.5),
+                         KeyCap{QUuid::createUuid(), std::nullopt, QStringLiteral("Super"), 1.75},
+                         labelled(QStringLiteral("option"), QStringLiteral("Alt"), 1.25)};
+    bottom << KeyCap::blankKeys(1, 5.25) << KeyCap::blankKeys(1, 1.25) << KeyCap::blankKeys(2, 1)
+           << KeyCap::blankKeys(1, 1.5);
     return {
         KeyCap::blankKeys(13, 1) << KeyCap::blankKeys(1, 1.5),
         KeyCap::blankKeys(1, 1.5) << KeyCap::blankKeys(12, 1) << KeyCap::blankKeys(1, 1),

@@ -3,7 +3,9 @@
 #include "overlay/headsup/YorbKeyboardHintController.h"
 #include "overlay/headsup/YorbKeyboardHintView.h"
 #include "support/FakeClock.h"
+#include "ui/PixelFont.h"
 
+#include <QFontMetricsF>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -50,14 +52,26 @@ TEST(KeyboardHintKeys, EveryRowIsAsWideAndOnlyTheLeftShiftControlAndAltCanLight)
     }
     EXPECT_EQ(lightableKeys(),
               (QStringList{QStringLiteral("shift"), QStringLiteral("control"), QStringLiteral("option")}));
-    // Ctrl and Alt sit right of the bottom-left key, on the row below Shift.
+    // The bottom row of a PC keyboard: Ctrl, Super and Alt from its left edge, on the row below Shift.
+    const QList<KeyCap>& bottom = keyboardRows().last();
+    const QStringList labels{QStringLiteral("Ctrl"), QStringLiteral("Super"), QStringLiteral("Alt")};
+    for (int i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(bottom[i].symbol, labels[i]) << i;
     const QRectF shift = view.keyRect(QStringLiteral("shift"));
     const QRectF control = view.keyRect(QStringLiteral("control"));
     const QRectF option = view.keyRect(QStringLiteral("option"));
     EXPECT_GT(control.top(), shift.top());
-    EXPECT_NEAR(control.left() - shift.left(), 25 + 3.5, 1e-9);
-    EXPECT_NEAR(option.left() - control.left(), 25 + 3.5, 1e-9);
+    EXPECT_DOUBLE_EQ(control.left(), shift.left());
+    EXPECT_NEAR(option.left() - control.left(),
+                view.keyWidth(bottom[0].widthUnits) + view.keyWidth(bottom[1].widthUnits) + 2 * 3.5, 1e-9);
     EXPECT_TRUE(view.cardRect().contains(shift.united(option)));
+    // Every printed name fits inside its key.
+    const QFontMetricsF label(pixelFont(11, QFont::DemiBold));
+    for (const QList<KeyCap>& row : keyboardRows())
+        for (const KeyCap& key : row)
+            if (key.symbol)
+                EXPECT_LT(label.horizontalAdvance(*key.symbol) + 8, view.keyWidth(key.widthUnits))
+                    << key.symbol->toStdString();
 }
 
 TEST(KeyboardHintKeys, TheFourChordsAreExplainedAndOnlyTypingLacksKeysAndALine)
