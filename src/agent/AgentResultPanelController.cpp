@@ -100,6 +100,7 @@ OwnWindow* AgentResultPanelController::makePanel()
     auto* panel = new OwnWindow(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                 | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
     panel->setObjectName(QStringLiteral("AgentResultPanel"));
+    panel->setGivesWayToCovers();
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     panel->setFocusPolicy(Qt::NoFocus);

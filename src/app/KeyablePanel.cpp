@@ -12,6 +12,7 @@ KeyablePanel::KeyablePanel(bool inTaskbar, QWidget* parent)
     setObjectName(QStringLiteral("KolviPanel"));
     setWindowTitle(QStringLiteral("Kolvi"));
     setAttribute(Qt::WA_TranslucentBackground);
+    setCoversOthers();
 }
 
 bool KeyablePanel::isInTaskbar() const

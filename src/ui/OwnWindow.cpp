@@ -1,6 +1,7 @@
 #include "ui/OwnWindow.h"
 
 #include "platform/x11/X11WindowWorkspaces.h"
+#include "ui/CoveredArea.h"
 
 #include <QEvent>
 
@@ -11,14 +12,55 @@ OwnWindow::OwnWindow(Qt::WindowFlags flags, QWidget* parent)
 {
 }
 
-OwnWindow::~OwnWindow() = default;
+OwnWindow::~OwnWindow()
+{
+    if (m_coversOthers)
+        CoveredArea::shared().setFrame(this, {});
+}
+
+void OwnWindow::setGivesWayToCovers()
+{
+    if (m_givesWay)
+        return;
+    m_givesWay = true;
+    connect(&CoveredArea::shared(), &CoveredArea::regionChanged, this, &OwnWindow::giveWay);
+    giveWay();
+}
 
 bool OwnWindow::event(QEvent* event)
 {
-    // Sent before the window is mapped, each time it is shown.
-    if (event->type() == QEvent::Show && m_onEveryWorkspace)
-        X11WindowWorkspaces::showOnEveryWorkspace(windowHandle());
+    switch (event->type()) {
+    case QEvent::Show:
+        // Sent before the window is mapped, each time it is shown.
+        if (m_onEveryWorkspace)
+            X11WindowWorkspaces::showOnEveryWorkspace(windowHandle());
+        [[fallthrough]];
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        reportCover();
+        if (m_givesWay)
+            giveWay();
+        break;
+    default:
+        break;
+    }
     return QWidget::event(event);
+}
+
+void OwnWindow::reportCover()
+{
+    if (m_coversOthers)
+        CoveredArea::shared().setFrame(this, isVisible() ? geometry() : QRect());
+}
+
+void OwnWindow::giveWay()
+{
+    const QRegion covered = CoveredArea::shared().region().translated(-geometry().topLeft()) & rect();
+    if (covered.isEmpty())
+        clearMask();
+    else
+        setMask(QRegion(rect()) - covered);
 }
 
 OwnWindow* OwnWindow::clickThroughPanel(const QString& objectName)
