@@ -3,12 +3,14 @@
 #include "overlay/panels/TextInputCloseButton.h"
 #include "overlay/panels/TextInputDragBar.h"
 #include "overlay/panels/TextInputField.h"
+#include "platform/x11/CompositorProbe.h"
 #include "ui/PixelFont.h"
 #include "ui/SymbolView.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -59,6 +61,7 @@ YorbTextInputView::YorbTextInputView(const QString& initialText, const std::opti
     column->addWidget(makeInputRow());
     // The keyboard's place in the card is the field.
     setFocusProxy(m_field);
+    connect(&CompositorProbe::shared(), &CompositorProbe::compositingChanged, this, qOverload<>(&QWidget::update));
 }
 
 QWidget* YorbTextInputView::makeReplySection(const QString& reply, int cardWidth)
@@ -171,10 +174,29 @@ void YorbTextInputView::paintEvent(QPaintEvent*)
     const QRectF card = cardRect();
     QPainterPath shape;
     shape.addRoundedRect(card, cornerRadius, cornerRadius);
-    painter.fillPath(shape, QColor::fromRgbF(0.07f, 0.07f, 0.07f, 0.98f));
+    if (CompositorProbe::isCompositing()) {
+        painter.fillPath(shape, QColor::fromRgbF(0.07f, 0.07f, 0.07f, 0.98f));
+        paintRim(painter, card, QColor(255, 255, 255, 26), 0.5);
+        return;
+    }
+    // Nothing shows through without a compositor, and no shadow sets the card off: a lighter plate
+    // with the panel's sheen and a rim that reads on a dark desktop, while the plate reads on a light one.
+    painter.fillPath(shape, plainPlate);
+    QLinearGradient sheen(card.topLeft(), QPointF(card.left(), card.center().y()));
+    sheen.setColorAt(0, QColor(255, 255, 255, 20));
+    sheen.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.fillPath(shape, sheen);
+    paintRim(painter, card, plainRim, 1);
+}
+
+void YorbTextInputView::paintRim(QPainter& painter, const QRectF& card, const QColor& colour, qreal width)
+{
+    // Inside the card's edge, where the window's shape can't cut it.
     QPainterPath rim;
-    rim.addRoundedRect(card.adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius, cornerRadius);
-    painter.setPen(QPen(QColor(255, 255, 255, 26), 0.5));
+    rim.addRoundedRect(card.adjusted(width / 2, width / 2, -width / 2, -width / 2), cornerRadius - width / 2,
+                       cornerRadius - width / 2);
+    painter.setPen(QPen(colour, width));
+    painter.setBrush(Qt::NoBrush);
     painter.drawPath(rim);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
 
 namespace kolvi {
 
@@ -26,6 +28,9 @@ public:
     static constexpr qreal cornerRadius = 14;
     static constexpr int replyMaximumHeight = 260;
     static constexpr std::chrono::milliseconds focusDelay{60};
+    // The card's plate and rim where no compositor shows the desktop through it.
+    static inline const QColor plainPlate = QColor::fromRgbF(0.13f, 0.135f, 0.15f);
+    static inline const QColor plainRim = QColor(255, 255, 255, 64);
 
     struct Callbacks {
         std::function<void(const QString&)> onTextChanged;
@@ -58,6 +63,7 @@ protected:
 
 private:
     QWidget* makeReplySection(const QString& reply, int width);
+    static void paintRim(QPainter& painter, const QRectF& card, const QColor& colour, qreal width);
     QWidget* makeInputRow();
 
     Callbacks m_callbacks;

@@ -5,11 +5,13 @@
 #include "overlay/panels/YorbTextInputView.h"
 #include "overlay/panels/YorbTextInputWindow.h"
 #include "platform/geometry/GlobalCoordinates.h"
+#include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11InputFocus.h"
 #include "support/FakeClock.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -216,3 +218,20 @@ TEST_F(TypedPanelTest, TheKeyboardGoesBackToTheWindowItCameFrom)
 }
 
 } // namespace
+
+TEST_F(TypedPanelTest, WithoutACompositorTheCardsPlateAndRimStandOutOnABlackDesktop)
+{
+    ASSERT_FALSE(CompositorProbe::isCompositing());
+    panel.show(false);
+    YorbTextInputView& view = *panel.view();
+    QImage desktop(view.size(), QImage::Format_RGB32);
+    desktop.fill(Qt::black);
+    view.render(&desktop);
+    const QRectF card = view.cardRect();
+    const auto lightness = [&](QPointF at) { return desktop.pixelColor(at.toPoint()).lightness(); };
+    // The plate below the sheen, and the rim halfway down the card's left edge.
+    const int plate = lightness({card.center().x(), card.bottom() - 4});
+    const int rim = lightness({card.left(), card.center().y()});
+    EXPECT_GE(plate, 28);
+    EXPECT_GE(rim - plate, 40);
+}
