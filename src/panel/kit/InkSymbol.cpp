@@ -20,6 +20,14 @@ void InkSymbol::setName(const QString& name)
     update();
 }
 
+void InkSymbol::setOpacity(qreal opacity)
+{
+    if (qFuzzyCompare(opacity, m_opacity))
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 QSize InkSymbol::sizeHint() const
 {
     return QSize(qCeil(m_size), qCeil(m_size));
@@ -28,6 +36,7 @@ QSize InkSymbol::sizeHint() const
 void InkSymbol::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.setOpacity(m_opacity);
     SymbolIcon::paint(painter, QRectF(rect()), m_name, palette().color(QPalette::WindowText), m_size);
 }
 

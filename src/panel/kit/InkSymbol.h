@@ -13,6 +13,9 @@ public:
 
     QString name() const { return m_name; }
     void setName(const QString& name);
+    qreal opacity() const { return m_opacity; }
+    // Painted, not an effect: a symbol inside a view drawn through an effect can't have one of its own.
+    void setOpacity(qreal opacity);
     QSize sizeHint() const override;
 
 protected:
@@ -21,6 +24,7 @@ protected:
 private:
     QString m_name;
     qreal m_size;
+    qreal m_opacity = 1;
 };
 
 } // namespace kolvi

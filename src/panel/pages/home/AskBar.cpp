@@ -7,7 +7,6 @@
 #include "panel/shell/ColorAlpha.h"
 #include "panel/shell/PanelColors.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -69,14 +68,11 @@ AskBar::AskBar(QWidget* parent)
     layout->addWidget(keyHint(), 0, Qt::AlignVCenter);
     adoptLabelWidgets();
 
-    auto* fade = new QGraphicsOpacityEffect(m_symbol);
-    fade->setEnabled(false);
-    m_symbol->setGraphicsEffect(fade);
     m_pulse->setDuration(pulseMs);
     m_pulse->setKeyValues({{0, 1.0}, {0.5, 0.35}, {1, 1.0}});
     m_pulse->setLoopCount(-1);
-    connect(m_pulse, &QVariantAnimation::valueChanged, fade,
-            [fade](const QVariant& value) { fade->setOpacity(value.toReal()); });
+    connect(m_pulse, &QVariantAnimation::valueChanged, m_symbol,
+            [this](const QVariant& value) { m_symbol->setOpacity(value.toReal()); });
     PanelHoverEffect::attach(this, cornerRadius, 1.01);
     setState(CompanionVoiceState::idle, QColor(Qt::white));
 }
@@ -95,11 +91,12 @@ void AskBar::setState(CompanionVoiceState state, const QColor& accent)
     // A bar that is thinking takes no tap.
     setEnabled(!m_look.isThinking);
     const bool pulses = m_look.isListening || m_look.isThinking;
-    m_symbol->graphicsEffect()->setEnabled(pulses);
-    if (pulses && m_pulse->state() != QAbstractAnimation::Running)
+    if (pulses && m_pulse->state() != QAbstractAnimation::Running) {
         m_pulse->start();
-    else if (!pulses)
+    } else if (!pulses) {
         m_pulse->stop();
+        m_symbol->setOpacity(1);
+    }
     update();
 }
 

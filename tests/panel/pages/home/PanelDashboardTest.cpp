@@ -1,6 +1,7 @@
 #include "overlay/headsup/YorbMascotView.h"
 #include "panel/FakePanelContext.h"
 #include "panel/PanelPointerTracker.h"
+#include "panel/kit/InkSymbol.h"
 #include "panel/pages/home/AccountRow.h"
 #include "panel/pages/home/AskBar.h"
 #include "panel/pages/home/PanelDashboardContent.h"
@@ -94,6 +95,54 @@ TEST_F(PanelDashboardTest, TheAskBarFollowsTheVoiceStateAndATapStartsStopsOrWait
     fakes.home.setCursorColor(YorbCursorColor::red);
     EXPECT_EQ(bar.symbolColor(), YorbCursorColor(YorbCursorColor::red).color())
         << "another pointer colour recolours the bar at once";
+}
+
+// Qt's warnings while it lives: a view that fails to paint says so only there.
+class QtWarnings {
+public:
+    QtWarnings() { previous = qInstallMessageHandler(&QtWarnings::record); }
+    ~QtWarnings() { qInstallMessageHandler(previous); }
+    static inline QStringList seen;
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            seen.append(message);
+    }
+    QtMessageHandler previous = nullptr;
+};
+
+TEST_F(PanelDashboardTest, TheAskBarDrawsItsPulsingSymbolInEveryState)
+{
+    auto dashboard = makeDashboard();
+    dashboard->resize(dashboard->sizeHint());
+    dashboard->show();
+    AskBar& bar = *dashboard->askBar();
+    const auto* symbol = bar.findChild<InkSymbol*>();
+    ASSERT_NE(symbol, nullptr);
+    QtWarnings warnings;
+    for (CompanionVoiceState state : {CompanionVoiceState::idle, CompanionVoiceState::listening,
+                                      CompanionVoiceState::processing, CompanionVoiceState::responding}) {
+        SCOPED_TRACE(voiceStateName(state).toStdString());
+        fakes.home.setVoiceState(state);
+        QtWarnings::seen.clear();
+        // Drawn as the window draws it: the bar through its hover effect.
+        const QImage drawn = dashboard->grab().toImage();
+        EXPECT_TRUE(QtWarnings::seen.isEmpty()) << QtWarnings::seen.join('\n').toStdString();
+        // The symbol's own colour shows where it stands.
+        const QRect place(symbol->mapTo(dashboard.get(), QPoint()), symbol->size());
+        const QColor ink = bar.symbolColor();
+        int inked = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                inked +=
+                    qAbs(pixel.red() - ink.red()) + qAbs(pixel.green() - ink.green()) + qAbs(pixel.blue() - ink.blue())
+                    < 90;
+            }
+        EXPECT_GT(inked, 10);
+    }
 }
 
 TEST_F(PanelDashboardTest, TheStatusDotIsGreyWithoutTheOverlayElseColouredByTheVoiceState)
