@@ -20,7 +20,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHoverEvent>
-#include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -110,6 +110,11 @@ CompanionPanelView::CompanionPanelView(const PanelContext& context, YorbPanelChr
             &CompanionPanelView::showGate);
     connect(&m_context.agentManager, &YorbAgentManager::isRunningAgentTaskChanged, this,
             [this] { followAgentTask(m_context.agentManager.isRunningAgentTask()); });
+    // Escape reaches the panel wherever the keyboard is in it, also where no field has it (a key
+    // then goes to the window, not down to this view).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &CompanionPanelView::dismissPanel);
     m_gate = currentGate();
     m_gate == Gate::pages ? showPages() : m_gate == Gate::signIn ? showSignIn() : showImprovedText();
 }
@@ -218,15 +223,6 @@ void CompanionPanelView::askForFit()
 {
     updateGeometry();
     NotificationHub::shared().post(NotificationHub::PanelResize);
-}
-
-void CompanionPanelView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        dismissPanel();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 bool CompanionPanelView::eventFilter(QObject* watched, QEvent* event)

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -308,15 +307,39 @@ TEST_F(CompanionPanelViewTest, ClosingTheCardForgetsTheTextDismissesThePanelAndL
     EXPECT_EQ(view.gate(), Gate::pages);
 }
 
-TEST_F(CompanionPanelViewTest, EscapeClosesThePanelAlsoFromATextField)
+TEST(CompanionPanelViewKeys, EscapeClosesThePanelOnTheSignInFormAndOnEveryPage)
 {
-    view.show();
-    auto* field = view.authView()->findChild<QLineEdit*>();
-    ASSERT_NE(field, nullptr);
+    test::FakePanelContext fakes;
+    // The view inside its window, as in the program: a key with no field to take it goes to the window.
+    QWidget window;
+    auto* view = new CompanionPanelView(fakes.context(), YorbPanelChrome::shared(), &window);
+    window.resize(CompanionPanelView::panelWidth, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     Posts dismissals(NotificationHub::DismissPanel);
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(field, &escape);
-    EXPECT_EQ(dismissals.count, 1);
+    const auto pressEscape = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
+    };
+
+    auto* field = view->authView()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    pressEscape();
+    EXPECT_EQ(dismissals.count, 1) << "from the sign-in form's field";
+
+    fakes.client.report(AuthChangeEvent::signedIn, test::FakeBackendAuthClient::sessionFor(QStringLiteral("a@b.c")));
+    ASSERT_EQ(view->gate(), Gate::pages);
+    for (YorbRailDestinationButton* row : view->rail().rows()) {
+        SCOPED_TRACE(row->title().toStdString());
+        row->click();
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        const int before = dismissals.count;
+        pressEscape();
+        EXPECT_EQ(dismissals.count, before + 1);
+    }
 }
 
 TEST_F(CompanionPanelViewTest, TheRevealAndConcealPicturesAreLetGoWhenTheirAnimationEnds)
