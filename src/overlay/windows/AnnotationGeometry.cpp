@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace kolvi {
@@ -31,6 +32,23 @@ QPointF captionAboveOrBelow(const QRectF& rect, double containerWidth)
 QPointF captionAtTail(QPointF tail, double containerWidth)
 {
     return {clampedCaptionX(tail.x(), containerWidth), std::max(tail.y() - 18, 14.0)};
+}
+
+// Beyond the tail on the line from next through it, so the caption never lies across its own line.
+QPointF captionBeyondTail(QPointF tail, QPointF next, QSizeF caption, double containerWidth)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const double length = QLineF(next, tail).length();
+    if (length <= 0)
+        return captionAtTail(tail, containerWidth);
+    const QPointF away = (tail - next) / length;
+    // How far the caption's edge lies from its centre in that direction, and the step that leaves the
+    // gap between that edge and the tail.
+    const double across = std::abs(away.x()) > 0 ? caption.width() / 2 / std::abs(away.x()) : infinity;
+    const double down = std::abs(away.y()) > 0 ? caption.height() / 2 / std::abs(away.y()) : infinity;
+    const double gap = AnnotationGeometry::captionTailGap / (across < down ? std::abs(away.x()) : std::abs(away.y()));
+    const QPointF centre = tail + away * (std::min(across, down) + gap);
+    return {clampedCaptionX(centre.x(), containerWidth), std::max(centre.y(), 14.0)};
 }
 
 } // namespace
@@ -94,19 +112,22 @@ QPainterPath AnnotationGeometry::outline(const ScreenAnnotation::Kind& kind)
                       kind);
 }
 
-QPointF AnnotationGeometry::captionCentre(const ScreenAnnotation::Kind& kind, QSizeF container)
+QPointF AnnotationGeometry::captionCentre(const ScreenAnnotation::Kind& kind, QSizeF container, QSizeF caption)
 {
     const double width = container.width();
-    return std::visit(
-        Overloaded{
-            [width](const ScreenAnnotation::Box& box) { return captionAboveOrBelow(box.rect, width); },
-            [width](const ScreenAnnotation::Oval& oval) { return captionAboveOrBelow(oval.rect, width); },
-            [width](const ScreenAnnotation::Arrow& arrow) { return captionAtTail(arrowTail(arrow), width); },
-            [width](const ScreenAnnotation::Path& free) {
-                return captionAtTail(free.points.isEmpty() ? QPointF() : free.points.first(), width);
-            },
-        },
-        kind);
+    return std::visit(Overloaded{
+                          [width](const ScreenAnnotation::Box& box) { return captionAboveOrBelow(box.rect, width); },
+                          [width](const ScreenAnnotation::Oval& oval) { return captionAboveOrBelow(oval.rect, width); },
+                          [width, caption](const ScreenAnnotation::Arrow& arrow) {
+                              return captionBeyondTail(arrowTail(arrow), arrow.end, caption, width);
+                          },
+                          [width, caption](const ScreenAnnotation::Path& free) {
+                              if (free.points.size() < 2)
+                                  return captionAtTail(free.points.isEmpty() ? QPointF() : free.points.first(), width);
+                              return captionBeyondTail(free.points[0], free.points[1], caption, width);
+                          },
+                      },
+                      kind);
 }
 
 QPainterPath AnnotationGeometry::trimmed(const QPainterPath& path, double fraction)

@@ -15,6 +15,8 @@ public:
     // A one-point arrow's tail sits this far from its head along both axes.
     static constexpr double automaticTailOffset = 64;
     static constexpr double arrowBarbLength = 15;
+    // The space between an arrow's tail (or a path's start) and its caption.
+    static constexpr double captionTailGap = 8;
 
     static double cornerRadius(QSizeF boxSize);
     static QPointF arrowTail(const ScreenAnnotation::Arrow& arrow);
@@ -23,7 +25,9 @@ public:
     static QPainterPath freehandPath(const QList<QPointF>& points);
     // The outline of a mark in the order it is traced.
     static QPainterPath outline(const ScreenAnnotation::Kind& kind);
-    static QPointF captionCentre(const ScreenAnnotation::Kind& kind, QSizeF container);
+    // Where a caption of the given size goes: above or below a box or an oval, beyond the tail of an
+    // arrow or the start of a path, away from the line that leaves it.
+    static QPointF captionCentre(const ScreenAnnotation::Kind& kind, QSizeF container, QSizeF caption);
     // The part of path from its start to the given fraction of its length (0 to 1).
     static QPainterPath trimmed(const QPainterPath& path, double fraction);
     // Boxes and ovals are dashed; arrows and paths are solid.

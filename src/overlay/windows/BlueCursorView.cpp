@@ -3,6 +3,7 @@
 #include "overlay/windows/CursorOverlayState.h"
 #include "overlay/windows/CursorPlacement.h"
 #include "panel/shell/ColorAlpha.h"
+#include "ui/CoveredArea.h"
 #include "ui/HexColor.h"
 #include "ui/PixelFont.h"
 
@@ -62,6 +63,11 @@ BlueCursorView::BlueCursorView(const QRectF& screenFrame, CursorOverlayState& st
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&m_cursor, &CompanionCursor::changed, this, &BlueCursorView::refresh);
     connect(&m_state, &CursorOverlayState::screenAnnotationsChanged, this, &BlueCursorView::takeAnnotations);
+    // The panel's place is left to it.
+    connect(&CoveredArea::shared(), &CoveredArea::regionChanged, this, [this] {
+        update();
+        updateDrawnRegion();
+    });
     connect(&m_state, &CursorOverlayState::cursorColorChanged, this, [this] {
         update(); // the marks take the colour too
         refresh();
@@ -193,7 +199,13 @@ void BlueCursorView::paintEvent(QPaintEvent*)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setClipRegion(QRegion(rect()) - coveredHere());
     paintScene(painter, now());
+}
+
+QRegion BlueCursorView::coveredHere() const
+{
+    return CoveredArea::shared().region().translated(-mapToGlobal(QPoint(0, 0)));
 }
 
 void BlueCursorView::paintScene(QPainter& painter, double now) const
@@ -208,7 +220,7 @@ void BlueCursorView::paintCursorLayers(QPainter& painter, double now) const
 {
     const QPointF position(m_x.value(now), m_y.value(now));
     if (m_cursor.mode() == Mode::pointingAtTarget) {
-        // The ring widens across the bubble: drawn beneath it, it never hides a letter of the label.
+        // Beneath the bubble, so the ring never hides a letter of it.
         paintRing(painter, position);
         paintBubble(painter, position, now);
     }
@@ -357,8 +369,10 @@ void BlueCursorView::updateDrawnRegion()
         });
         m_annotationsRegionIsStale = m_annotations.isRevealing(time);
     }
-    const QRegion region = m_annotationsRegion
-        | regionDrawnBy(cursorBounds(time), [this, time](QPainter& painter) { paintCursorLayers(painter, time); });
+    const QRegion region =
+        (m_annotationsRegion
+         | regionDrawnBy(cursorBounds(time), [this, time](QPainter& painter) { paintCursorLayers(painter, time); }))
+        - coveredHere();
     if (region == m_drawnRegion)
         return;
     m_drawnRegion = region;

@@ -50,6 +50,8 @@ private:
     void frame();
     bool isAnimating(double now) const;
     void updateDrawnRegion();
+    // Where the panel is, in this view's coordinates.
+    QRegion coveredHere() const;
 
     void paintScene(QPainter& painter, double now) const;
     void paintCursorLayers(QPainter& painter, double now) const;

@@ -286,7 +286,8 @@ void CompanionCursor::startPulsingRing()
         // A fixed step per tick, like the flight's frames.
         m_ringElapsed += CursorFlight::frameSeconds;
         const double phase = 1 - std::fmod(m_ringElapsed, ringPeriodSeconds) / ringPeriodSeconds;
-        m_pulsingRingRadius = (1 - phase * phase) * 36 + 8;
+        m_pulsingRingRadius = CursorPlacement::ringRestRadius
+            + (1 - phase * phase) * (CursorPlacement::widestRingRadius - CursorPlacement::ringRestRadius);
         m_pulsingRingOpacity = 0.7 * phase;
         emit changed();
     });
@@ -295,7 +296,7 @@ void CompanionCursor::startPulsingRing()
 void CompanionCursor::stopPulsingRing()
 {
     m_pulsingRingTimer.cancel();
-    m_pulsingRingRadius = 8;
+    m_pulsingRingRadius = CursorPlacement::ringRestRadius;
     m_pulsingRingOpacity = 0;
 }
 

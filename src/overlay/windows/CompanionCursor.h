@@ -114,7 +114,7 @@ private:
     double m_poclaFlightScale = 1;
     double m_navigationBubbleScale = 1;
     bool m_isReturningToCursor = false;
-    double m_pulsingRingRadius = 8;
+    double m_pulsingRingRadius = CursorPlacement::ringRestRadius;
     double m_pulsingRingOpacity = 0;
     double m_ringElapsed = 0;
     int m_pointingDwellGeneration = 0;

@@ -3,6 +3,7 @@
 #include "platform/geometry/GlobalCoordinates.h"
 
 #include <algorithm>
+#include <numbers>
 
 namespace kolvi {
 
@@ -48,7 +49,11 @@ bool CursorPlacement::takesTarget(const QRectF& displayFrame) const
 
 QPointF CursorPlacement::bubbleCentre(QPointF cursorPosition, QSizeF bubbleSize)
 {
-    return {cursorPosition.x() + 10 + bubbleSize.width() / 2, cursorPosition.y() + 18};
+    // The label must never hide the ring it belongs to: its nearest corner lies just outside it.
+    constexpr double gap = 4;
+    const double corner = (widestRingRadius + gap) / std::numbers::sqrt2;
+    return {cursorPosition.x() + corner + bubbleSize.width() / 2,
+            cursorPosition.y() + corner + bubbleSize.height() / 2};
 }
 
 } // namespace kolvi

@@ -17,6 +17,9 @@ public:
     static constexpr double followTopMargin = 30;
     // The margin around a screen within which the mouse still counts as on it.
     static constexpr double screenMargin = 4;
+    // The ring pulsing around the pointed spot widens from the first radius to the second.
+    static constexpr double ringRestRadius = 8;
+    static constexpr double widestRingRadius = 44;
 
     explicit CursorPlacement(const QRectF& screenFrame) : m_frame(screenFrame) { }
 
@@ -29,7 +32,8 @@ public:
     // Whether this screen takes a target shown on the screen with frame displayFrame.
     bool takesTarget(const QRectF& displayFrame) const;
 
-    // The centre of the bubble of the given size beside the dot at cursorPosition.
+    // The centre of the bubble of the given size beside the dot at cursorPosition: below and right of
+    // it, clear of the ring's widest circle.
     static QPointF bubbleCentre(QPointF cursorPosition, QSizeF bubbleSize);
 
 private:

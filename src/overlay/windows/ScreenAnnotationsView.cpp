@@ -19,6 +19,8 @@ namespace {
 
 constexpr double dashedWidth = 2.5;
 constexpr double solidWidth = 3;
+constexpr double dashOn = 9;
+constexpr double dashOff = 6;
 
 QFont captionFont()
 {
@@ -37,8 +39,14 @@ QPen tracePen(const ScreenAnnotation::Kind& kind, const QColor& colour, double e
     const bool dashed = AnnotationGeometry::isDashed(kind);
     QPen pen(colour, (dashed ? dashedWidth : solidWidth) + extraWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     pen.setMiterLimit(10);
-    if (dashed)
-        pen.setDashPattern({9 / pen.widthF(), 6 / pen.widthF()}); // Qt counts dashes in pen widths
+    if (dashed) {
+        // A wider pen's round caps reach further into each gap: its dashes are shorter by as much and
+        // start as much later, so a glow lies over the trace's dashes instead of closing their gaps.
+        const double on = std::max(dashOn - extraWidth, 0.01);
+        const double period = dashOn + dashOff;
+        pen.setDashPattern({on / pen.widthF(), (period - on) / pen.widthF()}); // Qt counts in pen widths
+        pen.setDashOffset((period - (dashOn - on) / 2) / pen.widthF());
+    }
     return pen;
 }
 
@@ -112,20 +120,20 @@ void ScreenAnnotationsView::paintMark(QPainter& painter, const ScreenAnnotation&
     painter.save();
     if (composited)
         painter.setOpacity(opacity);
-    paintCaption(painter, caption, AnnotationGeometry::captionCentre(annotation.kind, container), composited);
+    paintCaption(painter, caption, captionRect(annotation, container), composited);
     painter.restore();
 }
 
-QRectF ScreenAnnotationsView::captionRect(const QString& text, QPointF centre)
+QRectF ScreenAnnotationsView::captionRect(const ScreenAnnotation& annotation, QSizeF container)
 {
-    const QSizeF textSize = QFontMetricsF(captionFont()).size(Qt::TextSingleLine, text);
+    const QSizeF textSize = QFontMetricsF(captionFont()).size(Qt::TextSingleLine, annotation.caption());
     const QSizeF size(textSize.width() + 2 * 9, textSize.height() + 2 * 4);
+    const QPointF centre = AnnotationGeometry::captionCentre(annotation.kind, container, size);
     return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
-void ScreenAnnotationsView::paintCaption(QPainter& painter, const QString& text, QPointF centre, bool composited)
+void ScreenAnnotationsView::paintCaption(QPainter& painter, const QString& text, const QRectF& rect, bool composited)
 {
-    const QRectF rect = captionRect(text, centre);
     const double radius = rect.height() / 2;
     painter.setPen(Qt::NoPen);
     if (composited) {
@@ -144,10 +152,8 @@ QRectF ScreenAnnotationsView::bounds(QSizeF container) const
     QRectF all;
     for (const ScreenAnnotation& annotation : m_annotations) {
         all |= AnnotationGeometry::outline(annotation.kind).boundingRect().adjusted(-10, -10, 10, 10);
-        const QString caption = annotation.caption();
-        if (!caption.isEmpty())
-            all |= captionRect(caption, AnnotationGeometry::captionCentre(annotation.kind, container))
-                       .adjusted(-2, -2, 2, 3);
+        if (!annotation.caption().isEmpty())
+            all |= captionRect(annotation, container).adjusted(-2, -2, 2, 3);
     }
     return all;
 }

@@ -43,8 +43,9 @@ private:
     double shownAt(const ScreenAnnotation& annotation) const;
     void paintMark(QPainter& painter, const ScreenAnnotation& annotation, QSizeF container, double now,
                    bool composited) const;
-    static void paintCaption(QPainter& painter, const QString& text, QPointF centre, bool composited);
-    static QRectF captionRect(const QString& text, QPointF centre);
+    static void paintCaption(QPainter& painter, const QString& text, const QRectF& rect, bool composited);
+    // Where a mark's caption goes over a space of the given size.
+    static QRectF captionRect(const ScreenAnnotation& annotation, QSizeF container);
 
     QList<ScreenAnnotation> m_annotations;
     QHash<QUuid, double> m_shownAt;

@@ -2,8 +2,11 @@
 #include "overlay/windows/CursorFlight.h"
 #include "overlay/windows/CursorPlacement.h"
 
+#include <QLineF>
+#include <QPainterPathStroker>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -82,11 +85,20 @@ TEST(CursorPlacement, PointingStaysTwentyPointsInsideEveryEdge)
     }
 }
 
-TEST(CursorPlacement, BubbleSitsRightOfAndBelowTheDot)
+TEST(CursorPlacement, TheBubbleSitsBelowAndRightOfTheDotClearOfItsRing)
 {
-    // Its left edge 10 points right of the dot, its middle 18 points below, even at the screen's edge.
-    expectNear(CursorPlacement::bubbleCentre({100, 100}, {80, 22}), {150, 118});
-    expectNear(CursorPlacement::bubbleCentre({1900, 1060}, {120, 22}), {1970, 1078});
+    const QPointF dot(100, 100);
+    for (const QSizeF size : {QSizeF(30, 22), QSizeF(80, 22), QSizeF(400, 22), QSizeF(120, 40)}) {
+        SCOPED_TRACE(size.width());
+        const QPointF centre = CursorPlacement::bubbleCentre(dot, size);
+        const QRectF bubble(centre - QPointF(size.width() / 2, size.height() / 2), size);
+        // Its nearest point to the dot is its top-left corner: just outside the widest ring and its line.
+        EXPECT_GT(bubble.left(), dot.x());
+        EXPECT_GT(bubble.top(), dot.y());
+        const double nearest = QLineF(dot, bubble.topLeft()).length();
+        EXPECT_GT(nearest, CursorPlacement::widestRingRadius + 1);
+        EXPECT_LT(nearest, CursorPlacement::widestRingRadius + 10) << "it still reads as the dot's label";
+    }
 }
 
 TEST(CursorPlacement, ScreensTakeTargetsAndTheMouseByTheirFrames)
@@ -127,9 +139,10 @@ TEST(AnnotationGeometry, OnePointArrowTailGoesAwayFromTheNearEdges)
     expectNear(AnnotationGeometry::arrowTail({QPointF(1, 2), {500, 300}}), {1, 2});
 }
 
-TEST(AnnotationGeometry, CaptionCentrePerKind)
+TEST(AnnotationGeometry, ABoxOrOvalCaptionSitsAboveItOrBelowNearTheTop)
 {
     const QSizeF container(1920, 1080);
+    const QSizeF caption(100, 24);
     using A = ScreenAnnotation;
     struct Case {
         const char* name;
@@ -142,18 +155,48 @@ TEST(AnnotationGeometry, CaptionCentrePerKind)
         {"box 32 below top stays above", A::Box{{800, 32, 200, 100}}, {900, 16}},
         {"oval near left edge", A::Oval{{10, 400, 20, 20}}, {70, 384}},
         {"box near right edge", A::Box{{1900, 400, 10, 10}}, {1850, 384}},
-        {"arrow at its tail", A::Arrow{QPointF(300, 500), {600, 600}}, {300, 482}},
-        {"arrow near top", A::Arrow{QPointF(300, 10), {600, 600}}, {300, 14}},
-        {"one-point arrow", A::Arrow{std::nullopt, {50, 50}}, {114, 96}},
-        {"path at first point", A::Path{{{5, 700}, {400, 800}}}, {70, 682}},
         {"empty path", A::Path{}, {70, 14}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectNear(AnnotationGeometry::captionCentre(c.kind, container), c.centre);
+        expectNear(AnnotationGeometry::captionCentre(c.kind, container, caption), c.centre);
     }
     // A container narrower than two insets centres every caption at 70.
-    EXPECT_DOUBLE_EQ(AnnotationGeometry::captionCentre(A::Box{{10, 100, 20, 20}}, QSizeF(100, 500)).x(), 70);
+    EXPECT_DOUBLE_EQ(AnnotationGeometry::captionCentre(A::Box{{10, 100, 20, 20}}, QSizeF(100, 500), caption).x(), 70);
+}
+
+TEST(AnnotationGeometry, AnArrowsOrPathsCaptionSitsBeyondItsTailOffTheLine)
+{
+    const QSizeF container(1920, 1080);
+    const QSizeF caption(110, 24);
+    using A = ScreenAnnotation;
+    struct Case {
+        const char* name;
+        A::Kind kind;
+        QPointF tail;
+    };
+    const QList<Case> cases = {
+        {"up and right", A::Arrow{QPointF(300, 900), {650, 620}}, {300, 900}},
+        {"down and left", A::Arrow{QPointF(900, 300), {600, 700}}, {900, 300}},
+        {"flat to the right", A::Arrow{QPointF(400, 500), {800, 500}}, {400, 500}},
+        {"straight up", A::Arrow{QPointF(500, 800), {500, 400}}, {500, 800}},
+        {"one-point arrow", A::Arrow{std::nullopt, {500, 300}}, {436, 236}},
+        {"path", A::Path{{{900, 800}, {1100, 760}, {1300, 900}}}, {900, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointF centre = AnnotationGeometry::captionCentre(c.kind, container, caption);
+        const QRectF box(centre - QPointF(caption.width() / 2, caption.height() / 2), caption);
+        // The traced line with its glow stays outside the caption...
+        QPainterPathStroker stroke;
+        stroke.setWidth(8);
+        stroke.setCapStyle(Qt::RoundCap);
+        EXPECT_FALSE(stroke.createStroke(AnnotationGeometry::outline(c.kind)).intersects(box));
+        // ...which still sits at the tail it names.
+        const QPointF nearest(std::clamp(c.tail.x(), box.left(), box.right()),
+                              std::clamp(c.tail.y(), box.top(), box.bottom()));
+        EXPECT_LE(QLineF(c.tail, nearest).length(), AnnotationGeometry::captionTailGap + 1);
+    }
 }
 
 TEST(AnnotationGeometry, ArrowIsShaftThenTwoOpenBarbs)

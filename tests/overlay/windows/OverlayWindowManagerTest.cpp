@@ -1,5 +1,6 @@
 #include "overlay/windows/OverlayWindowManager.h"
 #include "overlay/windows/BlueCursorView.h"
+#include "overlay/windows/CursorPlacement.h"
 #include "overlay/windows/FakeOverlayState.h"
 #include "overlay/windows/OverlayWindow.h"
 #include "platform/geometry/GlobalCoordinates.h"
@@ -259,8 +260,8 @@ TEST_P(OverlayWindowManagerTest, TheRingNeverCoversTheLabel)
     clock.advance(1s); // the bubble has popped to its full size
 
     // The label's white letters, counted through a whole cycle of the ring as it widens past them.
-    const QPoint dot = view().cursor().cursorPosition().toPoint();
-    const QRect letters(dot + QPoint(10, 7), QSize(110, 22));
+    const QPointF corner = CursorPlacement::bubbleCentre(view().cursor().cursorPosition(), {});
+    const QRect letters(corner.toPoint(), QSize(110, 22));
     QList<int> whiteCounts;
     for (auto elapsed = 0ms; elapsed < 1400ms; elapsed += 20ms) {
         const QImage image = view().grab(letters).toImage();
@@ -276,6 +277,61 @@ TEST_P(OverlayWindowManagerTest, TheRingNeverCoversTheLabel)
     ASSERT_GT(*std::min_element(whiteCounts.begin(), whiteCounts.end()), 0);
     EXPECT_EQ(*std::min_element(whiteCounts.begin(), whiteCounts.end()),
               *std::max_element(whiteCounts.begin(), whiteCounts.end()));
+}
+
+TEST_P(OverlayWindowManagerTest, ABoxIsDashedAndAnArrowSolidOnEitherDesktop)
+{
+    state.setAnnotations({annotation(ScreenAnnotation::Box{{100, 200, 300, 100}}, 0),
+                          annotation(ScreenAnnotation::Arrow{QPointF(450, 450), {750, 450}}, 0)});
+    manager.showOverlay({screen()}, &state);
+    clock.advance(1s);
+    // The clear stretches along a line of the mark, its glow included.
+    const auto gaps = [&](const QRect& line) {
+        const QImage image = view().grab(line).toImage();
+        int count = 0;
+        bool inGap = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool clear = qAlpha(image.pixel(x, 0)) == 0;
+            count += clear && !inGap;
+            inGap = clear;
+        }
+        return count;
+    };
+    // 9 points on and 6 off: about 13 gaps along 200 points of the box's top edge.
+    EXPECT_GE(gaps(QRect(150, 200, 200, 1)), 10);
+    EXPECT_EQ(gaps(QRect(470, 450, 260, 1)), 0);
+}
+
+TEST_P(OverlayWindowManagerTest, MarksLeaveThePanelsPlaceToIt)
+{
+    state.setAnnotations({annotation(ScreenAnnotation::Box{{100, 200, 300, 100}}, 0)});
+    manager.showOverlay({screen()}, &state);
+    clock.advance(1s);
+    const QPoint origin = view().mapToGlobal(QPoint(0, 0));
+    const QRect underPanel(100 - 10, 200 - 10, 160, 130); // the box's left half, in the view
+    const auto inked = [&](const QRect& area) {
+        const QImage image = view().grab(area).toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 0;
+        return count;
+    };
+    const QRect beside = underPanel.translated(underPanel.width(), 0);
+    ASSERT_GT(inked(underPanel), 0);
+
+    OwnWindow panel(Qt::Tool | Qt::FramelessWindowHint);
+    panel.setCoversOthers();
+    panel.setGeometry(underPanel.translated(origin));
+    panel.show();
+    EXPECT_EQ(inked(underPanel), 0);
+    EXPECT_GT(inked(beside), 0);
+    if (!GetParam()) {
+        EXPECT_FALSE(view().drawnRegion().intersects(underPanel)) << "the window's shape leaves it out";
+    }
+
+    panel.hide();
+    EXPECT_GT(inked(underPanel), 0);
 }
 
 // A composited window is translucent instead.
