@@ -63,17 +63,38 @@ bool ShellCommandParser::isKeyword(const QString& word)
     return keywords.contains(word);
 }
 
-ShellCommandParser::ShellCommandParser(const QString& text, QList<SimpleShellCommand>& found)
+ShellCommandParser::Nesting::Nesting(ShellCommandParser& parser)
+    : m_parser(parser)
+    , m_tooDeep(++parser.m_nesting > nestingLimit)
+{
+    if (m_tooDeep) {
+        m_parser.m_result.complete = false;
+        m_parser.m_pos = m_parser.m_text.size();
+    }
+}
+
+ShellCommandParser::Nesting::~Nesting()
+{
+    --m_parser.m_nesting;
+}
+
+ShellCommandParser::ShellCommandParser(const QString& text, Result& result, int& nesting)
     : m_text(text)
-    , m_found(found)
+    , m_result(result)
+    , m_nesting(nesting)
 {
 }
 
-QList<SimpleShellCommand> ShellCommandParser::parse(const QString& line)
+ShellCommandParser::Result ShellCommandParser::parse(const QString& line)
 {
-    QList<SimpleShellCommand> found;
-    ShellCommandParser(line, found).parseList(false);
-    return found;
+    Result result;
+    if (line.size() > lengthLimit) {
+        result.complete = false;
+        return result;
+    }
+    int nesting = 0;
+    ShellCommandParser(line, result, nesting).parseList(false);
+    return result;
 }
 
 QChar ShellCommandParser::peek(qsizetype ahead) const
@@ -96,6 +117,9 @@ void ShellCommandParser::skipBlanks()
 
 void ShellCommandParser::parseList(bool untilClosingParenthesis)
 {
+    const Nesting nesting(*this);
+    if (nesting.tooDeep())
+        return;
     SimpleShellCommand command;
     bool inputFromPipe = false;
     int groups = 0;
@@ -116,7 +140,7 @@ void ShellCommandParser::parseList(bool untilClosingParenthesis)
                 isCommand = head != u"for" && head != u"select";
             if (isCommand) {
                 command.inputFromPipe = inputFromPipe;
-                m_found.append(command);
+                m_result.commands.append(command);
             }
             inputFromPipe = false;
         }
@@ -255,6 +279,7 @@ void ShellCommandParser::readSingleQuoted(Word& word)
 
 void ShellCommandParser::readDoubleQuoted(Word& word, QChar closing)
 {
+    const Nesting nesting(*this);
     word.quoted = true;
     while (!atEnd()) {
         const QChar c = peek();
@@ -377,7 +402,10 @@ void ShellCommandParser::readDollar(Word& word, bool inDoubleQuotes)
         readSubstitution(word, QStringLiteral("$(…)"));
     } else if (next == u'{') {
         m_pos += 2;
+        const qsizetype start = m_pos;
         skipRegion(u'{', QStringLiteral("}"));
+        if (m_text.mid(start, m_pos - start).endsWith(QStringLiteral("@P}")))
+            m_result.expandsPrompt = true;
         word.text += QStringLiteral("${…}");
         word.expands = true;
     } else if (next == u'\'' && !inDoubleQuotes) {
@@ -415,7 +443,7 @@ void ShellCommandParser::readBackticks(Word& word)
         }
     }
     ++m_pos;
-    ShellCommandParser(inner, m_found).parseList(false);
+    nested(inner).parseList(false);
     word.text += QStringLiteral("`…`");
     word.expands = true;
     word.substitutes = true;
@@ -456,6 +484,7 @@ bool ShellCommandParser::skipQuotedOrExpansion()
 
 void ShellCommandParser::skipRegion(QChar opening, const QString& closing)
 {
+    const Nesting nesting(*this);
     const QChar closer = closing.front();
     int depth = 0;
     while (!atEnd()) {
@@ -531,7 +560,7 @@ void ShellCommandParser::readHereDocuments()
         // An unquoted delimiter lets the body's substitutions run.
         if (document.expands) {
             Word ignored;
-            ShellCommandParser(body, m_found).readDoubleQuoted(ignored, QChar());
+            nested(body).readDoubleQuoted(ignored, QChar());
         }
     }
 }

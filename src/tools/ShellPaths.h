@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace kolvi {
+
+// What a path a command names means to the user, read from its text alone: the agent's shell
+// starts in the home folder, so a relative name of a startup file is the one in the home folder.
+class ShellPaths {
+public:
+    // A stream the risk test can't see: standard input, a descriptor or a network connection.
+    static bool isStream(const QString& path);
+    // A file some program runs later, unasked: shell startup files, autostart entries, user
+    // services, ssh's keys and settings, a repository's hooks and settings, this program's own
+    // settings and records, and the folders that come first on the command search path.
+    static bool runsLater(const QString& path);
+    // A file or store that holds the user's credentials: private keys, keyrings, password stores,
+    // browsers' saved logins and the tokens of cloud and package-registry tools.
+    static bool holdsSecrets(const QString& path);
+    // One spelling of each path, so that a file written under one name is known under another.
+    static QString normalized(const QString& path);
+};
+
+} // namespace kolvi
