@@ -11,7 +11,10 @@ using Language = ShellInterpreters::Language;
 
 Language shell(Code code)
 {
-    Language language{code, "c", {"rcfile", "init-file", "init-command"}, "oO"};
+    Language language{.code = code,
+                      .codeLetters = "c",
+                      .codeOptions = {"rcfile", "init-file", "init-command"},
+                      .argumentLetters = "oO"};
     language.inputLetters = "s";
     language.shellOptions = true;
     return language;
@@ -19,7 +22,7 @@ Language shell(Code code)
 
 Language editor(bool readsInput)
 {
-    Language language{Code::opaque, {}, {"c", "cmd", "S", "s", "l"}, "irTtWqwd"};
+    Language language{.code = Code::opaque, .codeOptions = {"c", "cmd", "S", "s", "l"}, .argumentLetters = "irTtWqwd"};
     language.inputLetters = "eE";
     language.operandIsProgram = false;
     language.readsInput = readsInput;
@@ -45,43 +48,65 @@ QHash<QString, Language> table()
     for (const char* name : {"vim", "vi", "nvim", "view", "vimdiff", "gvim", "rvim", "evim", "gview"})
         languages.insert(QString::fromLatin1(name), editor(false));
     languages.insert("ex", editor(true));
-    languages.insert("ed", withoutProgramOperand({Code::opaque, {}, {}, "p"}));
-    languages.insert("red", withoutProgramOperand({Code::opaque, {}, {}, "p"}));
-    languages.insert("dc", {Code::desk, "e", {"expression"}, {}, {}, "f", {"file"}});
-    languages.insert("perl", {Code::opaque, "eE", {}, "I"});
-    languages.insert("ruby", {Code::opaque, "e", {}, "ICEr"});
-    languages.insert("node", {Code::opaque, "ep", {"eval", "print"}, "r", {"require", "import"}});
+    languages.insert("ed", withoutProgramOperand({.code = Code::opaque, .argumentLetters = "p"}));
+    languages.insert("red", withoutProgramOperand({.code = Code::opaque, .argumentLetters = "p"}));
+    languages.insert("dc",
+                     {.code = Code::desk,
+                      .codeLetters = "e",
+                      .codeOptions = {"expression"},
+                      .fileLetters = "f",
+                      .fileOptions = {"file"}});
+    languages.insert("perl", {.code = Code::opaque, .codeLetters = "eE", .argumentLetters = "I"});
+    languages.insert("ruby", {.code = Code::opaque, .codeLetters = "e", .argumentLetters = "ICEr"});
+    languages.insert("node",
+                     {.code = Code::opaque,
+                      .codeLetters = "ep",
+                      .codeOptions = {"eval", "print"},
+                      .argumentLetters = "r",
+                      .argumentOptions = {"require", "import"}});
     languages.insert("nodejs", languages.value("node"));
-    languages.insert("bun", {Code::opaque, "ep", {"eval", "print"}, "r", {"preload"}});
-    languages.insert("php", {Code::opaque, "rRBE", {}, "cdz", {}, "f"});
-    languages.insert("lua", {Code::opaque, "e", {}, "l"});
+    languages.insert("bun",
+                     {.code = Code::opaque,
+                      .codeLetters = "ep",
+                      .codeOptions = {"eval", "print"},
+                      .argumentLetters = "r",
+                      .argumentOptions = {"preload"}});
+    languages.insert("php",
+                     {.code = Code::opaque, .codeLetters = "rRBE", .argumentLetters = "cdz", .fileLetters = "f"});
+    languages.insert("lua", {.code = Code::opaque, .codeLetters = "e", .argumentLetters = "l"});
     languages.insert("tclsh", {});
     languages.insert("wish", {});
-    languages.insert("expect", {Code::opaque, "c", {}, "bD", {}, "f"});
-    languages.insert("Rscript", {Code::opaque, "e", {}, {}});
-    languages.insert("R", {Code::opaque, "e", {}, {}, {}, {}, {"file"}});
-    languages.insert("julia", {Code::opaque, "eE", {"eval", "print"}, "JLp", {"project", "load", "sysimage"}});
-    languages.insert("guile", {Code::opaque, "c", {"l"}, "eLx"});
-    languages.insert("racket", {Code::opaque, "e", {"eval", "load", "require"}, {}});
-    languages.insert("sbcl", {Code::opaque, {}, {"eval", "load", "script"}, {}});
-    languages.insert("octave", {Code::opaque, {}, {"eval"}, {}});
+    languages.insert("expect", {.code = Code::opaque, .codeLetters = "c", .argumentLetters = "bD", .fileLetters = "f"});
+    languages.insert("Rscript", {.code = Code::opaque, .codeLetters = "e"});
+    languages.insert("R", {.code = Code::opaque, .codeLetters = "e", .fileOptions = {"file"}});
+    languages.insert("julia",
+                     {.code = Code::opaque,
+                      .codeLetters = "eE",
+                      .codeOptions = {"eval", "print"},
+                      .argumentLetters = "JLp",
+                      .argumentOptions = {"project", "load", "sysimage"}});
+    languages.insert("guile",
+                     {.code = Code::opaque, .codeLetters = "c", .codeOptions = {"l"}, .argumentLetters = "eLx"});
+    languages.insert("racket", {.code = Code::opaque, .codeLetters = "e", .codeOptions = {"eval", "load", "require"}});
+    languages.insert("sbcl", {.code = Code::opaque, .codeOptions = {"eval", "load", "script"}});
+    languages.insert("octave", {.code = Code::opaque, .codeOptions = {"eval"}});
+    languages.insert("gdb",
+                     withoutProgramOperand({.code = Code::opaque,
+                                            .codeOptions = {"ex", "iex", "x", "ix", "command", "eval-command",
+                                                            "init-command", "init-eval-command"},
+                                            .argumentLetters = "pcd",
+                                            .argumentOptions = {"pid", "core", "directory"}}));
     languages.insert(
-        "gdb",
-        withoutProgramOperand({Code::opaque,
-                               {},
-                               {"ex", "iex", "x", "ix", "command", "eval-command", "init-command", "init-eval-command"},
-                               "pcd",
-                               {"pid", "core", "directory"}}));
-    languages.insert(
-        "emacs", withoutProgramOperand({Code::opaque, {}, {"eval", "l", "load", "script", "f", "funcall"}, {}}, false));
+        "emacs",
+        withoutProgramOperand({.code = Code::opaque, .codeOptions = {"eval", "l", "load", "script", "f", "funcall"}},
+                              false));
     languages.insert("make",
-                     withoutProgramOperand({Code::opaque,
-                                            {},
-                                            {"eval", "E"},
-                                            "CIjlo",
-                                            {"directory", "include-dir", "jobs", "load-average"},
-                                            "f",
-                                            {"file", "makefile"}},
+                     withoutProgramOperand({.code = Code::opaque,
+                                            .codeOptions = {"eval", "E"},
+                                            .argumentLetters = "CIjlo",
+                                            .argumentOptions = {"directory", "include-dir", "jobs", "load-average"},
+                                            .fileLetters = "f",
+                                            .fileOptions = {"file", "makefile"}},
                                            false));
     return languages;
 }
@@ -103,7 +128,7 @@ std::optional<ShellInterpreters::Language> ShellInterpreters::find(const QString
     static const QHash<QString, Language> languages = table();
     const QString family = familyName(name);
     if (family == u"python" || family == u"pypy") {
-        Language python{Code::opaque, "c", {}, "WXQ"};
+        Language python{.code = Code::opaque, .codeLetters = "c", .argumentLetters = "WXQ"};
         python.moduleLetters = "m";
         return python;
     }

@@ -19,14 +19,14 @@ public:
 
     struct Language {
         Code code = Code::opaque;
-        QString codeLetters; // a cluster holding one of these gives the code itself (-c, -e)
-        QStringList codeOptions; // options, with one dash or two, that give code or a file of it
-        QString argumentLetters; // options that take the next word
-        QStringList argumentOptions;
-        QString fileLetters; // options naming the file the program is read from
-        QStringList fileOptions;
-        QString moduleLetters; // options naming the program some other way (python -m)
-        QString inputLetters; // options with which standard input is the program (sh -s)
+        QString codeLetters{}; // a cluster holding one of these gives the code itself (-c, -e)
+        QStringList codeOptions{}; // options, with one dash or two, that give code or a file of it
+        QString argumentLetters{}; // options that take the next word
+        QStringList argumentOptions{};
+        QString fileLetters{}; // options naming the file the program is read from
+        QStringList fileOptions{};
+        QString moduleLetters{}; // options naming the program some other way (python -m)
+        QString inputLetters{}; // options with which standard input is the program (sh -s)
         bool operandIsProgram = true; // the first word after the options names the program's file
         bool readsInput = true; // given no program, it reads it from standard input
         bool plusCommands = false; // "+command" words run editor commands

@@ -18,16 +18,16 @@ public:
 
     struct Grammar {
         Runs runs = Runs::arguments;
-        QString argumentLetters; // short options that take the next word when their cluster ends
-        QStringList argumentOptions; // long options that take the next word
-        QString lineLetters; // options whose argument is a shell command line
-        QStringList lineOptions;
-        QString commandLetters; // options after which the remaining words are the command
-        QStringList commandOptions;
-        QString noCommandLetters; // options with which it runs no command
-        QStringList noCommandOptions;
+        QString argumentLetters{}; // short options that take the next word when their cluster ends
+        QStringList argumentOptions{}; // long options that take the next word
+        QString lineLetters{}; // options whose argument is a shell command line
+        QStringList lineOptions{};
+        QString commandLetters{}; // options after which the remaining words are the command
+        QStringList commandOptions{};
+        QString noCommandLetters{}; // options with which it runs no command
+        QStringList noCommandOptions{};
         int operands = 0; // words between its options and the command
-        QStringList subcommands; // when set, it runs a command only under one of these
+        QStringList subcommands{}; // when set, it runs a command only under one of these
         bool administrator = false;
     };
 
