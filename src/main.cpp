@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <sys/prctl.h>
+
 #include <cstdio>
 
 namespace {
@@ -61,6 +63,9 @@ int runApplication(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // The agent's commands run as the user: without this any of them could read the keys and
+    // tokens this process holds through /proc/PID/mem, as a debugger would.
+    prctl(PR_SET_DUMPABLE, 0);
     // Before any thread can read the environment: the keys it may hold leave it here.
     kolvi::AppConfig::takeEnvironment();
     kolvi::Mp3DecoderPreference::apply();

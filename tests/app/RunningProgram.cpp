@@ -17,12 +17,13 @@ QProcessEnvironment freshUserEnvironment(const QTemporaryDir& home)
     return environment;
 }
 
-RunningProgram::RunningProgram(const QString& program, const QProcessEnvironment& environment)
+RunningProgram::RunningProgram(const QString& program, const QProcessEnvironment& environment,
+                               const QStringList& arguments)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setProcessEnvironment(environment);
     m_startedAt = std::chrono::steady_clock::now();
-    m_process.start(program, {});
+    m_process.start(program, arguments);
     m_process.waitForStarted(10'000);
 }
 

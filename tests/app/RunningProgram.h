@@ -18,7 +18,7 @@ QProcessEnvironment freshUserEnvironment(const QTemporaryDir& home);
 // quit (and killed if it won't) when the object goes.
 class RunningProgram {
 public:
-    RunningProgram(const QString& program, const QProcessEnvironment& environment);
+    RunningProgram(const QString& program, const QProcessEnvironment& environment, const QStringList& arguments = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;

@@ -190,6 +190,44 @@ TEST(ShellDesktop, ATrayHostComingAfterTheProgramStartedGetsItsIcon)
     EXPECT_TRUE(registered) << output.toStdString();
 }
 
+// Runs a program with no capabilities, as a desktop user's commands run: the tests run as root,
+// whose capabilities would read any process's memory.
+QStringList withoutCapabilities(const QStringList& command)
+{
+    return QStringList{QStringLiteral("--inh-caps=-all"), QStringLiteral("--ambient-caps=-all"),
+                       QStringLiteral("--bounding-set=-all"), QStringLiteral("--")}
+    + command;
+}
+
+bool memoryOpens(qint64 processId)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("setpriv"),
+                 withoutCapabilities({QStringLiteral("sh"), QStringLiteral("-c"),
+                                      QStringLiteral("exec 3</proc/%1/mem").arg(processId)}));
+    return reader.waitForFinished(30'000) && reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0;
+}
+
+TEST(ShellDesktop, ACommandOfTheSameUserCantReadTheProgramsMemory)
+{
+    KOLVI_REQUIRE(Display);
+    KOLVI_REQUIRE(SessionBus);
+    QTemporaryDir home;
+    kolvi::test::RunningProgram program(QStringLiteral("setpriv"), freshUserEnvironment(home),
+                                        withoutCapabilities({QStringLiteral(KOLVI_PROGRAM)}));
+    ASSERT_TRUE(program.waitForOutput(QStringLiteral("Registered as login item"), 30'000))
+        << program.state().toStdString();
+    // Another process of the same user is readable, so a refusal is the program's own doing.
+    QProcess other;
+    other.start(QStringLiteral("setpriv"), withoutCapabilities({QStringLiteral("sleep"), QStringLiteral("600")}));
+    ASSERT_TRUE(other.waitForStarted(10'000));
+
+    EXPECT_TRUE(memoryOpens(other.processId()));
+    EXPECT_FALSE(memoryOpens(program.processId()));
+    other.kill();
+    other.waitForFinished(10'000);
+}
+
 TEST(ShellDesktop, TheCommandLineIsAnsweredAndAMissingDisplayIsSaidWithoutOne)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
