@@ -606,7 +606,7 @@ void Examination::examineOptionWrites(const QString& name, const Words& argument
         return std::nullopt;
     };
     const auto destination = [&]() -> std::optional<Word> {
-        if (const std::optional<Word> directory = valueOf(u't', QStringLiteral("target-directory")))
+        if (std::optional<Word> directory = valueOf(u't', QStringLiteral("target-directory")))
             return directory;
         return files.size() >= 2 ? std::optional(files.last()) : std::nullopt;
     };
@@ -617,13 +617,15 @@ void Examination::examineOptionWrites(const QString& name, const Words& argument
         }
     };
 
-    if (name == u"rsync" && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
-            return w.text.startsWith(QStringLiteral("--del")) || w.text == u"--remove-source-files";
-        }))
-        m_found.set(deletes);
-    else if (name == u"tar" && hasOption(arguments, {}, QStringLiteral("remove-files")))
-        m_found.set(deletes);
-    else if (name == u"zip" && hasOption(arguments, u'm', QStringLiteral("move")))
+    const bool deletesSources =
+        (name == u"rsync"
+         && std::any_of(arguments.begin(), arguments.end(),
+                        [](const Word& w) {
+                            return w.text.startsWith(QStringLiteral("--del")) || w.text == u"--remove-source-files";
+                        }))
+        || (name == u"tar" && hasOption(arguments, {}, QStringLiteral("remove-files")))
+        || (name == u"zip" && hasOption(arguments, u'm', QStringLiteral("move")));
+    if (deletesSources)
         m_found.set(deletes);
     else if (name == u"fallocate"
              && (hasOption(arguments, u'p', QStringLiteral("punch-hole"))
@@ -671,18 +673,15 @@ void Examination::examineBuiltin(const QString& name, const Words& arguments)
 {
     static const QStringList unreadableCode{"eval", "source", "."};
     static const QStringList declarations{"export", "declare", "typeset", "local", "readonly"};
-    if (unreadableCode.contains(name)) {
-        m_found.set(unreadable);
-    } else if (name == u"trap") {
-        // trap ACTION SIGNAL… runs ACTION later; "-" and "" only reset or ignore.
-        if (arguments.size() >= 2 && !arguments[0].text.startsWith(u'-') && !arguments[0].text.isEmpty())
-            m_found.set(unreadable);
-    } else if (((name == u"mapfile" || name == u"readarray") && hasOption(arguments, u'C', {}))
-               || (name == u"enable" && hasOption(arguments, u'f', {}))
-               || (name == u"hash" && hasOption(arguments, u'p', {}))
-               || (name == u"shopt" && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
-                       return w.text == u"expand_aliases";
-                   }))) {
+    // trap ACTION SIGNAL… runs ACTION later; "-" and "" only reset or ignore.
+    const bool setsTrap =
+        name == u"trap" && arguments.size() >= 2 && !arguments[0].text.startsWith(u'-') && !arguments[0].text.isEmpty();
+    if (unreadableCode.contains(name) || setsTrap
+        || ((name == u"mapfile" || name == u"readarray") && hasOption(arguments, u'C', {}))
+        || (name == u"enable" && hasOption(arguments, u'f', {})) || (name == u"hash" && hasOption(arguments, u'p', {}))
+        || (name == u"shopt" && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
+                return w.text == u"expand_aliases";
+            }))) {
         m_found.set(unreadable);
     } else if (name == u"alias") {
         for (const Word& argument : arguments) {

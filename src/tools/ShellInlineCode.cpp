@@ -70,7 +70,7 @@ private:
     {
         const qsizetype end = m_script.indexOf(u'\n', m_pos);
         const qsizetype stop = end < 0 ? m_script.size() : end;
-        const QString rest = m_script.mid(m_pos, stop - m_pos).trimmed();
+        QString rest = m_script.mid(m_pos, stop - m_pos).trimmed();
         m_pos = stop;
         return rest;
     }
