@@ -7,10 +7,12 @@
 #include "meetings/PocketSphinxMeetingEngine.h"
 #include "meetings/PulseRecordStream.h"
 #include "meetings/SourceFeed.h"
+#include "platform/OwnerLives.h"
 #include "platform/SignalOrDeadline.h"
 #include "speech/dictation/MicrophoneCapture.h"
 #include "speech/dictation/PocketSphinxDecoder.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 
 #include <algorithm>
@@ -50,26 +52,33 @@ YorbMeetingTranscriber::YorbMeetingTranscriber(Dependencies dependencies, QObjec
 
 YorbMeetingTranscriber::~YorbMeetingTranscriber() = default;
 
-QCoro::Task<Result<>> YorbMeetingTranscriber::start()
+QCoro::Task<Result<>> YorbMeetingTranscriber::start(CancelTokenPtr cancel)
 {
-    if (m_isRecording || m_isStarting)
+    const QPointer<YorbMeetingTranscriber> alive(this);
+    QCoro::Task<bool> settling = waitUntilSettled();
+    if (!co_await settling)
+        co_return Result<>::cancelled();
+    if (m_isRecording)
         co_return Result<>::success();
+    if (cancel && cancel->isCancelled())
+        co_return Result<>::cancelled();
     m_isStarting = true;
     publishSegments({});
     m_transcript.clear();
     setElapsed(0);
     m_startedAt = m_d.clock->now();
 
-    const QPointer<YorbMeetingTranscriber> alive(this);
     std::vector<std::unique_ptr<SourceFeed>> feeds;
     QCoro::Task<Result<>> opening = openFeeds(feeds);
-    const Result<> opened = co_await opening;
+    Result<> opened = co_await opening;
     if (!alive)
         co_return Result<>::cancelled();
-    m_isStarting = false;
+    if (opened.isSuccess() && cancel && cancel->isCancelled())
+        opened = Result<>::cancelled();
     if (!opened.isSuccess()) {
         // The feeds opened so far close as they go.
         m_startedAt.reset();
+        settle();
         co_return opened;
     }
     m_feeds = std::move(feeds);
@@ -79,7 +88,27 @@ QCoro::Task<Result<>> YorbMeetingTranscriber::start()
             setElapsed(double(m_startedAt->msecsTo(m_d.clock->now())) / 1000.0);
     });
     log(QStringLiteral("meeting transcription started"));
+    settle();
     co_return Result<>::success();
+}
+
+QCoro::Task<bool> YorbMeetingTranscriber::waitUntilSettled()
+{
+    // Several starts may wait: the first one resumed starts, and the others wait for it in turn.
+    while (m_isStarting || m_isStopping) {
+        // Built before the await: GCC 12 destroys temporaries of an awaited expression twice.
+        auto settledNow = ifOwnerLives(this, qCoro(this, &YorbMeetingTranscriber::settled));
+        if (!co_await std::move(settledNow))
+            co_return false;
+    }
+    co_return true;
+}
+
+void YorbMeetingTranscriber::settle()
+{
+    m_isStarting = false;
+    m_isStopping = false;
+    emit settled();
 }
 
 QCoro::Task<Result<>> YorbMeetingTranscriber::openFeeds(std::vector<std::unique_ptr<SourceFeed>>& feeds)
@@ -147,6 +176,7 @@ QCoro::Task<std::optional<YorbMeetingTranscriber::Recording>> YorbMeetingTranscr
 {
     if (!m_isRecording || !m_startedAt)
         co_return std::nullopt;
+    m_isStopping = true;
     setRecording(false);
     m_elapsedTimer.cancel();
     for (const auto& feed : m_feeds)
@@ -170,9 +200,12 @@ QCoro::Task<std::optional<YorbMeetingTranscriber::Recording>> YorbMeetingTranscr
     m_startedAt.reset();
     setElapsed(0);
     log(QStringLiteral("meeting transcription stopped (%1 segments)").arg(m_segments.size()));
-    if (m_segments.isEmpty())
-        co_return std::nullopt;
-    co_return Recording{m_segments, startedAt, endedAt};
+    std::optional<Recording> recording;
+    if (!m_segments.isEmpty())
+        recording = Recording{m_segments, startedAt, endedAt};
+    // A start that waited for this stop begins now, and clears the segments published above.
+    settle();
+    co_return recording;
 }
 
 QCoro::Task<bool> YorbMeetingTranscriber::waitForFeeds()

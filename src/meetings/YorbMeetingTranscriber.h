@@ -3,6 +3,7 @@
 #include "meetings/MeetingSegment.h"
 #include "meetings/MeetingSpeechEngine.h"
 #include "meetings/MeetingTranscript.h"
+#include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Result.h"
 #include "platform/TimerHandle.h"
@@ -68,9 +69,9 @@ public:
     explicit YorbMeetingTranscriber(Dependencies dependencies, QObject* parent = nullptr);
     ~YorbMeetingTranscriber() override;
 
-    // Begins a meeting; does nothing while one is recording or starting. A start that fails
-    // closes whatever it opened.
-    QCoro::Task<Result<>> start();
+    // Begins a meeting once a start or stop under way has ended; does nothing while one is
+    // recording. A start that fails, or is cancelled before it records, closes whatever it opened.
+    QCoro::Task<Result<>> start(CancelTokenPtr cancel = {});
     // Ends the meeting; the segments once the recognizers have finished (waiting stopTimeout at
     // most). Nothing when no meeting runs or nothing was recognized.
     QCoro::Task<std::optional<Recording>> stop();
@@ -84,8 +85,12 @@ signals:
     void isRecordingChanged();
     void segmentsChanged();
     void elapsedChanged();
+    // A start or a stop has ended.
+    void settled();
 
 private:
+    QCoro::Task<bool> waitUntilSettled();
+    void settle();
     QCoro::Task<Result<>> openFeeds(std::vector<std::unique_ptr<SourceFeed>>& feeds);
     std::unique_ptr<SourceFeed> makeFeed(MeetingSpeaker speaker, std::unique_ptr<UtteranceRecognizer> recognizer);
     QCoro::Task<bool> waitForFeeds();
@@ -99,6 +104,8 @@ private:
     OwnPlaybackGate* m_gate;
     bool m_isRecording = false;
     bool m_isStarting = false;
+    // Until its recognizers have finished, a stopped meeting still owns the feeds and the start time.
+    bool m_isStopping = false;
     double m_elapsed = 0;
     QList<MeetingSegment> m_segments;
     MeetingTranscript m_transcript;

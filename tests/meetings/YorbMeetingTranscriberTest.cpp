@@ -33,6 +33,8 @@ protected:
         d.engine = std::make_unique<test::FakeEngine>(locales, std::vector{you, others});
         d.makeCapture = [this](MeetingSpeaker speaker) -> std::unique_ptr<AudioCapture> {
             ++capturesMade;
+            if (onCaptureMade)
+                onCaptureMade();
             return std::make_unique<FakeCapture>(speaker == MeetingSpeaker::you ? youCapture : othersCapture);
         };
         d.ownSpeech = &ownSpeech;
@@ -84,6 +86,7 @@ protected:
     std::shared_ptr<FakeCapture::State> youCapture = std::make_shared<FakeCapture::State>();
     std::shared_ptr<FakeCapture::State> othersCapture = std::make_shared<FakeCapture::State>();
     int capturesMade = 0;
+    std::function<void()> onCaptureMade;
 };
 
 } // namespace
@@ -243,6 +246,79 @@ TEST_F(MeetingTranscriberTest, StopGoesOnWithWhatWasHeardWhenARecognizerDoesNotF
     others->release();
     QTest::qWait(0);
     EXPECT_EQ(texts(transcriber->segments()), QStringList{QStringLiteral("you: before the stop")});
+}
+
+TEST_F(MeetingTranscriberTest, ANewMeetingWaitsForTheLastOnesRecognizersToFinish)
+{
+    auto transcriber = makeTranscriber();
+    ASSERT_TRUE(test::finish(transcriber->start()).isSuccess());
+    you->say(QStringLiteral("first meeting"));
+    push(*youCapture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transcriber->segments().size() == 1; }, 5000));
+
+    // The first meeting's stop (a sign-out's, which nobody waits for) is still finishing its
+    // recognizers when the next meeting is asked for.
+    others->hold();
+    std::optional<std::optional<YorbMeetingTranscriber::Recording>> firstStopped;
+    std::optional<Result<>> secondStarted;
+    const auto stopFirst = [&]() -> QCoro::Task<> { firstStopped = co_await transcriber->stop(); };
+    const auto startSecond = [&]() -> QCoro::Task<> { secondStarted = co_await transcriber->start(); };
+    QCoro::Task<> stopping = stopFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return others->isWaitingInside(); }, 5000));
+    QCoro::Task<> starting = startSecond();
+    EXPECT_EQ(capturesMade, 2) << "nothing of the new meeting is opened before the old one has finished";
+    EXPECT_EQ(texts(transcriber->segments()), QStringList{QStringLiteral("you: first meeting")});
+
+    clock.advance(1s);
+    others->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstStopped && secondStarted; }, 5000));
+    ASSERT_TRUE(*firstStopped);
+    EXPECT_EQ(texts((*firstStopped)->segments), QStringList{QStringLiteral("you: first meeting")});
+    ASSERT_TRUE(secondStarted->isSuccess());
+    EXPECT_TRUE(transcriber->isRecording());
+    EXPECT_TRUE(transcriber->segments().isEmpty());
+
+    // The second meeting keeps what it hears, and its stop ends it and closes the microphone.
+    clock.advance(2s);
+    you->say(QStringLiteral("second meeting"));
+    push(*youCapture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transcriber->segments().size() == 1; }, 5000));
+    EXPECT_DOUBLE_EQ(transcriber->segments()[0].offset, 2.0);
+    const auto second = test::finish(transcriber->stop());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(texts(second->segments), QStringList{QStringLiteral("you: second meeting")});
+    EXPECT_FALSE(transcriber->isRecording());
+    EXPECT_FALSE(youCapture->open);
+    EXPECT_FALSE(othersCapture->open);
+
+    // And a third meeting starts as any other.
+    ASSERT_TRUE(test::finish(transcriber->start()).isSuccess());
+    EXPECT_EQ(capturesMade, 6);
+    EXPECT_TRUE(youCapture->open && othersCapture->open);
+    test::finish(transcriber->stop());
+}
+
+TEST_F(MeetingTranscriberTest, AStartCancelledBeforeItRecordsClosesWhatItOpened)
+{
+    auto transcriber = makeTranscriber();
+    const CancelTokenPtr cancel = CancelToken::create();
+    // Cancelled (a sign-out) once the start is under way, with both feeds built.
+    onCaptureMade = [&] {
+        if (capturesMade == 2)
+            cancel->cancel();
+    };
+    const Result<> started = test::finish(transcriber->start(cancel));
+    onCaptureMade = nullptr;
+    EXPECT_TRUE(started.isCancelled());
+    EXPECT_EQ(youCapture->starts, 1);
+    EXPECT_FALSE(transcriber->isRecording());
+    EXPECT_FALSE(youCapture->open) << "no microphone left recording";
+    EXPECT_FALSE(othersCapture->open);
+    EXPECT_FALSE(test::finish(transcriber->stop()));
+
+    ASSERT_TRUE(test::finish(transcriber->start()).isSuccess()) << "the next start is not held up";
+    EXPECT_TRUE(youCapture->open && othersCapture->open);
+    test::finish(transcriber->stop());
 }
 
 TEST_F(MeetingTranscriberTest, AStartThatFailsClosesWhatItOpened)

@@ -25,7 +25,7 @@ void MeetingRecording::refreshSupport()
 MeetingTranscriptionFlow::Transcriber MeetingRecording::transcriber()
 {
     return {
-        [this] { return recorder().start(); },
+        [this](CancelTokenPtr cancel) { return recorder().start(std::move(cancel)); },
         [this] { return recorder().stop(); },
         [this] { return recorder().segments(); },
         [this] { return recorder().elapsed(); },

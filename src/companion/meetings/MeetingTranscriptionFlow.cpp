@@ -63,16 +63,11 @@ QCoro::Task<> MeetingTranscriptionFlow::runMeetingStart(CancelTokenPtr task)
     co_await speaking;
     if (!self || task->isCancelled())
         co_return;
-    QCoro::Task<Result<>> starting = m_c.transcriber.start();
+    // Ended while starting (sign-out, quit), the transcriber records nothing.
+    QCoro::Task<Result<>> starting = m_c.transcriber.start(task);
     const Result<> started = co_await starting;
-    if (!self)
+    if (!self || task->isCancelled())
         co_return;
-    if (task->isCancelled()) {
-        // Ended while starting (sign-out, quit): nothing was heard yet, and nothing may be recorded.
-        if (started.isSuccess())
-            runDetached([](Transcriber transcriber) -> QCoro::Task<> { co_await transcriber.stop(); }(m_c.transcriber));
-        co_return;
-    }
     if (!started.isSuccess()) {
         const QString reason = started.error().description;
         log(QStringLiteral("meeting start failed: ") + reason);
@@ -220,13 +215,14 @@ void MeetingTranscriptionFlow::endMeetingNow()
     case Phase::idle:
         return;
     case Phase::starting:
-        // The start task sees the cancel and lets go of a transcriber that started meanwhile.
+        // The cancel reaches the transcriber's start, which then records nothing.
         break;
     case Phase::running: {
         endRunningMeeting();
         const QList<MeetingSegment> heard = m_c.transcriber.segments();
         if (!heard.isEmpty())
             saveFallbackRecord({heard, m_startedAt, m_c.clock.now()});
+        // The next meeting's start waits for this stop to finish the recognizers.
         runDetached([](Transcriber transcriber) -> QCoro::Task<> { co_await transcriber.stop(); }(m_c.transcriber));
         break;
     }

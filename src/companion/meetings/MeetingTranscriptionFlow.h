@@ -47,7 +47,8 @@ public:
 
     // The meeting transcriber, made on first use.
     struct Transcriber {
-        std::function<QCoro::Task<Result<>>()> start;
+        // Waits for a start or stop under way; once cancelled, it records nothing.
+        std::function<QCoro::Task<Result<>>(CancelTokenPtr cancel)> start;
         // None when nothing was recognized.
         std::function<QCoro::Task<std::optional<YorbMeetingTranscriber::Recording>>()> stop;
         // What has been recognized so far, for a meeting that must be saved at once.

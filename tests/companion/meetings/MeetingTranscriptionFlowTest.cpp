@@ -48,10 +48,11 @@ public:
             .log = testLog.log,
             .transcriber =
                 {
-                    [this]() -> QCoro::Task<Result<>> {
+                    [this](CancelTokenPtr cancel) -> QCoro::Task<Result<>> {
                         ++starts;
                         co_await ClockDelay(clock, 500ms, &context, nullptr);
-                        co_return startResult;
+                        startCancelled = cancel->isCancelled();
+                        co_return startCancelled ? Result<>::cancelled() : startResult;
                     },
                     [this]() -> QCoro::Task<std::optional<YorbMeetingTranscriber::Recording>> {
                         ++stops;
@@ -134,6 +135,7 @@ public:
     int starts = 0;
     int stops = 0;
     Result<> startResult = Result<>::success();
+    bool startCancelled = false;
     std::optional<YorbMeetingTranscriber::Recording> recording;
     QList<MeetingSegment> heard;
     double elapsed = 0;
@@ -334,6 +336,21 @@ TEST_F(MeetingTranscriptionFlowTest, EndingAtOnceSavesWhatWasHeardAndSaysNothing
     EXPECT_TRUE(proxy.shortRequests().isEmpty());
     EXPECT_EQ(spoken, saidBefore);
     EXPECT_TRUE(memory.facts.isEmpty());
+
+    // Starting, with the transcriber's start under way: it hears of the end and records nothing.
+    saved.clear();
+    const int stopsBefore = stops;
+    flow->startMeetingTranscription();
+    clock.advance(1200ms);
+    ASSERT_EQ(starts, 3);
+    flow->endMeetingNow();
+    EXPECT_EQ(flow->phase(), Flow::Phase::idle);
+    clock.advance(1s);
+    EXPECT_TRUE(startCancelled);
+    EXPECT_FALSE(isTranscribing);
+    EXPECT_FALSE(pillShown);
+    EXPECT_EQ(stops, stopsBefore);
+    EXPECT_TRUE(saved.isEmpty());
 }
 
 TEST_F(MeetingTranscriptionFlowTest, TheTranscriptSentForTheSummaryIsCappedButKeptWhole)
