@@ -11,11 +11,12 @@ public:
     static inline const QString domain = QStringLiteral("MeetingTranscriptionError");
     enum Code { unsupported = 0, speechModelUnavailable = 2 };
 
-    // The sound server or the engine's model is missing on this computer.
+    // The sound server or the engine's model is missing on this computer; also the line the
+    // companion says when asked for a meeting here.
     static Error unsupportedError()
     {
         return Error::described(domain, unsupported,
-                                QStringLiteral("Meeting transcription isn't available on this system."));
+                                QStringLiteral("meeting transcription isn't available on this computer"));
     }
     static Error speechModelUnavailableError()
     {

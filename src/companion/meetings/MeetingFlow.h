@@ -1,5 +1,7 @@
 #pragma once
 
+#include "meetings/MeetingTranscriptionError.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -39,8 +41,7 @@ signals:
 // Until meeting transcription is built: unsupported, and saying so.
 class UnavailableMeetingFlow : public MeetingFlow {
 public:
-    static inline const QString unsupportedLine =
-        QStringLiteral("meeting transcription isn't available on this computer");
+    static inline const QString unsupportedLine = MeetingTranscriptionError::unsupportedError().description;
 
     // Speaks one line and ends once it has been spoken.
     using Speaker = std::function<QCoro::Task<>(const QString& line)>;
