@@ -469,6 +469,9 @@ void CompanionManager::stop()
     // The next account never sees the text this one had improved.
     setCurrentImprovedText(std::nullopt);
     setLastImprovedText(std::nullopt);
+    // Nothing of the ended turn answers any more; a state left at responding would keep the next
+    // session's typed requests waiting for it.
+    setVoiceState(CompanionVoiceState::idle);
     if (!m_isRunning)
         return;
     m_isRunning = false;

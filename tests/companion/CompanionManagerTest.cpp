@@ -527,7 +527,7 @@ TEST_F(CompanionManagerTest, StopCancelsTheWatchdog)
     companion->stop();
     EXPECT_FALSE(companion->isVoiceStateWatchdogArmed());
     clock.advance(std::chrono::seconds(90));
-    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::processing);
+    EXPECT_TRUE(record->console.filter(QStringLiteral("watchdog fired")).isEmpty());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "FakeSpeechParts.h"
 #include "agent/AgentTaskStore.h"
 #include "agent/YorbAgentManager.h"
+#include "app/shortcuts/PoclaPushToTalkShortcut.h"
 #include "knowledge/KnowledgeStores.h"
 #include "knowledge/YorbMemory.h"
 #include "knowledge/YorbSessionState.h"
@@ -167,6 +168,32 @@ TEST_F(ReplyScenarioTest, AnAnswerIsWrittenIntoThePanelOnlyForATypedTurnWithRepl
         EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
         services->panel->hide();
     }
+}
+
+TEST_F(ReplyScenarioTest, ASignOutDuringASpokenAnswerLeavesTheNextSessionIdleAndReadyToType)
+{
+    model.replies = {QStringLiteral("It is your desktop, and here is a long story about it.")};
+    speech->seconds = 30;
+    companion->handleTranscript(QStringLiteral("what's on my screen"), std::nullopt, false, false);
+    for (int step = 0; step < 3000 && speech->spoken.isEmpty(); ++step) {
+        clock.advance(10ms);
+        settle();
+    }
+    ASSERT_TRUE(speech->isPlaying());
+    ASSERT_EQ(companion->voiceState(), CompanionVoiceState::responding);
+
+    companion->stop();
+    settle();
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
+    companion->start();
+    clock.advance(60s);
+    settle();
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle) << "nothing of the old answer comes back";
+    keys(PoclaPushToTalkShortcut::textInputValue);
+    keySource->key(PoclaPushToTalkShortcut::textInputKeysym, PoclaPushToTalkShortcut::textInputValue);
+    keys(0);
+    ASSERT_NE(services->panel, nullptr);
+    EXPECT_TRUE(services->panel->visible) << "the first typing chord of the new session opens the panel";
 }
 
 TEST_F(ReplyScenarioTest, AMissionIsRecordedEvenWhenTheSpeechServiceFails)

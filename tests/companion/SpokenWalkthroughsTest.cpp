@@ -147,9 +147,12 @@ TEST_F(SpokenWalkthroughsTest, CancellingTheKeyWalkthroughHidesTheHintAndLeavesT
     companion->stop();
     EXPECT_FALSE(hint.state().isPresented());
     EXPECT_EQ(hint.state().highlightedKeyIDs(), keyboardShortcutHints()[0].keyIDs) << "no further chord lights";
+    // A sign-out brings the voice to rest; the ended walkthrough moves it no more.
+    QSignalSpy voiceChanges(companion.get(), &CompanionManager::voiceStateChanged);
     clock.advance(30s);
     EXPECT_FALSE(hintIsUp());
-    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::listening);
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
+    EXPECT_EQ(voiceChanges.count(), 0);
 }
 
 TEST_F(SpokenWalkthroughsTest, TheCapabilitiesIntroductionPresentsTheCardsInOrderOnTheOpenedPanel)
