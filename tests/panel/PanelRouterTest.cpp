@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kolvi;
 
 namespace {
@@ -125,6 +127,50 @@ TEST_F(PanelRouterTest, PagesReachThePanelThroughTheRouter)
     fakes.agent.appendAgentStep({QUuid::createUuid(), QStringLiteral("bash"), QStringLiteral("Running ls"),
                                  AgentStepStatus::running, std::nullopt});
     EXPECT_EQ(fits.size(), 1) << "a new step makes the panel fit the page again";
+}
+
+TEST_F(PanelRouterTest, APageLeftWhileItsWorkRunsIsGoneAndTheWorksEndNeverReachesIt)
+{
+    struct Case {
+        const char* name;
+        PanelPageId page;
+        // Starts the page's work; it is still under way when the page is left.
+        std::function<void(PanelPage*)> begin;
+        // Ends that work, after the page is gone.
+        std::function<void()> end;
+    };
+    CatalogSkill skill;
+    skill.id = QStringLiteral("1");
+    skill.name = QStringLiteral("Tidy");
+    skill.category = QStringLiteral("Writing");
+    const Case cases[] = {
+        {"the library loading on the skills page", PanelPageId::skills,
+         [&](PanelPage* page) {
+             qobject_cast<PanelSkillsContent*>(page)->showLibrary();
+             EXPECT_EQ(fakes.skillLibrary.requests.size(), 1);
+         },
+         [&] { fakes.skillLibrary.answerLast(Result<QList<CatalogSkill>>::success({skill})); }},
+        {"a service connecting on the connections page, its spinner on the clock", PanelPageId::connections,
+         [&](PanelPage*) { fakes.integrations.publish({}, QStringLiteral("google")); },
+         [&] { fakes.integrations.publish({QStringLiteral("google")}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        router.showPage(c.page);
+        QPointer<PanelPage> page = router.page();
+        ASSERT_NE(page, nullptr);
+        c.begin(page);
+        fakes.clock.advance(std::chrono::seconds(1));
+
+        router.showPage(PanelPageId::home);
+        deleteLeftPages();
+        EXPECT_TRUE(page.isNull());
+        // What the gone page would have drawn or written: the sanitizers catch any touch of it.
+        fakes.clock.advance(std::chrono::seconds(1));
+        c.end();
+        fakes.clock.advance(std::chrono::seconds(1));
+        EXPECT_EQ(router.currentPage(), PanelPageId::home);
+    }
 }
 
 } // namespace
