@@ -2,8 +2,10 @@
 // a 3 s utterance played into the test desktop's microphone: from the release of Ctrl+Alt to the
 // last byte of the turn's "/chat" request on the fake proxy, beside the recogniser's own end of
 // utterance on the same audio (the floor of that figure); and the program's resident memory once
-// its first on-device dictation is over, beside the recogniser alone having decoded the same audio
-// in a minimal process (bench_recogniser_alone).
+// its first on-device dictation is over, and where it lies, beside the recogniser alone having
+// decoded the same audio in a minimal process (bench_recogniser_alone). The memory is taken twice:
+// on a first run, whose cache is empty (the recogniser makes its cut dictionary there), and again
+// after a restart on the cache that run left.
 // Run: scripts/test-desktop build/bench/program/bench_spoken_turn [turns] [program]
 
 #include "BenchFigures.h"
@@ -99,6 +101,77 @@ std::optional<double> spokenTurn(SignedInProgram& user, const QByteArray& sample
     return milliseconds(proxy.chatRequests().last().receivedAt - released);
 }
 
+// The program's memory before its first dictation and once it is over.
+struct FirstDictation {
+    MemoryShares started;
+    MemoryShares dictated;
+    double resident = 0;
+    double atIdle = 0; // read as soon as the turn went idle, before the program gave freed memory back
+};
+
+// The resident memory once it has stopped falling. The program hands the memory its turn freed
+// back to the system on a worker thread of its own once the turn is over: a reading taken as soon
+// as the turn goes idle races that trim, and an idle machine, where the reading comes first, lost
+// the race by tens of MB that a busy one, reading later, did not.
+double settledResidentMegabytes(qint64 pid)
+{
+    double resident = residentMegabytes(pid);
+    for (int reading = 0; reading < 50; ++reading) {
+        QTest::qWait(100);
+        const double now = residentMegabytes(pid);
+        if (now >= resident && reading >= 4)
+            return now;
+        resident = std::min(resident, now);
+    }
+    return resident;
+}
+
+// Starts the program (on the cache an earlier start left, if any) and makes turns spoken turns,
+// their times added to times when given; absent, having said why, when a turn did not finish.
+std::optional<FirstDictation> firstDictation(SignedInProgram& user, const QString& program, const QByteArray& samples,
+                                             int turns, std::vector<double>* times)
+{
+    if (const std::optional<QString> failed = user.start(program)) {
+        std::fprintf(stderr, "%s\n", qPrintable(*failed));
+        return std::nullopt;
+    }
+    QCursor::setPos(QGuiApplication::screens().at(1)->geometry().center());
+    FirstDictation memory;
+    memory.started = memoryShares(user.program().processId());
+    for (int turn = 0; turn < turns; ++turn) {
+        const std::optional<double> took = spokenTurn(user, samples);
+        if (!took) {
+            std::fprintf(stderr, "turn %d did not finish:\n%s\n", turn + 1, qPrintable(user.output()));
+            return std::nullopt;
+        }
+        if (times)
+            times->push_back(*took);
+        if (turn == 0) {
+            memory.atIdle = residentMegabytes(user.program().processId());
+            memory.resident = settledResidentMegabytes(user.program().processId());
+            memory.dictated = memoryShares(user.program().processId());
+        }
+    }
+    return memory;
+}
+
+void printShares(const FirstDictation& fresh, const FirstDictation& warm)
+{
+    std::printf("    where it lies, MB         empty cache: started  dictated   warm cache: started  dictated\n");
+    const auto row = [&](const char* name, double MemoryShares::*share) {
+        std::printf("    %-24s %20.1f %9.1f %20.1f %9.1f\n", name, fresh.started.*share, fresh.dictated.*share,
+                    warm.started.*share, warm.dictated.*share);
+    };
+    row("recogniser files", &MemoryShares::recogniser);
+    row("other mapped files", &MemoryShares::mappedFiles);
+    row("main heap", &MemoryShares::heap);
+    row("thread arenas", &MemoryShares::arenas);
+    row("capture segments", &MemoryShares::captureSegments);
+    row("other anonymous", &MemoryShares::otherAnonymous);
+    std::printf("    %-24s %20.1f %9.1f %20.1f %9.1f\n", "total", fresh.started.total(), fresh.dictated.total(),
+                warm.started.total(), warm.dictated.total());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,24 +197,11 @@ int main(int argc, char** argv)
     SignedInProgram user;
     LoopbackHttpServer::Response reply = FakeModelProxy::textReply(QStringLiteral("Here."));
     user.proxy().scriptChat({reply});
-    if (const std::optional<QString> failed = user.start(program)) {
-        std::fprintf(stderr, "%s\n", qPrintable(*failed));
-        return 1;
-    }
-    QCursor::setPos(QGuiApplication::screens().at(1)->geometry().center());
-
     std::vector<double> toRequest;
-    double afterFirstDictation = 0;
-    for (int turn = 0; turn < turns; ++turn) {
-        const std::optional<double> took = spokenTurn(user, samples);
-        if (!took) {
-            std::fprintf(stderr, "turn %d did not finish:\n%s\n", turn + 1, qPrintable(user.output()));
-            return 1;
-        }
-        toRequest.push_back(*took);
-        if (turn == 0)
-            afterFirstDictation = residentMegabytes(user.program().processId());
-    }
+    std::optional<FirstDictation> fresh = firstDictation(user, program, samples, turns, &toRequest);
+    std::optional<FirstDictation> warm = fresh ? firstDictation(user, program, samples, 1, nullptr) : std::nullopt;
+    if (!fresh || !warm)
+        return 1;
     const double alone = recogniserAloneMegabytes(samples, folder.path());
     const std::vector<double> floors = endsOfUtterance(samples, turns);
 
@@ -150,7 +210,10 @@ int main(int argc, char** argv)
     std::printf("  key release -> last byte of the \"/chat\" request: %.1f ms  (the recogniser's end of utterance "
                 "alone: %.1f ms)\n",
                 median(toRequest), median(floors));
-    std::printf("  resident memory after the first on-device dictation: %.0f MB  (the recogniser alone: %.0f MB)\n",
-                afterFirstDictation, alone);
+    std::printf("  resident memory after the first on-device dictation: %.0f MB on an empty cache, %.0f MB on a "
+                "warm one  (the recogniser alone: %.0f MB)\n",
+                fresh->resident, warm->resident, alone);
+    std::printf("    read as soon as the turn went idle: %.0f MB and %.0f MB\n", fresh->atIdle, warm->atIdle);
+    printShares(*fresh, *warm);
     return 0;
 }

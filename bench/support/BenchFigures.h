@@ -1,11 +1,12 @@
 #pragma once
 
-// What the program benches read: medians, and a running process's memory, processor time and
-// wakeups from /proc.
+// What the program benches read: medians, and a running process's memory (and where it lies),
+// processor time and wakeups from /proc.
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 
@@ -49,6 +50,55 @@ inline long long statusField(const QString& statusPath, const char* name)
 inline double residentMegabytes(qint64 pid)
 {
     return double(statusField(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS")) / 1024.0;
+}
+
+// Where a process's resident memory lies, in MB, from /proc/PID/smaps; the shares add up to the
+// resident total.
+struct MemoryShares {
+    double recogniser = 0; // the speech model's files and the libraries the decoder brings
+    double mappedFiles = 0; // every other file: libraries, fonts, locale data
+    double heap = 0; // the main thread's allocations ("[heap]")
+    double arenas = 0; // other threads' allocations: malloc's per-thread arenas
+    double captureSegments = 0; // System V segments shared with the X server for screen reads
+    double otherAnonymous = 0; // stacks, blocks too big for an arena, the sound server's segments
+
+    double total() const { return recogniser + mappedFiles + heap + arenas + captureSegments + otherAnonymous; }
+};
+
+inline MemoryShares memoryShares(qint64 pid)
+{
+    // malloc places each thread arena's heap on a boundary of its largest size (64 MB on 64-bit):
+    // nothing else that is anonymous lands there but by chance.
+    constexpr unsigned long long arenaAlignment = 64ULL << 20;
+    static const QRegularExpression recogniserFile(
+        QStringLiteral("^/usr/share/pocketsphinx/|/lib(pocketsphinx|sphinxbase|blas|lapack|gfortran|quadmath)[^/]*$"));
+    MemoryShares shares;
+    QFile file(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return shares;
+    double* share = nullptr;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype dash = line.indexOf('-');
+        const bool isMapping = dash > 0 && line.indexOf(' ') > dash && !line.endsWith(" kB");
+        if (isMapping) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            const QString path = fields.size() > 5 ? QString::fromLocal8Bit(fields.mid(5).join(' ')) : QString();
+            const unsigned long long start = line.left(dash).toULongLong(nullptr, 16);
+            if (path.startsWith(QLatin1String("/SYSV")))
+                share = &shares.captureSegments;
+            else if (path == QLatin1String("[heap]"))
+                share = &shares.heap;
+            else if (path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1String("/memfd:")))
+                share = path.contains(recogniserFile) ? &shares.recogniser : &shares.mappedFiles;
+            else if (path.isEmpty() && start % arenaAlignment == 0)
+                share = &shares.arenas;
+            else
+                share = &shares.otherAnonymous;
+        } else if (share && line.startsWith("Rss:")) {
+            *share += line.mid(4).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return shares;
 }
 
 // Processor time the process has used so far (user and system, every thread), in seconds.
