@@ -101,6 +101,13 @@ void limitReadAhead(QNetworkReply* reply, int hops = 1)
         Qt::QueuedConnection);
 }
 
+// A reply that has failed is already ending, though Qt ends it a step later: aborting it then would
+// fail it a second time.
+bool isRunning(const QNetworkReply* reply)
+{
+    return !reply->isFinished() && reply->error() == QNetworkReply::NoError;
+}
+
 Error failure(HttpClient::Code code, const QString& text)
 {
     return Error::described(HttpClient::domain, code, text);
@@ -157,7 +164,7 @@ struct HttpClient::Exchange {
     {
         deadline.cancel();
         reply->disconnect();
-        if (!reply->isFinished())
+        if (isRunning(reply))
             reply->abort();
         reply->deleteLater();
     }
@@ -298,14 +305,24 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
     });
     QNetworkReply* reply = exchange.reply;
     const auto outcome = exchange.outcome;
-    // Aborts are queued so that they never resume the request's coroutine from inside a callback.
-    const auto abortLater = [reply] { QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection); };
+    // Aborts are queued so that they never resume the request's coroutine from inside a callback. A
+    // failure that arrives meanwhile is what ended the request, so the abort and its reason give way.
+    const auto abortLater = [reply](std::function<void()> reason) {
+        QMetaObject::invokeMethod(
+            reply,
+            [reply, reason = std::move(reason)] {
+                if (!isRunning(reply))
+                    return;
+                if (reason)
+                    reason();
+                reply->abort();
+            },
+            Qt::QueuedConnection);
+    };
     if (cancel)
-        QObject::connect(cancel.get(), &CancelToken::cancelled, reply, abortLater);
-    exchange.deadline = clock.schedule(request.deadline, reply, [outcome, abortLater] {
-        outcome->timedOut = true;
-        abortLater();
-    });
+        QObject::connect(cancel.get(), &CancelToken::cancelled, reply, [abortLater] { abortLater({}); });
+    exchange.deadline = clock.schedule(request.deadline, reply,
+                                       [outcome, abortLater] { abortLater([outcome] { outcome->timedOut = true; }); });
     const bool mayLeaveOrigin =
         request.redirects == HttpRequest::Redirects::anywhereWithoutCredentials && !request.carriesCredentials();
     QObject::connect(reply, &QNetworkReply::redirected, reply,
@@ -315,8 +332,7 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
                              limitReadAhead(reply, 2);
                              return;
                          }
-                         outcome->refusedRedirect = target;
-                         abortLater();
+                         abortLater([outcome, target] { outcome->refusedRedirect = target; });
                      });
 
     HttpResponse response;

@@ -3,6 +3,7 @@
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTcpServer>
 #include <QTest>
@@ -107,6 +108,57 @@ std::vector<int> noDelayOfConnectionsTo(quint16 port)
     }
     return found;
 }
+
+// Qt's own warnings while it lives, on top of whatever handler was there.
+class QtWarnings {
+public:
+    QtWarnings() { s_current = this, m_previous = qInstallMessageHandler(keep); }
+    ~QtWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QtWarnings(const QtWarnings&) = delete;
+    QtWarnings& operator=(const QtWarnings&) = delete;
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            s_current->m_texts.append(text);
+        s_current->m_previous(type, context, text);
+    }
+    static inline QtWarnings* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_texts;
+};
+
+// Runs act once a network reply has reported its failure and before Qt ends the reply, and lets
+// what act queued for the reply run first: as a deadline or a cancel that comes due while the
+// failure arrives does, on a busy machine.
+class BetweenFailureAndEnd : public QObject {
+public:
+    explicit BetweenFailureAndEnd(std::function<void()> act) : m_act(std::move(act))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* reply = qobject_cast<QNetworkReply*>(watched);
+        if (m_act && reply && event->type() == QEvent::MetaCall && reply->error() != QNetworkReply::NoError
+            && !reply->isFinished()) {
+            std::exchange(m_act, {})();
+            QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_act;
+};
 
 } // namespace
 
@@ -403,4 +455,36 @@ TEST_F(HttpClientTest, FailuresReadAsAPersonWouldWriteThem)
     const auto notSent = Pending(client.send(insecure)).get();
     ASSERT_TRUE(notSent.isFailure());
     EXPECT_EQ(notSent.error().code, HttpClient::insecureAddress);
+}
+
+TEST_F(HttpClientTest, ADeadlineOrCancelComingDueAsTheConnectionFailsEndsTheRequestOnce)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/x").arg(closed.serverPort()));
+    closed.close();
+    const Error refused = HttpClient::transportError(QNetworkReply::ConnectionRefusedError, url);
+    for (const bool byDeadline : {true, false}) {
+        SCOPED_TRACE(byDeadline ? "deadline" : "cancel");
+        HttpRequest request("POST", url);
+        request.deadline = std::chrono::seconds(10);
+        const CancelTokenPtr cancel = CancelToken::create();
+        QtWarnings warnings;
+        BetweenFailureAndEnd failing([&] {
+            if (byDeadline)
+                clock.advance(request.deadline);
+            else
+                cancel->cancel();
+        });
+        const auto result = Pending(client.send(request, cancel)).get();
+        // The failure came first: it is what ended the request.
+        if (byDeadline) {
+            ASSERT_TRUE(result.isFailure());
+            EXPECT_EQ(result.error(), refused);
+        } else {
+            EXPECT_TRUE(result.isCancelled());
+        }
+        QTest::qWait(0);
+        EXPECT_EQ(warnings.texts(), QStringList());
+    }
 }
