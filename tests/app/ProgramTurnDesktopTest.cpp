@@ -191,6 +191,8 @@ protected:
         // its buttons pressed from outside.
         ASSERT_TRUE(AccessibilityBus::setEnabled(true));
         ASSERT_EQ(QGuiApplication::screens().size(), 2) << "the test desktop has two screens";
+        // The toolkit's own messages marked in the program's error stream, told apart from other libraries'.
+        qputenv("QT_MESSAGE_PATTERN", QByteArray(toolkitMessageMark) + "%{type}: %{message}");
         const std::optional<QString> failed = user.start(QStringLiteral(KOLVI_PROGRAM));
         ASSERT_FALSE(failed) << failed->toStdString();
     }
@@ -293,6 +295,21 @@ protected:
 
     FakeModelProxy& proxy() { return user.proxy(); }
 
+    // The toolkit's warnings in the program's error stream after its first `from` characters.
+    QStringList toolkitWarnings(qsizetype from = 0)
+    {
+        const QString mark = QString::fromLatin1(toolkitMessageMark);
+        QStringList warnings;
+        for (const QString& line : user.program().errorOutput().mid(from).split(QLatin1Char('\n'))) {
+            const QString type = line.mid(mark.size());
+            if (line.startsWith(mark) && !type.startsWith(QLatin1String("debug"))
+                && !type.startsWith(QLatin1String("info")))
+                warnings.append(line);
+        }
+        return warnings;
+    }
+
+    static constexpr const char* toolkitMessageMark = "[qt] ";
     SignedInProgram user;
 };
 
@@ -560,6 +577,26 @@ TEST_F(ProgramTurnDesktop, TheTrayMenuOpensThePanelWhoseRailRowsAreNamedOnTheAcc
     chooseTrayMenuItem(menu, QStringLiteral("Quit Kolvi"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !user.program().isRunning(); }, 20'000));
     EXPECT_TRUE(user.output().contains(QStringLiteral("Companion stopped"))) << user.output().toStdString();
+}
+
+TEST_F(ProgramTurnDesktop, TheHomePageFollowsTheCapabilitiesIntroductionWithoutAToolkitWarning)
+{
+    // Each line of the introduction is spoken for a while, long enough to be back on Home in time.
+    proxy().setSpeech(LoopbackHttpServer::Response::text(
+        200, FakeModelProxy::spokenMp3(QStringLiteral("Each of these lines takes a few seconds to say.")),
+        "audio/mpeg"));
+    const qsizetype errorsAt = user.program().errorOutput().size();
+    const qsizetype logAt = user.diagnosticLog().size();
+    ASSERT_TRUE(openPage(QStringLiteral("What can Kolvi do?")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !proxy().speechRequests().isEmpty(); }, 30'000))
+        << user.diagnosticLog().mid(logAt).toStdString();
+    // Home while the companion thinks and speaks: its ask bar says so, with its symbol pulsing.
+    ASSERT_TRUE(press(QStringLiteral("Home")));
+    EXPECT_TRUE(shown(QStringLiteral("Thinking…")));
+    EXPECT_TRUE(user.waitForIdle(logAt, 120'000)) << user.diagnosticLog().mid(logAt).toStdString();
+    const QStringList warnings = toolkitWarnings(errorsAt);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.size() << " warnings, the first:\n"
+                                    << warnings.mid(0, 10).join('\n').toStdString();
 }
 
 TEST(ProgramFirstRun, TheSetupPageLeadsToStartAndTheNextStartOpensOnTheDashboardWhoseQuitEndsTheProgram)

@@ -41,6 +41,12 @@ QString RunningProgram::output()
     return QString::fromUtf8(m_output);
 }
 
+QString RunningProgram::errorOutput()
+{
+    m_errors += m_process.readAllStandardError();
+    return QString::fromLocal8Bit(m_errors);
+}
+
 bool RunningProgram::waitForOutput(const QString& text, int timeoutMs, qsizetype from)
 {
     return QTest::qWaitFor([&] { return output().indexOf(text, from) >= 0; }, timeoutMs);
@@ -66,8 +72,7 @@ QString RunningProgram::state()
         ? QStringLiteral("The program crashed")
         : QStringLiteral("The program ended with exit code %1").arg(m_process.exitCode());
     const qsizetype tail = 4000;
-    return ending + QStringLiteral("; the last of its error stream:\n")
-        + QString::fromLocal8Bit(m_process.readAllStandardError().right(tail));
+    return ending + QStringLiteral("; the last of its error stream:\n") + errorOutput().right(tail);
 }
 
 } // namespace kolvi::test

@@ -29,6 +29,8 @@ public:
     std::chrono::steady_clock::time_point startedAt() const { return m_startedAt; }
     // Everything it has written to its console so far.
     QString output();
+    // Everything it has written to its error stream so far.
+    QString errorOutput();
     // Waits until the console holds text after the first `from` characters; true when it came.
     bool waitForOutput(const QString& text, int timeoutMs, qsizetype from = 0);
     // Where each of its threads is, as the debugger sees it, for a report of a program that
@@ -41,6 +43,7 @@ public:
 private:
     QProcess m_process;
     QByteArray m_output;
+    QByteArray m_errors;
     std::chrono::steady_clock::time_point m_startedAt;
 };
 
