@@ -7,8 +7,7 @@
 
 namespace kolvi {
 
-OwnWindow::OwnWindow(Qt::WindowFlags flags, QWidget* parent)
-    : QWidget(parent, flags | Qt::Window)
+OwnWindow::OwnWindow(Qt::WindowFlags flags, QWidget* parent) : QWidget(parent, flags | Qt::Window)
 {
 }
 

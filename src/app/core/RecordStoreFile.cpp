@@ -29,8 +29,9 @@ std::optional<QJsonDocument> RecordStoreFile::readDocument()
         return std::nullopt;
     case RecordFile::Status::Ok:
         if (const qsizetype count = read.document.array().size(); count > m_limits.records) {
-            noteUnusable(QStringLiteral("of %1 records, more than the store ever keeps (%2)").arg(count).arg(m_limits.records),
-                         RecordFile::moveAside(m_filePath));
+            noteUnusable(
+                QStringLiteral("of %1 records, more than the store ever keeps (%2)").arg(count).arg(m_limits.records),
+                RecordFile::moveAside(m_filePath));
             return std::nullopt;
         }
         return read.document;
