@@ -16,7 +16,9 @@ StatusItem::StatusItem(QObject* parent) : QObject(parent), m_menu(std::make_uniq
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         m_trayHost = new TrayHostWatcher(bus, this);
-        connect(m_trayHost, &TrayHostWatcher::presenceChanged, this, &StatusItem::followTrayHost);
+        connect(m_trayHost, &TrayHostWatcher::presenceChanged, this, &StatusItem::followTray);
+        m_xTray = new X11SystemTray(this);
+        connect(m_xTray, &X11SystemTray::appeared, this, &StatusItem::followTray);
         return;
     }
     // Without a session bus only a tray of X windows can be there, and Qt follows that one itself.
@@ -26,16 +28,16 @@ StatusItem::StatusItem(QObject* parent) : QObject(parent), m_menu(std::make_uniq
 
 StatusItem::~StatusItem() = default;
 
-void StatusItem::followTrayHost()
+void StatusItem::followTray()
 {
     if (m_icon)
         return;
     // In a tray of X windows Qt embeds the icon: asked now, it finds no host on the bus and keeps
     // to that tray.
-    if (m_trayHost->presence() == TrayHostWatcher::Presence::present || X11SystemTray::isPresent()) {
+    if (m_trayHost->presence() == TrayHostWatcher::Presence::present || m_xTray->isPresent()) {
         showIcon();
         setTray(Tray::shown);
-    } else {
+    } else if (m_trayHost->presence() == TrayHostWatcher::Presence::absent) {
         setTray(Tray::missing);
     }
 }

@@ -9,6 +9,7 @@
 namespace kolvi {
 
 class TrayHostWatcher;
+class X11SystemTray;
 
 // The program's tray item and its menu. A launch makes it before it builds the companion and the
 // panel: it is the first thing the user waits for, and its clicks reach whoever listens only once
@@ -38,7 +39,7 @@ signals:
     void trayChanged(Tray tray);
 
 private:
-    void followTrayHost();
+    void followTray();
     void showIcon();
     void setTray(Tray tray);
 
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     TrayHostWatcher* m_trayHost = nullptr;
+    X11SystemTray* m_xTray = nullptr;
     Tray m_tray = Tray::awaited;
 };
 

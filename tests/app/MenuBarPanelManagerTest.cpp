@@ -327,8 +327,9 @@ namespace {
 TEST_F(PanelManagerTest, TheTrayMenuOpensThePanelAndOffersToQuit)
 {
     ASSERT_NE(manager.statusMenu(), nullptr);
-    if (const QSystemTrayIcon* icon = manager.statusItem()) // there only once a tray is
+    if (const QSystemTrayIcon* icon = manager.statusItem()) { // there only once a tray is
         EXPECT_EQ(icon->contextMenu(), manager.statusMenu());
+    }
     const QList<QAction*> actions = manager.statusMenu()->actions();
     ASSERT_EQ(actions.size(), 2);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("Open Kolvi"));

@@ -18,7 +18,8 @@ constexpr qreal glowRadius = 3;
 StatusDot::StatusDot(qreal diameter, QWidget* parent) : QWidget(parent), m_diameter(diameter)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(sizeHint());
+    // Its own size: a subclass's isn't built yet.
+    setFixedSize(StatusDot::sizeHint());
 }
 
 QColor StatusDot::colorFor(bool isOverlayVisible, CompanionVoiceState voiceState)
