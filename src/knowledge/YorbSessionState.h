@@ -16,7 +16,7 @@ class YorbSessionState final : public SessionStore {
 public:
     static constexpr double maxResumeAgeSeconds = 172'800;
     // One summary of a line or two that the model wrote.
-    static constexpr qint64 maxFileBytes = 64 * 1024;
+    static constexpr qint64 maxFileBytes = qint64{64} * 1024;
     static inline const QString fileName = QStringLiteral("session.json");
     static inline const QString resumeInstruction = QStringLiteral(
         ". ONLY bring this up if the user asks to continue, resume, or says something like \"where were we\" — "

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstddef>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <optional>
@@ -96,7 +97,7 @@ std::variant<QByteArray, QString> readRegularFile(const QString& path)
 
     // The file may grow while it is read: never read past the limit.
     QByteArray bytes;
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(std::size_t{64} * 1024);
     for (;;) {
         const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
@@ -132,7 +133,7 @@ QString FileTools::homeOf(const QString& user)
 {
     if (user.isEmpty())
         return QDir::homePath();
-    std::vector<char> buffer(16 * 1024);
+    std::vector<char> buffer(std::size_t{16} * 1024);
     struct passwd entry {};
     struct passwd* found = nullptr;
     if (::getpwnam_r(user.toLocal8Bit().constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)

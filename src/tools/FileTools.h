@@ -12,7 +12,7 @@ class FileTools {
 public:
     static constexpr qsizetype textLimit = 50000;
     // Larger files are refused rather than read into memory only to be cut.
-    static constexpr qint64 readLimitBytes = 8 * 1024 * 1024;
+    static constexpr qint64 readLimitBytes = qint64{8} * 1024 * 1024;
 
     // A leading "~" or "~user" expanded; a path that is still relative is taken from the home
     // folder, where shell commands run too.

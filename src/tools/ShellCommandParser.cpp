@@ -234,13 +234,11 @@ SimpleShellCommand::Word ShellCommandParser::readWord()
         } else if ((c == u'<' || c == u'>') && next == u'(') {
             m_pos += 2;
             readSubstitution(word, c + QStringLiteral("(…)"));
-        } else if (c == u'<' || c == u'>') {
-            break;
         } else if (c == u'(' && isAssignmentPrefix(word)) {
             ++m_pos;
             skipRegion(u'(', QStringLiteral(")"));
             word.text += QStringLiteral("(…)");
-        } else if (c == u'(') {
+        } else if (c == u'<' || c == u'>' || c == u'(') {
             break;
         } else if (c == u'\'') {
             readSingleQuoted(word);

@@ -148,7 +148,7 @@ QCoro::Task<Result<QByteArray>> captureRegion(QRectF region, ScreenSource& sourc
     if (target < 0)
         co_return Region::failure(ScreenCaptureError::noDisplayForRegion());
 
-    const CaptureDisplay display = listed[target];
+    const CaptureDisplay& display = listed[target];
     const Result<QImage> grabbed = co_await source.grabOne(display);
     if (!grabbed.isSuccess())
         co_return Region::unsuccessful(grabbed);

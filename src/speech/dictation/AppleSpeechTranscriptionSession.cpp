@@ -29,7 +29,7 @@ AppleSpeechTranscriptionSession::start(SpeechRecognizer& recognizer,
 
 AppleSpeechTranscriptionSession::~AppleSpeechTranscriptionSession()
 {
-    cancel();
+    AppleSpeechTranscriptionSession::cancel();
 }
 
 void AppleSpeechTranscriptionSession::appendAudioBuffer(const AudioBuffer& buffer)

@@ -50,7 +50,7 @@ QByteArray KnownWordsDictionary::keepKnown(const QByteArray& dictionary, const Q
 QString KnownWordsDictionary::path(const QString& dictionary, const QString& languageModel, const QString& folder,
                                    const Vocabulary& vocabulary)
 {
-    const QString cut = folder + QLatin1Char('/') + cutFileName(dictionary, languageModel);
+    QString cut = folder + QLatin1Char('/') + cutFileName(dictionary, languageModel);
     // A meeting loads two decoders at once: the second waits for the first's cut instead of
     // reading the language model and writing the same file again.
     static std::mutex making;

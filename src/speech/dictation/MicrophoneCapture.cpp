@@ -42,7 +42,7 @@ MicrophoneCapture::MicrophoneCapture(MediaLibrary& library) : m_library(library)
 
 MicrophoneCapture::~MicrophoneCapture()
 {
-    stop();
+    MicrophoneCapture::stop();
     // The thread ends once the requests already made have run.
     QMetaObject::invokeMethod(
         m_context,

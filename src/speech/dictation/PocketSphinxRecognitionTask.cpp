@@ -48,7 +48,7 @@ PocketSphinxRecognitionTask::PocketSphinxRecognitionTask(std::shared_ptr<PocketS
 
 PocketSphinxRecognitionTask::~PocketSphinxRecognitionTask()
 {
-    cancel();
+    PocketSphinxRecognitionTask::cancel();
 }
 
 void PocketSphinxRecognitionTask::onMainThread(const std::shared_ptr<State>& state, std::function<void(State&)> work)

@@ -436,7 +436,7 @@ void PoclaDictationManager::resetDictationState()
 
 QString PoclaDictationManager::composeFinalDraftText(const QString& recognized) const
 {
-    const QString text = recognized.trimmed();
+    QString text = recognized.trimmed();
     const QString& draft = m_draftTextBeforeCurrentDictation;
     if (text.isEmpty())
         return draft;
@@ -450,11 +450,11 @@ QString PoclaDictationManager::composeFinalDraftText(const QString& recognized) 
 QString PoclaDictationManager::userFacingErrorMessage(const Error& error, const QString& fallback)
 {
     if (error.userMessage) {
-        const QString described = error.userMessage->trimmed();
+        QString described = error.userMessage->trimmed();
         if (!described.isEmpty())
             return described;
     }
-    const QString description = error.description.trimmed();
+    QString description = error.description.trimmed();
     if (description.isEmpty() || description == QStringLiteral("The operation couldn’t be completed."))
         return fallback;
     return description;

@@ -13,7 +13,7 @@ QtSystemVoice::QtSystemVoice(Console::Sink console, QStringList preferredEngines
 
 QtSystemVoice::~QtSystemVoice()
 {
-    stop();
+    QtSystemVoice::stop();
 }
 
 bool QtSystemVoice::isAnyEngineInstalled(SpeechSynthesis& synthesis) const
