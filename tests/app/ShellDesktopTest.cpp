@@ -34,9 +34,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <memory>
+
+#include <xcb/xcb.h>
 
 using namespace kolvi;
 using kolvi::test::freshUserEnvironment;
+using kolvi::test::RunningProgram;
 
 namespace {
 
@@ -128,66 +133,131 @@ TEST(ShellDesktop, TheProgramStartsInTheTrayAndASecondLaunchDefersToIt)
         program.kill();
 }
 
-// At login the program often starts before the desktop's tray: its icon comes when the tray does.
-TEST(ShellDesktop, ATrayHostComingAfterTheProgramStartedGetsItsIcon)
-{
-    KOLVI_REQUIRE(Display);
-    // A session bus of this test's own, so the tray host comes on it only when the test says so.
+// An X-window tray that comes when it is made: it takes the tray selection, tells the clients so
+// as such a tray does, and hears the icons that ask to be docked.
+class FakeXTray {
+public:
+    FakeXTray() : m_connection(xcb_connect(nullptr, &m_screenNumber))
+    {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (int n = 0; n < m_screenNumber; ++n)
+            xcb_screen_next(&screens);
+        const xcb_window_t root = screens.data->root;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S" + QByteArray::number(m_screenNumber));
+        m_opcode = atom("_NET_SYSTEM_TRAY_OPCODE");
+        xcb_set_selection_owner(m_connection, m_window, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t manager{};
+        manager.response_type = XCB_CLIENT_MESSAGE;
+        manager.format = 32;
+        manager.window = root;
+        manager.type = atom("MANAGER");
+        manager.data.data32[1] = selection;
+        manager.data.data32[2] = m_window;
+        xcb_send_event(m_connection, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
+        xcb_flush(m_connection);
+    }
+    ~FakeXTray() { xcb_disconnect(m_connection); }
+    FakeXTray(const FakeXTray&) = delete;
+    FakeXTray& operator=(const FakeXTray&) = delete;
+
+    // How many icons asked to be docked so far.
+    int dockRequests()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == m_opcode
+                && message->data.data32[1] == 0) // SYSTEM_TRAY_REQUEST_DOCK
+                ++m_dockRequests;
+            std::free(event);
+        }
+        return m_dockRequests;
+    }
+
+private:
+    xcb_atom_t atom(const QByteArray& name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+        const xcb_atom_t found = reply->atom;
+        std::free(reply);
+        return found;
+    }
+
+    int m_screenNumber = 0;
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    xcb_atom_t m_opcode = XCB_ATOM_NONE;
+    int m_dockRequests = 0;
+};
+
+// At login the program often starts before the desktop's tray: its icon comes when the tray does,
+// of either kind. The program runs on a session bus of the test's own, so a tray host comes on it
+// only when the test says so.
+class ProgramBeforeTheTray : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KOLVI_REQUIRE(Display);
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        ASSERT_TRUE(bus.waitForStarted(10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bus.canReadLine() || bus.state() == QProcess::NotRunning; }, 10'000));
+        address = QString::fromUtf8(bus.readLine()).trimmed();
+        ASSERT_FALSE(address.isEmpty());
+        environment = freshUserEnvironment(home);
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        program = std::make_unique<RunningProgram>(QStringLiteral(KOLVI_PROGRAM), environment);
+        // It has looked for a tray and found none.
+        ASSERT_TRUE(program->waitForOutput(QStringLiteral("No system tray"), 20'000)) << program->state().toStdString();
+    }
+
+    void TearDown() override
+    {
+        program.reset();
+        bus.kill();
+        bus.waitForFinished(5000);
+    }
+
     QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(bus.waitForStarted(10'000));
     QString address;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (bus.canReadLine())
-                address = QString::fromUtf8(bus.readLine()).trimmed();
-            return !address.isEmpty() || bus.state() == QProcess::NotRunning;
-        },
-        10'000));
-    ASSERT_FALSE(address.isEmpty());
-
     QTemporaryDir home;
-    QProcessEnvironment environment = freshUserEnvironment(home);
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(KOLVI_PROGRAM), {});
-    ASSERT_TRUE(program.waitForStarted(10'000));
-    QByteArray output;
-    // It has looked for a tray and found none.
-    const bool toldNoTray = QTest::qWaitFor(
-        [&] {
-            output += program.readAllStandardOutput();
-            return output.contains("No system tray") && output.contains("Registered as login item");
-        },
-        20'000);
+    QProcessEnvironment environment;
+    std::unique_ptr<RunningProgram> program;
+};
 
+TEST_F(ProgramBeforeTheTray, ATrayHostComingOnTheBusGetsTheIcon)
+{
     QProcess host;
     host.setProcessEnvironment(environment);
     host.start(QStringLiteral(KOLVI_TRAY_HOST), {});
-    const QDBusConnection connection = QDBusConnection::connectToBus(address, QStringLiteral("late-tray-host"));
-    QStringList items;
-    const bool registered = toldNoTray
-        && QTest::qWaitFor(
-                                [&] {
-                                    QDBusInterface watcher(watcherService, QStringLiteral("/StatusNotifierWatcher"),
-                                                           watcherService, connection);
-                                    items = watcher.property("RegisteredStatusNotifierItems").toStringList();
-                                    return !items.isEmpty();
-                                },
-                                20'000);
-
-    program.terminate();
-    if (!program.waitForFinished(5000))
-        program.kill();
+    const QString connectionName = QStringLiteral("late-tray-host");
+    {
+        const QDBusConnection connection = QDBusConnection::connectToBus(address, connectionName);
+        // Made anew at each look: one made before the host is there stays empty.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QDBusInterface watcher(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
+                                       connection);
+                return !watcher.property("RegisteredStatusNotifierItems").toStringList().isEmpty();
+            },
+            20'000))
+            << program->state().toStdString();
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
     host.kill();
     host.waitForFinished(5000);
-    QDBusConnection::disconnectFromBus(QStringLiteral("late-tray-host"));
-    bus.kill();
-    bus.waitForFinished(5000);
-    EXPECT_TRUE(toldNoTray) << output.toStdString();
-    EXPECT_TRUE(registered) << output.toStdString();
+}
+
+TEST_F(ProgramBeforeTheTray, AnXWindowTrayComingGetsTheIconDockedOnce)
+{
+    FakeXTray tray;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tray.dockRequests() > 0; }, 20'000)) << program->state().toStdString();
+    // Qt's own tray code, hearing the same message, would ask again in the same turn of the
+    // program's event loop as the first.
+    EXPECT_EQ(tray.dockRequests(), 1);
 }
 
 // Runs a program with no capabilities, as a desktop user's commands run: the tests run as root,
