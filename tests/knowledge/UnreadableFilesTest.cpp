@@ -120,9 +120,9 @@ TEST(KnowledgeUnreadableFiles, AFileLargerThanTheStoreEverWritesIsKeptAsideUnrea
     }
 }
 
-// A list of more facts than the store keeps is set aside before its records are decoded: the next
+// A list of far more facts than the store keeps is set aside before its records are decoded: the next
 // change would otherwise keep only the newest and drop the rest without a word.
-TEST(KnowledgeUnreadableFiles, AListOfMoreRecordsThanTheStoreKeepsIsKeptAside)
+TEST(KnowledgeUnreadableFiles, AListOfFarMoreRecordsThanTheStoreKeepsIsKeptAside)
 {
     const auto memoryFile = [](qsizetype count) {
         QByteArrayList records;
@@ -131,9 +131,10 @@ TEST(KnowledgeUnreadableFiles, AListOfMoreRecordsThanTheStoreKeepsIsKeptAside)
                            + R"(","text":"fact )" + QByteArray::number(i) + R"(","createdAt":1})");
         return "[" + records.join(',') + "]";
     };
-    for (const qsizetype count : {YorbMemory::maxItems, YorbMemory::maxItems + 1}) {
+    const qsizetype bound = 10 * YorbMemory::maxItems;
+    for (const qsizetype count : {bound, bound + 1}) {
         SCOPED_TRACE(count);
-        const bool within = count <= YorbMemory::maxItems;
+        const bool within = count <= bound;
         test::StoreFolder folder;
         folder.write(YorbMemory::fileName, memoryFile(count));
         const YorbMemory memory(folder.path, folder.clock, folder.log);

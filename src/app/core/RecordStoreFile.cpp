@@ -8,6 +8,11 @@
 
 namespace kolvi {
 
+namespace {
+// How many times the records a store keeps make a list no version of it wrote.
+constexpr qsizetype farBeyond = 10;
+} // namespace
+
 RecordStoreFile::RecordStoreFile(QString filePath, QString name, Limits limits, YorbDebugLog& log)
     : m_filePath(std::move(filePath))
     , m_name(std::move(name))
@@ -28,9 +33,9 @@ std::optional<QJsonDocument> RecordStoreFile::readDocument()
     case RecordFile::Status::Missing:
         return std::nullopt;
     case RecordFile::Status::Ok:
-        if (const qsizetype count = read.document.array().size(); count > m_limits.records) {
+        if (const qsizetype count = read.document.array().size(); count > farBeyond * m_limits.records) {
             noteUnusable(
-                QStringLiteral("of %1 records, more than the store ever keeps (%2)").arg(count).arg(m_limits.records),
+                QStringLiteral("of %1 records, far more than the store keeps (%2)").arg(count).arg(m_limits.records),
                 RecordFile::moveAside(m_filePath));
             return std::nullopt;
         }

@@ -12,13 +12,14 @@ class YorbDebugLog;
 // rewritten whole (atomically, owner-only) after each change. A file that can't be read or decoded
 // is set aside under another name and kept, never overwritten, and the store starts empty; so is
 // one far larger than its store ever writes (before it is read, since reading it would hold up the
-// start for as long as it takes), and a list of more records than the store ever keeps (before they
-// are decoded, and so that the next change doesn't silently drop all but the newest). Every failure
+// start for as long as it takes), and a list of far more records than the store keeps (before they
+// are decoded, and so that the next change doesn't silently drop all but the newest); a list a little
+// longer than the store keeps, as an older version may have left, is read whole. Every failure
 // goes to the diagnostic log under error. Main thread only.
 class RecordStoreFile {
 public:
     struct Limits {
-        // The most records the store keeps.
+        // The most records the store keeps; a list of more than tenfold is none the store wrote.
         qsizetype records;
         // The size no file of the store reaches: its most records at their largest.
         qint64 bytes;
