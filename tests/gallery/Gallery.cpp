@@ -1,18 +1,35 @@
 #include "Gallery.h"
 
 #include "knowledge/CatalogSkill.h"
+#include "speech/dictation/TestSpeech.h"
 #include "support/FakeModelProxy.h"
+#include "tools/SpotifyPlayer.h"
+#include "tools/YorbUpcomingEventsLoader.h"
 
+#include <QBuffer>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
 #include <X11/keysym.h>
+
+#include <atomic>
+#include <thread>
 
 namespace kolvi::test {
 
@@ -60,15 +77,129 @@ QByteArray librarySkills()
         .toJson(QJsonDocument::Compact);
 }
 
+// The user's calendar: what comes up in the next hours, timed from now so the dashboard has it ahead.
+QByteArray upcomingEvents()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto event = [&](const char* id, const char* summary, int inMinutes, int minutes, const char* location) {
+        QJsonObject object{{"id", id},
+                           {"summary", summary},
+                           {"start", now.addSecs(inMinutes * 60).toString(Qt::ISODate)},
+                           {"end", now.addSecs((inMinutes + minutes) * 60).toString(Qt::ISODate)},
+                           {"allDay", false}};
+        if (location)
+            object.insert("location", location);
+        return object;
+    };
+    return QJsonDocument(QJsonObject{{"events",
+                                      QJsonArray{event("e-1", "Design review", 25, 45, "Room 4"),
+                                                 event("e-2", "Lunch with Sam", 150, 60, nullptr)}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// A record sleeve for the music player, as its artwork server would send it.
+QByteArray coverArt()
+{
+    QImage image(300, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 300, 300);
+    gradient.setColorAt(0, QColor(0xff, 0x7a, 0x59));
+    gradient.setColorAt(1, QColor(0x5b, 0x2a, 0x86));
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(QColor(255, 255, 255, 60));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(150, 150), 90, 90);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Plays a sentence of the desktop's speech synthesiser through the speaker, as the other side of a
+// call is heard; why not when it can't.
+std::optional<QString> playIntoSpeaker(const QString& text, const QString& folder)
+{
+    const QString wav = folder + QStringLiteral("/others.wav");
+    QProcess espeak;
+    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), wav, text});
+    if (!espeak.waitForFinished(30'000) || espeak.exitCode() != 0)
+        return QStringLiteral("espeak-ng failed: ") + QString::fromLocal8Bit(espeak.readAllStandardError());
+    QProcess paplay;
+    paplay.start(QStringLiteral("paplay"), {QStringLiteral("--device=speaker"), wav});
+    if (!paplay.waitForFinished(60'000) || paplay.exitCode() != 0)
+        return QStringLiteral("paplay failed: ") + QString::fromLocal8Bit(paplay.readAllStandardError());
+    return std::nullopt;
+}
+
+// Says text into the test desktop's microphone, as the user speaks in a call; why not when it can't.
+std::optional<QString> speakIntoMicrophone(const QString& text, const QString& folder)
+{
+    QString error;
+    const std::optional<AudioBuffer> words = makeTestSpeech(text, folder, &error);
+    if (!words)
+        return error;
+    const QByteArray silence(16000, '\0'); // half a second
+    std::atomic<bool> played = false;
+    std::thread player(playIntoMicrophone, silence + words->data() + silence, std::ref(played));
+    const bool finished = QTest::qWaitFor([&] { return played.load(); }, 60'000);
+    player.join();
+    return finished ? std::nullopt : std::optional(QStringLiteral("the microphone never took the words"));
+}
+
+// Locks the desktop's keyring, as the screen lock or the user does: what is written to it next
+// needs its password first.
+bool lockKeyring()
+{
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    const QString path = QStringLiteral("/org/freedesktop/secrets");
+    const QString interface = QStringLiteral("org.freedesktop.Secret.Service");
+    QDBusMessage alias = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("ReadAlias"));
+    alias << QStringLiteral("default");
+    const QDBusReply<QDBusObjectPath> collection = QDBusConnection::sessionBus().call(alias);
+    if (!collection.isValid() || collection.value().path() == QLatin1String("/"))
+        return false;
+    QDBusMessage lock = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Lock"));
+    lock << QVariant::fromValue(QList<QDBusObjectPath>{collection.value()});
+    return QDBusConnection::sessionBus().call(lock).type() == QDBusMessage::ReplyMessage;
+}
+
+// The text field (of a line or more) of the program whose accessible name is title.
+std::unique_ptr<UiElement> fieldNamed(qint64 processId, const QString& title)
+{
+    std::unique_ptr<UiElement> found;
+    (void)QTest::qWaitFor(
+        [&] {
+            found = programElementWhere(processId, [&](const UiElement& element) {
+                return element.title() == title
+                    && (element.role() == QLatin1String("AXTextField")
+                        || element.role() == QLatin1String("AXTextArea"));
+            });
+            return found != nullptr;
+        },
+        20'000);
+    return found;
+}
+
 } // namespace
 
-Gallery::Gallery(const QString& folder) : m_folder(folder)
+Gallery::Gallery(const QString& folder) : m_folder(folder), m_player(SpotifyPlayer::busName)
 {
     m_folder.mkpath(QStringLiteral("."));
     LoopbackHttpServer& proxy = m_user.proxy().http();
     proxy.route("GET", QStringLiteral("/skills"), LoopbackHttpServer::Response::json(200, librarySkills()));
     // The user moderates the library: the review queue is theirs.
     proxy.route("GET", QStringLiteral("/skills/pending"), LoopbackHttpServer::Response::json(200, librarySkills()));
+    proxy.route("POST", YorbUpcomingEventsLoader::listEventsPath,
+                LoopbackHttpServer::Response::json(200, upcomingEvents()));
+    proxy.route("GET", QStringLiteral("/art.png"), LoopbackHttpServer::Response::text(200, coverArt(), "image/png"));
+    m_player.metadata = {
+        {QStringLiteral("xesam:title"), QStringLiteral("Slow Tide")},
+        {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Northern Lanterns")}},
+        {QStringLiteral("xesam:album"), QStringLiteral("Quiet Hours")},
+        {QStringLiteral("mpris:artUrl"), m_user.proxy().baseUrl().toString() + QStringLiteral("/art.png")},
+    };
 }
 
 bool Gallery::run()
@@ -82,11 +213,24 @@ bool Gallery::run()
         return false;
     typingCardAndKeyHint();
     voicePillAndReplies();
+    regionLasso();
+    // The tour waits at its first stop until the user clicks or talks again.
+    pointerTour();
+    rememberFacts();
+    liveAgentTask();
+    riskyCommand();
+    improvedTextCard();
     resultCard();
+    typedReplyInCard();
     railPages();
     skills();
     library();
     meetingPill();
+    savedMeeting();
+    dashboardWithMusic();
+    settingsLowerHalf();
+    // Last: they leave the services failing and the keyring locked.
+    errorStates();
     QTextStream out(stdout);
     out << "gallery: " << m_folder.entryList({QStringLiteral("*.png")}).size() << " pictures in "
         << m_folder.absolutePath() << "\n";
@@ -97,6 +241,7 @@ bool Gallery::signInAndSetUp()
 {
     if (!savePage(QStringLiteral("sign-in"), QStringLiteral("Sign in to continue")))
         return false;
+    signUpForm();
     const auto field = [this](const QString& role) {
         return programElementWhere(pid(), [&](const UiElement& element) { return element.role() == role; });
     };
@@ -231,6 +376,58 @@ void Gallery::voicePillAndReplies()
     m_user.waitForIdle(logAt, 60'000);
 }
 
+void Gallery::improvedTextCard()
+{
+    // Words selected in another program's field, and a spoken request to improve them.
+    QProcess writer;
+    writer.start(QStringLiteral(KOLVI_FOCUS_FIXTURE), QStringList());
+    const auto answered = [&](const QByteArray& line) {
+        QByteArray said;
+        return QTest::qWaitFor(
+            [&] {
+                said += writer.readAllStandardOutput();
+                return said.contains(line);
+            },
+            20'000);
+    };
+    const auto end = qScopeGuard([&] {
+        writer.closeWriteChannel();
+        if (!writer.waitForFinished(10'000))
+            writer.kill();
+    });
+    if (!answered("ready") || writer.write("focus notes\n") < 0 || !answered("focused notes")) {
+        missing(QStringLiteral("improved-text card"), QStringLiteral("the writing program never took the keyboard"));
+        return;
+    }
+    const QString improved = QStringLiteral("Buy milk tomorrow.");
+    m_user.proxy().scriptChat({FakeModelProxy::textReply(
+        QStringLiteral("[IMPROVED]%1[/IMPROVED][SPOKEN]Here it is, shorter.[/SPOKEN]").arg(improved))});
+    m_user.proxy().setSpeech(speech(QStringLiteral("Here it is, shorter.")));
+    const qsizetype logAt = m_user.diagnosticLog().size();
+    const qsizetype outputAt = m_user.output().size();
+    m_user.keyboard().press(XK_Control_L);
+    m_user.keyboard().press(XK_Alt_L);
+    QTemporaryDir voices;
+    if (waitForVoiceState(QStringLiteral("listening"), logAt)) {
+        if (const std::optional<QString> failed =
+                speakIntoMicrophone(QStringLiteral("make this shorter"), voices.path()))
+            missing(QStringLiteral("improved-text card"), *failed);
+        // Let go once the recogniser has caught up with the words, however far behind a busy machine has it.
+        (void)QTest::qWaitFor(
+            [&] { return m_user.output().mid(outputAt).contains(QStringLiteral("shorter"), Qt::CaseInsensitive); },
+            30'000);
+    }
+    m_user.keyboard().release(XK_Alt_L);
+    m_user.keyboard().release(XK_Control_L);
+    const bool shown = savePage(QStringLiteral("improved-text"),
+                                QStringLiteral("Press Ctrl+V in your writing app to paste the improved text."));
+    if (!m_user.waitForIdle(logAt, 60'000))
+        missing(QStringLiteral("improved-text card"),
+                QStringLiteral("the improvement never ended") + m_user.diagnosticLog().mid(logAt));
+    if (shown)
+        press(QStringLiteral("improved-text card"), QStringLiteral("Close"));
+}
+
 void Gallery::resultCard()
 {
     // An agent task that runs a harmless command; the Agents page lists it and reopens its card.
@@ -299,11 +496,27 @@ void Gallery::skills()
 {
     if (!openPanel() || !press(QStringLiteral("skills page"), QStringLiteral("Settings"))
         || !press(QStringLiteral("skills page"), QStringLiteral("Skills"))
-        || !savePage(QStringLiteral("skills"), QStringLiteral("My Skills")))
+        || !savePage(QStringLiteral("skills-empty"), QStringLiteral("No skills yet.")))
         return;
     if (press(QStringLiteral("skill editor"), QStringLiteral("Create a skill"))
         && savePage(QStringLiteral("skill-editor"), QStringLiteral("Create skill")))
         press(QStringLiteral("skills page"), QStringLiteral("Cancel"));
+    // Two skills of the user's own, written on the page.
+    for (const auto& [name, instructions] :
+         {std::pair{"Three lines", "Answer every question in exactly three short lines."},
+          std::pair{"Plain English", "Explain technical terms the first time they come up."}}) {
+        if (!press(QStringLiteral("skills page with skills"), QStringLiteral("Create a skill")))
+            return;
+        std::unique_ptr<UiElement> nameField = fieldNamed(pid(), QStringLiteral("Name"));
+        std::unique_ptr<UiElement> body = fieldNamed(pid(), QStringLiteral("Instructions"));
+        if (!nameField || !body || !nameField->setText(QString::fromUtf8(name))
+            || !body->setText(QString::fromUtf8(instructions))
+            || !press(QStringLiteral("skills page with skills"), QStringLiteral("Create skill"))) {
+            missing(QStringLiteral("skills page with skills"), QStringLiteral("the editor's form can't be filled in"));
+            return;
+        }
+    }
+    savePage(QStringLiteral("skills"), QStringLiteral("Plain English"));
     if (press(QStringLiteral("skills page, library"), QStringLiteral("Library")))
         savePage(QStringLiteral("skills-library"), QStringLiteral("Resume Roaster"));
 }
@@ -367,8 +580,288 @@ void Gallery::meetingPill()
     }
     saveNewWindow(QStringLiteral("meeting-pill"), before, [](const QRect& frame) { return sized(frame, 340, 76); });
     savePage(QStringLiteral("meetings-recording"), QStringLiteral("Both sides are being transcribed on this computer"));
+    // Both sides of the call are heard: the others through the speaker, the user into the microphone.
+    QTemporaryDir voices;
+    for (const std::optional<QString>& failed :
+         {playIntoSpeaker(QStringLiteral("The quarterly report is ready for review on Monday."), voices.path()),
+          speakIntoMicrophone(QStringLiteral("open the terminal and list my files"), voices.path())})
+        if (failed)
+            missing(QStringLiteral("meeting transcript"), *failed);
+    m_user.proxy().setShortReply(FakeModelProxy::messageReply(
+        QStringLiteral("TITLE: Quarterly planning\nSUMMARY: The quarterly report is ready; the team reviews it on "
+                       "Monday and ships the beta after.\nACTION: Send the report round before Monday\nACTION: Book "
+                       "the review")));
     if (press(QStringLiteral("meetings page after a meeting"), QStringLiteral("Stop transcribing")))
         waitForProgramElement(pid(), QStringLiteral("Transcribe this meeting"), 60'000);
+}
+
+void Gallery::signUpForm()
+{
+    if (press(QStringLiteral("sign-up form"), QStringLiteral("Sign Up")))
+        savePage(QStringLiteral("sign-up"), QStringLiteral("Create your account"));
+    // Back to the form the walk signs in with.
+    if (press(QStringLiteral("sign-in form"), QStringLiteral("Sign In")))
+        waitForProgramElement(pid(), QStringLiteral("Sign in to continue"));
+}
+
+void Gallery::pointerTour()
+{
+    // An answer that points at three places in turn: the first stop is labelled with its place in the tour.
+    QCursor::setPos(screen(1).center());
+    const qsizetype spoken = m_user.proxy().speechRequests().size();
+    const qsizetype logAt = ask(
+        "walk me through sharing this",
+        {FakeModelProxy::textReply(QStringLiteral("Three steps. [POINT:160,40:File menu] [POINT:640,520:The document] "
+                                                  "[POINT:1180,60:Share button]"))},
+        QStringLiteral("Three steps."));
+    if (!QTest::qWaitFor([&] { return m_user.proxy().speechRequests().size() > spoken; }, 30'000)) {
+        missing(QStringLiteral("pointer tour"), QStringLiteral("the answer was never spoken"));
+    } else {
+        QTest::qWait(1500); // the pointer's flight
+        save(QStringLiteral("pointer-tour"), screen(1));
+    }
+    m_user.waitForIdle(logAt, 60'000);
+}
+
+void Gallery::regionLasso()
+{
+    // Alt held alone brings up the lasso on the screen under the pointer; the pointer draws the trail.
+    const QRect area = screen(1);
+    const QPoint origin = area.topLeft();
+    QCursor::setPos(origin + QPoint(420, 300));
+    const QList<ProgramWindow> before = visibleWindows(pid());
+    m_user.keyboard().press(XK_Alt_L);
+    const ProgramWindow lasso = waitForNewWindow(pid(), before, [&](const QRect& frame) { return frame == area; });
+    if (lasso.id.isEmpty()) {
+        m_user.keyboard().release(XK_Alt_L);
+        missing(QStringLiteral("region lasso"), QStringLiteral("no window over the screen came up"));
+        return;
+    }
+    const QPoint trail[] = {{420, 300}, {560, 250}, {720, 270}, {820, 380}, {790, 520},
+                            {640, 590}, {480, 560}, {390, 450}, {400, 340}};
+    for (const QPoint point : trail) {
+        QCursor::setPos(origin + point);
+        (void)QTest::qWaitFor([&] { return QCursor::pos() == origin + point; }, 2000);
+        QTest::qWait(50); // a frame of the trail at each point, as a hand moves
+    }
+    QTest::qWait(settleMs);
+    save(QStringLiteral("region-lasso"), area);
+    // Escape abandons the circle: no question follows.
+    m_user.keyboard().tap({XK_Escape});
+    m_user.keyboard().release(XK_Alt_L);
+    if (!QTest::qWaitFor(
+            [&] {
+                const QList<ProgramWindow> shown = visibleWindows(pid());
+                return std::none_of(shown.begin(), shown.end(),
+                                    [&](const ProgramWindow& window) { return window.id == lasso.id; });
+            },
+            10'000))
+        missing(QStringLiteral("closed region lasso"), QStringLiteral("the lasso stays on the screen"));
+}
+
+void Gallery::rememberFacts()
+{
+    // What the Memory page lists, learned as a user tells it.
+    const qsizetype logAt =
+        ask("remember a few things about me",
+            {FakeModelProxy::textReply(QStringLiteral("Noted. [REMEMBER: Prefers green tea in the morning] "
+                                                      "[REMEMBER: Works on the Kolvi desktop app] "
+                                                      "[REMEMBER: Has a team call every Monday at ten]"))},
+            QStringLiteral("Noted."));
+    if (!m_user.waitForIdle(logAt, 60'000))
+        missing(QStringLiteral("memory"), QStringLiteral("the answer that remembers never ended"));
+}
+
+void Gallery::liveAgentTask()
+{
+    // A task whose first step has run and whose answer is still on its way: its page shows it at work.
+    LoopbackHttpServer::Response slow =
+        FakeModelProxy::textReply(QStringLiteral("Your downloads folder holds three files."));
+    slow.delayMs = 15'000;
+    const qsizetype chats = m_user.proxy().chatRequests().size();
+    const qsizetype logAt =
+        ask("how many files are in my downloads",
+            {FakeModelProxy::toolCallReply(QStringLiteral("[MISSION:Count the downloads] Let me look."), "toolu_ls",
+                                           "bash", QJsonObject{{"command", "ls -la"}}),
+             slow},
+            QStringLiteral("Your downloads folder holds three files."));
+    if (!QTest::qWaitFor([&] { return m_user.proxy().chatRequests().size() >= chats + 2; }, 60'000))
+        missing(QStringLiteral("live agent page"), QStringLiteral("the task's first step never ran"));
+    else
+        savePage(QStringLiteral("agent-task-running"), QStringLiteral("ls -la"));
+    if (!m_user.waitForIdle(logAt, 90'000))
+        missing(QStringLiteral("live agent page"), QStringLiteral("the task never ended"));
+}
+
+void Gallery::riskyCommand()
+{
+    // A command that deletes waits on the task's page for the user; denied, it never runs (and
+    // would only reach the program's own throwaway home if it did).
+    const qsizetype logAt =
+        ask("clear out my old builds",
+            {FakeModelProxy::toolCallReply(QStringLiteral("[MISSION:Clear the old builds] "), "toolu_rm", "bash",
+                                           QJsonObject{{"command", "rm -rf ~/old-builds"}}),
+             FakeModelProxy::textReply(QStringLiteral("I left the old builds alone."))},
+            QStringLiteral("I left the old builds alone."));
+    if (!waitForProgramElement(pid(), QStringLiteral("Allow"), 60'000)) {
+        missing(QStringLiteral("risky-command confirmation"), QStringLiteral("\"Allow\" never showed"));
+    } else {
+        savePage(QStringLiteral("agent-task-confirmation"), QStringLiteral("rm -rf ~/old-builds"));
+        press(QStringLiteral("risky-command confirmation"), QStringLiteral("Deny"));
+    }
+    if (!m_user.waitForIdle(logAt, 60'000))
+        missing(QStringLiteral("risky-command confirmation"), QStringLiteral("the denied task never ended"));
+}
+
+void Gallery::typedReplyInCard()
+{
+    // With replies in text switched on, a typed request is answered in the card.
+    if (!openPanel() || !press(QStringLiteral("typed reply"), QStringLiteral("Settings"))
+        || !press(QStringLiteral("typed reply"), QStringLiteral("Reply in text when I type")))
+        return;
+    closePanel();
+    QCursor::setPos(screen(1).center());
+    const QString reply = QStringLiteral("Your screen shows the project's notes: the plan is on top, with three open "
+                                         "questions below it and a list of what is due this week.");
+    const qsizetype logAt = ask("what is on my screen", {FakeModelProxy::textReply(reply)}, QString());
+    saveWindowShowing(QStringLiteral("typing-card-reply"), reply);
+    m_user.waitForIdle(logAt, 60'000);
+    m_user.keyboard().tap({XK_Escape});
+    // Spoken answers again for the rest of the walk.
+    if (openPanel() && press(QStringLiteral("typed reply"), QStringLiteral("Settings")))
+        press(QStringLiteral("typed reply"), QStringLiteral("Reply in text when I type"));
+}
+
+void Gallery::savedMeeting()
+{
+    const QString title = QStringLiteral("Quarterly planning");
+    if (!waitForProgramElement(pid(), title, 60'000)) {
+        // The page lists the meetings it found when it was shown.
+        if (!openPanel() || !press(QStringLiteral("meetings page"), QStringLiteral("Home"))
+            || !press(QStringLiteral("meetings page"), QStringLiteral("Meetings")))
+            return;
+    }
+    if (!savePage(QStringLiteral("meetings-saved"), title) || !press(QStringLiteral("meeting detail"), title))
+        return;
+    savePage(QStringLiteral("meeting-detail"), QStringLiteral("SUMMARY"));
+    if (press(QStringLiteral("meeting transcript"), QStringLiteral("Transcript")))
+        savePage(QStringLiteral("meeting-transcript"), QStringLiteral("Others"));
+}
+
+void Gallery::dashboardWithMusic()
+{
+    // A music player starts on the desktop: the dashboard shows what it plays.
+    if (!m_player.appear()) {
+        missing(QStringLiteral("dashboard with music"), QStringLiteral("the player can't take its name on the bus"));
+        return;
+    }
+    closePanel();
+    if (openPanel() && press(QStringLiteral("dashboard with music"), QStringLiteral("Home")))
+        savePage(QStringLiteral("dashboard-music"), QStringLiteral("Slow Tide"));
+}
+
+void Gallery::settingsLowerHalf()
+{
+    if (!openPanel() || !press(QStringLiteral("settings, own keys"), QStringLiteral("Settings")))
+        return;
+    // One key of the user's own set, the other still to give.
+    std::unique_ptr<UiElement> key = fieldNamed(pid(), QStringLiteral("Anthropic API key"));
+    if (!key || !key->setText(QStringLiteral("sk-ant-gallery-key"))
+        || !press(QStringLiteral("settings, own keys"), QStringLiteral("Save Anthropic API key"))
+        || !waitForProgramElement(pid(), QStringLiteral("Remove Anthropic API key"))) {
+        missing(QStringLiteral("settings, own keys"), QStringLiteral("the key was never saved"));
+        return;
+    }
+    if (!scrollPanelTo(QStringLiteral("Delete account")))
+        return;
+    // Armed, once: a second press would delete the account.
+    if (press(QStringLiteral("settings, delete armed"), QStringLiteral("Delete account")))
+        savePage(QStringLiteral("settings-account"), QStringLiteral("Tap again to permanently delete"));
+    // Hiding the panel disarms it.
+    closePanel();
+}
+
+void Gallery::errorStates()
+{
+    LoopbackHttpServer& proxy = m_user.proxy().http();
+    const LoopbackHttpServer::Response unavailable =
+        LoopbackHttpServer::Response::json(503, R"({"error":"The service is unavailable."})");
+
+    // The calendar service fails: the dashboard says so.
+    proxy.route("POST", YorbUpcomingEventsLoader::listEventsPath, unavailable);
+    closePanel();
+    if (openPanel() && press(QStringLiteral("dashboard, calendar error"), QStringLiteral("Home")))
+        savePage(QStringLiteral("dashboard-calendar-error"), QStringLiteral("Couldn't load your calendar"));
+
+    // The library's server fails.
+    proxy.route("GET", QStringLiteral("/skills"), unavailable);
+    if (press(QStringLiteral("skills library error"), QStringLiteral("Settings"))
+        && press(QStringLiteral("skills library error"), QStringLiteral("Skills"))
+        && press(QStringLiteral("skills library error"), QStringLiteral("Library")))
+        savePage(QStringLiteral("skills-library-error"), QStringLiteral("Retry"));
+
+    // The keyring is locked and its password never given: the key can't be saved.
+    if (!lockKeyring()) {
+        missing(QStringLiteral("settings, key not saved"), QStringLiteral("the keyring can't be locked"));
+        return;
+    }
+    closePanel();
+    if (!openPanel() || !press(QStringLiteral("settings, key not saved"), QStringLiteral("Settings")))
+        return;
+    std::unique_ptr<UiElement> key = fieldNamed(pid(), QStringLiteral("ElevenLabs API key"));
+    if (!key || !key->setText(QStringLiteral("el-gallery-key"))
+        || !press(QStringLiteral("settings, key not saved"), QStringLiteral("Save ElevenLabs API key")))
+        return;
+    // The keyring asks for its password and, unanswered, the write gives up.
+    if (waitForProgramElement(pid(), QStringLiteral("Couldn't save the key to the system keyring."), 60'000)
+        && scrollPanelTo(QStringLiteral("Couldn't save the key to the system keyring.")))
+        savePage(QStringLiteral("settings-key-not-saved"),
+                 QStringLiteral("Couldn't save the key to the system keyring."));
+    else
+        missing(QStringLiteral("settings, key not saved"), QStringLiteral("the failure never showed"));
+}
+
+qsizetype Gallery::ask(const char* request, const QList<LoopbackHttpServer::Response>& replies, const QString& spoken)
+{
+    m_user.proxy().scriptChat(replies);
+    if (!spoken.isEmpty())
+        m_user.proxy().setSpeech(speech(spoken));
+    const qsizetype logAt = m_user.diagnosticLog().size();
+    m_user.typeRequest(request);
+    m_user.pressReturn();
+    return logAt;
+}
+
+bool Gallery::saveWindowShowing(const QString& name, const QString& text)
+{
+    std::unique_ptr<UiElement> element = waitForProgramElement(pid(), text, 60'000);
+    if (!element)
+        return missing(name, QStringLiteral("\"") + text + QStringLiteral("\" never showed"));
+    QTest::qWait(settleMs);
+    const QPoint centre = element->frame().center();
+    for (const ProgramWindow& window : visibleWindows(pid()))
+        if (window.frame.contains(centre)) {
+            save(name, window.frame);
+            return true;
+        }
+    return missing(name, QStringLiteral("no window of the program holds \"") + text + QLatin1Char('"'));
+}
+
+bool Gallery::scrollPanelTo(const QString& text)
+{
+    const QRect panel = panelFrame();
+    QCursor::setPos(panel.center());
+    (void)QTest::qWaitFor([&] { return QCursor::pos() == panel.center(); }, 5000);
+    const bool inView = QTest::qWaitFor(
+        [&] {
+            const std::unique_ptr<UiElement> element = programElement(pid(), text);
+            if (element && panelFrame().contains(element->frame()))
+                return true;
+            m_pointer.scroll(3);
+            return false;
+        },
+        20'000);
+    return inView || missing(text, QStringLiteral("the panel never scrolled to it"));
 }
 
 bool Gallery::missing(const QString& window, const QString& why)

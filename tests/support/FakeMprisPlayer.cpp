@@ -14,7 +14,12 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 } // namespace
 
 FakeMprisPlayer::FakeMprisPlayer()
-    : m_busName(QStringLiteral("org.mpris.MediaPlayer2.kolvitest") + QUuid::createUuid().toString(QUuid::Id128))
+    : FakeMprisPlayer(QStringLiteral("org.mpris.MediaPlayer2.kolvitest") + QUuid::createUuid().toString(QUuid::Id128))
+{
+}
+
+FakeMprisPlayer::FakeMprisPlayer(const QString& busName)
+    : m_busName(busName)
     , m_connectionName(QStringLiteral("fake-mpris-") + m_busName)
     , m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
 {

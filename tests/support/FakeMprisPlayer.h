@@ -11,11 +11,13 @@ namespace kolvi::test {
 // A media player's MPRIS interface on the session bus of the test desktop, on a connection of its
 // own, as another program's would be. It records the calls it receives and answers with the state
 // the test sets; while it hangs it never answers. Its name is unique to the instance, so tests that
-// run at the same time on the one bus never meet each other's player.
+// run at the same time on the one bus never meet each other's player, unless it is given the name
+// of a player the program looks for, on a desktop of its own.
 class FakeMprisPlayer : public QDBusVirtualObject {
     Q_OBJECT
 public:
     FakeMprisPlayer();
+    explicit FakeMprisPlayer(const QString& busName);
     ~FakeMprisPlayer() override;
 
     const QString& busName() const { return m_busName; }
