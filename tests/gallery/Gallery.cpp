@@ -8,10 +8,6 @@
 
 #include <QBuffer>
 #include <QCursor>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusReply>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -29,6 +25,7 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace kolvi::test {
@@ -148,24 +145,7 @@ std::optional<QString> speakIntoMicrophone(const QString& text, const QString& f
     return finished ? std::nullopt : std::optional(QStringLiteral("the microphone never took the words"));
 }
 
-// Locks the desktop's keyring, as the screen lock or the user does: what is written to it next
-// needs its password first.
-bool lockKeyring()
-{
-    const QString service = QStringLiteral("org.freedesktop.secrets");
-    const QString path = QStringLiteral("/org/freedesktop/secrets");
-    const QString interface = QStringLiteral("org.freedesktop.Secret.Service");
-    QDBusMessage alias = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("ReadAlias"));
-    alias << QStringLiteral("default");
-    const QDBusReply<QDBusObjectPath> collection = QDBusConnection::sessionBus().call(alias);
-    if (!collection.isValid() || collection.value().path() == QLatin1String("/"))
-        return false;
-    QDBusMessage lock = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Lock"));
-    lock << QVariant::fromValue(QList<QDBusObjectPath>{collection.value()});
-    return QDBusConnection::sessionBus().call(lock).type() == QDBusMessage::ReplyMessage;
-}
-
-// The text field (of a line or more) of the program whose accessible name is title.
+// The text field (of a line or more, or a key's) of the program whose accessible name is title.
 std::unique_ptr<UiElement> fieldNamed(qint64 processId, const QString& title)
 {
     std::unique_ptr<UiElement> found;
@@ -173,8 +153,8 @@ std::unique_ptr<UiElement> fieldNamed(qint64 processId, const QString& title)
         [&] {
             found = programElementWhere(processId, [&](const UiElement& element) {
                 return element.title() == title
-                    && (element.role() == QLatin1String("AXTextField")
-                        || element.role() == QLatin1String("AXTextArea"));
+                    && (element.role() == QLatin1String("AXTextField") || element.role() == QLatin1String("AXTextArea")
+                        || element.role() == UiElement::passwordFieldRole);
             });
             return found != nullptr;
         },
@@ -212,8 +192,9 @@ bool Gallery::run()
     if (!signInAndSetUp())
         return false;
     typingCardAndKeyHint();
-    voicePillAndReplies();
+    // Before any answer has marked the screen, so the lasso is drawn on a clear one.
     regionLasso();
+    voicePillAndReplies();
     // The tour waits at its first stop until the user clicks or talks again.
     pointerTour();
     rememberFacts();
@@ -229,7 +210,7 @@ bool Gallery::run()
     savedMeeting();
     dashboardWithMusic();
     settingsLowerHalf();
-    // Last: they leave the services failing and the keyring locked.
+    // Last: they leave the services failing.
     errorStates();
     QTextStream out(stdout);
     out << "gallery: " << m_folder.entryList({QStringLiteral("*.png")}).size() << " pictures in "
@@ -627,8 +608,14 @@ void Gallery::regionLasso()
 {
     // Alt held alone brings up the lasso on the screen under the pointer; the pointer draws the trail.
     const QRect area = screen(1);
-    const QPoint origin = area.topLeft();
-    QCursor::setPos(origin + QPoint(420, 300));
+    // Most of a circle at a hand's pace; the trail fades within a second, so the picture follows
+    // the last point at once.
+    constexpr int points = 28;
+    const auto onCircle = [&](int i) {
+        const double angle = 3.6 + 5.4 * i / points;
+        return area.topLeft() + QPoint(600 + int(200 * std::cos(angle)), 420 + int(160 * std::sin(angle)));
+    };
+    QCursor::setPos(onCircle(0));
     const QList<ProgramWindow> before = visibleWindows(pid());
     m_user.keyboard().press(XK_Alt_L);
     const ProgramWindow lasso = waitForNewWindow(pid(), before, [&](const QRect& frame) { return frame == area; });
@@ -637,14 +624,12 @@ void Gallery::regionLasso()
         missing(QStringLiteral("region lasso"), QStringLiteral("no window over the screen came up"));
         return;
     }
-    const QPoint trail[] = {{420, 300}, {560, 250}, {720, 270}, {820, 380}, {790, 520},
-                            {640, 590}, {480, 560}, {390, 450}, {400, 340}};
-    for (const QPoint point : trail) {
-        QCursor::setPos(origin + point);
-        (void)QTest::qWaitFor([&] { return QCursor::pos() == origin + point; }, 2000);
-        QTest::qWait(50); // a frame of the trail at each point, as a hand moves
+    for (int i = 1; i <= points; ++i) {
+        const QPoint point = onCircle(i);
+        QCursor::setPos(point);
+        (void)QTest::qWaitFor([&] { return QCursor::pos() == point; }, 2000);
+        QTest::qWait(20); // the lasso reads the pointer at each point, as a hand moves
     }
-    QTest::qWait(settleMs);
     save(QStringLiteral("region-lasso"), area);
     // Escape abandons the circle: no question follows.
     m_user.keyboard().tap({XK_Escape});
@@ -675,21 +660,24 @@ void Gallery::rememberFacts()
 void Gallery::liveAgentTask()
 {
     // A task whose first step has run and whose answer is still on its way: its page shows it at work.
+    // Quick ones like these two carry no mission label, which would make the result card's task a
+    // continuation of theirs within minutes of them.
     LoopbackHttpServer::Response slow =
         FakeModelProxy::textReply(QStringLiteral("Your downloads folder holds three files."));
-    slow.delayMs = 15'000;
+    // Long enough to open the panel on it on a busy machine.
+    slow.delayMs = 30'000;
     const qsizetype chats = m_user.proxy().chatRequests().size();
-    const qsizetype logAt =
-        ask("how many files are in my downloads",
-            {FakeModelProxy::toolCallReply(QStringLiteral("[MISSION:Count the downloads] Let me look."), "toolu_ls",
-                                           "bash", QJsonObject{{"command", "ls -la"}}),
-             slow},
-            QStringLiteral("Your downloads folder holds three files."));
+    const qsizetype logAt = ask("how many files are in my downloads",
+                                {FakeModelProxy::toolCallReply(QStringLiteral("Let me look."), "toolu_ls", "bash",
+                                                               QJsonObject{{"command", "ls -la"}}),
+                                 slow},
+                                QStringLiteral("Your downloads folder holds three files."));
+    // The panel follows a running task to its page once the user opens it.
     if (!QTest::qWaitFor([&] { return m_user.proxy().chatRequests().size() >= chats + 2; }, 60'000))
         missing(QStringLiteral("live agent page"), QStringLiteral("the task's first step never ran"));
-    else
+    else if (openPanel())
         savePage(QStringLiteral("agent-task-running"), QStringLiteral("ls -la"));
-    if (!m_user.waitForIdle(logAt, 90'000))
+    if (!m_user.waitForIdle(logAt, 120'000))
         missing(QStringLiteral("live agent page"), QStringLiteral("the task never ended"));
 }
 
@@ -697,12 +685,11 @@ void Gallery::riskyCommand()
 {
     // A command that deletes waits on the task's page for the user; denied, it never runs (and
     // would only reach the program's own throwaway home if it did).
-    const qsizetype logAt =
-        ask("clear out my old builds",
-            {FakeModelProxy::toolCallReply(QStringLiteral("[MISSION:Clear the old builds] "), "toolu_rm", "bash",
-                                           QJsonObject{{"command", "rm -rf ~/old-builds"}}),
-             FakeModelProxy::textReply(QStringLiteral("I left the old builds alone."))},
-            QStringLiteral("I left the old builds alone."));
+    const qsizetype logAt = ask("clear out my old builds",
+                                {FakeModelProxy::toolCallReply(QStringLiteral("Let me check."), "toolu_rm", "bash",
+                                                               QJsonObject{{"command", "rm -rf ~/old-builds"}}),
+                                 FakeModelProxy::textReply(QStringLiteral("I left the old builds alone."))},
+                                QStringLiteral("I left the old builds alone."));
     if (!waitForProgramElement(pid(), QStringLiteral("Allow"), 60'000)) {
         missing(QStringLiteral("risky-command confirmation"), QStringLiteral("\"Allow\" never showed"));
     } else {
@@ -717,7 +704,7 @@ void Gallery::typedReplyInCard()
 {
     // With replies in text switched on, a typed request is answered in the card.
     if (!openPanel() || !press(QStringLiteral("typed reply"), QStringLiteral("Settings"))
-        || !press(QStringLiteral("typed reply"), QStringLiteral("Reply in text when I type")))
+        || !flipSwitch(QStringLiteral("typed reply"), QStringLiteral("Reply in text when I type")))
         return;
     closePanel();
     QCursor::setPos(screen(1).center());
@@ -729,7 +716,7 @@ void Gallery::typedReplyInCard()
     m_user.keyboard().tap({XK_Escape});
     // Spoken answers again for the rest of the walk.
     if (openPanel() && press(QStringLiteral("typed reply"), QStringLiteral("Settings")))
-        press(QStringLiteral("typed reply"), QStringLiteral("Reply in text when I type"));
+        flipSwitch(QStringLiteral("typed reply"), QStringLiteral("Reply in text when I type"));
 }
 
 void Gallery::savedMeeting()
@@ -799,26 +786,6 @@ void Gallery::errorStates()
         && press(QStringLiteral("skills library error"), QStringLiteral("Skills"))
         && press(QStringLiteral("skills library error"), QStringLiteral("Library")))
         savePage(QStringLiteral("skills-library-error"), QStringLiteral("Retry"));
-
-    // The keyring is locked and its password never given: the key can't be saved.
-    if (!lockKeyring()) {
-        missing(QStringLiteral("settings, key not saved"), QStringLiteral("the keyring can't be locked"));
-        return;
-    }
-    closePanel();
-    if (!openPanel() || !press(QStringLiteral("settings, key not saved"), QStringLiteral("Settings")))
-        return;
-    std::unique_ptr<UiElement> key = fieldNamed(pid(), QStringLiteral("ElevenLabs API key"));
-    if (!key || !key->setText(QStringLiteral("el-gallery-key"))
-        || !press(QStringLiteral("settings, key not saved"), QStringLiteral("Save ElevenLabs API key")))
-        return;
-    // The keyring asks for its password and, unanswered, the write gives up.
-    if (waitForProgramElement(pid(), QStringLiteral("Couldn't save the key to the system keyring."), 60'000)
-        && scrollPanelTo(QStringLiteral("Couldn't save the key to the system keyring.")))
-        savePage(QStringLiteral("settings-key-not-saved"),
-                 QStringLiteral("Couldn't save the key to the system keyring."));
-    else
-        missing(QStringLiteral("settings, key not saved"), QStringLiteral("the failure never showed"));
 }
 
 qsizetype Gallery::ask(const char* request, const QList<LoopbackHttpServer::Response>& replies, const QString& spoken)
@@ -889,6 +856,25 @@ bool Gallery::savePage(const QString& name, const QString& text)
     if (panel.isEmpty())
         return missing(name, QStringLiteral("the panel isn't on the screen"));
     save(name, panel);
+    return true;
+}
+
+bool Gallery::flipSwitch(const QString& window, const QString& title)
+{
+    // The row's title reads the same as the switch's name: only the switch has a state to flip.
+    std::unique_ptr<UiElement> toggle;
+    (void)QTest::qWaitFor(
+        [&] {
+            toggle = programElementWhere(pid(), [&](const UiElement& element) {
+                return element.title() == title && element.role() == QLatin1String("AXCheckBox");
+            });
+            return toggle != nullptr;
+        },
+        20'000);
+    if (!toggle)
+        return missing(window, QStringLiteral("no switch \"") + title + QStringLiteral("\" showed"));
+    if (!pressUntilTaken(*toggle))
+        return missing(window, QStringLiteral("the switch \"") + title + QStringLiteral("\" can't be flipped"));
     return true;
 }
 

@@ -59,6 +59,8 @@ private:
     bool savePage(const QString& name, const QString& text);
     // Presses the element named text; false (recorded as a missing window) when it isn't there.
     bool press(const QString& window, const QString& text);
+    // Flips the switch named title; false (recorded as a missing window) when it isn't there.
+    bool flipSwitch(const QString& window, const QString& title);
     // Waits until the program shows text and saves the window of the program that holds it.
     bool saveWindowShowing(const QString& name, const QString& text);
     // Waits until the panel's page shows text, turning the wheel over it as a user looks further down.
