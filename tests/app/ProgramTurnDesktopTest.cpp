@@ -10,6 +10,7 @@
 #include "speech/dictation/TestSpeech.h"
 #include "support/ImageDifference.h"
 #include "support/SinkRecorder.h"
+#include "support/SpeakerPlayback.h"
 #include "support/TestDesktop.h"
 
 #include <QCursor>
@@ -111,22 +112,6 @@ bool speakIntoMicrophone(const QByteArray& samples)
     const bool finished = QTest::qWaitFor([&] { return played.load(); }, 60'000);
     player.join();
     return finished;
-}
-
-// Plays a sentence of the desktop's speech synthesiser through the speaker, as the other side of
-// a call would be heard; why not when it can't.
-std::optional<QString> playIntoSpeaker(const QString& text, const QString& folder)
-{
-    const QString wav = folder + QStringLiteral("/others.wav");
-    QProcess espeak;
-    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), wav, text});
-    if (!espeak.waitForFinished(30'000) || espeak.exitCode() != 0)
-        return QStringLiteral("espeak-ng failed: ") + QString::fromLocal8Bit(espeak.readAllStandardError());
-    QProcess paplay;
-    paplay.start(QStringLiteral("paplay"), {QStringLiteral("--device=speaker"), wav});
-    if (!paplay.waitForFinished(60'000) || paplay.exitCode() != 0)
-        return QStringLiteral("paplay failed: ") + QString::fromLocal8Bit(paplay.readAllStandardError());
-    return std::nullopt;
 }
 
 // The system prompt of a "/chat" request.

@@ -3,6 +3,7 @@
 #include "knowledge/CatalogSkill.h"
 #include "speech/dictation/TestSpeech.h"
 #include "support/FakeModelProxy.h"
+#include "support/SpeakerPlayback.h"
 #include "tools/SpotifyPlayer.h"
 #include "tools/YorbUpcomingEventsLoader.h"
 
@@ -112,22 +113,6 @@ QByteArray coverArt()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
-}
-
-// Plays a sentence of the desktop's speech synthesiser through the speaker, as the other side of a
-// call is heard; why not when it can't.
-std::optional<QString> playIntoSpeaker(const QString& text, const QString& folder)
-{
-    const QString wav = folder + QStringLiteral("/others.wav");
-    QProcess espeak;
-    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), wav, text});
-    if (!espeak.waitForFinished(30'000) || espeak.exitCode() != 0)
-        return QStringLiteral("espeak-ng failed: ") + QString::fromLocal8Bit(espeak.readAllStandardError());
-    QProcess paplay;
-    paplay.start(QStringLiteral("paplay"), {QStringLiteral("--device=speaker"), wav});
-    if (!paplay.waitForFinished(60'000) || paplay.exitCode() != 0)
-        return QStringLiteral("paplay failed: ") + QString::fromLocal8Bit(paplay.readAllStandardError());
-    return std::nullopt;
 }
 
 // Says text into the test desktop's microphone, as the user speaks in a call; why not when it can't.

@@ -161,7 +161,7 @@ QWidget* shortcutsSectionOf()
 // The address the contact row writes to, when this build has one a mail can go to.
 std::optional<QString> supportAddress()
 {
-    const std::optional<QString> address = AppConfig::value(AppConfig::SupportEmail);
+    std::optional<QString> address = AppConfig::value(AppConfig::SupportEmail);
     if (!address || !FeedbackMail::mailLink(*address, PanelSettingsContent::feedbackSubject, QString()))
         return std::nullopt;
     return address;
