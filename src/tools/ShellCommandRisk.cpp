@@ -194,6 +194,7 @@ private:
 
     void examine(const SimpleShellCommand& command);
     void examineCode(const Word& code);
+    void examineWordsAsCode(const Words& words);
     void examineAssignment(const Word& word);
     void examineInvocation(const Words& words, qsizetype at, Invocation invocation);
     std::optional<qsizetype> examineWrapper(const QString& name, const Grammar& grammar, const Words& words,
@@ -268,6 +269,18 @@ void Examination::examine(const SimpleShellCommand& command)
         }
     }
     examineInvocation(words, at, {inputFed, {}, false});
+}
+
+// Words a program joins into one line for a shell (ssh, parallel, git submodule foreach).
+void Examination::examineWordsAsCode(const Words& words)
+{
+    QStringList texts;
+    bool expands = false;
+    for (const Word& word : words) {
+        texts.append(word.text);
+        expands = expands || word.expands;
+    }
+    examineCode({texts.join(u' '), false, expands});
 }
 
 // Code the line hands to a shell: read as the line itself is, unless the outer shell fills it in.
@@ -489,13 +502,7 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
             return std::nullopt;
         if (name == u"parallel" && line.first().text.contains(u'{'))
             m_found.set(unreadable);
-        QStringList texts;
-        bool expands = false;
-        for (const Word& word : line) {
-            texts.append(word.text);
-            expands = expands || word.expands;
-        }
-        examineCode({texts.join(u' '), false, expands});
+        examineWordsAsCode(line);
         return std::nullopt;
     }
     if (name == u"xargs") {
@@ -779,14 +786,7 @@ void Examination::examineGit(const Words& arguments)
     } else if (subcommand == u"bisect" && !rest.isEmpty() && rest.first().text == u"run") {
         examineInvocation(rest, 1, {});
     } else if (subcommand == u"submodule" && restOperands.value(0).text == u"foreach") {
-        const Words line = restOperands.mid(1);
-        QStringList texts;
-        bool expands = false;
-        for (const Word& word : line) {
-            texts.append(word.text);
-            expands = expands || word.expands;
-        }
-        examineCode({texts.join(u' '), false, expands});
+        examineWordsAsCode(restOperands.mid(1));
     } else if (subcommand == u"filter-branch") {
         m_found.set(unreadable);
     }
