@@ -46,7 +46,8 @@ int runApplication(int& argc, char** argv)
     // A terminate, interrupt or hang-up quits as the menu does: the companion is stopped on the way out.
     kolvi::TerminationSignals termination;
     QObject::connect(&termination, &kolvi::TerminationSignals::received, &app, [](int signal) {
-        kolvi::Console::print(QStringLiteral("🎯 Kolvi: %1 received, quitting").arg(kolvi::TerminationSignals::nameOf(signal)));
+        kolvi::Console::print(
+            QStringLiteral("🎯 Kolvi: %1 received, quitting").arg(kolvi::TerminationSignals::nameOf(signal)));
         QCoreApplication::quit();
     });
 
@@ -54,7 +55,8 @@ int runApplication(int& argc, char** argv)
     kolvi::CompanionAppDelegate delegate(authManager);
     QObject::connect(&instance, &kolvi::SingleInstance::reopenRequested, &delegate,
                      [&delegate] { delegate.applicationShouldHandleReopen(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

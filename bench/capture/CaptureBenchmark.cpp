@@ -21,7 +21,8 @@ void captureAllScreensAt1568(benchmark::State& state)
     qint64 bytes = 0;
     for (auto _ : state) {
         std::optional<kolvi::Result<QList<kolvi::CompanionScreenCapture>>> result;
-        QCoro::waitFor([&]() -> QCoro::Task<> { result.emplace(co_await kolvi::captureAllScreens(false, longestSide)); }());
+        QCoro::waitFor(
+            [&]() -> QCoro::Task<> { result.emplace(co_await kolvi::captureAllScreens(false, longestSide)); }());
         if (!result->isSuccess()) {
             state.SkipWithError(result->error().description.toUtf8().constData());
             break;

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype cut = size > 0 ? qsizetype(data[0]) % (qsizetype(size) + 1) : 0;
 
-    AgentTurnStreamParser agent(QStringLiteral("fuzz"), {[](const QString&) {}, [](const QString&) {}, [](const QString&) {}});
+    AgentTurnStreamParser agent(QStringLiteral("fuzz"),
+                                {[](const QString&) {}, [](const QString&) {}, [](const QString&) {}});
     TextTurnStreamParser text([](const QString&) {});
     EventStreamReader reader([&](const StreamEvent& event) {
         agent.handle(event);

@@ -21,8 +21,7 @@ const QByteArray& stream()
 // Network reads arrive in pieces of about this size.
 constexpr qsizetype kPieceSize = 16 * 1024;
 
-template <typename Parser>
-void feedWhole(Parser& parser)
+template <typename Parser> void feedWhole(Parser& parser)
 {
     EventStreamReader reader([&parser](const StreamEvent& event) { parser.handle(event); });
     const QByteArray& bytes = stream();

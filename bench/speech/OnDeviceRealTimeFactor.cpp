@@ -54,7 +54,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     QString error;
-    const auto spoken = test::makeTestSpeech(QStringLiteral("open the terminal and list my files"), folder.path(), &error);
+    const auto spoken =
+        test::makeTestSpeech(QStringLiteral("open the terminal and list my files"), folder.path(), &error);
     if (!spoken) {
         std::fprintf(stderr, "no test speech: %s\n", qPrintable(error));
         return 1;

@@ -46,10 +46,11 @@ StepAnswer stepAnswer(const std::optional<UserStepResumeOutcome>& outcome)
     case UserStepResumeOutcome::clicked:
         break;
     case UserStepResumeOutcome::rightClicked:
-        return {QStringLiteral("user right-clicked"),
-                QStringLiteral("The user right-clicked the spot you pointed at. Take a fresh screenshot before the next "
-                               "step — there is probably a context menu open, and where it opened is something only "
-                               "the screenshot can tell you.")};
+        return {
+            QStringLiteral("user right-clicked"),
+            QStringLiteral("The user right-clicked the spot you pointed at. Take a fresh screenshot before the next "
+                           "step — there is probably a context menu open, and where it opened is something only "
+                           "the screenshot can tell you.")};
     case UserStepResumeOutcome::hovered:
         return {QStringLiteral("user hovered"),
                 QStringLiteral("The user is hovering over the spot you pointed at, without having clicked it. Take a "
@@ -105,8 +106,8 @@ QCoro::Task<Result<AgentInteractionReply>> AgentToolUseLoop::loop()
     m_manager->setTaskContinuesPrevious(false);
     m_services.toolExecutor->setAuthorizationToken(m_request.authorizationToken);
     m_services.toolExecutor->setToolMode(m_request.toolMode);
-    m_messages = AgentMessages::buildInitialMessages(m_request.conversationHistory, m_request.images,
-                                                     m_request.userTranscript);
+    m_messages =
+        AgentMessages::buildInitialMessages(m_request.conversationHistory, m_request.images, m_request.userTranscript);
     while (true) {
         if (m_request.onThinking)
             m_request.onThinking();
@@ -124,10 +125,10 @@ QCoro::Task<Result<AgentInteractionReply>> AgentToolUseLoop::loop()
         QStringList names;
         for (const AgentParsedToolCall& call : reply.toolCalls)
             names.append(call.toolName);
-        log(Category::turn, QStringLiteral("#%1 text=%2 tools=[%3] stop=%4")
-                                .arg(m_loopCounter + 1)
-                                .arg(quoted(GraphemeText::left(reply.text, 120)), names.join(QLatin1Char(',')),
-                                     reply.stopReason));
+        log(Category::turn,
+            QStringLiteral("#%1 text=%2 tools=[%3] stop=%4")
+                .arg(m_loopCounter + 1)
+                .arg(quoted(GraphemeText::left(reply.text, 120)), names.join(QLatin1Char(',')), reply.stopReason));
         readReplyText(reply);
         if (reply.stopReason == endTurn || reply.toolCalls.isEmpty())
             co_return ending(false);
@@ -145,8 +146,8 @@ QCoro::Task<Result<AgentInteractionReply>> AgentToolUseLoop::loop()
                 co_return Result<AgentInteractionReply>::unsuccessful(result);
             results.append(std::move(result).value());
         }
-        m_messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
-                                      {QStringLiteral("content"), results}});
+        m_messages.append(
+            QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), results}});
         if (++m_loopCounter > YorbAgentManager::maximumToolCallIterationsPerInteraction - 1)
             co_return ending(true);
     }
@@ -171,8 +172,9 @@ void AgentToolUseLoop::speakInterim(const AgentTurnResult& reply)
 {
     if (reply.text.isEmpty() || !m_request.speakInParallel)
         return;
-    const bool asksForUserStep = std::any_of(reply.toolCalls.begin(), reply.toolCalls.end(),
-                                             [](const AgentParsedToolCall& call) { return call.toolName == requestUserStepTool; });
+    const bool asksForUserStep =
+        std::any_of(reply.toolCalls.begin(), reply.toolCalls.end(),
+                    [](const AgentParsedToolCall& call) { return call.toolName == requestUserStepTool; });
     if (asksForUserStep) {
         m_request.speakInParallel(reply.text, true);
     } else if (!m_spoken) {
@@ -229,7 +231,7 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runUserStep(AgentPar
 }
 
 QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runConfirmation(AgentParsedToolCall call, QUuid rowID,
-                                                                           QString command, QString riskReason)
+                                                                            QString command, QString riskReason)
 {
     updateRow(rowID, AgentStepStatus::awaitingConfirmation);
     m_services.notifications->post(NotificationHub::ShowPanel);
@@ -250,16 +252,16 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runConfirmation(Agen
 }
 
 QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::execute(AgentParsedToolCall call, QUuid rowID,
-                                                                   QString summary)
+                                                                    QString summary)
 {
     const QString toolName = call.toolName;
     const QString toolUseID = call.toolUseID;
     const AgentToolExecutionResult result = co_await m_services.toolExecutor->execute(std::move(call));
     if (isReleased())
         co_return ToolResult::cancelled();
-    log(Category::tool, toolName + QLatin1Char('(') + summary + QStringLiteral(") → ")
-                            + (result.isError ? QStringLiteral("ERROR: ") : QString())
-                            + GraphemeText::left(result.textContent, 100));
+    log(Category::tool,
+        toolName + QLatin1Char('(') + summary + QStringLiteral(") → ")
+            + (result.isError ? QStringLiteral("ERROR: ") : QString()) + GraphemeText::left(result.textContent, 100));
     if (isTornDown(rowID))
         co_return ToolResult::cancelled();
     updateRow(rowID, result.isError ? AgentStepStatus::failed : AgentStepStatus::completed,
@@ -275,8 +277,8 @@ Result<AgentInteractionReply> AgentToolUseLoop::ending(bool capReached)
 {
     QString answer = m_answerSoFar;
     if (answer.trimmed().isEmpty()) {
-        log(Category::info, QStringLiteral("loop ended with no final text (iterations=%1) — using fallback line")
-                                .arg(m_loopCounter));
+        log(Category::info,
+            QStringLiteral("loop ended with no final text (iterations=%1) — using fallback line").arg(m_loopCounter));
         answer = capReached ? capFallback : emptyFallback;
     }
     const double elapsed = std::chrono::duration<double>(m_clock.monotonic() - m_startTime).count();

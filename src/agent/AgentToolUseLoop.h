@@ -34,8 +34,9 @@ public:
         CancelTokenPtr cancel;
     };
 
-    static inline const QString capFallback = QStringLiteral(
-        "that's as far as I can take this one in a single go — tell me where you want to pick it up and we'll keep going.");
+    static inline const QString capFallback =
+        QStringLiteral("that's as far as I can take this one in a single go — tell me where you want to pick it up and "
+                       "we'll keep going.");
     static inline const QString emptyFallback =
         QStringLiteral("sorry, I lost my train of thought there — could you say that again?");
     static inline const QString deniedResult = QStringLiteral("Command was denied by the user.");

@@ -9,8 +9,7 @@ namespace kolvi {
 namespace {
 
 // The client's own result type becomes the program's one result type.
-template <typename ClientResult>
-Result<AgentTurnResult> asResult(ClientResult result)
+template <typename ClientResult> Result<AgentTurnResult> asResult(ClientResult result)
 {
     if constexpr (std::is_same_v<ClientResult, Result<AgentTurnResult>>) {
         return result;

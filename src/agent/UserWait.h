@@ -15,8 +15,7 @@ namespace kolvi {
 // One wait of the agent loop for the user. `co_await` suspends the loop and hands the waiting side a
 // Continuation; resuming it delivers a value to the loop exactly once, on a later turn of the
 // context's thread, so whoever resumes finishes its own work before the loop runs again.
-template <typename T>
-class UserWait {
+template <typename T> class UserWait {
     struct State {
         std::coroutine_handle<> handle;
         std::optional<T> value;
@@ -37,15 +36,14 @@ public:
 
     private:
         friend class UserWait;
-        Continuation(std::shared_ptr<State> state, QObject* context) : m_state(std::move(state)), m_context(context) {}
+        Continuation(std::shared_ptr<State> state, QObject* context) : m_state(std::move(state)), m_context(context) { }
 
         std::shared_ptr<State> m_state;
         QPointer<QObject> m_context;
     };
 
     // begin receives the continuation once the loop has suspended.
-    UserWait(QObject* context, std::function<void(Continuation)> begin)
-        : m_context(context), m_begin(std::move(begin))
+    UserWait(QObject* context, std::function<void(Continuation)> begin) : m_context(context), m_begin(std::move(begin))
     {
     }
 

@@ -17,8 +17,7 @@ YorbAgentManager::YorbAgentManager(ClaudeAPI& claudeAPI, AuthManager& authManage
     m_loopServices.model = m_sharedClientSender.get();
 }
 
-template <typename T>
-void YorbAgentManager::publish(T& field, T value, void (YorbAgentManager::*signal)())
+template <typename T> void YorbAgentManager::publish(T& field, T value, void (YorbAgentManager::*signal)())
 {
     if (field == value)
         return;
@@ -112,13 +111,14 @@ YorbAgentManager::UserStepWait YorbAgentManager::awaitUserStep(const QJsonObject
 YorbAgentManager::ConfirmationWait YorbAgentManager::awaitCommandConfirmation(const QString& command,
                                                                               const QString& riskReason)
 {
-    return ConfirmationWait(this, [this, request = AgentConfirmationRequest{QUuid::createUuid(), command, riskReason}](
-                                      ConfirmationWait::Continuation continuation) {
-        denyPendingConfirmation();
-        m_commandConfirmationContinuation = std::move(continuation);
-        m_confirmationRequestID = request.id;
-        setPendingConfirmationRequest(request);
-    });
+    return ConfirmationWait(this,
+                            [this, request = AgentConfirmationRequest{QUuid::createUuid(), command, riskReason}](
+                                ConfirmationWait::Continuation continuation) {
+                                denyPendingConfirmation();
+                                m_commandConfirmationContinuation = std::move(continuation);
+                                m_confirmationRequestID = request.id;
+                                setPendingConfirmationRequest(request);
+                            });
 }
 
 UserStepWaitMode YorbAgentManager::parseWaitMode(std::optional<double> toX, std::optional<double> toY,
@@ -134,7 +134,8 @@ UserStepWaitMode YorbAgentManager::parseWaitMode(std::optional<double> toX, std:
         return UserStepWaitMode::userSaysContinue;
     if (mode == QStringLiteral("hover"))
         return UserStepWaitMode::hover;
-    if (mode == QStringLiteral("right_click") || mode == QStringLiteral("rightclick") || mode == QStringLiteral("right-click"))
+    if (mode == QStringLiteral("right_click") || mode == QStringLiteral("rightclick")
+        || mode == QStringLiteral("right-click"))
         return UserStepWaitMode::rightClick;
     return UserStepWaitMode::click;
 }
@@ -145,10 +146,17 @@ QCoro::Task<Result<AgentInteractionReply>> YorbAgentManager::runNormalInteractio
     SpeakInParallel speakInParallel, std::function<void()> onThinking, std::function<void()> onWorkBegan,
     YorbToolMode toolMode, CancelTokenPtr cancel)
 {
-    AgentToolUseLoop::Request request{std::move(images),       std::move(systemPrompt),   std::move(conversationHistory),
-                                      std::move(userTranscript), std::move(authorizationToken), std::move(onTextChunk),
-                                      std::move(speakInParallel), std::move(onThinking),   std::move(onWorkBegan),
-                                      toolMode,                  cancel ? cancel : CancelToken::create()};
+    AgentToolUseLoop::Request request{std::move(images),
+                                      std::move(systemPrompt),
+                                      std::move(conversationHistory),
+                                      std::move(userTranscript),
+                                      std::move(authorizationToken),
+                                      std::move(onTextChunk),
+                                      std::move(speakInParallel),
+                                      std::move(onThinking),
+                                      std::move(onWorkBegan),
+                                      toolMode,
+                                      cancel ? cancel : CancelToken::create()};
     AgentToolUseLoop loop(*this, m_loopServices, m_clock, std::move(request));
     co_return co_await loop.run();
 }

@@ -41,8 +41,8 @@ class YorbAgentManager : public QObject {
     Q_PROPERTY(QList<kolvi::AgentStep> agentSteps READ agentSteps NOTIFY agentStepsChanged)
     Q_PROPERTY(std::optional<QString> missionText READ missionText NOTIFY missionTextChanged)
     Q_PROPERTY(bool taskContinuesPrevious READ taskContinuesPrevious NOTIFY taskContinuesPreviousChanged)
-    Q_PROPERTY(std::optional<kolvi::AgentConfirmationRequest> pendingConfirmationRequest READ
-                   pendingConfirmationRequest NOTIFY pendingConfirmationRequestChanged)
+    Q_PROPERTY(std::optional<kolvi::AgentConfirmationRequest> pendingConfirmationRequest READ pendingConfirmationRequest
+                   NOTIFY pendingConfirmationRequestChanged)
     Q_PROPERTY(std::optional<kolvi::UserClickRequest> pendingUserClickRequest READ pendingUserClickRequest NOTIFY
                    pendingUserClickRequestChanged)
 public:
@@ -94,7 +94,8 @@ public:
 
     // What ends a user step: a drag waits for the user's word; otherwise "wait_for", compared whole
     // after lower-casing (no trimming).
-    static UserStepWaitMode parseWaitMode(std::optional<double> toX, std::optional<double> toY, const QJsonObject& input);
+    static UserStepWaitMode parseWaitMode(std::optional<double> toX, std::optional<double> toY,
+                                          const QJsonObject& input);
 
     using SpeakInParallel = std::function<void(const QString& text, bool isUserStep)>;
 
@@ -151,8 +152,7 @@ private:
     void releaseLoop();
     void resumeUserStepContinuation();
     void denyPendingConfirmation();
-    template <typename T>
-    void publish(T& field, T value, void (YorbAgentManager::*signal)());
+    template <typename T> void publish(T& field, T value, void (YorbAgentManager::*signal)());
 
     ClaudeAPI& m_claudeAPI;
     AuthManager& m_authManager;

@@ -8,16 +8,15 @@ namespace {
 
 QString helpText()
 {
-    return QStringLiteral(
-               "Usage: kolvi [--help] [--version]\n"
-               "Kolvi, a desktop AI companion. It lives in the tray: hold Ctrl+Alt and speak.\n"
-               "\n"
-               "  -h, --help     Show this help and exit.\n"
-               "  -v, --version  Show the version and exit.\n"
-               "\n"
-               "Kolvi needs an X11 session, a sign-in service and its proxy endpoint. Their addresses are\n"
-               "read from %1\n"
-               "or from the environment variables KOLVI_<Key>; see the README.\n")
+    return QStringLiteral("Usage: kolvi [--help] [--version]\n"
+                          "Kolvi, a desktop AI companion. It lives in the tray: hold Ctrl+Alt and speak.\n"
+                          "\n"
+                          "  -h, --help     Show this help and exit.\n"
+                          "  -v, --version  Show the version and exit.\n"
+                          "\n"
+                          "Kolvi needs an X11 session, a sign-in service and its proxy endpoint. Their addresses are\n"
+                          "read from %1\n"
+                          "or from the environment variables KOLVI_<Key>; see the README.\n")
         .arg(AppConfig::filePath());
 }
 

@@ -22,7 +22,9 @@ namespace kolvi {
 
 namespace {
 
-void detach(QCoro::Task<>) {}
+void detach(QCoro::Task<>)
+{
+}
 
 QString versionString()
 {
@@ -31,7 +33,8 @@ QString versionString()
 
 } // namespace
 
-CompanionAppDelegate::CompanionAppDelegate(AuthManager& authManager, CompanionAppEnvironment environment, QObject* parent)
+CompanionAppDelegate::CompanionAppDelegate(AuthManager& authManager, CompanionAppEnvironment environment,
+                                           QObject* parent)
     : QObject(parent)
     , m_authManager(authManager)
     , m_environment(std::move(environment))
@@ -117,8 +120,8 @@ void CompanionAppDelegate::startRegionFocus()
     CompanionManager& companion = companionManager();
     YorbRegionFocusController::Environment environment;
     environment.makeKeySource = std::move(m_environment.regionFocusKeySource);
-    m_regionFocusController =
-        std::make_unique<YorbRegionFocusController>(companion.overlayState(), *m_environment.clock, std::move(environment));
+    m_regionFocusController = std::make_unique<YorbRegionFocusController>(companion.overlayState(),
+                                                                          *m_environment.clock, std::move(environment));
     // The gesture watches the keyboard only while the companion runs, that is while someone is
     // signed in.
     auto follow = [this, &companion] {
@@ -211,18 +214,19 @@ void CompanionAppDelegate::registerLoginItem()
 
 void CompanionAppDelegate::startUpdater()
 {
-    m_updaterController = std::make_unique<SoftwareUpdater>(AppConfig::value(AppConfig::UpdateFeedURL),
-                                                            QVersionNumber::fromString(versionString()),
-                                                            *m_environment.clock);
-    connect(m_updaterController.get(), &SoftwareUpdater::updateAvailable, this, [this](const QString& version, const QUrl& page) {
-        QSystemTrayIcon* tray = m_menuBarPanelManager ? m_menuBarPanelManager->statusItem() : nullptr;
-        if (!tray)
-            return;
-        tray->showMessage(QStringLiteral("Kolvi"), QStringLiteral("Kolvi %1 is available.").arg(version));
-        if (page.isValid())
-            connect(tray, &QSystemTrayIcon::messageClicked, this, [page] { QDesktopServices::openUrl(page); },
-                    Qt::SingleShotConnection);
-    });
+    m_updaterController = std::make_unique<SoftwareUpdater>(
+        AppConfig::value(AppConfig::UpdateFeedURL), QVersionNumber::fromString(versionString()), *m_environment.clock);
+    connect(m_updaterController.get(), &SoftwareUpdater::updateAvailable, this,
+            [this](const QString& version, const QUrl& page) {
+                QSystemTrayIcon* tray = m_menuBarPanelManager ? m_menuBarPanelManager->statusItem() : nullptr;
+                if (!tray)
+                    return;
+                tray->showMessage(QStringLiteral("Kolvi"), QStringLiteral("Kolvi %1 is available.").arg(version));
+                if (page.isValid())
+                    connect(
+                        tray, &QSystemTrayIcon::messageClicked, this, [page] { QDesktopServices::openUrl(page); },
+                        Qt::SingleShotConnection);
+            });
     QString error;
     if (!m_updaterController->start(&error))
         Console::print(QStringLiteral("⚠️ Kolvi: Software updater failed to start: ") + error);

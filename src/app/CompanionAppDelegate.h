@@ -25,7 +25,7 @@ class StatusItem;
 struct CompanionAppEnvironment {
     Clock* clock = &Clock::system();
     AnalyticsClient* analytics = nullptr; // the shared client when null
-    std::optional<LoginItem> loginItem;   // the running program's autostart entry when absent
+    std::optional<LoginItem> loginItem; // the running program's autostart entry when absent
     CompanionManager::Dependencies companion; // the desktop's own where left empty
     YorbRegionFocusController::KeySourceFactory regionFocusKeySource; // the display's raw key events when empty
 };
@@ -36,7 +36,8 @@ struct CompanionAppEnvironment {
 class CompanionAppDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit CompanionAppDelegate(AuthManager& authManager, CompanionAppEnvironment environment = {}, QObject* parent = nullptr);
+    explicit CompanionAppDelegate(AuthManager& authManager, CompanionAppEnvironment environment = {},
+                                  QObject* parent = nullptr);
     ~CompanionAppDelegate() override;
 
     void applicationDidFinishLaunching();

@@ -10,9 +10,7 @@
 
 namespace kolvi {
 
-LoginItem::LoginItem(QString folder, QString program)
-    : m_folder(std::move(folder))
-    , m_program(std::move(program))
+LoginItem::LoginItem(QString folder, QString program) : m_folder(std::move(folder)), m_program(std::move(program))
 {
 }
 

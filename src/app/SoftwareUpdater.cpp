@@ -55,7 +55,8 @@ void SoftwareUpdater::handleFeed(const QByteArray& body)
     const QJsonObject feed = QJsonDocument::fromJson(body).object();
     const QString version = feed.value(QStringLiteral("version")).toString().trimmed();
     const QVersionNumber offered = QVersionNumber::fromString(version);
-    if (offered.isNull() || QVersionNumber::compare(offered.normalized(), m_currentVersion.normalized()) <= 0 || version == m_announcedVersion)
+    if (offered.isNull() || QVersionNumber::compare(offered.normalized(), m_currentVersion.normalized()) <= 0
+        || version == m_announcedVersion)
         return;
     QUrl page(feed.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
     if (!page.isValid() || page.scheme() != QLatin1String("https"))

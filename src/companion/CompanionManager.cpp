@@ -73,7 +73,9 @@ QString flag(bool value)
 }
 
 // A task that runs to its end on its own; its owner holds what it needs.
-void runDetached(QCoro::Task<>) {}
+void runDetached(QCoro::Task<>)
+{
+}
 
 } // namespace
 
@@ -118,8 +120,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     connect(m_pointerTour.get(), &PointerTour::tourClicked, this, &CompanionManager::continueTourAfterClick);
     connect(m_annotations.get(), &ScreenAnnotationPublisher::screenAnnotationsChanged, this,
             &CompanionManager::changed);
-    connect(this, &CompanionManager::cursorColorChanged, m_cursorState.get(),
-            &CursorOverlayState::cursorColorChanged);
+    connect(this, &CompanionManager::cursorColorChanged, m_cursorState.get(), &CursorOverlayState::cursorColorChanged);
     m_permissions = std::make_unique<PermissionTracker>(PermissionTracker::Collaborators{
         .probe = *m_permissionProbe,
         .analytics = *m_analytics,
@@ -241,15 +242,16 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         .handleTranscript = [this](const QString& text) { handleTranscript(text, std::nullopt, false, false); },
     });
     // The region-focus gesture asks through the overlay state.
-    connect(&m_overlayState, &CompanionOverlayState::regionFocusBeginRequested, this, &CompanionManager::beginRegionFocus);
+    connect(&m_overlayState, &CompanionOverlayState::regionFocusBeginRequested, this,
+            &CompanionManager::beginRegionFocus);
     connect(&m_overlayState, &CompanionOverlayState::regionFocusCompletionRequested, this,
             &CompanionManager::completeRegionFocus);
     connect(&m_overlayState, &CompanionOverlayState::regionFocusAbandonRequested, m_regionFocus.get(),
             &RegionFocusQuestion::abandonRegionFocus);
 }
 
-KeyChordHandler::Collaborators
-CompanionManager::keyChordCollaborators(std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds)> playSound)
+KeyChordHandler::Collaborators CompanionManager::keyChordCollaborators(
+    std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds)> playSound)
 {
     return KeyChordHandler::Collaborators{
         .clock = m_clock,
@@ -387,8 +389,7 @@ AgentTaskStore& CompanionManager::agentTaskStore() const
 // Views learn of a change after it happened; stop is the delegate's business at termination.
 CompanionManager::~CompanionManager() = default;
 
-template <typename T>
-void CompanionManager::publish(T& field, T value, void (CompanionManager::*signal)())
+template <typename T> void CompanionManager::publish(T& field, T value, void (CompanionManager::*signal)())
 {
     if (field == value)
         return;
@@ -612,7 +613,8 @@ void CompanionManager::forceResetStuckTurn()
     // Nothing is said to the user: every part of the turn is only brought back to rest.
     YorbDebugLog::shared().log(YorbDebugLog::Category::error,
                                QStringLiteral("watchdog fired — force-reset to idle after 90s with no progress"));
-    printConsoleLine(QStringLiteral("⚠️ Voice pipeline watchdog fired — force-resetting to idle after 90s stuck"));
+    printConsoleLine(
+        QStringLiteral("⚠️ Voice pipeline watchdog fired — force-resetting to idle after 90s stuck"));
     cancelCurrentTurn();
     m_dictationManager->cancelDictation(true);
     cutSpeech();
@@ -685,7 +687,8 @@ QCoro::Task<> CompanionManager::requestScreenContentPermission()
     if (!self)
         co_return;
     if (captured.isFailure())
-        printConsoleLine(QStringLiteral("⚠️ Screen content permission request failed: ") + captured.error().description);
+        printConsoleLine(QStringLiteral("⚠️ Screen content permission request failed: ")
+                         + captured.error().description);
     if (!captured.isSuccess() || !captured.value()) {
         setRequestingScreenContent(false);
         co_return;
@@ -927,20 +930,22 @@ void CompanionManager::bindAgentManager()
     // Every value of the step request, each handled after the work that set it, and a step already
     // waiting. No step at the start has nothing to end: it must not take away a pointer shown meanwhile.
     const auto deliverUserStepRequest = [this] {
-        QMetaObject::invokeMethod(m_userSteps.get(), [steps = m_userSteps.get(),
-                                                      request = yorbAgentManager().pendingUserClickRequest()] {
-            steps->handleUserStepRequest(request);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_userSteps.get(),
+            [steps = m_userSteps.get(), request = yorbAgentManager().pendingUserClickRequest()] {
+                steps->handleUserStepRequest(request);
+            },
+            Qt::QueuedConnection);
     };
     disconnect(m_userStepRequestCancellable);
-    m_userStepRequestCancellable = connect(&yorbAgentManager(), &YorbAgentManager::pendingUserClickRequestChanged,
-                                           this, deliverUserStepRequest);
+    m_userStepRequestCancellable =
+        connect(&yorbAgentManager(), &YorbAgentManager::pendingUserClickRequestChanged, this, deliverUserStepRequest);
     if (yorbAgentManager().pendingUserClickRequest())
         deliverUserStepRequest();
 }
 
 std::unique_ptr<UserStepGuide> CompanionManager::makeUserStepGuide(std::unique_ptr<GlobalClickMonitor> monitor,
-                                                                  std::function<QPointF()> pointerLocation)
+                                                                   std::function<QPointF()> pointerLocation)
 {
     return std::make_unique<UserStepGuide>(
         UserStepGuide::Collaborators{

@@ -111,8 +111,8 @@ class CompanionManager : public QObject {
                    detectedElementChanged)
     Q_PROPERTY(std::optional<QRectF> detectedElementDisplayFrame READ detectedElementDisplayFrame NOTIFY
                    detectedElementChanged)
-    Q_PROPERTY(std::optional<QString> detectedElementBubbleText READ detectedElementBubbleText NOTIFY
-                   detectedElementChanged)
+    Q_PROPERTY(
+        std::optional<QString> detectedElementBubbleText READ detectedElementBubbleText NOTIFY detectedElementChanged)
     Q_PROPERTY(bool showOnboardingVideo READ showOnboardingVideo NOTIFY onboardingChanged)
     Q_PROPERTY(qreal onboardingVideoOpacity READ onboardingVideoOpacity NOTIFY onboardingChanged)
     Q_PROPERTY(QString onboardingPromptText READ onboardingPromptText NOTIFY onboardingChanged)
@@ -392,8 +392,7 @@ signals:
 private:
     using Transition = PoclaPushToTalkShortcut::ShortcutTransition;
 
-    template <typename T>
-    void publish(T& field, T value, void (CompanionManager::*signal)());
+    template <typename T> void publish(T& field, T value, void (CompanionManager::*signal)());
     void printConsoleLine(const QString& line) const;
     void publishSettings();
     void publishVoiceState();

@@ -57,9 +57,9 @@ void AgentTurnStreamParser::messageStart(const QJsonObject& event)
         return;
     const QJsonObject usage = usageValue.toObject();
     m_sinks.usage(QStringLiteral("usage ") + m_model + QStringLiteral(": in=") + tokenCount(usage, "input_tokens")
-                  + QStringLiteral(" cached=") + tokenCount(usage, "cache_read_input_tokens") + QStringLiteral(" wrote=")
-                  + tokenCount(usage, "cache_creation_input_tokens") + QStringLiteral(" out=")
-                  + tokenCount(usage, "output_tokens"));
+                  + QStringLiteral(" cached=") + tokenCount(usage, "cache_read_input_tokens")
+                  + QStringLiteral(" wrote=") + tokenCount(usage, "cache_creation_input_tokens")
+                  + QStringLiteral(" out=") + tokenCount(usage, "output_tokens"));
 }
 
 void AgentTurnStreamParser::blockStart(const QJsonObject& event)

@@ -170,10 +170,13 @@ QCoro::Task<Result<>> ChatRouteSession::stream(QByteArray body, std::optional<QS
         if (cancel && cancel->isCancelled())
             reader.stop();
     });
-    const Result<HttpResponse> reply = co_await m_http.stream(ready, [&reader](QByteArrayView piece) {
-        reader.feed(piece);
-        return reader.hasStopped();
-    }, cancel);
+    const Result<HttpResponse> reply = co_await m_http.stream(
+        ready,
+        [&reader](QByteArrayView piece) {
+            reader.feed(piece);
+            return reader.hasStopped();
+        },
+        cancel);
     if (!reply.isSuccess())
         co_return Outcome::unsuccessful(reply);
     const HttpResponse& response = reply.value();
@@ -203,13 +206,14 @@ QCoro::Task<Result<QJsonDocument>> ChatRouteSession::send(QByteArray body, std::
         co_return Outcome::unsuccessful(reply);
     const HttpResponse& response = reply.value();
     if (!response.isSuccess())
-        co_return Outcome::failure(ClaudeAPIError::client(
-            response.status, failurePrefix + QStringLiteral(" (HTTP %1)").arg(response.status)));
+        co_return Outcome::failure(
+            ClaudeAPIError::client(response.status, failurePrefix + QStringLiteral(" (HTTP %1)").arg(response.status)));
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        co_return Outcome::failure(Error::plain(ClaudeAPIError::jsonDomain, int(parseError.error), parseError.errorString()));
+        co_return Outcome::failure(
+            Error::plain(ClaudeAPIError::jsonDomain, int(parseError.error), parseError.errorString()));
     co_return Outcome::success(document);
 }
 

@@ -51,8 +51,7 @@ public:
     // Sends body and reads the whole 2xx reply as JSON; any other status fails with
     // failurePrefix + " (HTTP " + status + ")".
     QCoro::Task<Result<QJsonDocument>> send(QByteArray body, std::optional<QString> authorizationToken,
-                                            std::chrono::seconds timeout, CancelTokenPtr cancel,
-                                            QString failurePrefix);
+                                            std::chrono::seconds timeout, CancelTokenPtr cancel, QString failurePrefix);
 
 private:
     // The request for body, sent once the computer is online; its deadline is what is left of

@@ -53,20 +53,22 @@ QString ClaudeAPI::megabytes(const QByteArray& body)
 // Each request reads the client's fields before its first suspension and afterwards uses only its
 // own copy of the session, so the client may go away while the request is in flight.
 
-QCoro::Task<Result<StreamedTextReply>>
-ClaudeAPI::streamResponse(QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> conversationHistory,
-                          QString userPrompt, std::optional<QString> authorizationToken, TextChunkHandler onTextChunk,
-                          CancelTokenPtr cancel)
+QCoro::Task<Result<StreamedTextReply>> ClaudeAPI::streamResponse(QList<LabeledImage> images, QString systemPrompt,
+                                                                 QList<ConversationTurn> conversationHistory,
+                                                                 QString userPrompt,
+                                                                 std::optional<QString> authorizationToken,
+                                                                 TextChunkHandler onTextChunk, CancelTokenPtr cancel)
 {
     using Outcome = Result<StreamedTextReply>;
     const std::shared_ptr<ChatRouteSession> session = m_session;
     const Clock& clock = *session->environment().clock;
     const auto started = clock.monotonic();
-    const QByteArray body = QJsonDocument(ClaudeRequestBodies::textTurn(m_model, images, systemPrompt,
-                                                                        conversationHistory, userPrompt))
-                                .toJson(QJsonDocument::Compact);
-    session->environment().console(QStringLiteral("🌐 Claude streaming request: ") + megabytes(body) + QStringLiteral("MB, ")
-                                   + QString::number(images.size()) + QStringLiteral(" image(s)"));
+    const QByteArray body =
+        QJsonDocument(ClaudeRequestBodies::textTurn(m_model, images, systemPrompt, conversationHistory, userPrompt))
+            .toJson(QJsonDocument::Compact);
+    session->environment().console(QStringLiteral("🌐 Claude streaming request: ") + megabytes(body)
+                                   + QStringLiteral("MB, ") + QString::number(images.size())
+                                   + QStringLiteral(" image(s)"));
 
     TextTurnStreamParser parser(std::move(onTextChunk));
     const auto streamed =
@@ -79,9 +81,9 @@ ClaudeAPI::streamResponse(QList<LabeledImage> images, QString systemPrompt, QLis
 }
 
 QCoro::Task<Result<AgentTurnResult>> ClaudeAPI::sendAgentTurn(QString systemPrompt, QJsonArray messages,
-                                                                       QJsonArray tools,
-                                                                       std::optional<QString> authorizationToken,
-                                                                       TextChunkHandler onTextChunk, CancelTokenPtr cancel)
+                                                              QJsonArray tools,
+                                                              std::optional<QString> authorizationToken,
+                                                              TextChunkHandler onTextChunk, CancelTokenPtr cancel)
 {
     using Outcome = Result<AgentTurnResult>;
     const std::shared_ptr<ChatRouteSession> session = m_session;
@@ -101,9 +103,9 @@ QCoro::Task<Result<AgentTurnResult>> ClaudeAPI::sendAgentTurn(QString systemProm
 }
 
 QCoro::Task<Result<QString>> ClaudeAPI::generateAcknowledgment(QString transcript,
-                                                                        QList<ConversationTurn> recentHistory,
-                                                                        std::optional<QString> authorizationToken,
-                                                                        CancelTokenPtr cancel)
+                                                               QList<ConversationTurn> recentHistory,
+                                                               std::optional<QString> authorizationToken,
+                                                               CancelTokenPtr cancel)
 {
     using Outcome = Result<QString>;
     const std::shared_ptr<ChatRouteSession> session = m_session;
@@ -116,9 +118,8 @@ QCoro::Task<Result<QString>> ClaudeAPI::generateAcknowledgment(QString transcrip
     co_return Outcome::success(ClaudeReplyParser::acknowledgment(reply.value()));
 }
 
-QCoro::Task<Result<MeetingSummaryReply>> ClaudeAPI::summarizeMeeting(QString transcript,
-                                                                              std::optional<QString> authorizationToken,
-                                                                              CancelTokenPtr cancel)
+QCoro::Task<Result<MeetingSummaryReply>>
+ClaudeAPI::summarizeMeeting(QString transcript, std::optional<QString> authorizationToken, CancelTokenPtr cancel)
 {
     using Outcome = Result<MeetingSummaryReply>;
     const std::shared_ptr<ChatRouteSession> session = m_session;

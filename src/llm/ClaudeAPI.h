@@ -2,13 +2,13 @@
 
 #include "llm/AgentTurnResult.h"
 #include "llm/ClaudeAPIEnvironment.h"
-#include "platform/HttpRequest.h"
-#include "platform/Result.h"
 #include "llm/ConversationTurn.h"
 #include "llm/LabeledImage.h"
 #include "llm/MeetingSummaryReply.h"
 #include "llm/StreamedTextReply.h"
 #include "platform/CancelToken.h"
+#include "platform/HttpRequest.h"
+#include "platform/Result.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -57,29 +57,25 @@ public:
 
     // One plain conversational turn; onTextChunk receives the whole answer so far after every
     // fragment.
-    QCoro::Task<Result<StreamedTextReply>>
-    streamResponse(QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> conversationHistory,
-                   QString userPrompt, std::optional<QString> authorizationToken, TextChunkHandler onTextChunk,
-                   CancelTokenPtr cancel = {});
+    QCoro::Task<Result<StreamedTextReply>> streamResponse(QList<LabeledImage> images, QString systemPrompt,
+                                                          QList<ConversationTurn> conversationHistory,
+                                                          QString userPrompt, std::optional<QString> authorizationToken,
+                                                          TextChunkHandler onTextChunk, CancelTokenPtr cancel = {});
 
     // One model turn of the agent loop with the tool catalogue. messages are sent as given, except
     // that the last one carries the prompt-cache mark.
-    QCoro::Task<Result<AgentTurnResult>> sendAgentTurn(QString systemPrompt, QJsonArray messages,
-                                                                QJsonArray tools,
-                                                                std::optional<QString> authorizationToken,
-                                                                TextChunkHandler onTextChunk,
-                                                                CancelTokenPtr cancel = {});
+    QCoro::Task<Result<AgentTurnResult>> sendAgentTurn(QString systemPrompt, QJsonArray messages, QJsonArray tools,
+                                                       std::optional<QString> authorizationToken,
+                                                       TextChunkHandler onTextChunk, CancelTokenPtr cancel = {});
 
     // One short spoken line acknowledging the request; empty when the reply has no text.
-    QCoro::Task<Result<QString>> generateAcknowledgment(QString transcript,
-                                                                 QList<ConversationTurn> recentHistory,
-                                                                 std::optional<QString> authorizationToken,
-                                                                 CancelTokenPtr cancel = {});
+    QCoro::Task<Result<QString>> generateAcknowledgment(QString transcript, QList<ConversationTurn> recentHistory,
+                                                        std::optional<QString> authorizationToken,
+                                                        CancelTokenPtr cancel = {});
 
     // Title, summary, action items and facts of a transcribed meeting.
-    QCoro::Task<Result<MeetingSummaryReply>> summarizeMeeting(QString transcript,
-                                                                       std::optional<QString> authorizationToken,
-                                                                       CancelTokenPtr cancel = {});
+    QCoro::Task<Result<MeetingSummaryReply>>
+    summarizeMeeting(QString transcript, std::optional<QString> authorizationToken, CancelTokenPtr cancel = {});
 
 signals:
     void modelChanged();

@@ -42,7 +42,8 @@ QJsonObject shortRequest(const QString& model, int maxTokens, const QString& sys
 QJsonObject ClaudeRequestBodies::imageBlock(const QByteArray& image)
 {
     static constexpr QByteArrayView pngSignature("\x89PNG");
-    const QString mediaType = image.startsWith(pngSignature) ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
+    const QString mediaType =
+        image.startsWith(pngSignature) ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
     const QJsonObject source{{QStringLiteral("type"), QStringLiteral("base64")},
                              {QStringLiteral("media_type"), mediaType},
                              {QStringLiteral("data"), QString::fromLatin1(image.toBase64())}};
@@ -56,10 +57,10 @@ QJsonObject ClaudeRequestBodies::textTurn(const QString& model, const QList<Labe
     QJsonArray messages;
     for (const ConversationTurn& turn : history) {
         if (turn.attachedImageData) {
-            messages.append(message(QStringLiteral("user"),
-                                    QJsonArray{imageBlock(*turn.attachedImageData),
-                                               textBlock(QStringLiteral("📱 Phone scan image")),
-                                               textBlock(turn.userTranscript)}));
+            messages.append(
+                message(QStringLiteral("user"),
+                        QJsonArray{imageBlock(*turn.attachedImageData), textBlock(QStringLiteral("📱 Phone scan image")),
+                                   textBlock(turn.userTranscript)}));
         } else {
             messages.append(message(QStringLiteral("user"), turn.userTranscript));
         }
@@ -88,7 +89,8 @@ QJsonArray ClaudeRequestBodies::withCacheMarkOnLastMessage(QJsonArray messages)
     const QJsonValue content = last.value(QStringLiteral("content"));
     if (content.isArray()) {
         QJsonArray blocks = content.toArray();
-        const bool allObjects = std::all_of(blocks.begin(), blocks.end(), [](const QJsonValue& v) { return v.isObject(); });
+        const bool allObjects =
+            std::all_of(blocks.begin(), blocks.end(), [](const QJsonValue& v) { return v.isObject(); });
         if (blocks.isEmpty() || !allObjects)
             return messages;
         QJsonObject lastBlock = blocks.last().toObject();
@@ -109,12 +111,9 @@ QJsonArray ClaudeRequestBodies::withCacheMarkOnLastMessage(QJsonArray messages)
 QJsonObject ClaudeRequestBodies::agentTurn(const QString& model, const QString& systemPrompt,
                                            const QJsonArray& messages, const QJsonArray& tools)
 {
-    return {{QStringLiteral("model"), model},
-            {QStringLiteral("max_tokens"), agentTurnMaxTokens},
-            {QStringLiteral("stream"), true},
-            {QStringLiteral("system"), cachedSystem(systemPrompt)},
-            {QStringLiteral("tools"), tools},
-            {QStringLiteral("messages"), withCacheMarkOnLastMessage(messages)}};
+    return {{QStringLiteral("model"), model}, {QStringLiteral("max_tokens"), agentTurnMaxTokens},
+            {QStringLiteral("stream"), true}, {QStringLiteral("system"), cachedSystem(systemPrompt)},
+            {QStringLiteral("tools"), tools}, {QStringLiteral("messages"), withCacheMarkOnLastMessage(messages)}};
 }
 
 QJsonObject ClaudeRequestBodies::acknowledgment(const QString& model, const QString& transcript,

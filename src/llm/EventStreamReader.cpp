@@ -7,8 +7,7 @@ constexpr QByteArrayView kDataPrefix("data: ");
 constexpr QByteArrayView kDone("[DONE]");
 } // namespace
 
-EventStreamReader::EventStreamReader(EventHandler onEvent)
-    : m_onEvent(std::move(onEvent))
+EventStreamReader::EventStreamReader(EventHandler onEvent) : m_onEvent(std::move(onEvent))
 {
 }
 
@@ -32,7 +31,8 @@ std::optional<Error> EventStreamReader::failure() const
     if (m_error)
         return m_error;
     if (!m_sawDone && !m_sawMessageStop)
-        return ClaudeAPIError::client(ClaudeAPIError::streamCut, QStringLiteral("The reply stream ended before it was complete"));
+        return ClaudeAPIError::client(ClaudeAPIError::streamCut,
+                                      QStringLiteral("The reply stream ended before it was complete"));
     return std::nullopt;
 }
 
@@ -71,7 +71,8 @@ void EventStreamReader::fail(const QJsonObject& event)
     QString message = error.value(QLatin1String("message")).toString();
     if (message.isEmpty())
         message = error.value(QLatin1String("type")).toString(QStringLiteral("unknown error"));
-    m_error = ClaudeAPIError::withServerText(ClaudeAPIError::streamErrorEvent, QStringLiteral("Stream error: "), message);
+    m_error =
+        ClaudeAPIError::withServerText(ClaudeAPIError::streamErrorEvent, QStringLiteral("Stream error: "), message);
     m_stopped = true;
 }
 

@@ -21,10 +21,9 @@ std::shared_ptr<NetworkReachability> NetworkReachability::system()
         if (!information || !information->supports(QNetworkInformation::Feature::Reachability))
             return watcher;
         watcher->setOnline(reachable(information->reachability()));
-        QObject::connect(information, &QNetworkInformation::reachabilityChanged, watcher.get(),
-                         [watcher = watcher.get()](QNetworkInformation::Reachability now) {
-                             watcher->setOnline(reachable(now));
-                         });
+        QObject::connect(
+            information, &QNetworkInformation::reachabilityChanged, watcher.get(),
+            [watcher = watcher.get()](QNetworkInformation::Reachability now) { watcher->setOnline(reachable(now)); });
         return watcher;
     }();
     return shared;

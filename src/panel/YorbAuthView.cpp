@@ -28,7 +28,11 @@ namespace {
 
 QString colorCss(const QColor& color)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
 }
 
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color)
@@ -218,7 +222,8 @@ QWidget* YorbAuthView::makeCloseRow()
     closeLayout->setContentsMargins(0, 0, 0, 0);
     closeLayout->addWidget(new SymbolView(QStringLiteral("xmark"), 12, secondaryTextColor()));
     close->adoptLabelWidgets();
-    connect(close, &QAbstractButton::clicked, this, [] { NotificationHub::shared().post(NotificationHub::DismissPanel); });
+    connect(close, &QAbstractButton::clicked, this,
+            [] { NotificationHub::shared().post(NotificationHub::DismissPanel); });
     layout->addWidget(close);
     return row;
 }
@@ -315,7 +320,8 @@ void YorbAuthView::submit()
 {
     const QString email = emailInput().trimmed();
     const QString password = passwordInput();
-    QCoro::Task<void> request = m_isSignUpMode ? m_authManager.signUp(email, password) : m_authManager.signIn(email, password);
+    QCoro::Task<void> request =
+        m_isSignUpMode ? m_authManager.signUp(email, password) : m_authManager.signIn(email, password);
     // The outcome arrives through the account manager's published state.
     QCoro::connect(std::move(request), this, [] {});
 }

@@ -13,13 +13,25 @@ QString AppPaths::xdg(const char* variable, const QString& homeRelative)
     return QDir::homePath() + QLatin1Char('/') + homeRelative;
 }
 
-QString AppPaths::dataDir() { return xdg("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/Yorb"); }
-QString AppPaths::logDir() { return xdg("XDG_STATE_HOME", QStringLiteral(".local/state")) + QStringLiteral("/Yorb"); }
-QString AppPaths::configDir() { return xdg("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/Yorb"); }
+QString AppPaths::dataDir()
+{
+    return xdg("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/Yorb");
+}
+QString AppPaths::logDir()
+{
+    return xdg("XDG_STATE_HOME", QStringLiteral(".local/state")) + QStringLiteral("/Yorb");
+}
+QString AppPaths::configDir()
+{
+    return xdg("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/Yorb");
+}
 QString AppPaths::cacheDir()
 {
     return xdg("XDG_CACHE_HOME", QStringLiteral(".cache")) + QStringLiteral("/Yorb");
 }
-QString AppPaths::autostartDir() { return xdg("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/autostart"); }
+QString AppPaths::autostartDir()
+{
+    return xdg("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/autostart");
+}
 
 } // namespace kolvi

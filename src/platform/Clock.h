@@ -21,9 +21,11 @@ public:
 
     // Runs fn once after delay on context's thread, unless the handle is gone or cancelled, or
     // context is gone.
-    [[nodiscard]] virtual TimerHandle schedule(std::chrono::milliseconds delay, QObject* context, std::function<void()> fn) = 0;
+    [[nodiscard]] virtual TimerHandle schedule(std::chrono::milliseconds delay, QObject* context,
+                                               std::function<void()> fn) = 0;
     // Runs fn every interval until the handle is gone or cancelled, or context is gone.
-    [[nodiscard]] virtual TimerHandle repeat(std::chrono::milliseconds interval, QObject* context, std::function<void()> fn) = 0;
+    [[nodiscard]] virtual TimerHandle repeat(std::chrono::milliseconds interval, QObject* context,
+                                             std::function<void()> fn) = 0;
 
     // The real clock, shared by the whole program.
     static Clock& system();

@@ -17,7 +17,10 @@ namespace kolvi {
 class ClockDelay {
 public:
     ClockDelay(Clock& clock, std::chrono::milliseconds delay, QObject* context, CancelTokenPtr token)
-        : m_clock(clock), m_delay(delay), m_context(context), m_token(std::move(token))
+        : m_clock(clock)
+        , m_delay(delay)
+        , m_context(context)
+        , m_token(std::move(token))
     {
     }
 
@@ -38,7 +41,7 @@ public:
         wait->timer = m_clock.schedule(m_delay, m_context, resume);
     }
 
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 
 private:
     // Shared by everything that may end the wait; the first one resumes, the others find it done.

@@ -27,8 +27,8 @@ int defaultPort(const QUrl& url)
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(defaultPort(a)) == b.port(defaultPort(b));
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
 QString sizeText(qsizetype bytes)
@@ -71,7 +71,7 @@ public:
         if (m_headersToo)
             m_headers = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, resume);
     }
-    void await_resume() const {}
+    void await_resume() const { }
 
 private:
     QNetworkReply* m_reply;
@@ -194,7 +194,9 @@ struct HttpClient::Exchange {
     }
 };
 
-HttpClient::HttpClient(Clock& clock) : m_clock(clock), m_network(std::make_shared<QNetworkAccessManager>()) {}
+HttpClient::HttpClient(Clock& clock) : m_clock(clock), m_network(std::make_shared<QNetworkAccessManager>())
+{
+}
 
 HttpClient::~HttpClient() = default;
 
@@ -210,7 +212,8 @@ QCoro::Task<Result<HttpResponse>> HttpClient::stream(HttpRequest request, DataHa
 
 Error HttpClient::timedOut()
 {
-    return Error::described(transportDomain, QNetworkReply::TimeoutError, QStringLiteral("The service didn't answer in time."));
+    return Error::described(transportDomain, QNetworkReply::TimeoutError,
+                            QStringLiteral("The service didn't answer in time."));
 }
 
 Error HttpClient::transportError(QNetworkReply::NetworkError code, const QUrl& url, bool answered)
@@ -219,14 +222,16 @@ Error HttpClient::transportError(QNetworkReply::NetworkError code, const QUrl& u
     QString text;
     switch (code) {
     case QNetworkReply::ConnectionRefusedError:
-        text = QStringLiteral("%1 refused the connection. The service may not be running, or the address may be wrong.").arg(place);
+        text = QStringLiteral("%1 refused the connection. The service may not be running, or the address may be wrong.")
+                   .arg(place);
         break;
     case QNetworkReply::RemoteHostClosedError:
         text = answered ? QStringLiteral("%1 closed the connection before its answer was complete.").arg(place)
                         : QStringLiteral("%1 closed the connection without answering.").arg(place);
         break;
     case QNetworkReply::HostNotFoundError:
-        text = QStringLiteral("The address %1 couldn't be found. Check the network connection and the address.").arg(url.host());
+        text = QStringLiteral("The address %1 couldn't be found. Check the network connection and the address.")
+                   .arg(url.host());
         break;
     case QNetworkReply::TimeoutError:
         return timedOut();
@@ -277,11 +282,13 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
     const QUrl& url = request.url;
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
-        co_return Outcome::failure(failure(unusableAddress, QStringLiteral("\"%1\" is not a usable web address.").arg(url.toDisplayString())));
+        co_return Outcome::failure(
+            failure(unusableAddress, QStringLiteral("\"%1\" is not a usable web address.").arg(url.toDisplayString())));
     if (request.carriesCredentials() && !UrlPolicy::mayCarrySecrets(url)) {
-        co_return Outcome::failure(failure(insecureAddress, QStringLiteral("Credentials are sent only over https (or http to "
-                                                                           "this computer), not to ")
-                                                                + url.toDisplayString()));
+        co_return Outcome::failure(failure(insecureAddress,
+                                           QStringLiteral("Credentials are sent only over https (or http to "
+                                                          "this computer), not to ")
+                                               + url.toDisplayString()));
     }
 
     Exchange exchange;
@@ -395,15 +402,17 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
     if (cancelled())
         co_return Outcome::cancelled();
     if (tooLarge) {
-        co_return Outcome::failure(failure(bodyTooLarge, QStringLiteral("%1 sent an answer larger than the %2 it may "
-                                                                        "have; it was not read.")
-                                                             .arg(placeOf(url), sizeText(request.bodyLimit))));
+        co_return Outcome::failure(failure(bodyTooLarge,
+                                           QStringLiteral("%1 sent an answer larger than the %2 it may "
+                                                          "have; it was not read.")
+                                               .arg(placeOf(url), sizeText(request.bodyLimit))));
     }
     if (complete)
         co_return Outcome::success(std::move(response));
     if (!status) {
-        co_return Outcome::failure(exchange.transportFailure(url, false).value_or(
-            failure(noAnswer, QStringLiteral("%1 sent no HTTP answer.").arg(placeOf(url)))));
+        co_return Outcome::failure(
+            exchange.transportFailure(url, false)
+                .value_or(failure(noAnswer, QStringLiteral("%1 sent no HTTP answer.").arg(placeOf(url)))));
     }
     response.status = *status;
     // A cut error body ended the read on purpose; any other failure after the status line is the

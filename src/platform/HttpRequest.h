@@ -13,8 +13,9 @@ namespace kolvi {
 struct HttpRequest {
     // Where a redirect to another origin may lead.
     enum class Redirects {
-        sameOrigin,           // a redirect to another origin fails the request
-        anywhereWithoutCredentials, // followed to any https (or loopback) address, for requests that carry no credential
+        sameOrigin, // a redirect to another origin fails the request
+        anywhereWithoutCredentials, // followed to any https (or loopback) address, for requests that carry no
+                                    // credential
     };
 
     QByteArray method = "GET";
@@ -34,7 +35,7 @@ struct HttpRequest {
     Redirects redirects = Redirects::sameOrigin;
 
     HttpRequest() = default;
-    HttpRequest(QByteArray method, QUrl url) : method(std::move(method)), url(std::move(url)) {}
+    HttpRequest(QByteArray method, QUrl url) : method(std::move(method)), url(std::move(url)) { }
 
     void setHeader(const QByteArray& name, const QByteArray& value);
     void setCredential(const QByteArray& name, const QByteArray& value);

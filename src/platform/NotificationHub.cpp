@@ -17,7 +17,8 @@ void NotificationHub::post(const QString& name)
         emit posted(name);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, name] { emit posted(name); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, name] { emit posted(name); }, Qt::QueuedConnection);
 }
 
 } // namespace kolvi

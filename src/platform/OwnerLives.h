@@ -11,8 +11,7 @@ namespace kolvi {
 
 // What co_await ifOwnerLives(owner, awaitable) gives: the awaited value, or nothing once the owner
 // is gone (true or false for an awaitable without a value).
-template <typename T>
-using OwnerLivesResult = std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>;
+template <typename T> using OwnerLivesResult = std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>;
 
 // Awaits awaitable and then continues only if owner still lives:
 //

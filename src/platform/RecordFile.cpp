@@ -27,8 +27,8 @@ QString temporaryPrefix(const QFileInfo& record)
 void removeStaleTemporaries(const QFileInfo& record)
 {
     QDir folder = record.absoluteDir();
-    const QStringList stale = folder.entryList({temporaryPrefix(record) + QLatin1Char('*')},
-                                               QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList stale =
+        folder.entryList({temporaryPrefix(record) + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : stale)
         folder.remove(name);
 }

@@ -4,9 +4,7 @@
 
 namespace kolvi {
 
-SerialQueue::SerialQueue(QString label)
-    : m_label(std::move(label))
-    , m_thread([this] { run(); })
+SerialQueue::SerialQueue(QString label) : m_label(std::move(label)), m_thread([this] { run(); })
 {
     // Thread names are limited to 15 bytes; the tail of the label is the telling part.
     pthread_setname_np(m_thread.native_handle(), m_label.right(15).toUtf8().constData());

@@ -14,11 +14,13 @@ namespace kolvi {
 // signal (true) or once the deadline has passed on the clock (false), whichever comes first. The
 // sender must outlive the wait (the awaiting coroutine usually owns it).
 // Build it as a named variable before awaiting it (GCC 12 destroys awaited temporaries twice).
-template <typename Sender, typename Signal>
-class SignalOrDeadline {
+template <typename Sender, typename Signal> class SignalOrDeadline {
 public:
     SignalOrDeadline(Clock& clock, std::chrono::milliseconds deadline, Sender* sender, Signal signal)
-        : m_clock(clock), m_deadline(deadline), m_sender(sender), m_signal(signal)
+        : m_clock(clock)
+        , m_deadline(deadline)
+        , m_sender(sender)
+        , m_signal(signal)
     {
     }
 

@@ -9,7 +9,7 @@ namespace {
 
 class TimerTask : public ScheduledTask {
 public:
-    explicit TimerTask(QTimer* timer) : m_timer(timer) {}
+    explicit TimerTask(QTimer* timer) : m_timer(timer) { }
     ~TimerTask() override = default;
 
     void cancel() override
@@ -54,7 +54,7 @@ TimerHandle SystemClock::repeat(std::chrono::milliseconds interval, QObject* con
 }
 
 TimerHandle SystemClock::start(std::chrono::milliseconds interval, bool singleShot, QObject* context,
-                                    std::function<void()> fn)
+                               std::function<void()> fn)
 {
     // The timer is a child of the context: it dies with it, and fires on its thread.
     auto* timer = new QTimer(context);

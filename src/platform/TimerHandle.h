@@ -11,7 +11,7 @@ namespace kolvi {
 class TimerHandle {
 public:
     TimerHandle() = default;
-    explicit TimerHandle(std::shared_ptr<ScheduledTask> task) : m_task(std::move(task)) {}
+    explicit TimerHandle(std::shared_ptr<ScheduledTask> task) : m_task(std::move(task)) { }
     TimerHandle(TimerHandle&& other) noexcept = default;
     TimerHandle& operator=(TimerHandle&& other) noexcept;
     TimerHandle(const TimerHandle&) = delete;

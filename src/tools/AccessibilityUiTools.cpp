@@ -84,7 +84,10 @@ std::shared_ptr<UiElement> releasedOnAccessibilityThread(std::unique_ptr<UiEleme
 AccessibilityUiTools::AccessibilityUiTools(std::shared_ptr<UiApplications> applications,
                                            std::shared_ptr<SyntheticInput> input, Clock& clock,
                                            UiTreeWalk::Limits limits)
-    : m_applications(std::move(applications)), m_input(std::move(input)), m_clock(clock), m_limits(std::move(limits))
+    : m_applications(std::move(applications))
+    , m_input(std::move(input))
+    , m_clock(clock)
+    , m_limits(std::move(limits))
 {
     if (!m_limits.now)
         m_limits.now = [&steady = m_clock] { return steady.monotonic(); };
@@ -130,34 +133,34 @@ QCoro::Task<AgentToolExecutionResult> AccessibilityUiTools::executeAXClick(QStri
     if (name.isEmpty())
         co_return AgentToolExecutionResult::text(toolUseID, QStringLiteral("Missing 'name'."), true);
     const QString app = stringParameter(input, QStringLiteral("app")).value_or(QString());
-    QFuture<ClickOutcome> walk = AccessibilityThread::run([applications = m_applications,
-                                                                       limits = m_limits, name, app] {
-        Target found = target(*applications, app);
-        if (!found.application)
-            return ClickOutcome{};
-        UiTreeWalk::Search search = UiTreeWalk::find(std::move(found.application->root), name.toLower(), false, limits);
-        if (!search.match)
-            return ClickOutcome{false, search.stop, std::nullopt, {}};
-        const std::optional<QString> failure = search.match->press();
-        return ClickOutcome{true, search.stop, failure, failure ? search.match->frame() : QRect()};
-    });
+    QFuture<ClickOutcome> walk =
+        AccessibilityThread::run([applications = m_applications, limits = m_limits, name, app] {
+            Target found = target(*applications, app);
+            if (!found.application)
+                return ClickOutcome{};
+            UiTreeWalk::Search search =
+                UiTreeWalk::find(std::move(found.application->root), name.toLower(), false, limits);
+            if (!search.match)
+                return ClickOutcome{false, search.stop, std::nullopt, {}};
+            const std::optional<QString> failure = search.match->press();
+            return ClickOutcome{true, search.stop, failure, failure ? search.match->frame() : QRect()};
+        });
     // Awaited as a named value: a temporary in the awaited expression would be destroyed twice by GCC.
     const ClickOutcome outcome = co_await walk;
     if (!outcome.found) {
         const QString text = QStringLiteral("Could not find element '") + name
-                             + QStringLiteral("'. Try get_ui to see available elements, or use computer left_click "
-                                              "with coordinates.");
-        co_return AgentToolExecutionResult::text(toolUseID, withNote(text, UiTreeWalk::stopNote(outcome.stop, m_limits)),
-                                                 true);
+            + QStringLiteral("'. Try get_ui to see available elements, or use computer left_click "
+                             "with coordinates.");
+        co_return AgentToolExecutionResult::text(toolUseID,
+                                                 withNote(text, UiTreeWalk::stopNote(outcome.stop, m_limits)), true);
     }
     if (!outcome.pressFailure) {
         co_await ClockDelay(m_clock, pauseAfterPress, this, nullptr);
-        co_return AgentToolExecutionResult::text(toolUseID, QStringLiteral("Clicked '") + name
-                                                                + QStringLiteral("' via AXPress."),
-                                                 false);
+        co_return AgentToolExecutionResult::text(
+            toolUseID, QStringLiteral("Clicked '") + name + QStringLiteral("' via AXPress."), false);
     }
     const QString pressError = QStringLiteral("AXPress failed for '") + name + QStringLiteral("': ")
-                               + *outcome.pressFailure + QLatin1Char('.');
+        + *outcome.pressFailure + QLatin1Char('.');
     // An element without a place on screen has no point to click instead.
     if (outcome.frame.isEmpty() || !m_input)
         co_return AgentToolExecutionResult::text(toolUseID, pressError, true);
@@ -197,9 +200,9 @@ QCoro::Task<AgentToolExecutionResult> AccessibilityUiTools::executeAXType(QStrin
     const QString quoted = QLatin1Char('"') + GraphemeText::truncated(*text, previewLength) + QLatin1Char('"');
     if (!outcome.field) {
         const QString notFound = QStringLiteral("Could not find text field '") + fieldName
-                                 + QStringLiteral("'. Try get_ui to see available fields.");
-        co_return AgentToolExecutionResult::text(toolUseID,
-                                                 withNote(notFound, UiTreeWalk::stopNote(outcome.stop, m_limits)), true);
+            + QStringLiteral("'. Try get_ui to see available fields.");
+        co_return AgentToolExecutionResult::text(
+            toolUseID, withNote(notFound, UiTreeWalk::stopNote(outcome.stop, m_limits)), true);
     }
     co_await ClockDelay(m_clock, pauseAfterFocus, this, nullptr);
     QFuture<bool> setting =
@@ -207,7 +210,8 @@ QCoro::Task<AgentToolExecutionResult> AccessibilityUiTools::executeAXType(QStrin
     const bool set = co_await setting;
     if (set)
         co_return AgentToolExecutionResult::text(
-            toolUseID, QStringLiteral("Set '") + fieldName + QStringLiteral("' to ") + quoted + QLatin1Char('.'), false);
+            toolUseID, QStringLiteral("Set '") + fieldName + QStringLiteral("' to ") + quoted + QLatin1Char('.'),
+            false);
     // Pasting is only safe into the field itself: without its focus the keys would land elsewhere.
     if (!outcome.focused)
         co_return AgentToolExecutionResult::text(toolUseID,

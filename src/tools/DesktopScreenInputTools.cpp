@@ -117,12 +117,13 @@ QCoro::Task<void> DesktopScreenInputTools::pause(std::chrono::milliseconds durat
     co_await ClockDelay(m_clock, duration, this, nullptr);
 }
 
-QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::executeTakeScreenshot(
-    QString toolUseID, std::shared_ptr<AgentToolSession> session)
+QCoro::Task<AgentToolExecutionResult>
+DesktopScreenInputTools::executeTakeScreenshot(QString toolUseID, std::shared_ptr<AgentToolSession> session)
 {
     const Captures captured = co_await m_capture(false, screenshotMaxDimension);
     if (!captured.isSuccess())
-        co_return ToolResult::text(toolUseID, QStringLiteral("Screenshot failed: ") + captured.error().description, true);
+        co_return ToolResult::text(toolUseID, QStringLiteral("Screenshot failed: ") + captured.error().description,
+                                   true);
     if (captured.value().isEmpty())
         co_return ToolResult::text(toolUseID, QStringLiteral("No screens available to capture."), true);
 
@@ -138,8 +139,9 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::executeTakeScreen
     co_return ToolResult{toolUseID, text, shown.imageData, false};
 }
 
-QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::executeComputer(QString toolUseID, QJsonObject input,
-                                                                               std::shared_ptr<AgentToolSession> session)
+QCoro::Task<AgentToolExecutionResult>
+DesktopScreenInputTools::executeComputer(QString toolUseID, QJsonObject input,
+                                         std::shared_ptr<AgentToolSession> session)
 {
     bool present = false;
     const QString action = readString(input, QStringLiteral("action"), &present);
@@ -164,22 +166,24 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::executeComputer(Q
         co_return co_await type(toolUseID, input);
     if (action == QLatin1StringView("key"))
         co_return co_await pressKeyCombo(toolUseID, input);
-    co_return ToolResult::text(toolUseID,
-                           QStringLiteral("Unknown computer action: '") + action
-                               + QStringLiteral("'. Valid actions: screenshot, left_click, right_click, double_click, "
-                                                "move_mouse, scroll, type, key."),
-                           true);
+    co_return ToolResult::text(
+        toolUseID,
+        QStringLiteral("Unknown computer action: '") + action
+            + QStringLiteral("'. Valid actions: screenshot, left_click, right_click, double_click, "
+                             "move_mouse, scroll, type, key."),
+        true);
 }
 
 QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::click(QString toolUseID, QJsonObject input,
                                                                      AgentToolSession session,
                                                                      InputEventPoster::Button button)
 {
-    const QString label = button == InputEventPoster::Button::left ? QStringLiteral("Left click")
-                                                                    : QStringLiteral("Right click");
+    const QString label =
+        button == InputEventPoster::Button::left ? QStringLiteral("Left click") : QStringLiteral("Right click");
     const std::optional<ModelPoint> point = readPoint(input);
     if (!point)
-        co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'x' or 'y' coordinate for %1.").arg(label.toLower()), true);
+        co_return ToolResult::text(toolUseID,
+                                   QStringLiteral("Missing 'x' or 'y' coordinate for %1.").arg(label.toLower()), true);
     const QString failed = postFailed(label.toLower());
     QCoro::Task<bool> clicking = clickAt(button, eventPoint(session, *point));
     if (!co_await clicking)
@@ -244,9 +248,9 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::scroll(QString to
     if (!present)
         direction = QStringLiteral("down");
     // Kept one off the lowest value so that turning it the other way can't overflow.
-    const qint32 amount = std::max(
-        ToolCoordinates::whole32(ToolCoordinates::number(input, QStringLiteral("scroll_amount")).value_or(3)),
-        -std::numeric_limits<qint32>::max());
+    const qint32 amount =
+        std::max(ToolCoordinates::whole32(ToolCoordinates::number(input, QStringLiteral("scroll_amount")).value_or(3)),
+                 -std::numeric_limits<qint32>::max());
 
     int vertical = 0;
     int horizontal = 0;
@@ -276,7 +280,8 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::type(QString tool
     if (!co_await pasting)
         co_return ToolResult::text(toolUseID, QStringLiteral("Failed to create paste event."), true);
     co_await pause(100ms);
-    co_return ToolResult::text(toolUseID, QStringLiteral("Typed: \"%1\"").arg(GraphemeText::truncated(text, 60)), false);
+    co_return ToolResult::text(toolUseID, QStringLiteral("Typed: \"%1\"").arg(GraphemeText::truncated(text, 60)),
+                               false);
 }
 
 QCoro::Task<bool> DesktopScreenInputTools::paste(QString text)
@@ -298,12 +303,13 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::pressKeyCombo(QSt
         co_return ToolResult::text(toolUseID, QStringLiteral("Missing 'key' parameter."), true);
     const KeyCombo parsed = KeyCombo::parse(combo);
     if (!parsed.keysym)
-        co_return ToolResult::text(toolUseID,
-                               QStringLiteral("Unknown key '%1' in combo '%2'. Supported: letters a-z, numbers 0-9, "
-                                              "return, escape, tab, space, delete, arrow keys, f1-f12, and modifier "
-                                              "prefixes cmd/shift/option/ctrl.")
-                                   .arg(parsed.keyName, combo),
-                               true);
+        co_return ToolResult::text(
+            toolUseID,
+            QStringLiteral("Unknown key '%1' in combo '%2'. Supported: letters a-z, numbers 0-9, "
+                           "return, escape, tab, space, delete, arrow keys, f1-f12, and modifier "
+                           "prefixes cmd/shift/option/ctrl.")
+                .arg(parsed.keyName, combo),
+            true);
     const QString failed = postFailed(QStringLiteral("key '") + combo + QLatin1Char('\''));
     if (!m_poster->pressKey(*parsed.keysym, parsed.modifiers, true))
         co_return ToolResult::text(toolUseID, failed, true);
@@ -338,7 +344,8 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::zoom(QString tool
     const double cropWidth = std::min(imageWidth - left, *width * session.lastScreenshotScaleX);
     const double cropHeight = std::min(imageHeight - top, *height * session.lastScreenshotScaleY);
 
-    const ZoomCut cut = co_await QtConcurrent::run(cutRegion, shown.imageData, QRectF(left, top, cropWidth, cropHeight));
+    const ZoomCut cut =
+        co_await QtConcurrent::run(cutRegion, shown.imageData, QRectF(left, top, cropWidth, cropHeight));
     switch (cut.outcome) {
     case ZoomCut::Outcome::undecodable:
         co_return ToolResult::text(toolUseID, noCapture, true);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/Result.h"
 #include "platform/x11/InputEventPoster.h"
 #include "speech/capture/CompanionScreenCapture.h"
-#include "platform/Result.h"
 #include "tools/ScreenInputTools.h"
 #include "tools/SyntheticInput.h"
 

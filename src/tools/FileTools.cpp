@@ -33,7 +33,7 @@ QString systemErrorText(int error)
 // Closes the descriptor on every path out.
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    explicit FileDescriptor(int fd) : m_fd(fd) { }
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -85,7 +85,7 @@ std::variant<QByteArray, QString> readRegularFile(const QString& path)
         return systemErrorText(errno);
     if (isOwnProcessEntry(file.get()))
         return QStringLiteral("That is this program's own process information.");
-    struct stat info {};
+    struct stat info { };
     if (::fstat(file.get(), &info) != 0)
         return systemErrorText(errno);
     if (S_ISDIR(info.st_mode))
@@ -134,7 +134,7 @@ QString FileTools::homeOf(const QString& user)
     if (user.isEmpty())
         return QDir::homePath();
     std::vector<char> buffer(std::size_t{16} * 1024);
-    struct passwd entry {};
+    struct passwd entry { };
     struct passwd* found = nullptr;
     if (::getpwnam_r(user.toLocal8Bit().constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return {};
@@ -197,10 +197,10 @@ AgentToolExecutionResult FileTools::writeText(const QString& toolUseID, const QS
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!written)
         return failure(file.errorString());
-    return AgentToolExecutionResult::text(
-        toolUseID,
-        QStringLiteral("File written: ") + path + QStringLiteral(" (%1 characters)").arg(GraphemeText::count(content)),
-        false);
+    return AgentToolExecutionResult::text(toolUseID,
+                                          QStringLiteral("File written: ") + path
+                                              + QStringLiteral(" (%1 characters)").arg(GraphemeText::count(content)),
+                                          false);
 }
 
 } // namespace kolvi

@@ -11,7 +11,7 @@ namespace kolvi {
 // modifiers to hold. The model's words are those of another desktop: "cmd"/"command" and
 // "ctrl"/"control" are Control here, "option"/"alt" Alt, "super"/"win" Super.
 struct KeyCombo {
-    QString keyName;                 // lower case, the last piece of the combo
+    QString keyName; // lower case, the last piece of the combo
     unsigned long long modifiers = 0; // KeyModifierFlags
     std::optional<unsigned long> keysym; // none when neither table knows the key
 

@@ -8,8 +8,8 @@ namespace kolvi {
 
 namespace {
 
-const QString createEventMissing = QStringLiteral(
-    "Missing required fields: summary, startDateTime, endDateTime (ISO 8601 with timezone offset).");
+const QString createEventMissing =
+    QStringLiteral("Missing required fields: summary, startDateTime, endDateTime (ISO 8601 with timezone offset).");
 const QString deleteEventMissing =
     QStringLiteral("Missing required field: eventId (get it from google_calendar_list_events).");
 const QString createIssueMissing = QStringLiteral("Missing required fields: owner, repo, title.");
@@ -34,12 +34,15 @@ const QString ProxyCalendarCodeHostingTools::notConnectedText = QStringLiteral(
 
 ProxyCalendarCodeHostingTools::ProxyCalendarCodeHostingTools(ProxyEndpoint endpoint, YorbActionToastPresenter& toasts,
                                                              Clock& clock)
-    : m_endpoint(std::move(endpoint)), m_toasts(toasts), m_http(clock)
+    : m_endpoint(std::move(endpoint))
+    , m_toasts(toasts)
+    , m_http(clock)
 {
 }
 
 QCoro::Task<CalendarCodeHostingTools::Reply>
-ProxyCalendarCodeHostingTools::integrationRequest(QString path, QJsonObject body, std::shared_ptr<AgentToolSession> session)
+ProxyCalendarCodeHostingTools::integrationRequest(QString path, QJsonObject body,
+                                                  std::shared_ptr<AgentToolSession> session)
 {
     const std::shared_ptr<ProxyCalendarCodeHostingTools> self = shared_from_this();
     const std::optional<QUrl> url = m_endpoint.routeURL(path);
@@ -62,9 +65,10 @@ ProxyCalendarCodeHostingTools::integrationRequest(QString path, QJsonObject body
     co_return Reply{QStringLiteral("Calendar request failed (HTTP %1): ").arg(response.status) + text, true};
 }
 
-QCoro::Task<AgentToolExecutionResult>
-ProxyCalendarCodeHostingTools::post(QString toolUseID, QString path, QJsonObject body,
-                                    std::shared_ptr<AgentToolSession> session, std::function<void()> onSuccess)
+QCoro::Task<AgentToolExecutionResult> ProxyCalendarCodeHostingTools::post(QString toolUseID, QString path,
+                                                                          QJsonObject body,
+                                                                          std::shared_ptr<AgentToolSession> session,
+                                                                          std::function<void()> onSuccess)
 {
     const std::shared_ptr<ProxyCalendarCodeHostingTools> self = shared_from_this();
     QCoro::Task<Reply> requesting = integrationRequest(path, body, session);
@@ -135,13 +139,15 @@ ProxyCalendarCodeHostingTools::executeGitHubCreateIssue(QString toolUseID, QJson
     if (!title)
         co_return AgentToolExecutionResult::text(toolUseID, createIssueMissing, true);
 
-    QJsonObject body{{QStringLiteral("owner"), *owner}, {QStringLiteral("repo"), *repo}, {QStringLiteral("title"), *title}};
+    QJsonObject body{
+        {QStringLiteral("owner"), *owner}, {QStringLiteral("repo"), *repo}, {QStringLiteral("title"), *title}};
     copyTexts(input, {"body"}, body);
     YorbActionToastPresenter& toasts = m_toasts;
     const QString subtitle = *title + QStringLiteral(" · ") + *owner + QLatin1Char('/') + *repo;
     QCoro::Task<AgentToolExecutionResult> posting =
         post(toolUseID, ProxyEndpoint::githubCreateIssueRoute, body, session, [&toasts, subtitle] {
-            toasts.show(QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("Issue created"), subtitle);
+            toasts.show(QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("Issue created"),
+                        subtitle);
         });
     co_return co_await posting;
 }

@@ -27,10 +27,12 @@ public:
 
     QCoro::Task<AgentToolExecutionResult> executeCalendarListEvents(QString toolUseID, QJsonObject input,
                                                                     std::shared_ptr<AgentToolSession> session) override;
-    QCoro::Task<AgentToolExecutionResult> executeCalendarCreateEvent(QString toolUseID, QJsonObject input,
-                                                                     std::shared_ptr<AgentToolSession> session) override;
-    QCoro::Task<AgentToolExecutionResult> executeCalendarDeleteEvent(QString toolUseID, QJsonObject input,
-                                                                     std::shared_ptr<AgentToolSession> session) override;
+    QCoro::Task<AgentToolExecutionResult>
+    executeCalendarCreateEvent(QString toolUseID, QJsonObject input,
+                               std::shared_ptr<AgentToolSession> session) override;
+    QCoro::Task<AgentToolExecutionResult>
+    executeCalendarDeleteEvent(QString toolUseID, QJsonObject input,
+                               std::shared_ptr<AgentToolSession> session) override;
     QCoro::Task<AgentToolExecutionResult> executeGitHubCreateIssue(QString toolUseID, QJsonObject input,
                                                                    std::shared_ptr<AgentToolSession> session) override;
     QCoro::Task<Reply> integrationRequest(QString path, QJsonObject body,

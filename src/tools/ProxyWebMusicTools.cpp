@@ -64,7 +64,10 @@ QString searchEntry(const QJsonObject& result)
 
 ProxyWebMusicTools::ProxyWebMusicTools(ProxyEndpoint endpoint, MprisPlayer player, YorbActionToastPresenter& toasts,
                                        Clock& clock)
-    : m_endpoint(std::move(endpoint)), m_player(std::move(player)), m_toasts(toasts), m_http(clock)
+    : m_endpoint(std::move(endpoint))
+    , m_player(std::move(player))
+    , m_toasts(toasts)
+    , m_http(clock)
 {
 }
 
@@ -133,9 +136,11 @@ QCoro::Task<AgentToolExecutionResult> ProxyWebMusicTools::executeSpotifyPlay(QSt
     const Result<void> played = co_await playing;
     if (!played.isSuccess()) {
         const QString why = played.isFailure() ? played.error().description : QString();
-        co_return AgentToolExecutionResult::text(
-            toolUseID, QStringLiteral("Found ") + quoted(match.name) + QStringLiteral(" but couldn't start playback in Spotify: ") + why,
-            true);
+        co_return AgentToolExecutionResult::text(toolUseID,
+                                                 QStringLiteral("Found ") + quoted(match.name)
+                                                     + QStringLiteral(" but couldn't start playback in Spotify: ")
+                                                     + why,
+                                                 true);
     }
 
     const bool hasArtist = !match.artist.isEmpty();
@@ -165,8 +170,8 @@ QCoro::Task<Result<ProxyWebMusicTools::TrackMatch>> ProxyWebMusicTools::spotifyS
     const HttpResponse& response = reply.value();
     if (!response.isSuccess()) {
         const QString text = Utf8Text::decode(response.body).value_or(QString());
-        co_return Outcome::failure(spotifyError(
-            response.status, text.isEmpty() ? QStringLiteral("HTTP %1").arg(response.status) : text));
+        co_return Outcome::failure(
+            spotifyError(response.status, text.isEmpty() ? QStringLiteral("HTTP %1").arg(response.status) : text));
     }
 
     QJsonParseError parseError;
@@ -179,12 +184,14 @@ QCoro::Task<Result<ProxyWebMusicTools::TrackMatch>> ProxyWebMusicTools::spotifyS
         co_return Outcome::failure(spotifyError(noMatchingTrack, QStringLiteral("no matching track found")));
     // The address comes from a server: only the service's own address form is ever played.
     if (!SpotifyPlayer::isPlayableAddress(uri)) {
-        co_return Outcome::failure(spotifyError(
-            unplayableAddress, QStringLiteral("the music search answered with an address that isn't a Spotify track, "
-                                              "album, artist, playlist or episode")));
+        co_return Outcome::failure(
+            spotifyError(unplayableAddress,
+                         QStringLiteral("the music search answered with an address that isn't a Spotify track, "
+                                        "album, artist, playlist or episode")));
     }
-    co_return Outcome::success(TrackMatch{uri, ToolInput::text(track, QStringLiteral("name")).value_or(QStringLiteral("track")),
-                                          ToolInput::text(track, QStringLiteral("artist")).value_or(QString())});
+    co_return Outcome::success(
+        TrackMatch{uri, ToolInput::text(track, QStringLiteral("name")).value_or(QStringLiteral("track")),
+                   ToolInput::text(track, QStringLiteral("artist")).value_or(QString())});
 }
 
 QCoro::Task<Result<void>> ProxyWebMusicTools::play(QString uri)

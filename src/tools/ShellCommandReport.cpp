@@ -11,8 +11,7 @@ QString ShellCommandReport::outputText(const CapturedStream& output)
     const qint64 total = GraphemeText::count(text) + output.droppedCharacters;
     if (total <= outputLimit && output.droppedCharacters == 0)
         return text;
-    return GraphemeText::left(text, outputLimit)
-        + QStringLiteral("\n\n[output truncated — %1 chars total]").arg(total);
+    return GraphemeText::left(text, outputLimit) + QStringLiteral("\n\n[output truncated — %1 chars total]").arg(total);
 }
 
 QString ShellCommandReport::errorText(const CapturedStream& error)
@@ -28,8 +27,8 @@ QString ShellCommandReport::errorText(const CapturedStream& error)
 AgentToolExecutionResult ShellCommandReport::result(const QString& toolUseID, const ShellOutcome& outcome)
 {
     if (outcome.launchError)
-        return AgentToolExecutionResult::text(toolUseID, QStringLiteral("Failed to start command: ") + *outcome.launchError,
-                                              true);
+        return AgentToolExecutionResult::text(toolUseID,
+                                              QStringLiteral("Failed to start command: ") + *outcome.launchError, true);
     QString combined = outputText(outcome.standardOutput);
     const QString error = errorText(outcome.standardError);
     if (!error.isEmpty())

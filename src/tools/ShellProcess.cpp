@@ -12,7 +12,9 @@
 namespace kolvi {
 
 ShellProcess::ShellProcess(ShellSettings settings, Clock& clock, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_clock(clock)
+    : QObject(parent)
+    , m_settings(std::move(settings))
+    , m_clock(clock)
 {
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &ShellProcess::drain);
     connect(&m_process, &QProcess::readyReadStandardError, this, &ShellProcess::drain);

@@ -13,8 +13,7 @@ namespace kolvi {
 
 namespace {
 
-template <typename Int>
-Int truncatedClamped(double value)
+template <typename Int> Int truncatedClamped(double value)
 {
     // -min is a power of two, so both limits are exact doubles.
     constexpr double limit = -double(std::numeric_limits<Int>::min());

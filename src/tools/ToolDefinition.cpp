@@ -3,7 +3,8 @@
 namespace kolvi {
 
 ToolDefinition::ToolDefinition(const QString& name, const QString& description)
-    : m_name(name), m_description(description)
+    : m_name(name)
+    , m_description(description)
 {
 }
 
@@ -41,7 +42,8 @@ ToolDefinition& ToolDefinition::withoutRequired()
 
 QJsonObject ToolDefinition::build() const
 {
-    QJsonObject schema{{QStringLiteral("type"), QStringLiteral("object")}, {QStringLiteral("properties"), m_properties}};
+    QJsonObject schema{{QStringLiteral("type"), QStringLiteral("object")},
+                       {QStringLiteral("properties"), m_properties}};
     if (m_required)
         schema.insert(QStringLiteral("required"), QJsonArray::fromStringList(*m_required));
     return {{QStringLiteral("name"), m_name},

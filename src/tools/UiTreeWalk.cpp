@@ -11,12 +11,12 @@ namespace {
 const QSet<QString>& interactiveRoles()
 {
     static const QSet<QString> roles{
-        QStringLiteral("AXButton"),    QStringLiteral("AXCheckBox"),   QStringLiteral("AXRadioButton"),
-        QStringLiteral("AXTextField"), QStringLiteral("AXTextArea"),   QStringLiteral("AXSearchField"),
+        QStringLiteral("AXButton"),    QStringLiteral("AXCheckBox"),    QStringLiteral("AXRadioButton"),
+        QStringLiteral("AXTextField"), QStringLiteral("AXTextArea"),    QStringLiteral("AXSearchField"),
         QStringLiteral("AXComboBox"),  QStringLiteral("AXPopUpButton"), QStringLiteral("AXMenuButton"),
-        QStringLiteral("AXSlider"),    QStringLiteral("AXMenuItem"),   QStringLiteral("AXLink"),
-        QStringLiteral("AXTab"),       QStringLiteral("AXImage"),      QStringLiteral("AXStaticText"),
-        QStringLiteral("AXHeading"),   QStringLiteral("AXGroup"),      QStringLiteral("AXToolbar"),
+        QStringLiteral("AXSlider"),    QStringLiteral("AXMenuItem"),    QStringLiteral("AXLink"),
+        QStringLiteral("AXTab"),       QStringLiteral("AXImage"),       QStringLiteral("AXStaticText"),
+        QStringLiteral("AXHeading"),   QStringLiteral("AXGroup"),       QStringLiteral("AXToolbar"),
         QStringLiteral("AXCell"),      UiElement::passwordFieldRole,
     };
     return roles;
@@ -25,14 +25,15 @@ const QSet<QString>& interactiveRoles()
 bool isTextFieldRole(const QString& role)
 {
     return role == QLatin1StringView("AXTextField") || role == QLatin1StringView("AXTextArea")
-           || role == QLatin1StringView("AXSearchField");
+        || role == QLatin1StringView("AXSearchField");
 }
 
 // Counts visits and watches the clock for one walk.
 class Budget {
 public:
     explicit Budget(const UiTreeWalk::Limits& limits)
-        : m_limits(limits), m_start(limits.now ? limits.now() : std::chrono::milliseconds(0))
+        : m_limits(limits)
+        , m_start(limits.now ? limits.now() : std::chrono::milliseconds(0))
     {
     }
 
@@ -157,7 +158,7 @@ QString UiTreeWalk::label(const UiElement& element, const QString& role)
         if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
             escaped += QLatin1Char('\\');
         const bool lineBreak = c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
-                               || c == QChar::ParagraphSeparator;
+            || c == QChar::ParagraphSeparator;
         escaped += lineBreak ? QLatin1Char(' ') : c;
     }
     return escaped;

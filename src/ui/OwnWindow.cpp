@@ -64,9 +64,9 @@ void OwnWindow::giveWay()
 
 OwnWindow* OwnWindow::clickThroughPanel(const QString& objectName)
 {
-    auto* panel = new OwnWindow(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus
-                                | Qt::NoDropShadowWindowHint);
+    auto* panel =
+        new OwnWindow(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
+                      | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
     panel->setObjectName(objectName);
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);

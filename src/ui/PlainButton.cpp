@@ -4,8 +4,7 @@
 
 namespace kolvi {
 
-PlainButton::PlainButton(QWidget* parent)
-    : QAbstractButton(parent)
+PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     PointerCursorView::attach(this);

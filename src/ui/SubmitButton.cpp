@@ -15,9 +15,7 @@ constexpr qreal buttonHeight = 42;
 constexpr qreal cornerRadius = 12;
 } // namespace
 
-SubmitButton::SubmitButton(QWidget* parent)
-    : QAbstractButton(parent)
-    , m_spin(new QVariantAnimation(this))
+SubmitButton::SubmitButton(QWidget* parent) : QAbstractButton(parent), m_spin(new QVariantAnimation(this))
 {
     setFocusPolicy(Qt::NoFocus);
     PointerCursorView::attach(this);

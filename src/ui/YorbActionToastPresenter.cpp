@@ -62,7 +62,8 @@ void YorbActionToastPresenter::show(const QString& iconSystemName, const QString
         m_chime();
     if (!m_state.isPresented()) {
         m_state.setPresented(false);
-        m_entranceWorkItem = m_clock.schedule(std::chrono::milliseconds(0), this, [this] { m_state.setPresented(true); });
+        m_entranceWorkItem =
+            m_clock.schedule(std::chrono::milliseconds(0), this, [this] { m_state.setPresented(true); });
     }
     scheduleDismiss();
 }

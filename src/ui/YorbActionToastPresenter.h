@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/YorbActionToastState.h"
 #include "platform/Clock.h"
+#include "ui/YorbActionToastState.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -38,7 +38,8 @@ public:
     static QString formattedEventDate(const std::optional<QString>& date, const QLocale& locale = QLocale::system(),
                                       const QTimeZone& zone = QTimeZone::systemTimeZone());
     // Internet date-time (with or without fractional seconds), else a plain day at local midnight.
-    static std::optional<QDateTime> parseEventDate(const QString& text, const QTimeZone& zone = QTimeZone::systemTimeZone());
+    static std::optional<QDateTime> parseEventDate(const QString& text,
+                                                   const QTimeZone& zone = QTimeZone::systemTimeZone());
 
     YorbActionToastState& state() { return m_state; }
     QWidget* panel() const { return m_panel; }

@@ -47,7 +47,8 @@ QRectF YorbActionToastView::chipRect() const
 void YorbActionToastView::animatePose()
 {
     const qreal target = m_state.isPresented() ? 1.0 : 0.0;
-    if (qFuzzyCompare(m_animation->endValue().toReal() + 1, target + 1) && m_animation->state() == QAbstractAnimation::Running)
+    if (qFuzzyCompare(m_animation->endValue().toReal() + 1, target + 1)
+        && m_animation->state() == QAbstractAnimation::Running)
         return;
     m_animation->stop();
     m_animation->setStartValue(m_pose);

@@ -26,10 +26,14 @@ QList<YorbCursorColor> YorbCursorColor::allCases()
 QString YorbCursorColor::rawValue() const
 {
     switch (m_case) {
-    case blue: return QStringLiteral("blue");
-    case red: return QStringLiteral("red");
-    case yellow: return QStringLiteral("yellow");
-    case green: return QStringLiteral("green");
+    case blue:
+        return QStringLiteral("blue");
+    case red:
+        return QStringLiteral("red");
+    case yellow:
+        return QStringLiteral("yellow");
+    case green:
+        return QStringLiteral("green");
     }
     return {};
 }
@@ -37,10 +41,14 @@ QString YorbCursorColor::rawValue() const
 QColor YorbCursorColor::color() const
 {
     switch (m_case) {
-    case blue: return QColor::fromRgbF(0.27f, 0.56f, 1.0f);
-    case red: return QColor::fromRgbF(1.0f, 0.32f, 0.32f);
-    case yellow: return QColor::fromRgbF(1.0f, 0.78f, 0.18f);
-    case green: return QColor::fromRgbF(0.3f, 0.82f, 0.52f);
+    case blue:
+        return QColor::fromRgbF(0.27f, 0.56f, 1.0f);
+    case red:
+        return QColor::fromRgbF(1.0f, 0.32f, 0.32f);
+    case yellow:
+        return QColor::fromRgbF(1.0f, 0.78f, 0.18f);
+    case green:
+        return QColor::fromRgbF(0.3f, 0.82f, 0.52f);
     }
     return {};
 }

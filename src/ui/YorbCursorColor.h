@@ -13,7 +13,7 @@ class YorbCursorColor {
 public:
     enum Case { blue, red, yellow, green };
 
-    constexpr YorbCursorColor(Case value = blue) : m_case(value) {}
+    constexpr YorbCursorColor(Case value = blue) : m_case(value) { }
 
     // The case whose raw value equals text exactly (case-sensitive), else none.
     static std::optional<YorbCursorColor> fromRawValue(const QString& text);

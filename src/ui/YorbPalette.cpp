@@ -4,11 +4,11 @@
 
 namespace kolvi {
 
-#define KOLVI_PALETTE_COLOR(member, value)                                                         \
-    const QColor& YorbPalette::member()                                                            \
-    {                                                                                              \
-        static const QColor color = value;                                                         \
-        return color;                                                                              \
+#define KOLVI_PALETTE_COLOR(member, value)                                                                             \
+    const QColor& YorbPalette::member()                                                                                \
+    {                                                                                                                  \
+        static const QColor color = value;                                                                             \
+        return color;                                                                                                  \
     }
 
 KOLVI_PALETTE_COLOR(white, QColor(Qt::white))

@@ -11,7 +11,7 @@ public:
     static const QColor& skyBlue();
     static const QColor& blue();
     static const QColor& royalBlue();
-    static const QColor& accent();      // royalBlue: primary buttons and their glow
+    static const QColor& accent(); // royalBlue: primary buttons and their glow
     static const QColor& accentLight(); // blue: secondary actions
     static const QColor& coral();
     static const QColor& mint();

@@ -26,16 +26,17 @@ public:
     YorbToolMode toolMode() const override { return m_mode; }
     void setToolMode(YorbToolMode mode) override { m_mode = mode; }
     std::optional<QString> authorizationToken() const override { return {}; }
-    void setAuthorizationToken(const std::optional<QString>&) override {}
+    void setAuthorizationToken(const std::optional<QString>&) override { }
     double lastScreenshotScaleX() const override { return 1; }
     double lastScreenshotScaleY() const override { return 1; }
-    void setLastScreenshotScale(double, double) override {}
+    void setLastScreenshotScale(double, double) override { }
     std::optional<QString> riskyCommandReason(const QString&) const override { return std::nullopt; }
     QString stepSummary(const QString& toolName, const QJsonObject&) const override { return toolName; }
     QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall call) override
     {
         if (call.toolName == QLatin1StringView("take_screenshot"))
-            co_return AgentToolExecutionResult{call.toolUseID, QStringLiteral("Screenshot captured."), screenJPEG, false};
+            co_return AgentToolExecutionResult{call.toolUseID, QStringLiteral("Screenshot captured."), screenJPEG,
+                                               false};
         co_return AgentToolExecutionResult::text(call.toolUseID, QStringLiteral("No such file: /nope"), true);
     }
 
@@ -49,11 +50,11 @@ TEST(AgentLoopOverHttp, ToolResultsGoBackWithTheImageBeforeTheTextAndTheirErrorF
 {
     LoopbackHttpServer server;
     const QByteArray firstReply = messageStartEvent() + pingEvent() + textBlock(0, QStringLiteral("Let me look."))
-                                  + toolUseBlock(1, "toolu_shot", "take_screenshot", {"{", "}"})
-                                  + toolUseBlock(2, "toolu_read", "read_file", {R"({"pa)", R"(th": "/no)", R"(pe"})"})
-                                  + stopReasonEvent("tool_use") + messageStopEvent();
+        + toolUseBlock(1, "toolu_shot", "take_screenshot", {"{", "}"})
+        + toolUseBlock(2, "toolu_read", "read_file", {R"({"pa)", R"(th": "/no)", R"(pe"})"})
+        + stopReasonEvent("tool_use") + messageStopEvent();
     const QByteArray secondReply = messageStartEvent() + textBlock(0, QStringLiteral("The file is missing."))
-                                   + stopReasonEvent("end_turn") + messageStopEvent();
+        + stopReasonEvent("end_turn") + messageStopEvent();
     int calls = 0;
     server.route("POST", "/chat", [&](const LoopbackHttpServer::Request&) {
         return eventStream(inPieces(++calls == 1 ? firstReply : secondReply, 41, 1));
@@ -77,11 +78,11 @@ TEST(AgentLoopOverHttp, ToolResultsGoBackWithTheImageBeforeTheTextAndTheirErrorF
     services.notifications = &hub;
     manager.setLoopServices(services);
 
-    const auto result = finish(manager.runNormalInteraction({}, QStringLiteral("system"), {}, QStringLiteral("read /nope"),
-                                                            QStringLiteral("token"), {}, {}, {}, {},
-                                                            YorbToolMode::agentTask));
-    ASSERT_TRUE(result) << "requests: " << server.requestsTo(QStringLiteral("/chat")).size() << " console: "
-                        << recorder->console.join('|').toStdString();
+    const auto result =
+        finish(manager.runNormalInteraction({}, QStringLiteral("system"), {}, QStringLiteral("read /nope"),
+                                            QStringLiteral("token"), {}, {}, {}, {}, YorbToolMode::agentTask));
+    ASSERT_TRUE(result) << "requests: " << server.requestsTo(QStringLiteral("/chat")).size()
+                        << " console: " << recorder->console.join('|').toStdString();
     ASSERT_TRUE(result->isSuccess()) << result->error().description.toStdString();
     EXPECT_EQ(result->value().answer, QStringLiteral("The file is missing."));
 
@@ -110,6 +111,6 @@ TEST(AgentLoopOverHttp, ToolResultsGoBackWithTheImageBeforeTheTextAndTheirErrorF
     const QJsonObject read = results[1].toObject();
     EXPECT_EQ(read.value("tool_use_id").toString(), QStringLiteral("toolu_read"));
     EXPECT_TRUE(read.value("is_error").toBool());
-    EXPECT_EQ(read.value("content").toArray(), (QJsonArray{QJsonObject{{"type", "text"}, {"text", "No such file: /nope"}}}));
+    EXPECT_EQ(read.value("content").toArray(),
+              (QJsonArray{QJsonObject{{"type", "text"}, {"text", "No such file: /nope"}}}));
 }
-

@@ -1,5 +1,5 @@
-#include "agent/AgentConfirmationRequest.h"
 #include "agent/AgentMessages.h"
+#include "agent/AgentConfirmationRequest.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -13,8 +13,10 @@ const QByteArray jpeg("\xff\xd8\xff\xe0-rest", 9);
 
 QJsonObject image(const QByteArray& data, const char* mediaType)
 {
-    return {{"type", "image"},
-            {"source", QJsonObject{{"type", "base64"}, {"media_type", mediaType}, {"data", QString::fromLatin1(data.toBase64())}}}};
+    return {
+        {"type", "image"},
+        {"source",
+         QJsonObject{{"type", "base64"}, {"media_type", mediaType}, {"data", QString::fromLatin1(data.toBase64())}}}};
 }
 
 QJsonObject text(const QString& value)
@@ -24,15 +26,21 @@ QJsonObject text(const QString& value)
 
 TEST(AgentMessagesTest, HistoryAndScreenshotsBecomeFiveMessages)
 {
-    const QList<ConversationTurn> history{{"open the mail", "Opened it.", std::nullopt}, {"what is this?", "A receipt.", png}};
-    const QJsonArray messages = AgentMessages::buildInitialMessages(history, {{jpeg, "Screen 1 (cursor here)"}}, "tidy up");
+    const QList<ConversationTurn> history{{"open the mail", "Opened it.", std::nullopt},
+                                          {"what is this?", "A receipt.", png}};
+    const QJsonArray messages =
+        AgentMessages::buildInitialMessages(history, {{jpeg, "Screen 1 (cursor here)"}}, "tidy up");
 
     const QJsonArray expected{
         QJsonObject{{"role", "user"}, {"content", "open the mail"}},
         QJsonObject{{"role", "assistant"}, {"content", "Opened it."}},
-        QJsonObject{{"role", "user"}, {"content", QJsonArray{image(png, "image/png"), text("📱 Phone scan image"), text("what is this?")}}},
+        QJsonObject{
+            {"role", "user"},
+            {"content", QJsonArray{image(png, "image/png"), text("📱 Phone scan image"), text("what is this?")}}},
         QJsonObject{{"role", "assistant"}, {"content", "A receipt."}},
-        QJsonObject{{"role", "user"}, {"content", QJsonArray{image(jpeg, "image/jpeg"), text("Screen 1 (cursor here)"), text("tidy up")}}},
+        QJsonObject{
+            {"role", "user"},
+            {"content", QJsonArray{image(jpeg, "image/jpeg"), text("Screen 1 (cursor here)"), text("tidy up")}}},
     };
     EXPECT_EQ(messages, expected);
 }
@@ -49,9 +57,13 @@ TEST(AgentMessagesTest, TheAssistantMessageReplaysThinkingTextAndCalls)
     const QJsonObject thinking{{"type", "thinking"}, {"thinking", "hm"}, {"signature", "sig"}};
     const QList<AgentParsedToolCall> calls{{"toolu_1", "read_file", {{"path", "/a"}}}, {"toolu_2", "bash", {}}};
     const QJsonArray blocks = AgentMessages::buildAssistantMessage({}, calls, {thinking}).value("content").toArray();
-    EXPECT_EQ(blocks, (QJsonArray{thinking,
-                                  QJsonObject{{"type", "tool_use"}, {"id", "toolu_1"}, {"name", "read_file"}, {"input", QJsonObject{{"path", "/a"}}}},
-                                  QJsonObject{{"type", "tool_use"}, {"id", "toolu_2"}, {"name", "bash"}, {"input", QJsonObject{}}}}));
+    EXPECT_EQ(
+        blocks,
+        (QJsonArray{
+            thinking,
+            QJsonObject{
+                {"type", "tool_use"}, {"id", "toolu_1"}, {"name", "read_file"}, {"input", QJsonObject{{"path", "/a"}}}},
+            QJsonObject{{"type", "tool_use"}, {"id", "toolu_2"}, {"name", "bash"}, {"input", QJsonObject{}}}}));
 }
 
 TEST(AgentMessagesTest, MissionLabels)
@@ -69,7 +81,8 @@ TEST(AgentMessagesTest, MissionLabels)
 
 TEST(AgentMessagesTest, TheConfirmationShowsTheWholeCommandWithControlsVisible)
 {
-    const QString command = QStringLiteral("echo ok\nrm -rf ~\t#\x1b[2K") + QChar(0x202E) + QStringLiteral("txt.sh") + QString(300, 'z');
+    const QString command =
+        QStringLiteral("echo ok\nrm -rf ~\t#\x1b[2K") + QChar(0x202E) + QStringLiteral("txt.sh") + QString(300, 'z');
     const QString shown = AgentConfirmationRequest{{}, command, {}}.displayedCommand();
     EXPECT_EQ(shown, QStringLiteral("echo ok␊rm -rf ~␉#␛[2K<U+202E>txt.sh") + QString(300, 'z'));
 }

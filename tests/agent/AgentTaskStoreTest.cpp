@@ -67,7 +67,8 @@ TEST_F(AgentTaskStoreTest, RecordingKeepsTheNewestFortyWithSixExchanges)
     {
         auto store = open();
         for (int n = 0; n < 45; ++n)
-            loaded.append(SavedAgentTask{QUuid::createUuid(), QString::number(n), {}, clock.now(), clock.now(), {}}.toJson());
+            loaded.append(
+                SavedAgentTask{QUuid::createUuid(), QString::number(n), {}, clock.now(), clock.now(), {}}.toJson());
     }
     writeFile(QJsonDocument(loaded).toJson());
     auto store = open();
@@ -143,8 +144,11 @@ TEST_F(AgentTaskStoreTest, AFailedWriteKeepsTheTasksAndSaysSo)
 
 TEST_F(AgentTaskStoreTest, ADamagedFileLoadsNothingAndIsKeptAside)
 {
-    for (const QByteArray& damaged : {QByteArray("[{\"id\": \"not json"),
-                                      QByteArray(R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","title":"t","summary":"s","createdAt":1,"updatedAt":2}])")}) {
+    for (
+        const QByteArray& damaged :
+        {QByteArray("[{\"id\": \"not json"),
+         QByteArray(
+             R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","title":"t","summary":"s","createdAt":1,"updatedAt":2}])")}) {
         writeFile(damaged);
         auto store = open();
         EXPECT_TRUE(store->tasks().isEmpty());
@@ -171,7 +175,6 @@ TEST_F(AgentTaskStoreTest, TheFileRoundTripsByteForByte)
     EXPECT_EQ(task.history.first().attachedImageData, QByteArray("\x00\x01\x02", 3));
     EXPECT_FALSE(task.history.last().attachedImageData);
     EXPECT_EQ(task.createdAt, RecordCodec::referenceDate().addMSecs(787000000250));
-
 
     const SavedAgentTask added = store->recordTask("passing", "s", {});
     store->remove(added.id);

@@ -44,9 +44,8 @@ public:
     QList<Result<AgentTurnResult>> script;
     QList<QJsonArray> sentMessages;
 
-    QCoro::Task<Result<AgentTurnResult>> sendAgentTurn(QString, QJsonArray messages, QJsonArray,
-                                                       std::optional<QString>, TextChunkHandler,
-                                                       CancelTokenPtr) override
+    QCoro::Task<Result<AgentTurnResult>> sendAgentTurn(QString, QJsonArray messages, QJsonArray, std::optional<QString>,
+                                                       TextChunkHandler, CancelTokenPtr) override
     {
         sentMessages.append(messages);
         if (sentMessages.size() > script.size())
@@ -68,7 +67,7 @@ public:
     void setAuthorizationToken(const std::optional<QString>& newToken) override { token = newToken; }
     double lastScreenshotScaleX() const override { return 1; }
     double lastScreenshotScaleY() const override { return 1; }
-    void setLastScreenshotScale(double, double) override {}
+    void setLastScreenshotScale(double, double) override { }
     // Set: the next call runs until the test lets it end.
     std::shared_ptr<QPromise<void>> held;
 
@@ -84,8 +83,9 @@ public:
     }
     std::optional<QString> riskyCommandReason(const QString& command) const override
     {
-        return command.contains(QStringLiteral("rm ")) ? std::optional(QStringLiteral("This command will permanently delete files."))
-                                                        : std::nullopt;
+        return command.contains(QStringLiteral("rm "))
+            ? std::optional(QStringLiteral("This command will permanently delete files."))
+            : std::nullopt;
     }
 };
 
@@ -132,7 +132,8 @@ std::vector<LoopCase> loopCases()
 {
     const AgentTurnResult reading = reply({}, {call("read_file", {{"path", "/tmp/a"}})});
     const AgentTurnResult risky = reply({}, {call("bash", {{"command", "rm -rf ~/build"}})});
-    const AgentTurnResult step = reply(QStringLiteral("Click Save."), {call("request_user_step", {{"label", "Click Save"}})});
+    const AgentTurnResult step =
+        reply(QStringLiteral("Click Save."), {call("request_user_step", {{"label", "Click Save"}})});
     const AgentTurnResult done = reply(QStringLiteral("All done."), {}, QStringLiteral("end_turn"));
 
     QList<AgentTurnResult> stepIn14 = repeated(13, reading);
@@ -141,18 +142,50 @@ std::vector<LoopCase> loopCases()
     return {
         {"EndTurnWithToolCallsRunsNoTool",
          {reply(QStringLiteral("Done."), {call("bash", {{"command", "ls"}})}, QStringLiteral("end_turn"))},
-         {}, 1, 0, QStringLiteral("Done."), QStringLiteral("#1 text=\"Done.\" tools=[bash] stop=end_turn"), {}, {}},
-        {"FifteenToolRepliesReachTheCap", repeated(16, reading), {}, 15, 15, capFallback,
-         QStringLiteral("loop ended with no final text (iterations=15) — using fallback line"), {},
+         {},
+         1,
+         0,
+         QStringLiteral("Done."),
+         QStringLiteral("#1 text=\"Done.\" tools=[bash] stop=end_turn"),
+         {},
+         {}},
+        {"FifteenToolRepliesReachTheCap",
+         repeated(16, reading),
+         {},
+         15,
+         15,
+         capFallback,
+         QStringLiteral("loop ended with no final text (iterations=15) — using fallback line"),
+         {},
          AgentStepStatus::completed},
-        {"AUserStepInReplyFourteenStartsAFreshBudget", stepIn14, click, 28, 27, QStringLiteral("Click Save."),
-         QStringLiteral("#15 text=\"\" tools=[read_file] stop=tool_use"), {{QStringLiteral("Click Save."), true}}, AgentStepStatus::completed},
-        {"DenyAnswersTheModelAndTheLoopGoesOn", {risky, done}, deny, 2, 0, QStringLiteral("All done."),
-         QStringLiteral("#2 text=\"All done.\" tools=[] stop=end_turn"), {}, AgentStepStatus::denied},
+        {"AUserStepInReplyFourteenStartsAFreshBudget",
+         stepIn14,
+         click,
+         28,
+         27,
+         QStringLiteral("Click Save."),
+         QStringLiteral("#15 text=\"\" tools=[read_file] stop=tool_use"),
+         {{QStringLiteral("Click Save."), true}},
+         AgentStepStatus::completed},
+        {"DenyAnswersTheModelAndTheLoopGoesOn",
+         {risky, done},
+         deny,
+         2,
+         0,
+         QStringLiteral("All done."),
+         QStringLiteral("#2 text=\"All done.\" tools=[] stop=end_turn"),
+         {},
+         AgentStepStatus::denied},
         {"ResetDuringAConfirmationNeverRunsTheCommand", {risky, done}, reset, 1, 0, std::nullopt, {}, {}, std::nullopt},
         {"ALastReplyOfALineEndGivesTheFallback",
-         {reply(QStringLiteral("Let me look."), {call("read_file")}), reply(QStringLiteral("\n"), {}, QStringLiteral("end_turn"))},
-         {}, 2, 1, emptyFallback, QStringLiteral("(iterations=1)"), {{QStringLiteral("Let me look."), false}},
+         {reply(QStringLiteral("Let me look."), {call("read_file")}),
+          reply(QStringLiteral("\n"), {}, QStringLiteral("end_turn"))},
+         {},
+         2,
+         1,
+         emptyFallback,
+         QStringLiteral("(iterations=1)"),
+         {{QStringLiteral("Let me look."), false}},
          AgentStepStatus::completed},
     };
 }
@@ -187,8 +220,10 @@ protected:
         QObject::connect(&manager, &YorbAgentManager::pendingUserClickRequestChanged, &manager, act);
         return test::finish(manager.runNormalInteraction(
             {}, QStringLiteral("system"), {}, QStringLiteral("tidy my desktop"), QStringLiteral("token"), {},
-            [this](const QString& text, bool isUserStep) { spoken.append({text, isUserStep}); }, {},
-            std::move(onWorkBegan), YorbToolMode::agentTask));
+            [this](const QString& text, bool isUserStep) {
+                spoken.append({text, isUserStep});
+            },
+            {}, std::move(onWorkBegan), YorbToolMode::agentTask));
     }
 
     QTemporaryDir logDir;
@@ -199,7 +234,8 @@ protected:
     RecordingExecutor executor;
     test::FakeBackendAuthClient client;
     AuthManager auth{client, std::nullopt};
-    ClaudeAPI claude{QString(), QStringLiteral("claude-opus-5"),
+    ClaudeAPI claude{QString(),
+                     QStringLiteral("claude-opus-5"),
                      {[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, &clock,
                       [](const QString&) {}, [](const QString&) {}, nullptr}};
     YorbAgentManager manager{claude, auth, clock};
@@ -244,8 +280,9 @@ INSTANTIATE_TEST_SUITE_P(Replies, AgentToolUseLoopTest, ::testing::ValuesIn(loop
 
 TEST_F(AgentToolUseLoopTest, ADeniedCommandReachesTheModelAsAnError)
 {
-    model.script = {Result<AgentTurnResult>::success(reply(QStringLiteral("Cleaning up. [MISSION: tidy the desktop] [MISSION-CONTINUE]"),
-                                                           {call("bash", {{"command", "rm -rf ~/build"}}), call("read_file")})),
+    model.script = {Result<AgentTurnResult>::success(
+                        reply(QStringLiteral("Cleaning up. [MISSION: tidy the desktop] [MISSION-CONTINUE]"),
+                              {call("bash", {{"command", "rm -rf ~/build"}}), call("read_file")})),
                     Result<AgentTurnResult>::success(reply({}, {}, QStringLiteral("end_turn")))};
     const auto result = run(deny);
 
@@ -257,9 +294,13 @@ TEST_F(AgentToolUseLoopTest, ADeniedCommandReachesTheModelAsAnError)
     EXPECT_EQ(results.value("role"), "user");
     const QJsonArray blocks = results.value("content").toArray();
     ASSERT_EQ(blocks.size(), 2);
-    EXPECT_EQ(blocks[0].toObject(), (QJsonObject{{"type", "tool_result"}, {"tool_use_id", model.script[0].value().toolCalls[0].toolUseID},
-                                                 {"content", "Command was denied by the user."}, {"is_error", true}}));
-    EXPECT_EQ(blocks[1].toObject().value("content").toArray().last().toObject(), (QJsonObject{{"type", "text"}, {"text", "ok"}}));
+    EXPECT_EQ(blocks[0].toObject(),
+              (QJsonObject{{"type", "tool_result"},
+                           {"tool_use_id", model.script[0].value().toolCalls[0].toolUseID},
+                           {"content", "Command was denied by the user."},
+                           {"is_error", true}}));
+    EXPECT_EQ(blocks[1].toObject().value("content").toArray().last().toObject(),
+              (QJsonObject{{"type", "text"}, {"text", "ok"}}));
     const QJsonArray assistant = model.sentMessages.at(1).at(1).toObject().value("content").toArray();
     EXPECT_EQ(assistant.size(), 3) << "the reply's text and both calls are replayed";
 }
@@ -293,10 +334,11 @@ TEST_F(AgentToolUseLoopTest, TheUserStepTellsTheModelWhatTheUserSaid)
     EXPECT_EQ(asked.y, 0);
     EXPECT_EQ(manager.agentSteps().first().resultSummary, QStringLiteral("user said: where is it?"));
     const QJsonObject block = model.sentMessages.at(1).last().toObject().value("content").toArray().first().toObject();
-    EXPECT_EQ(block.value("content").toString(),
-              QStringLiteral("The user said: \"where is it?\". If they indicate they are done, take a fresh screenshot and "
-                             "give the next step. If they are confused, stuck, or asking a question, answer it and "
-                             "re-explain THIS step differently — do not advance."));
+    EXPECT_EQ(
+        block.value("content").toString(),
+        QStringLiteral("The user said: \"where is it?\". If they indicate they are done, take a fresh screenshot and "
+                       "give the next step. If they are confused, stuck, or asking a question, answer it and "
+                       "re-explain THIS step differently — do not advance."));
     EXPECT_EQ(block.value("is_error"), false);
 }
 

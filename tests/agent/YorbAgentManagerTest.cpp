@@ -24,15 +24,14 @@ struct LoopProbe {
 
 QCoro::Task<> waitForConfirmation(YorbAgentManager& manager, std::shared_ptr<LoopProbe> probe)
 {
-    const bool allowed = co_await manager.awaitCommandConfirmation(QStringLiteral("rm -rf build"),
-                                                                   QStringLiteral("This command will permanently delete files."));
+    const bool allowed = co_await manager.awaitCommandConfirmation(
+        QStringLiteral("rm -rf build"), QStringLiteral("This command will permanently delete files."));
     ++probe->resumes;
     probe->allowed = allowed;
     probe->endedAsCancelled = manager.agentSteps().isEmpty();
 }
 
-QCoro::Task<> waitForUserStep(YorbAgentManager& manager, std::shared_ptr<LoopProbe> probe,
-                              QJsonObject input = {})
+QCoro::Task<> waitForUserStep(YorbAgentManager& manager, std::shared_ptr<LoopProbe> probe, QJsonObject input = {})
 {
     co_await manager.awaitUserStep(input, 120, 80, QStringLiteral("Click Save"), std::nullopt, std::nullopt,
                                    UserStepWaitMode::click);
@@ -50,8 +49,8 @@ class YorbAgentManagerTest : public ::testing::Test {
 protected:
     ClaudeAPIEnvironment quietEnvironment()
     {
-        return {[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, &clock,
-                [](const QString&) {}, [](const QString&) {}, nullptr};
+        return {[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, &clock, [](const QString&) {},
+                [](const QString&) {}, nullptr};
     }
 
     // A task under way with one row, as the loop leaves it while it waits.
@@ -131,7 +130,7 @@ TEST_F(YorbAgentManagerTest, TheWaitIsInPlaceBeforeTheStepIsPublished)
 {
     bool awaitingWhenPublished = false;
     QObject::connect(&manager, &YorbAgentManager::pendingUserClickRequestChanged, &manager,
-            [&] { awaitingWhenPublished = manager.isAwaitingUserStep(); });
+                     [&] { awaitingWhenPublished = manager.isAwaitingUserStep(); });
     const QJsonObject input = QJsonDocument::fromJson(R"({"w": 40, "h": "20"})").object();
     waitForUserStep(manager, probe, input);
     EXPECT_TRUE(awaitingWhenPublished);

@@ -1,16 +1,16 @@
-#include "FakeBackendAuthClient.h"
-#include "companion/FakeCompanionParts.h"
-#include "ShellTestEnvironment.h"
 #include "app/CompanionAppDelegate.h"
+#include "FakeBackendAuthClient.h"
+#include "ShellTestEnvironment.h"
 #include "app/MenuBarPanelManager.h"
 #include "app/core/AnalyticsClient.h"
 #include "app/core/AuthManager.h"
 #include "companion/CompanionManager.h"
+#include "companion/FakeCompanionParts.h"
 #include "platform/AppSettings.h"
 #include "support/FakeClock.h"
 
-#include <QSignalSpy>
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@ protected:
         CompanionAppEnvironment env;
         env.clock = &clock;
         env.analytics = &analytics;
-        env.loginItem = LoginItem(environment.path() + QStringLiteral("/autostart"), QStringLiteral("/opt/kolvi/kolvi"));
+        env.loginItem =
+            LoginItem(environment.path() + QStringLiteral("/autostart"), QStringLiteral("/opt/kolvi/kolvi"));
         env.companion = test::fakeCompanionParts(permissions, clock, &shortcutKeys);
         env.regionFocusKeySource = [this](const QSet<quint32>&) {
             auto keys = std::make_unique<test::FakeKeySource>();
@@ -47,12 +48,14 @@ protected:
             return keys;
         };
         delegate = std::make_unique<CompanionAppDelegate>(*auth, std::move(env));
-        runningChanges = std::make_unique<QSignalSpy>(&delegate->companionManager(), &CompanionManager::isRunningChanged);
+        runningChanges =
+            std::make_unique<QSignalSpy>(&delegate->companionManager(), &CompanionManager::isRunningChanged);
         delegate->applicationDidFinishLaunching();
     }
     bool regionFocusListens() const
     {
-        return std::any_of(regionFocusKeys.begin(), regionFocusKeys.end(), [](const auto& keys) { return keys && keys->running; });
+        return std::any_of(regionFocusKeys.begin(), regionFocusKeys.end(),
+                           [](const auto& keys) { return keys && keys->running; });
     }
     // Delivers the sign-in values queued so far.
     static void settle() { QCoreApplication::sendPostedEvents(); }

@@ -19,8 +19,8 @@ public:
 
     static AuthSession sessionFor(const QString& email)
     {
-        return AuthSession{QStringLiteral("access"), QStringLiteral("refresh"), QDateTime::currentDateTimeUtc().addSecs(3600),
-                           AuthUser{QStringLiteral("user-1"), email}};
+        return AuthSession{QStringLiteral("access"), QStringLiteral("refresh"),
+                           QDateTime::currentDateTimeUtc().addSecs(3600), AuthUser{QStringLiteral("user-1"), email}};
     }
 
     QCoro::Task<Result<AuthSession>> session() override
@@ -47,10 +47,7 @@ public:
         co_return Result<AuthSignUpResponse>::success(AuthSignUpResponse{session, session.user});
     }
 
-    QCoro::Task<Result<>> signOut(SignOutScope) override
-    {
-        co_return Result<>::success();
-    }
+    QCoro::Task<Result<>> signOut(SignOutScope) override { co_return Result<>::success(); }
 
     // What the service reports when its state changes (a sign-in elsewhere, a token refresh ...).
     void report(AuthChangeEvent event, const std::optional<AuthSession>& session)

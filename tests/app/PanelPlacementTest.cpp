@@ -26,8 +26,8 @@ TEST(PanelPlacement, ClampsInsideTheScreenAndPointsTheCaretAtTheIcon)
     };
     const Case cases[] = {
         {QRectF(1880, 2, 24, 24), 1920 - 8 - 664, 1892 - (1920 - 8 - 332)}, // right edge
-        {QRectF(10, 2, 24, 24), 8, 22 - (8 + 332)},                          // left edge
-        {std::nullopt, 1920 - 8 - 664, 1880 - (1920 - 8 - 332)},            // no icon: near top right
+        {QRectF(10, 2, 24, 24), 8, 22 - (8 + 332)}, // left edge
+        {std::nullopt, 1920 - 8 - 664, 1880 - (1920 - 8 - 332)}, // no icon: near top right
     };
     for (const Case& c : cases) {
         const PanelPlacement placement = PanelPlacement::compute(screen, workArea, c.button, size);

@@ -60,7 +60,8 @@ UserTurn lastUserTurn(const FakeModelProxy::Request& request)
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         const QJsonObject block = blocks[i].toObject();
         if (block.value("type") == QLatin1String("image")) {
-            turn.images.append(QByteArray::fromBase64(block.value("source").toObject().value("data").toString().toLatin1()));
+            turn.images.append(
+                QByteArray::fromBase64(block.value("source").toObject().value("data").toString().toLatin1()));
             turn.labels.append(blocks[i + 1].toObject().value("text").toString());
             ++i;
         } else if (block.value("type") == QLatin1String("text")) {
@@ -200,12 +201,14 @@ protected:
     // Waits until the proxy was asked to speak text.
     bool waitForSpeech(const QString& text)
     {
-        return QTest::qWaitFor([&] {
-            for (const FakeModelProxy::Request& request : proxy().speechRequests())
-                if (speechText(request) == text)
-                    return true;
-            return false;
-        }, 20'000);
+        return QTest::qWaitFor(
+            [&] {
+                for (const FakeModelProxy::Request& request : proxy().speechRequests())
+                    if (speechText(request) == text)
+                        return true;
+                return false;
+            },
+            20'000);
     }
 
     // Push to talk: holds Ctrl+Alt, speaks the words into the microphone once the program listens,
@@ -381,7 +384,8 @@ TEST_F(ProgramTurnDesktop, FailedAndCutRepliesAreApologisedForAndTheNextRequestI
     EXPECT_TRUE(proxy().speechRequests().isEmpty());
     EXPECT_EQ(user.output().count(QStringLiteral("⚠️ Companion response error: ")), 2)
         << user.output().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return user.analyticsEvents().count(QStringLiteral("response_error")) == 2; }, 20'000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return user.analyticsEvents().count(QStringLiteral("response_error")) == 2; }, 20'000))
         << user.analyticsEvents().join(' ').toStdString();
 
     // A request that names both screens sends both, the one under the pointer first.
@@ -405,9 +409,11 @@ TEST_F(ProgramTurnDesktop, AnAgentTurnRunsTheCommandAndSendsItsOutputBack)
                                                       QJsonObject{{"command", "echo hi"}}),
                         FakeModelProxy::textReply(QStringLiteral("It printed hi."))});
     const qsizetype logAt = ask("say hi in a terminal");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy().chatRequests().size() == 2; }, 30'000)) << user.output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy().chatRequests().size() == 2; }, 30'000))
+        << user.output().toStdString();
     const QMap<QString, QJsonObject> results = toolResults(proxy().chatRequests()[1]);
-    ASSERT_TRUE(results.contains(QStringLiteral("toolu_bash"))) << proxy().chatRequests()[1].body.left(3000).toStdString();
+    ASSERT_TRUE(results.contains(QStringLiteral("toolu_bash")))
+        << proxy().chatRequests()[1].body.left(3000).toStdString();
     EXPECT_FALSE(results[QStringLiteral("toolu_bash")].value("is_error").toBool());
     // The command's output, after its exit code.
     const QString output = resultText(results[QStringLiteral("toolu_bash")]);
@@ -444,8 +450,9 @@ TEST_F(ProgramTurnDesktop, ARiskyCommandWaitsInThePanelWhereDenyingItRemovesNoth
     QFile kept(folder + QStringLiteral("/kept.txt"));
     ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
     kept.close();
-    proxy().scriptChat({FakeModelProxy::toolCallReply(QString(), "toolu_rm", "bash", QJsonObject{{"command", "rm -rf ~/x"}}),
-                        FakeModelProxy::textReply(QStringLiteral("I left it alone."))});
+    proxy().scriptChat(
+        {FakeModelProxy::toolCallReply(QString(), "toolu_rm", "bash", QJsonObject{{"command", "rm -rf ~/x"}}),
+         FakeModelProxy::textReply(QStringLiteral("I left it alone."))});
     const qsizetype logAt = ask("clear out my x folder");
 
     // The panel shows the whole command with Deny and Allow.
@@ -466,7 +473,8 @@ TEST_F(ProgramTurnDesktop, ARiskyCommandWaitsInThePanelWhereDenyingItRemovesNoth
 
     // A program busy on a loaded machine may miss the bus's time cap: pressed again, as a user would.
     ASSERT_TRUE(QTest::qWaitFor([&] { return deny->press() == std::nullopt; }, 20'000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy().chatRequests().size() == 2; }, 20'000)) << user.output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy().chatRequests().size() == 2; }, 20'000))
+        << user.output().toStdString();
     const QJsonObject denied = toolResults(proxy().chatRequests()[1]).value(QStringLiteral("toolu_rm"));
     EXPECT_TRUE(denied.value("is_error").toBool());
     EXPECT_EQ(resultText(denied), QStringLiteral("Command was denied by the user."));

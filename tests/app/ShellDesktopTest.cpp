@@ -1,25 +1,25 @@
+#include "RunningProgram.h"
 #include "app/CompanionAppDelegate.h"
 #include "app/MenuBarPanelManager.h"
-#include "RunningProgram.h"
-#include "panel/YorbAuthView.h"
-#include "ui/SubmitButton.h"
 #include "app/core/AuthManager.h"
 #include "app/core/RestAuthClient.h"
+#include "panel/YorbAuthView.h"
 #include "platform/geometry/GlobalCoordinates.h"
 #include "speech/capture/CompanionResponseOverlay.h"
 #include "support/FinishTask.h"
-#include "ui/OwnWindow.h"
-#include "support/LoopbackHttpServer.h"
 #include "support/ImageDifference.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestDesktop.h"
+#include "ui/OwnWindow.h"
+#include "ui/SubmitButton.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -56,8 +56,8 @@ QStringList registeredTrayItems()
 
 bool waitForTrayHost()
 {
-    return QTest::qWaitFor([] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(watcherService); },
-                           10'000);
+    return QTest::qWaitFor(
+        [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(watcherService); }, 10'000);
 }
 
 // The panel as it is on the screen, also kept as a file for people to look at.
@@ -65,8 +65,10 @@ QImage keepPicture(const QWidget& panel, const QString& name)
 {
     const QRect frame = panel.frameGeometry();
     QScreen* screen = panel.screen();
-    const QImage shot = screen->grabWindow(0, frame.x() - screen->geometry().x(), frame.y() - screen->geometry().y(),
-                                           frame.width(), frame.height()).toImage();
+    const QImage shot = screen
+                            ->grabWindow(0, frame.x() - screen->geometry().x(), frame.y() - screen->geometry().y(),
+                                         frame.width(), frame.height())
+                            .toImage();
     QDir().mkpath(QStringLiteral(KOLVI_ARTIFACT_DIR));
     EXPECT_TRUE(shot.save(QStringLiteral(KOLVI_ARTIFACT_DIR "/") + name));
     return shot;
@@ -110,10 +112,13 @@ TEST(ShellDesktop, TheProgramStartsInTheTrayAndASecondLaunchDefersToIt)
     program.start(QStringLiteral(KOLVI_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(10'000));
     QByteArray output;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        output += program.readAllStandardOutput();
-        return output.contains("Registered as login item");
-    }, 20'000)) << output.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            output += program.readAllStandardOutput();
+            return output.contains("Registered as login item");
+        },
+        20'000))
+        << output.toStdString();
     const QList<QByteArray> lines = output.split('\n');
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], "🎯 Kolvi: Starting...");
@@ -358,23 +363,29 @@ TEST(ShellDesktop, WithoutATrayHostOrDeploymentValuesTheProgramSaysSoAndShowsIts
     // No session bus: no tray host can be found (and the test desktop has no other kind of tray).
     QTemporaryDir home;
     QProcessEnvironment environment = freshUserEnvironment(home);
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/no-bus").arg(home.path()));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=%1/no-bus").arg(home.path()));
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(KOLVI_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(10'000));
     QByteArray output;
-    const bool said = QTest::qWaitFor([&] {
-        output += program.readAllStandardOutput();
-        return output.contains("No system tray") && output.contains("deployment.conf");
-    }, 20'000);
+    const bool said = QTest::qWaitFor(
+        [&] {
+            output += program.readAllStandardOutput();
+            return output.contains("No system tray") && output.contains("deployment.conf");
+        },
+        20'000);
     // Its panel (the window titled "Kolvi") is on the screen.
-    const bool panelShown = QTest::qWaitFor([&] {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^Kolvi$")});
-        return search.waitForFinished(5000) && !search.readAllStandardOutput().trimmed().isEmpty();
-    }, 10'000);
+    const bool panelShown = QTest::qWaitFor(
+        [&] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                          QStringLiteral("^Kolvi$")});
+            return search.waitForFinished(5000) && !search.readAllStandardOutput().trimmed().isEmpty();
+        },
+        10'000);
     program.terminate();
     if (!program.waitForFinished(5000))
         program.kill();
@@ -387,15 +398,17 @@ TEST(ShellDesktop, WithoutATrayHostOrDeploymentValuesTheProgramSaysSoAndShowsIts
                               + configFile))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("KOLVI_ProxyBaseURL, KOLVI_BackendProjectURL, KOLVI_BackendAnonKey")));
-    EXPECT_TRUE(text.contains(QStringLiteral("⚠️ Kolvi: No system tray on this desktop, so Kolvi has no tray icon. "
-                                             "Its panel opens now; run kolvi again to bring the panel back after closing it.")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("⚠️ Kolvi: No system tray on this desktop, so Kolvi has no tray icon. "
+                       "Its panel opens now; run kolvi again to bring the panel back after closing it.")));
 }
 
 TEST(ShellDesktop, TerminateInterruptAndHangUpQuitCleanlyStoppingTheCompanion)
 {
     KOLVI_REQUIRE(Display);
     KOLVI_REQUIRE(SessionBus);
-    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}, std::pair{SIGHUP, "SIGHUP"}}) {
+    for (const auto& [signal, name] :
+         {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}, std::pair{SIGHUP, "SIGHUP"}}) {
         QTemporaryDir home;
         QProcess program;
         program.setProcessChannelMode(QProcess::SeparateChannels);
@@ -403,10 +416,13 @@ TEST(ShellDesktop, TerminateInterruptAndHangUpQuitCleanlyStoppingTheCompanion)
         program.start(QStringLiteral(KOLVI_PROGRAM), {});
         ASSERT_TRUE(program.waitForStarted(10'000));
         QByteArray output;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            output += program.readAllStandardOutput();
-            return output.contains("Kolvi: Version");
-        }, 20'000)) << output.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                output += program.readAllStandardOutput();
+                return output.contains("Kolvi: Version");
+            },
+            20'000))
+            << output.toStdString();
 
         ::kill(pid_t(program.processId()), signal);
         ASSERT_TRUE(program.waitForFinished(10'000)) << name;
@@ -430,8 +446,9 @@ TEST(ShellDesktop, ClickingTheTrayIconShowsTheSignInFormAndSigningInClosesIt)
             return test::LoopbackHttpServer::Response::json(
                 400, R"({"error":"invalid_grant","error_description":"Invalid login credentials"})");
         return test::LoopbackHttpServer::Response::json(
-            200, R"({"access_token":"token-1","token_type":"bearer","expires_in":3600,"refresh_token":"refresh-1",)"
-                 R"("user":{"id":"user-1","email":"me@example.com"}})");
+            200,
+            R"({"access_token":"token-1","token_type":"bearer","expires_in":3600,"refresh_token":"refresh-1",)"
+            R"("user":{"id":"user-1","email":"me@example.com"}})");
     });
     MemoryAuthStorage storage;
     RestAuthClient client(server.baseUrl().toString(), QStringLiteral("anon-test-key"), storage, Clock::system());
@@ -456,18 +473,21 @@ TEST(ShellDesktop, ClickingTheTrayIconShowsTheSignInFormAndSigningInClosesIt)
     // The tray host's click: Activate on our own tray item (registered from a connection of ours).
     const uint ourPid = uint(QCoreApplication::applicationPid());
     QString item;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (const QString& candidate : registeredTrayItems()) {
-            const QString name = candidate.section('/', 0, 0);
-            if (QDBusConnection::sessionBus().interface()->servicePid(name).value() == ourPid)
-                item = name;
-        }
-        return !item.isEmpty();
-    }, 10'000)) << registeredTrayItems().join(' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString& candidate : registeredTrayItems()) {
+                const QString name = candidate.section('/', 0, 0);
+                if (QDBusConnection::sessionBus().interface()->servicePid(name).value() == ourPid)
+                    item = name;
+            }
+            return !item.isEmpty();
+        },
+        10'000))
+        << registeredTrayItems().join(' ').toStdString();
     // Asynchronous and without introspection: the item is served by this very thread.
-    QDBusMessage activate = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
-                                                           QStringLiteral("org.kde.StatusNotifierItem"),
-                                                           QStringLiteral("Activate"));
+    QDBusMessage activate =
+        QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                                       QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
     activate << 100 << 10;
     QDBusConnection::sessionBus().asyncCall(activate);
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isPanelVisible(); }, 5000));
@@ -513,10 +533,13 @@ TEST(ShellDesktop, ClickingTheTrayIconShowsTheSignInFormAndSigningInClosesIt)
     QTest::keyClicks(password, QStringLiteral("wrong-pass"));
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return auth.errorMessage().has_value(); }, 10'000));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return manager.panel()->height() > formHeight
-            && manager.panel()->height() == manager.panelView()->sizeHint().height();
-    }, 5000)) << manager.panel()->height() << " for " << manager.panelView()->sizeHint().height();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return manager.panel()->height() > formHeight
+                && manager.panel()->height() == manager.panelView()->sizeHint().height();
+        },
+        5000))
+        << manager.panel()->height() << " for " << manager.panelView()->sizeHint().height();
     QTest::qWait(600);
     keepPicture(*manager.panel(), QStringLiteral("sign-in-panel-error.png"));
 

@@ -2,9 +2,9 @@
 #include "app/LoginItem.h"
 #include "app/SingleInstance.h"
 #include "app/SoftwareUpdater.h"
-#include "ui/YorbSoundPlayer.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
+#include "ui/YorbSoundPlayer.h"
 
 #include <QFile>
 #include <QSettings>
@@ -74,7 +74,8 @@ TEST(SoftwareUpdater, AnnouncesOnlyANewerVersionOnce)
         QVersionNumber current;
         int announcements;
     };
-    for (const Case& c : {Case{QVersionNumber(1, 2, 9), 1}, Case{QVersionNumber(1, 3), 0}, Case{QVersionNumber(2), 0}}) {
+    for (const Case& c :
+         {Case{QVersionNumber(1, 2, 9), 1}, Case{QVersionNumber(1, 3), 0}, Case{QVersionNumber(2), 0}}) {
         SoftwareUpdater updater(server.url(QStringLiteral("/feed.json")).toString(), c.current, clock);
         QSignalSpy announced(&updater, &SoftwareUpdater::updateAvailable);
         QSignalSpy checked(&updater, &SoftwareUpdater::checkFinished);
@@ -97,8 +98,9 @@ TEST(SoftwareUpdater, FollowsAFeedThatMovedElsewhere)
 {
     test::LoopbackHttpServer server;
     test::LoopbackHttpServer download;
-    download.route("GET", QStringLiteral("/feed.json"),
-                   test::LoopbackHttpServer::Response::json(200, R"({"version": "2.0", "url": "https://example.com/2"})"));
+    download.route(
+        "GET", QStringLiteral("/feed.json"),
+        test::LoopbackHttpServer::Response::json(200, R"({"version": "2.0", "url": "https://example.com/2"})"));
     test::LoopbackHttpServer::Response moved = test::LoopbackHttpServer::Response::text(302, {});
     moved.headers.append({"Location", download.url(QStringLiteral("/feed.json")).toEncoded()});
     server.route("GET", QStringLiteral("/feed.json"), moved);

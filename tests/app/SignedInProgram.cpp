@@ -26,8 +26,9 @@ namespace {
 bool panelShown()
 {
     QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--name"), QStringLiteral("^Kolvi$")});
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QStringLiteral("^Kolvi$")});
     return search.waitForFinished(5000) && !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
@@ -95,7 +96,8 @@ std::optional<QString> SignedInProgram::launch(const QString& binary, const QStr
     environment.insert(QStringLiteral("HOME"), homeFolder());
     // The user's own runtime folder holds the sound server's socket.
     environment.insert(QStringLiteral("PULSE_SERVER"),
-                       QStringLiteral("unix:") + qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse/native"));
+                       QStringLiteral("unix:") + qEnvironmentVariable("XDG_RUNTIME_DIR")
+                           + QStringLiteral("/pulse/native"));
     environment.insert(QStringLiteral("KOLVI_ProxyBaseURL"), m_proxy.baseUrl().toString());
     environment.insert(QStringLiteral("KOLVI_BackendProjectURL"), m_auth.baseUrl().toString());
     environment.insert(QStringLiteral("KOLVI_BackendAnonKey"), QString::fromLatin1(FakeAuthServer::anonKey));
@@ -105,7 +107,8 @@ std::optional<QString> SignedInProgram::launch(const QString& binary, const QStr
     m_program = std::make_unique<RunningProgram>(binary, environment);
     if (!m_program->waitForOutput(awaited, 30'000))
         return QStringLiteral("the program did not start: ") + m_program->output();
-    const QRegularExpressionMatch log = QRegularExpression(QStringLiteral("📒 Kolvi debug log → (\\S+)")).match(output());
+    const QRegularExpressionMatch log =
+        QRegularExpression(QStringLiteral("📒 Kolvi debug log → (\\S+)")).match(output());
     if (!log.hasMatch())
         return QStringLiteral("no diagnostic log named: ") + output();
     m_logPath = log.captured(1);

@@ -1,9 +1,9 @@
+#include "panel/YorbAuthView.h"
 #include "FakeBackendAuthClient.h"
 #include "ShellTestEnvironment.h"
-#include "panel/YorbAuthView.h"
-#include "ui/SubmitButton.h"
 #include "app/core/AuthManager.h"
 #include "platform/NotificationHub.h"
+#include "ui/SubmitButton.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -53,13 +53,15 @@ TEST_F(YorbAuthViewTest, ValidatesAddressAndPasswordLocally)
         QString password;
         bool valid;
     };
+    // A family emoji: one grapheme of seven code points joined by zero-width joiners.
+    const QString family = QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
     const Case cases[] = {
-        {QStringLiteral("a@b.c"), QStringLiteral("12345"), false},     // five characters
+        {QStringLiteral("a@b.c"), QStringLiteral("12345"), false}, // five characters
         {QStringLiteral("a@b.c"), QStringLiteral("123456"), true},
         {QStringLiteral("   \n "), QStringLiteral("123456789"), false}, // blank address
-        {QStringLiteral("x"), QStringLiteral("      "), true},          // six spaces, no '@' test
-        {QStringLiteral("x"), QStringLiteral("😀😀😀😀😀😀"), true},       // six emoji are six characters
-        {QStringLiteral("x"), QStringLiteral("👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦"), false}, // five graphemes, many code units
+        {QStringLiteral("x"), QStringLiteral("      "), true}, // six spaces, no '@' test
+        {QStringLiteral("x"), QStringLiteral("😀😀😀😀😀😀"), true}, // six emoji are six characters
+        {QStringLiteral("x"), family.repeated(5), false}, // five graphemes, many code units
         {QString(), QString(), false},
     };
     for (const Case& c : cases) {

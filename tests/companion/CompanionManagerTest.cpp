@@ -18,13 +18,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void detach(QCoro::Task<>) {}
+void detach(QCoro::Task<>)
+{
+}
 
 QStringList grants(const test::CompanionRecord& record)
 {
     QStringList found;
     for (const QString& event : record.events) {
-        if (event.startsWith(QStringLiteral("permission_granted")) || event == QStringLiteral("all_permissions_granted"))
+        if (event.startsWith(QStringLiteral("permission_granted"))
+            || event == QStringLiteral("all_permissions_granted"))
             found.append(event);
     }
     return found;
@@ -139,8 +142,10 @@ TEST_F(CompanionManagerTest, TheTypedRequestPanelWaitsWhileARequestIsPreparedOrA
     EXPECT_EQ(&panel, &companion->textInputPanelController()) << "made once";
     ASSERT_TRUE(record->panelOpenRule);
     const std::pair<CompanionVoiceState, bool> cases[] = {
-        {CompanionVoiceState::idle, true},        {CompanionVoiceState::listening, true},
-        {CompanionVoiceState::processing, false}, {CompanionVoiceState::responding, false},
+        {CompanionVoiceState::idle, true},
+        {CompanionVoiceState::listening, true},
+        {CompanionVoiceState::processing, false},
+        {CompanionVoiceState::responding, false},
         {CompanionVoiceState::awaitingUserStep, true},
     };
     for (const auto& [state, mayOpen] : cases) {
@@ -156,10 +161,11 @@ TEST_F(CompanionManagerTest, AFirstReadWithEverythingGrantedReportsEachGrantOnce
     grantEverything();
     companion->start();
     EXPECT_TRUE(companion->allPermissionsGranted());
-    EXPECT_EQ(grants(*record), (QStringList{QStringLiteral("permission_granted permission=accessibility"),
-                                            QStringLiteral("permission_granted permission=screen_recording"),
-                                            QStringLiteral("permission_granted permission=microphone"),
-                                            QStringLiteral("all_permissions_granted")}));
+    EXPECT_EQ(grants(*record),
+              (QStringList{QStringLiteral("permission_granted permission=accessibility"),
+                           QStringLiteral("permission_granted permission=screen_recording"),
+                           QStringLiteral("permission_granted permission=microphone"),
+                           QStringLiteral("all_permissions_granted")}));
     EXPECT_TRUE(record->console.contains(QStringLiteral(
         "🔑 Kolvi start — accessibility: true, screen: true, mic: true, screenContent: true, onboarded: false")));
     EXPECT_TRUE(record->console.contains(
@@ -444,13 +450,14 @@ TEST_F(CompanionManagerTest, TheScreenContentTestGrantsTheLastPermission)
     EXPECT_FALSE(companion->isRequestingScreenContent());
     EXPECT_FALSE(companion->hasScreenContentPermission()) << "no display: nothing stored";
 
-    record->still = Result<std::optional<QSize>>::failure(Error::plain(QStringLiteral("X11ScreenGrab"), 1,
-                                                                       QStringLiteral("grab refused")));
+    record->still = Result<std::optional<QSize>>::failure(
+        Error::plain(QStringLiteral("X11ScreenGrab"), 1, QStringLiteral("grab refused")));
     companion->setRequestingScreenContent(true);
     detach(companion->requestScreenContentPermission());
     settle();
     EXPECT_FALSE(companion->isRequestingScreenContent());
-    EXPECT_TRUE(record->console.contains(QStringLiteral("⚠️ Screen content permission request failed: grab refused")));
+    EXPECT_TRUE(
+        record->console.contains(QStringLiteral("⚠️ Screen content permission request failed: grab refused")));
 
     record->still = Result<std::optional<QSize>>::success(QSize(320, 240));
     companion->setRequestingScreenContent(true);

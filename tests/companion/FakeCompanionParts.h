@@ -77,7 +77,7 @@ struct CompanionRecord {
 
 class RecordingAnalytics : public CompanionAnalytics {
 public:
-    explicit RecordingAnalytics(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) {}
+    explicit RecordingAnalytics(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) { }
     void send(const QString& event, const QVariantMap& properties) override
     {
         QString line = event;
@@ -92,7 +92,7 @@ private:
 
 class CountingRelauncher : public ApplicationRelauncher {
 public:
-    explicit CountingRelauncher(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) {}
+    explicit CountingRelauncher(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) { }
     void relaunchApplication() override { ++m_record->relaunches; }
 
 private:
@@ -101,7 +101,7 @@ private:
 
 class AnsweringStillProbe : public ScreenContentProbe {
 public:
-    explicit AnsweringStillProbe(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) {}
+    explicit AnsweringStillProbe(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) { }
     QCoro::Task<Result<std::optional<QSize>>> captureStill(QSize) override { co_return m_record->still; }
 
 private:
@@ -110,7 +110,7 @@ private:
 
 class CountingIntegrations : public CompanionIntegrations {
 public:
-    explicit CountingIntegrations(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) {}
+    explicit CountingIntegrations(std::shared_ptr<CompanionRecord> record) : m_record(std::move(record)) { }
     QCoro::Task<> refresh() override
     {
         ++m_record->integrationRefreshes;
@@ -124,7 +124,9 @@ private:
 // Clients that reach no network: no proxy address, no stored keys.
 class OfflineServices : public CompanionServiceFactory {
 public:
-    OfflineServices(std::shared_ptr<CompanionRecord> record, Clock& clock) : m_record(std::move(record)), m_clock(clock) {}
+    OfflineServices(std::shared_ptr<CompanionRecord> record, Clock& clock) : m_record(std::move(record)), m_clock(clock)
+    {
+    }
 
     std::unique_ptr<ClaudeAPI> makeClaudeAPI(const QString& model) override
     {
@@ -135,8 +137,8 @@ public:
     std::unique_ptr<ElevenLabsTTSClient> makeSpeechClient() override
     {
         return std::make_unique<ElevenLabsTTSClient>(
-            QString(), []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-            YorbDebugLog::shared(), m_clock);
+            QString(), []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, YorbDebugLog::shared(),
+            m_clock);
     }
     std::unique_ptr<CompanionIntegrations> makeIntegrations(AuthManager&) override
     {

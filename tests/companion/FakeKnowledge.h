@@ -3,8 +3,8 @@
 #include "knowledge/KnowledgeStores.h"
 
 #include <QList>
-#include <algorithm>
 #include <QString>
+#include <algorithm>
 #include <optional>
 
 namespace kolvi {

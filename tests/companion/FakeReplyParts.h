@@ -15,7 +15,7 @@ namespace kolvi::test {
 // "activate <name>", "paste".
 class RecordingClipboardPaste : public ClipboardPaste {
 public:
-    explicit RecordingClipboardPaste(std::shared_ptr<QStringList> calls) : m_calls(std::move(calls)) {}
+    explicit RecordingClipboardPaste(std::shared_ptr<QStringList> calls) : m_calls(std::move(calls)) { }
 
     void writeClipboard(const QString& text) override { m_calls->append(QStringLiteral("clipboard ") + text); }
     void activate(const FrontApplication& application) override
@@ -54,7 +54,7 @@ public:
     YorbToolMode toolMode() const override { return m_mode; }
     void setToolMode(YorbToolMode mode) override { m_mode = mode; }
     std::optional<QString> authorizationToken() const override { return std::nullopt; }
-    void setAuthorizationToken(const std::optional<QString>&) override {}
+    void setAuthorizationToken(const std::optional<QString>&) override { }
     double lastScreenshotScaleX() const override { return scaleX; }
     double lastScreenshotScaleY() const override { return scaleY; }
     void setLastScreenshotScale(double x, double y) override

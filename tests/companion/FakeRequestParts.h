@@ -22,7 +22,7 @@ struct PressDesktop {
 
 class FakePressContext : public PressContextSource {
 public:
-    explicit FakePressContext(std::shared_ptr<PressDesktop> desktop) : m_desktop(std::move(desktop)) {}
+    explicit FakePressContext(std::shared_ptr<PressDesktop> desktop) : m_desktop(std::move(desktop)) { }
 
     QCoro::Task<std::optional<FrontApplication>> frontApplication() override
     {
@@ -53,7 +53,7 @@ struct MeetingRecord {
 
 class RecordingMeetingFlow : public MeetingFlow {
 public:
-    explicit RecordingMeetingFlow(std::shared_ptr<MeetingRecord> record) : m_record(std::move(record)) {}
+    explicit RecordingMeetingFlow(std::shared_ptr<MeetingRecord> record) : m_record(std::move(record)) { }
     bool isSupported() const override { return m_record->supported; }
     void startMeetingTranscription() override { m_record->calls.append(QStringLiteral("start")); }
     void stopMeetingTranscription() override { m_record->calls.append(QStringLiteral("stop")); }
@@ -70,7 +70,7 @@ private:
 
 class RecordingPresentations : public SpokenPresentations {
 public:
-    explicit RecordingPresentations(std::shared_ptr<QStringList> started) : m_started(std::move(started)) {}
+    explicit RecordingPresentations(std::shared_ptr<QStringList> started) : m_started(std::move(started)) { }
     void startKeyboardShortcutWalkthrough() override { m_started->append(QStringLiteral("keys walkthrough")); }
     void startCapabilitiesIntro() override { m_started->append(QStringLiteral("capabilities intro")); }
 

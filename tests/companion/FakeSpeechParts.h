@@ -20,7 +20,7 @@ namespace kolvi::test {
 // Speech that plays on the fake clock: a spoken text plays for its duration (for ever when stuck).
 class FakeSpeech : public SpeechPlayback {
 public:
-    explicit FakeSpeech(FakeClock& clock) : m_clock(clock) {}
+    explicit FakeSpeech(FakeClock& clock) : m_clock(clock) { }
 
     QStringList spoken;
     int stops = 0;
@@ -85,7 +85,7 @@ struct TestLog {
     QTemporaryDir folder;
     YorbDebugLog log;
 
-    explicit TestLog(Clock& clock) : log(folder.path(), clock) {}
+    explicit TestLog(Clock& clock) : log(folder.path(), clock) { }
 
     QString text()
     {

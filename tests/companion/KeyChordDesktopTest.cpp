@@ -36,9 +36,10 @@ TEST(KeyChordsOnDisplay, ACtrlAltHoldStartsTheRecordingAndItsReleaseStopsIt)
     answers->accessibility = true;
 
     CompanionManager::Dependencies parts = test::fakeCompanionParts(answers, clock);
-    parts.shortcutMonitor = std::make_unique<GlobalPushToTalkShortcutMonitor>(GlobalPushToTalkShortcutMonitor::Dependencies{
-        std::make_unique<XInputKeyListener>(QSet<quint32>{PoclaPushToTalkShortcut::textInputKeysym}),
-        std::make_unique<XGrabHotKey>(), &clock, &log, [](const QString&) {}});
+    parts.shortcutMonitor =
+        std::make_unique<GlobalPushToTalkShortcutMonitor>(GlobalPushToTalkShortcutMonitor::Dependencies{
+            std::make_unique<XInputKeyListener>(QSet<quint32>{PoclaPushToTalkShortcut::textInputKeysym}),
+            std::make_unique<XGrabHotKey>(), &clock, &log, [](const QString&) {}});
     auto provider = std::make_unique<test::FakeProvider>();
     test::FakeProvider* speech = provider.get();
     parts.dictationManager = std::make_unique<PoclaDictationManager>(PoclaDictationManager::Dependencies{

@@ -24,7 +24,9 @@ constexpr quint64 ctrl = KeyModifierFlags::control;
 constexpr quint64 alt = KeyModifierFlags::option;
 constexpr quint64 shift = KeyModifierFlags::shift;
 
-void detach(QCoro::Task<>) {}
+void detach(QCoro::Task<>)
+{
+}
 
 QCoro::Task<> waitForAStep(YorbAgentManager& manager, QPointF at = QPointF(100, 100))
 {
@@ -151,9 +153,10 @@ TEST_F(KeyChordScenarioTest, AKeysQuestionStartsTheWalkthroughAndNoTurn)
     EXPECT_EQ(*presentations, QStringList({"keys walkthrough"}));
     EXPECT_FALSE(companion->isTurnRunning());
     EXPECT_EQ(companion->lastTranscript(), QStringLiteral("which keys do I press"));
-    EXPECT_EQ(record->events, QStringList({"push_to_talk_started", "push_to_talk_released",
-                                           "user_message_sent character_count=21"}));
-    EXPECT_TRUE(record->console.contains(QStringLiteral("🗣️ Companion received transcript: which keys do I press")));
+    EXPECT_EQ(record->events,
+              QStringList({"push_to_talk_started", "push_to_talk_released", "user_message_sent character_count=21"}));
+    EXPECT_TRUE(
+        record->console.contains(QStringLiteral("🗣️ Companion received transcript: which keys do I press")));
 }
 
 TEST_F(KeyChordScenarioTest, APressDuringTheOnboardingVideoDoesNothing)

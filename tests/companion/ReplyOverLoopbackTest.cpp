@@ -22,7 +22,9 @@ namespace {
 class LoopbackServices : public test::OfflineServices {
 public:
     LoopbackServices(std::shared_ptr<test::CompanionRecord> record, Clock& clock, const QUrl& proxy)
-        : OfflineServices(std::move(record), clock), m_clock(clock), m_proxy(proxy)
+        : OfflineServices(std::move(record), clock)
+        , m_clock(clock)
+        , m_proxy(proxy)
     {
     }
 
@@ -77,8 +79,14 @@ protected:
     }
 
     test::FakeModelProxy proxy;
-    CompanionScreenCapture screen{QByteArray("\xff\xd8\xff jpeg"), QStringLiteral("screen1"), true, 1512, 945,
-                                  QRectF(0, 0, 1512, 945), 1568, 980};
+    CompanionScreenCapture screen{QByteArray("\xff\xd8\xff jpeg"),
+                                  QStringLiteral("screen1"),
+                                  true,
+                                  1512,
+                                  945,
+                                  QRectF(0, 0, 1512, 945),
+                                  1568,
+                                  980};
     test::TestLog testLog{clock};
     QTemporaryDir folder;
     AgentTaskStore store{folder.filePath(QStringLiteral("agent-tasks.json")), clock, testLog.log};
@@ -88,9 +96,10 @@ protected:
 
 TEST_F(ReplyOverLoopbackTest, AStreamedAgentReplyRunsItsToolThenItsMissionIsRecordedAndItsAnswerSpoken)
 {
-    proxy.scriptChat({test::FakeModelProxy::toolCallReply(QStringLiteral("Let me look."), "toolu_1", "bash",
-                                                          QJsonObject{{"command", "echo hi"}}),
-                      test::FakeModelProxy::textReply(QStringLiteral("[MISSION: tidy desktop] done. [POINT:10,10:Trash]"))});
+    proxy.scriptChat(
+        {test::FakeModelProxy::toolCallReply(QStringLiteral("Let me look."), "toolu_1", "bash",
+                                             QJsonObject{{"command", "echo hi"}}),
+         test::FakeModelProxy::textReply(QStringLiteral("[MISSION: tidy desktop] done. [POINT:10,10:Trash]"))});
     companion->handleTranscript(QStringLiteral("tidy my desktop"), std::nullopt, false, false);
     ASSERT_TRUE(runTurn());
 

@@ -88,8 +88,8 @@ protected:
         settle();
     }
 
-    CompanionScreenCapture screen{QByteArray("jpeg"), QStringLiteral("screen1"), true, 1512, 945,
-                                  QRectF(0, 0, 1512, 945), 1568, 980};
+    CompanionScreenCapture screen{
+        QByteArray("jpeg"), QStringLiteral("screen1"), true, 1512, 945, QRectF(0, 0, 1512, 945), 1568, 980};
     test::ScriptedModel model;
     test::IdleExecutor executor;
     test::TestLog testLog{clock};

@@ -129,9 +129,9 @@ TEST_F(SpokenWalkthroughsTest, TheKeyWalkthroughLightsEachChordForItsLineThenHid
     EXPECT_TRUE(hintIsUp());
     clock.advance(YorbKeyboardHintController::orderOutDelay);
     EXPECT_FALSE(hintIsUp());
-    EXPECT_EQ(systemVoice->spoken, (QStringList{SpokenWalkthroughs::keysOpeningLine, *hints[0].spokenLine,
-                                                *hints[1].spokenLine, *hints[2].spokenLine,
-                                                SpokenWalkthroughs::keysClosingLine}));
+    EXPECT_EQ(systemVoice->spoken,
+              (QStringList{SpokenWalkthroughs::keysOpeningLine, *hints[0].spokenLine, *hints[1].spokenLine,
+                           *hints[2].spokenLine, SpokenWalkthroughs::keysClosingLine}));
 }
 
 TEST_F(SpokenWalkthroughsTest, CancellingTheKeyWalkthroughHidesTheHintAndLeavesTheVoiceStateToWhatCancelledIt)

@@ -47,7 +47,9 @@ public:
 class LoopbackModelServices : public test::OfflineServices {
 public:
     LoopbackModelServices(std::shared_ptr<test::CompanionRecord> record, Clock& clock, QString chatURL)
-        : OfflineServices(std::move(record), clock), m_clock(clock), m_chatURL(std::move(chatURL))
+        : OfflineServices(std::move(record), clock)
+        , m_clock(clock)
+        , m_chatURL(std::move(chatURL))
     {
     }
     std::unique_ptr<ClaudeAPI> makeClaudeAPI(const QString& model) override
@@ -66,7 +68,7 @@ private:
 // later turns never answer.
 class LateFailingModel : public AgentTurnSending {
 public:
-    explicit LateFailingModel(Clock& clock) : m_clock(clock) {}
+    explicit LateFailingModel(Clock& clock) : m_clock(clock) { }
     int calls = 0;
     QCoro::Task<Result<AgentTurnResult>> sendAgentTurn(QString, QJsonArray, QJsonArray, std::optional<QString>,
                                                        TextChunkHandler, CancelTokenPtr) override
@@ -94,8 +96,8 @@ QByteArray textStream(const QByteArray& text)
                             {"index", 0},
                             {"delta", QJsonObject{{"type", "text_delta"}, {"text", QString::fromUtf8(text)}}}};
     return test::sseEvent(R"({"type":"message_start","message":{"id":"m"}})")
-           + test::sseEvent(QJsonDocument(delta).toJson(QJsonDocument::Compact))
-           + test::sseEvent(R"({"type":"message_stop"})");
+        + test::sseEvent(QJsonDocument(delta).toJson(QJsonDocument::Compact))
+        + test::sseEvent(R"({"type":"message_stop"})");
 }
 
 // Every text block of the request's last message.
@@ -122,8 +124,9 @@ protected:
             endCompanion();
         answers->accessibility = true;
         auto provider = std::make_unique<test::FakeProvider>();
-        auto engine = std::make_unique<PoclaDictationManager>(PoclaDictationManager::Dependencies{
-            std::move(provider), std::make_unique<test::FakeCapture>(), std::make_unique<test::FakePermissions>(), &clock});
+        auto engine = std::make_unique<PoclaDictationManager>(
+            PoclaDictationManager::Dependencies{std::move(provider), std::make_unique<test::FakeCapture>(),
+                                                std::make_unique<test::FakePermissions>(), &clock});
         CompanionManager::Dependencies dependencies = test::fakeCompanionParts(answers, clock, &keySource, record);
         dependencies.dictationManager = std::move(engine);
         dependencies.services =
@@ -198,16 +201,21 @@ protected:
 // error's text, the agent reset and the companion idle with no watchdog left.
 TEST_F(TurnEndScenarioTest, AProxyFailureIsAnsweredWithTheApology)
 {
-    proxy.route("POST", "/chat", test::LoopbackHttpServer::Response::json(500, R"({"error":{"message":"overloaded"}})"));
+    proxy.route("POST", "/chat",
+                test::LoopbackHttpServer::Response::json(500, R"({"error":{"message":"overloaded"}})"));
     companion->submitTypedRequest(QStringLiteral("what's on my screen"));
     ASSERT_TRUE(runUntil([&] { return !companion->isTurnRunning(); }));
 
     EXPECT_EQ(systemVoice->spoken, QStringList{QStringLiteral("Sorry, something went wrong.")});
     const QStringList errors = errorEvents();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("response_error error=API Error (500): "))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("response_error error=API Error (500): ")))
+        << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("overloaded")));
-    EXPECT_EQ(record->console.filter(QStringLiteral("⚠️ Companion response error: ClaudeAPI error 500: API Error (500)")).size(), 1);
+    EXPECT_EQ(
+        record->console.filter(QStringLiteral("⚠️ Companion response error: ClaudeAPI error 500: API Error (500)"))
+            .size(),
+        1);
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
     EXPECT_FALSE(companion->yorbAgentManager().isRunningAgentTask());
     EXPECT_FALSE(companion->yorbAgentManager().missionText().has_value());

@@ -50,11 +50,12 @@ const QByteArray messageStop = sseEvent(R"({"type":"message_stop"})");
 
 TEST_F(ClaudeAPITest, TextTurnStreamsItsAnswerAsItArrives)
 {
-    server.route("POST", "/chat", eventStream({{0, sseEvent(R"({"type":"message_start","message":{"id":"m"}})")},
-                                               {30, textDelta(0, "The chart ")},
-                                               {30, textDelta(0, "shows ")},
-                                               {30, textDelta(0, "growth.")},
-                                               {10, messageStop}}));
+    server.route("POST", "/chat",
+                 eventStream({{0, sseEvent(R"({"type":"message_start","message":{"id":"m"}})")},
+                              {30, textDelta(0, "The chart ")},
+                              {30, textDelta(0, "shows ")},
+                              {30, textDelta(0, "growth.")},
+                              {10, messageStop}}));
     // Time spent before the request leaves (reading the user's key) counts towards the turn.
     auto environment = recordingEnvironment(clock, std::nullopt, recorder);
     environment.userKey = [this]() -> QCoro::Task<std::optional<QString>> {
@@ -65,10 +66,11 @@ TEST_F(ClaudeAPITest, TextTurnStreamsItsAnswerAsItArrives)
 
     QStringList chunks;
     QList<bool> finishedWhenCalled;
-    const auto result = finish(api.streamResponse({{QByteArray("\xff\xd8jpeg", 6), "screen 1 (1568x882)"}}, "system",
-                                                  {}, "what is this?", kToken,
-                                                  [&chunks](const QString& text) { chunks.append(text); }));
-    ASSERT_TRUE(result && result->isSuccess()) << (result && result->isFailure() ? result->error().description.toStdString() : "");
+    const auto result =
+        finish(api.streamResponse({{QByteArray("\xff\xd8jpeg", 6), "screen 1 (1568x882)"}}, "system", {},
+                                  "what is this?", kToken, [&chunks](const QString& text) { chunks.append(text); }));
+    ASSERT_TRUE(result && result->isSuccess())
+        << (result && result->isFailure() ? result->error().description.toStdString() : "");
     EXPECT_EQ(chunks, (QStringList{"The chart ", "The chart shows ", "The chart shows growth."}));
     EXPECT_EQ(result->value().text, QStringLiteral("The chart shows growth."));
     EXPECT_DOUBLE_EQ(result->value().elapsedSeconds, 1.5);
@@ -83,22 +85,33 @@ TEST_F(ClaudeAPITest, TextTurnStreamsItsAnswerAsItArrives)
 TEST_F(ClaudeAPITest, AgentTurnCollectsTextToolCallsReasoningAndUsage)
 {
     const QByteArray stream =
-        sseEvent(R"({"type":"message_start","message":{"id":"msg_1","usage":{"input_tokens":1200,"cache_read_input_tokens":1000,"cache_creation_input_tokens":150,"output_tokens":1}}})")
-        + sseEvent(R"({"type":"content_block_start","index":0,"content_block":{"type":"thinking","thinking":"","signature":""}})")
-        + sseEvent(R"({"type":"content_block_delta","index":0,"delta":{"type":"thinking_delta","thinking":"Two files "}})")
-        + sseEvent(R"({"type":"content_block_delta","index":0,"delta":{"type":"thinking_delta","thinking":"to read."}})")
-        + sseEvent(R"({"type":"content_block_delta","index":0,"delta":{"type":"signature_delta","signature":"EqQBCkYIARgCKkD="}})")
+        sseEvent(
+            R"({"type":"message_start","message":{"id":"msg_1","usage":{"input_tokens":1200,"cache_read_input_tokens":1000,"cache_creation_input_tokens":150,"output_tokens":1}}})")
+        + sseEvent(
+            R"({"type":"content_block_start","index":0,"content_block":{"type":"thinking","thinking":"","signature":""}})")
+        + sseEvent(
+            R"({"type":"content_block_delta","index":0,"delta":{"type":"thinking_delta","thinking":"Two files "}})")
+        + sseEvent(
+            R"({"type":"content_block_delta","index":0,"delta":{"type":"thinking_delta","thinking":"to read."}})")
+        + sseEvent(
+            R"({"type":"content_block_delta","index":0,"delta":{"type":"signature_delta","signature":"EqQBCkYIARgCKkD="}})")
         + sseEvent(R"({"type":"content_block_stop","index":0})")
         + sseEvent(R"({"type":"content_block_start","index":1,"content_block":{"type":"text","text":""}})")
         + textDelta(1, "Looking at ") + textDelta(1, "your files.")
         + sseEvent(R"({"type":"content_block_stop","index":1})")
-        + sseEvent(R"({"type":"content_block_start","index":2,"content_block":{"type":"tool_use","id":"toolu_A","name":"read_file","input":{}}})")
-        + sseEvent(R"({"type":"content_block_delta","index":2,"delta":{"type":"input_json_delta","partial_json":"{\"path\": \"/ho"}})")
-        + sseEvent(R"({"type":"content_block_delta","index":2,"delta":{"type":"input_json_delta","partial_json":"me/a.txt\"}"}})")
+        + sseEvent(
+            R"({"type":"content_block_start","index":2,"content_block":{"type":"tool_use","id":"toolu_A","name":"read_file","input":{}}})")
+        + sseEvent(
+            R"({"type":"content_block_delta","index":2,"delta":{"type":"input_json_delta","partial_json":"{\"path\": \"/ho"}})")
+        + sseEvent(
+            R"({"type":"content_block_delta","index":2,"delta":{"type":"input_json_delta","partial_json":"me/a.txt\"}"}})")
         + sseEvent(R"({"type":"content_block_stop","index":2})")
-        + sseEvent(R"({"type":"content_block_start","index":3,"content_block":{"type":"tool_use","id":"toolu_B","name":"run_shell","input":{}}})")
-        + sseEvent(R"({"type":"content_block_delta","index":3,"delta":{"type":"input_json_delta","partial_json":"{\"command\":\"ls -la\","}})")
-        + sseEvent(R"({"type":"content_block_delta","index":3,"delta":{"type":"input_json_delta","partial_json":"\"timeout\":5}"}})")
+        + sseEvent(
+            R"({"type":"content_block_start","index":3,"content_block":{"type":"tool_use","id":"toolu_B","name":"run_shell","input":{}}})")
+        + sseEvent(
+            R"({"type":"content_block_delta","index":3,"delta":{"type":"input_json_delta","partial_json":"{\"command\":\"ls -la\","}})")
+        + sseEvent(
+            R"({"type":"content_block_delta","index":3,"delta":{"type":"input_json_delta","partial_json":"\"timeout\":5}"}})")
         + sseEvent(R"({"type":"content_block_stop","index":3})")
         + sseEvent(R"({"type":"message_delta","delta":{"stop_reason":"tool_use"},"usage":{"output_tokens":80}})")
         + messageStop;
@@ -110,8 +123,9 @@ TEST_F(ClaudeAPITest, AgentTurnCollectsTextToolCallsReasoningAndUsage)
     auto api = client("claude-opus-5");
     QStringList chunks;
     const auto result = finish(api->sendAgentTurn("agent prompt", messages, tools, kToken,
-                                                   [&chunks](const QString& text) { chunks.append(text); }));
-    ASSERT_TRUE(result && result->isSuccess()) << (result && result->isFailure() ? result->error().description.toStdString() : "");
+                                                  [&chunks](const QString& text) { chunks.append(text); }));
+    ASSERT_TRUE(result && result->isSuccess())
+        << (result && result->isFailure() ? result->error().description.toStdString() : "");
     const AgentTurnResult& turn = result->value();
     EXPECT_EQ(turn.text, QStringLiteral("Looking at your files."));
     EXPECT_EQ(chunks, (QStringList{"Looking at ", "Looking at your files."}));
@@ -121,14 +135,23 @@ TEST_F(ClaudeAPITest, AgentTurnCollectsTextToolCallsReasoningAndUsage)
     EXPECT_EQ(turn.toolCalls[0].inputJSON, (QJsonObject{{"path", "/home/a.txt"}}));
     EXPECT_EQ(turn.toolCalls[1].inputJSON, (QJsonObject{{"command", "ls -la"}, {"timeout", 5}}));
     EXPECT_EQ(turn.stopReason, QStringLiteral("tool_use"));
-    EXPECT_EQ(turn.replayBlocks, (QList<QJsonObject>{QJsonObject{
-                                     {"type", "thinking"}, {"thinking", "Two files to read."}, {"signature", "EqQBCkYIARgCKkD="}}}));
+    EXPECT_EQ(turn.replayBlocks,
+              (QList<QJsonObject>{QJsonObject{
+                  {"type", "thinking"}, {"thinking", "Two files to read."}, {"signature", "EqQBCkYIARgCKkD="}}}));
     EXPECT_EQ(recorder->turnLog, QStringList{"usage claude-opus-5: in=1200 cached=1000 wrote=150 out=1"});
     EXPECT_EQ(recorder->console, QStringList{"🤖 Agent turn request: 0.0MB, 1 messages, 2 tools"});
 
     const QJsonObject body = jsonBody(onlyChatRequest());
     EXPECT_EQ(body.value("tools").toArray(), tools);
-    EXPECT_EQ(body.value("messages").toArray().first().toObject().value("content").toArray().first().toObject().value("cache_control"),
+    EXPECT_EQ(body.value("messages")
+                  .toArray()
+                  .first()
+                  .toObject()
+                  .value("content")
+                  .toArray()
+                  .first()
+                  .toObject()
+                  .value("cache_control"),
               QJsonObject({{"type", "ephemeral"}}));
 }
 
@@ -167,12 +190,14 @@ TEST_F(ClaudeAPITest, HeadersCarryTheTokenAndANonEmptyUserKey)
 
 TEST_F(ClaudeAPITest, FailedStatusesBecomeClientErrors)
 {
-    LoopbackHttpServer::Response tooMany = LoopbackHttpServer::Response::json(429, "{\"error\": \"rate limited\"}\nretry in 20s\n");
+    LoopbackHttpServer::Response tooMany =
+        LoopbackHttpServer::Response::json(429, "{\"error\": \"rate limited\"}\nretry in 20s\n");
     server.route("POST", "/chat", tooMany);
     auto api = client();
     const auto text = finish(api->streamResponse({}, "s", {}, "u", kToken, [](const QString&) {}));
     ASSERT_TRUE(text && text->isFailure());
-    EXPECT_EQ(text->error(), ClaudeAPIError::client(429, "API Error (429): {\"error\": \"rate limited\"}\nretry in 20s"));
+    EXPECT_EQ(text->error(),
+              ClaudeAPIError::client(429, "API Error (429): {\"error\": \"rate limited\"}\nretry in 20s"));
 
     server.route("POST", "/chat", LoopbackHttpServer::Response::text(502, QByteArray(200'000, 'x')));
     const auto agent = finish(api->sendAgentTurn("s", {}, {}, kToken, [](const QString&) {}));
@@ -182,7 +207,8 @@ TEST_F(ClaudeAPITest, FailedStatusesBecomeClientErrors)
     EXPECT_TRUE(agent->error().description.startsWith("API Error (502): xxx"));
     EXPECT_LT(agent->error().description.size(), 400);
 
-    server.route("POST", "/chat", LoopbackHttpServer::Response::json(500, R"({"content":[{"type":"text","text":"TITLE: x"}]})"));
+    server.route("POST", "/chat",
+                 LoopbackHttpServer::Response::json(500, R"({"content":[{"type":"text","text":"TITLE: x"}]})"));
     const auto summary = finish(api->summarizeMeeting("You: hi", kToken));
     ASSERT_TRUE(summary && summary->isFailure());
     EXPECT_EQ(summary->error(), ClaudeAPIError::client(500, "Meeting summary failed (HTTP 500)"));
@@ -203,7 +229,8 @@ TEST_F(ClaudeAPITest, StreamsThatReportAnErrorOrStopShortFail)
     };
     const Case cases[] = {
         {"an error event",
-         textDelta(0, "Hel") + sseEvent(R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})"),
+         textDelta(0, "Hel")
+             + sseEvent(R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})"),
          ClaudeAPIError::streamErrorEvent, "Stream error: Overloaded"},
         {"a body that ends early", textDelta(0, "Hel"), ClaudeAPIError::streamCut,
          "The reply stream ended before it was complete"},
@@ -241,18 +268,23 @@ TEST_F(ClaudeAPITest, TransportAndJsonFailuresKeepTheirOwnDomain)
 
 TEST_F(ClaudeAPITest, CancellingMidStreamEndsQuietly)
 {
-    const QByteArray blockStart = sseEvent(R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})");
-    server.route("POST", "/chat",
-                 eventStream({{0, blockStart + textDelta(0, "one ")}, {200, textDelta(0, "two ")}, {200, messageStop}}));
+    const QByteArray blockStart =
+        sseEvent(R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})");
+    server.route(
+        "POST", "/chat",
+        eventStream({{0, blockStart + textDelta(0, "one ")}, {200, textDelta(0, "two ")}, {200, messageStop}}));
     auto api = client();
 
     // From inside the text callback.
     auto cancel = CancelToken::create();
     QStringList chunks;
-    const auto inside = finish(api->streamResponse({}, "s", {}, "u", kToken, [&](const QString& text) {
-        chunks.append(text);
-        cancel->cancel();
-    }, cancel));
+    const auto inside = finish(api->streamResponse(
+        {}, "s", {}, "u", kToken,
+        [&](const QString& text) {
+            chunks.append(text);
+            cancel->cancel();
+        },
+        cancel));
     ASSERT_TRUE(inside);
     EXPECT_TRUE(inside->isCancelled());
     EXPECT_EQ(chunks, QStringList{"one "});
@@ -260,10 +292,13 @@ TEST_F(ClaudeAPITest, CancellingMidStreamEndsQuietly)
     // While the request waits for the next piece.
     auto later = CancelToken::create();
     chunks.clear();
-    const auto waiting = finish(api->sendAgentTurn("s", {}, {}, kToken, [&](const QString& text) {
-        chunks.append(text);
-        QTimer::singleShot(0, later.get(), &CancelToken::cancel);
-    }, later));
+    const auto waiting = finish(api->sendAgentTurn(
+        "s", {}, {}, kToken,
+        [&](const QString& text) {
+            chunks.append(text);
+            QTimer::singleShot(0, later.get(), &CancelToken::cancel);
+        },
+        later));
     ASSERT_TRUE(waiting);
     EXPECT_TRUE(waiting->isCancelled());
     EXPECT_EQ(chunks, QStringList{"one "});
@@ -317,7 +352,8 @@ TEST_F(ClaudeAPITest, RequestsGoOutOnceStayWithTheirOriginAndEndAtMessageStop)
     EXPECT_TRUE(elsewhere.requests().isEmpty());
 
     // A proxy that keeps the connection open after message_stop: the reply is complete then.
-    server.route("POST", "/chat", eventStream({{0, textDelta(0, "Done.")}, {10, messageStop}, {600'000, textDelta(0, "late")}}));
+    server.route("POST", "/chat",
+                 eventStream({{0, textDelta(0, "Done.")}, {10, messageStop}, {600'000, textDelta(0, "late")}}));
     const auto text = finish(api->streamResponse({}, "s", {}, "u", kToken, [](const QString&) {}), 5000);
     ASSERT_TRUE(text && text->isSuccess());
     EXPECT_EQ(text->value().text, QStringLiteral("Done."));
@@ -325,7 +361,8 @@ TEST_F(ClaudeAPITest, RequestsGoOutOnceStayWithTheirOriginAndEndAtMessageStop)
 
 TEST_F(ClaudeAPITest, OfflineRequestsWaitForTheNetworkWithinTheirTimeLimit)
 {
-    server.route("POST", "/chat", LoopbackHttpServer::Response::json(200, R"({"content":[{"type":"text","text":"ok"}]})"));
+    server.route("POST", "/chat",
+                 LoopbackHttpServer::Response::json(200, R"({"content":[{"type":"text","text":"ok"}]})"));
     auto reachability = std::make_shared<NetworkReachability>();
     ClaudeAPIEnvironment environment = recordingEnvironment(clock, std::nullopt, recorder);
     environment.reachability = reachability;
@@ -367,8 +404,10 @@ TEST_F(ClaudeAPITest, OfflineRequestsWaitForTheNetworkWithinTheirTimeLimit)
 
 TEST_F(ClaudeAPITest, ShortRequestsReadTheirReplies)
 {
-    server.route("POST", "/chat", LoopbackHttpServer::Response::json(200,
-        R"({"content":[{"type":"thinking","thinking":"x"},{"type":"text","text":"  on it, one sec.\n"}]})"));
+    server.route(
+        "POST", "/chat",
+        LoopbackHttpServer::Response::json(
+            200, R"({"content":[{"type":"thinking","thinking":"x"},{"type":"text","text":"  on it, one sec.\n"}]})"));
     auto api = client("claude-haiku-4-5-20251001");
     const auto acknowledgment = finish(api->generateAcknowledgment("fix my code", {{"q", "a", std::nullopt}}, kToken));
     ASSERT_TRUE(acknowledgment && acknowledgment->isSuccess());
@@ -378,12 +417,16 @@ TEST_F(ClaudeAPITest, ShortRequestsReadTheirReplies)
     EXPECT_EQ(ackBody.value("messages").toArray().size(), 3);
 
     server.clearRequests();
-    server.route("POST", "/chat", LoopbackHttpServer::Response::json(200,
-        R"({"content":[{"type":"text","text":"TITLE: Budget review\nSUMMARY: We agreed.\nACTION: send the deck\nREMEMBER: budget approved"}]})"));
+    server.route(
+        "POST", "/chat",
+        LoopbackHttpServer::Response::json(
+            200,
+            R"({"content":[{"type":"text","text":"TITLE: Budget review\nSUMMARY: We agreed.\nACTION: send the deck\nREMEMBER: budget approved"}]})"));
     api->setModel("claude-sonnet-5");
     const auto summary = finish(api->summarizeMeeting("You: ship it\nOthers: agreed", kToken));
     ASSERT_TRUE(summary && summary->isSuccess());
-    EXPECT_EQ(summary->value(), (MeetingSummaryReply{"Budget review", "We agreed.", {"send the deck"}, {"budget approved"}}));
+    EXPECT_EQ(summary->value(),
+              (MeetingSummaryReply{"Budget review", "We agreed.", {"send the deck"}, {"budget approved"}}));
     EXPECT_EQ(jsonBody(onlyChatRequest()).value("model").toString(), QStringLiteral("claude-sonnet-5"));
 }
 
@@ -400,7 +443,8 @@ TEST(ClaudeAPIEndpoint, AnUnusableEndpointFailsClearlyWithoutSendingAnything)
 
     // Credentials never travel in the clear to another machine; the session is used directly so
     // that no warm-up leaves this computer either.
-    ChatRouteSession insecure(QUrl("http://10.255.255.1/chat"), recordingEnvironment(clock, QString("sk-own"), recorder));
+    ChatRouteSession insecure(QUrl("http://10.255.255.1/chat"),
+                              recordingEnvironment(clock, QString("sk-own"), recorder));
     for (const std::optional<QString>& token : {std::optional<QString>(kToken), std::optional<QString>()}) {
         const auto request = finish(insecure.makeRequest(token));
         ASSERT_TRUE(request && request->isFailure());

@@ -1,5 +1,5 @@
-#include "llm/ClaudePrompts.h"
 #include "llm/ClaudeRequestBodies.h"
+#include "llm/ClaudePrompts.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -52,25 +52,27 @@ TEST(ClaudeRequestBodies, TextTurnCarriesHistoryImagesAndOneCachedSystemBlock)
     const QByteArray jpeg("\xff\xd8screen", 8);
     const QList<ConversationTurn> history{{"first question", "first answer", QByteArray("\x89PNGscan", 8)},
                                           {"second question", "second answer", std::nullopt}};
-    const QJsonObject body = ClaudeRequestBodies::textTurn(
-        "claude-sonnet-5", {{jpeg, "screen 1"}, {jpeg, "screen 2"}}, "be brief", history, "what now?");
+    const QJsonObject body = ClaudeRequestBodies::textTurn("claude-sonnet-5", {{jpeg, "screen 1"}, {jpeg, "screen 2"}},
+                                                           "be brief", history, "what now?");
 
     EXPECT_EQ(body.keys(), (QStringList{"max_tokens", "messages", "model", "stream", "system"}));
     EXPECT_EQ(body.value("model").toString(), QStringLiteral("claude-sonnet-5"));
     EXPECT_EQ(body.value("max_tokens").toInt(), 8192);
     EXPECT_EQ(body.value("stream"), QJsonValue(true));
-    EXPECT_EQ(body.value("system"), json(R"([{"type":"text","text":"be brief","cache_control":{"type":"ephemeral"}}])"));
+    EXPECT_EQ(body.value("system"),
+              json(R"([{"type":"text","text":"be brief","cache_control":{"type":"ephemeral"}}])"));
 
     const QJsonArray messages = body.value("messages").toArray();
     ASSERT_EQ(messages.size(), 5);
     const QJsonArray scanned = messages[0].toObject().value("content").toArray();
-    EXPECT_EQ(scanned, (QJsonArray{ClaudeRequestBodies::imageBlock(QByteArray("\x89PNGscan", 8)),
-                                   text(QStringLiteral("📱 Phone scan image")), text("first question")}));
+    EXPECT_EQ(scanned,
+              (QJsonArray{ClaudeRequestBodies::imageBlock(QByteArray("\x89PNGscan", 8)),
+                          text(QStringLiteral("📱 Phone scan image")), text("first question")}));
     EXPECT_EQ(messages[1].toObject(), (QJsonObject{{"role", "assistant"}, {"content", "first answer"}}));
     EXPECT_EQ(messages[2].toObject(), (QJsonObject{{"role", "user"}, {"content", "second question"}}));
     EXPECT_EQ(messages[4].toObject().value("content").toArray(),
-              (QJsonArray{ClaudeRequestBodies::imageBlock(jpeg), text("screen 1"), ClaudeRequestBodies::imageBlock(jpeg),
-                          text("screen 2"), text("what now?")}));
+              (QJsonArray{ClaudeRequestBodies::imageBlock(jpeg), text("screen 1"),
+                          ClaudeRequestBodies::imageBlock(jpeg), text("screen 2"), text("what now?")}));
     EXPECT_FALSE(QJsonDocument(messages).toJson().contains("cache_control"));
 
     const QJsonObject bare = ClaudeRequestBodies::textTurn("m", {}, "s", {}, "only words");
@@ -100,7 +102,8 @@ TEST(ClaudeRequestBodies, AgentTurnMarksTheLastContentBlockForTheCache)
     };
     for (const Case& c : cases) {
         const QJsonArray messages = json(c.messages).toArray();
-        const QJsonObject body = ClaudeRequestBodies::agentTurn("claude-opus-5", "agent", messages, json("[]").toArray());
+        const QJsonObject body =
+            ClaudeRequestBodies::agentTurn("claude-opus-5", "agent", messages, json("[]").toArray());
         EXPECT_EQ(body.value("messages"), json(c.expected)) << c.name;
     }
 

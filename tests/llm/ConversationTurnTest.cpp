@@ -37,9 +37,11 @@ TEST(ConversationTurn, ReadingAcceptsOnlyWellFormedRecords)
         std::optional<ConversationTurn> expected;
     };
     const Case cases[] = {
-        {R"({"userTranscript":"a","assistantResponse":"b","attachedImageData":null})", ConversationTurn{"a", "b", std::nullopt}},
+        {R"({"userTranscript":"a","assistantResponse":"b","attachedImageData":null})",
+         ConversationTurn{"a", "b", std::nullopt}},
         {R"({"userTranscript":"a","assistantResponse":"b","extra":1})", ConversationTurn{"a", "b", std::nullopt}},
-        {R"({"userTranscript":"a","assistantResponse":"b","attachedImageData":""})", ConversationTurn{"a", "b", QByteArray()}},
+        {R"({"userTranscript":"a","assistantResponse":"b","attachedImageData":""})",
+         ConversationTurn{"a", "b", QByteArray()}},
         {R"({"userTranscript":"a"})", std::nullopt},
         {R"({"userTranscript":"a","assistantResponse":7})", std::nullopt},
         {R"({"userTranscript":"a","assistantResponse":"b","attachedImageData":"not base64!"})", std::nullopt},

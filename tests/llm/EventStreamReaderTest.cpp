@@ -57,9 +57,7 @@ TEST(EventStreamReader, FollowsTheLineRules)
         {"message_stop completes the reply: what follows is not read",
          {"data: {\"type\":\"message_stop\"}\ndata: {\"type\":\"b\"}\n"},
          {"message_stop"}},
-        {"a last line without a terminator still counts",
-         {"data: {\"type\":\"message_stop\"}"},
-         {"message_stop"}},
+        {"a last line without a terminator still counts", {"data: {\"type\":\"message_stop\"}"}, {"message_stop"}},
         {"a line separator inside a JSON string does not split the line",
          {"data: {\"type\":\"a\",\"text\":\"x\xe2\x80\xa8y\"}\ndata: [DONE]\n"},
          {"a"}},
@@ -73,17 +71,19 @@ TEST(EventStreamReader, FollowsTheLineRules)
 
 TEST(EventStreamReader, AnErrorEventFailsWithItsMessage)
 {
-    const Reading reading = read({"data: {\"type\":\"a\"}\n"
-                                  "event: error\n"
-                                  "data: {\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\",\"message\":\"Overloaded\"}}\n"
-                                  "data: {\"type\":\"b\"}\ndata: [DONE]\n"});
+    const Reading reading =
+        read({"data: {\"type\":\"a\"}\n"
+              "event: error\n"
+              "data: {\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\",\"message\":\"Overloaded\"}}\n"
+              "data: {\"type\":\"b\"}\ndata: [DONE]\n"});
     EXPECT_EQ(reading.types, QStringList{"a"});
     ASSERT_TRUE(reading.failure);
     EXPECT_EQ(reading.failure->domain, QStringLiteral("ClaudeAPI"));
     EXPECT_EQ(reading.failure->code, ClaudeAPIError::streamErrorEvent);
     EXPECT_EQ(reading.failure->description, QStringLiteral("Stream error: Overloaded"));
 
-    const Reading longMessage = read({"data: {\"type\":\"error\",\"error\":{\"message\":\"" + QByteArray(5000, 'x') + "\"}}\n"});
+    const Reading longMessage =
+        read({"data: {\"type\":\"error\",\"error\":{\"message\":\"" + QByteArray(5000, 'x') + "\"}}\n"});
     ASSERT_TRUE(longMessage.failure);
     EXPECT_LT(longMessage.failure->description.size(), 400);
 }

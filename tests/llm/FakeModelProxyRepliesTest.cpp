@@ -27,7 +27,8 @@ TEST(FakeModelProxyReplies, TheModelClientReadsTextToolCallsFailuresAndCutStream
     ClaudeAPI api{proxy.baseUrl().toString() + QStringLiteral("/chat"), QStringLiteral("claude-sonnet-5"),
                   recordingEnvironment(clock, std::nullopt, recorder)};
     const auto turn = [&] {
-        return finish(api.sendAgentTurn(QStringLiteral("system"), {}, {}, QStringLiteral("token"), [](const QString&) {}));
+        return finish(
+            api.sendAgentTurn(QStringLiteral("system"), {}, {}, QStringLiteral("token"), [](const QString&) {}));
     };
 
     const auto text = turn();

@@ -35,15 +35,13 @@ inline ClaudeAPIEnvironment recordingEnvironment(Clock& clock, std::optional<QSt
     };
 }
 
-template <typename T>
-QCoro::Task<void> storeResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)
+template <typename T> QCoro::Task<void> storeResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)
 {
     *out = co_await std::move(task);
 }
 
 // Runs the event loop until task finishes (or a generous time has passed: then empty).
-template <typename T>
-std::optional<T> finish(QCoro::Task<T> task, int timeoutMs = 15000)
+template <typename T> std::optional<T> finish(QCoro::Task<T> task, int timeoutMs = 15000)
 {
     auto out = std::make_shared<std::optional<T>>();
     storeResult(std::move(task), out);

@@ -18,9 +18,11 @@ TEST(ClaudeAPIStandardEnvironment, SendsTheStoredKeyAndLogsUsage)
     finish(UserAPIKeys::shared().save(kAnthropicAccount, QStringLiteral("sk-own-key")).then([] { return true; }));
 
     LoopbackHttpServer server;
-    server.route("POST", "/chat",
-                 eventStream({{0, sseEvent(R"({"type":"message_start","message":{"usage":{"input_tokens":7,"output_tokens":2}}})")
-                                      + "data: [DONE]\n"}}));
+    server.route(
+        "POST", "/chat",
+        eventStream({{0,
+                      sseEvent(R"({"type":"message_start","message":{"usage":{"input_tokens":7,"output_tokens":2}}})")
+                          + "data: [DONE]\n"}}));
     ClaudeAPI api(server.url("/chat").toString(), "claude-opus-5");
     const auto result = finish(api.sendAgentTurn("s", {}, {}, QStringLiteral("t"), [](const QString&) {}));
     finish(UserAPIKeys::shared().save(kAnthropicAccount, std::nullopt).then([] { return true; }));

@@ -17,7 +17,8 @@ TEST(ClaudeAPIWarmUp, TwoClientsSendOneHeadToTheRoot)
     auto recorder = std::make_shared<EnvironmentRecorder>();
     const QString endpoint = server.url("/chat?v=1#top").toString();
     ClaudeAPI main(endpoint, "claude-sonnet-5", recordingEnvironment(clock, QString("sk-own"), recorder));
-    ClaudeAPI acknowledgments(endpoint, "claude-haiku-4-5-20251001", recordingEnvironment(clock, std::nullopt, recorder));
+    ClaudeAPI acknowledgments(endpoint, "claude-haiku-4-5-20251001",
+                              recordingEnvironment(clock, std::nullopt, recorder));
 
     ASSERT_TRUE(QTest::qWaitFor([&server] { return !server.requestsTo("/").isEmpty(); }, 10'000));
     // A later request on either client goes out after any second warm-up would have.

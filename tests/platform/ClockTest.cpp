@@ -28,7 +28,9 @@ TEST(TimerHandle, WorkRunsOnlyWhileItsHandleLives)
     QObject context;
     QStringList ran;
     auto kept = clock.schedule(10ms, &context, [&] { ran << QStringLiteral("kept"); });
-    { auto dropped = clock.schedule(10ms, &context, [&] { ran << QStringLiteral("dropped"); }); }
+    {
+        auto dropped = clock.schedule(10ms, &context, [&] { ran << QStringLiteral("dropped"); });
+    }
     auto replaced = clock.schedule(10ms, &context, [&] { ran << QStringLiteral("replaced"); });
     replaced = clock.schedule(20ms, &context, [&] { ran << QStringLiteral("replacement"); });
     TimerHandle movedTo = std::move(kept); // the move itself cancels nothing
@@ -74,7 +76,9 @@ TEST(SystemClock, DroppingTheHandleCancelsTheTimer)
     QObject context;
     bool dropped = false;
     bool kept = false;
-    { auto handle = clock.schedule(0ms, &context, [&] { dropped = true; }); }
+    {
+        auto handle = clock.schedule(0ms, &context, [&] { dropped = true; });
+    }
     QEventLoop loop;
     auto handle = clock.schedule(1ms, &context, [&] {
         kept = true;

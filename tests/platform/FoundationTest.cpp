@@ -106,7 +106,10 @@ TEST(JsonInteger, OnlyWholeNumbersWithinTheRangeBecomeIntegers)
 
 TEST(UrlPolicy, SecretsTravelOnlyOverHttpsOrToLoopback)
 {
-    struct Case { const char* url; bool allowed; };
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
     const Case cases[] = {
         {"https://proxy.example/chat", true},
         {"http://127.0.0.1:8080/chat", true},
@@ -190,9 +193,10 @@ TEST(AppConfig, TheDeploymentFileIsNamedApartFromTheSettingsAndGapsInTheMainValu
     write(AppConfig::filePath(), "BackendProjectURL=https://auth.example\n");
     const std::optional<QString> line = AppConfig::essentialValuesMissing();
     ASSERT_TRUE(line.has_value());
-    EXPECT_EQ(*line, QStringLiteral("Kolvi can't sign in or answer without ProxyBaseURL, BackendAnonKey: set them in ")
-                         + AppConfig::filePath()
-                         + QStringLiteral(" (or the environment variables KOLVI_ProxyBaseURL, KOLVI_BackendAnonKey)."));
+    EXPECT_EQ(*line,
+              QStringLiteral("Kolvi can't sign in or answer without ProxyBaseURL, BackendAnonKey: set them in ")
+                  + AppConfig::filePath()
+                  + QStringLiteral(" (or the environment variables KOLVI_ProxyBaseURL, KOLVI_BackendAnonKey)."));
 
     write(AppConfig::filePath(),
           "ProxyBaseURL=https://proxy.example\nBackendProjectURL=https://auth.example\nBackendAnonKey=public\n");

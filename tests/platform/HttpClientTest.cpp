@@ -23,7 +23,8 @@ using Response = LoopbackHttpServer::Response;
 
 // A request whose result arrives while the test goes on.
 struct Pending {
-    std::shared_ptr<std::optional<Result<HttpResponse>>> result = std::make_shared<std::optional<Result<HttpResponse>>>();
+    std::shared_ptr<std::optional<Result<HttpResponse>>> result =
+        std::make_shared<std::optional<Result<HttpResponse>>>();
 
     explicit Pending(QCoro::Task<Result<HttpResponse>> task)
     {
@@ -309,9 +310,9 @@ TEST_F(HttpClientTest, BodiesAreReadOnlyUpToTheirLimit)
     bigStream.bodyLimit = 100'000;
     qsizetype streamed = 0;
     const auto streamTooLarge = Pending(client.stream(bigStream, [&streamed](QByteArrayView piece) {
-        streamed += piece.size();
-        return false;
-    })).get();
+                                    streamed += piece.size();
+                                    return false;
+                                })).get();
     ASSERT_TRUE(streamTooLarge.isFailure());
     EXPECT_EQ(streamTooLarge.error().code, HttpClient::bodyTooLarge);
     EXPECT_LE(streamed, 100'000);
@@ -393,9 +394,9 @@ TEST_F(HttpClientTest, ACompleteStreamEndsWhileThePeerKeepsTheConnectionOpen)
     server.route("POST", "/stream", open);
     QByteArray received;
     const auto result = Pending(client.stream(post("/stream"), [&received](QByteArrayView piece) {
-        received += piece.toByteArray();
-        return received.contains("message_stop");
-    })).get();
+                            received += piece.toByteArray();
+                            return received.contains("message_stop");
+                        })).get();
     ASSERT_TRUE(result.isSuccess());
     EXPECT_EQ(result.value().status, 200);
     EXPECT_EQ(received, QByteArray("data: one\n\ndata: message_stop\n\n"));
@@ -447,8 +448,9 @@ TEST_F(HttpClientTest, FailuresReadAsAPersonWouldWriteThem)
     const auto result = Pending(client.send(refused)).get();
     ASSERT_TRUE(result.isFailure());
     EXPECT_EQ(result.error(),
-              Error::described(HttpClient::transportDomain, int(QNetworkReply::ConnectionRefusedError),
-                               place + " refused the connection. The service may not be running, or the address may be wrong."));
+              Error::described(
+                  HttpClient::transportDomain, int(QNetworkReply::ConnectionRefusedError),
+                  place + " refused the connection. The service may not be running, or the address may be wrong."));
 
     HttpRequest insecure("POST", QUrl("http://10.255.255.1/x"));
     insecure.setCredential("Authorization", "Bearer t");

@@ -108,9 +108,10 @@ Response FakeAuthServer::session(const User& user)
     const QString refresh = QStringLiteral("refresh-%1").arg(m_nextId++);
     m_accessTokens.insert(access, user.email);
     m_refreshTokens.insert(refresh, user.email);
-    return Response::json(200, "{\"access_token\":\"" + access.toUtf8() + "\",\"token_type\":\"bearer\",\"expires_in\":"
-                                   + QByteArray::number(m_expiresIn) + ",\"refresh_token\":\"" + refresh.toUtf8()
-                                   + "\",\"user\":" + userJson(user) + "}");
+    return Response::json(200,
+                          "{\"access_token\":\"" + access.toUtf8()
+                              + "\",\"token_type\":\"bearer\",\"expires_in\":" + QByteArray::number(m_expiresIn)
+                              + ",\"refresh_token\":\"" + refresh.toUtf8() + "\",\"user\":" + userJson(user) + "}");
 }
 
 std::optional<QString> FakeAuthServer::bearerUser(const Request& request) const

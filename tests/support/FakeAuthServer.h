@@ -62,9 +62,9 @@ private:
 
     LoopbackHttpServer m_http;
     mutable QMutex m_mutex;
-    QMap<QString, User> m_users;             // by e-mail
-    QMap<QString, QString> m_accessTokens;   // token → e-mail
-    QMap<QString, QString> m_refreshTokens;  // token → e-mail
+    QMap<QString, User> m_users; // by e-mail
+    QMap<QString, QString> m_accessTokens; // token → e-mail
+    QMap<QString, QString> m_refreshTokens; // token → e-mail
     bool m_signUpNeedsConfirmation = false;
     int m_expiresIn = 3600;
     std::optional<QString> m_refreshedEmail;

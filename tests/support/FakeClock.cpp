@@ -19,7 +19,9 @@ struct FakeClock::Entry : ScheduledTask {
     bool isActive() const override { return fn && (!hadContext || context); }
 };
 
-FakeClock::FakeClock(QDateTime start) : m_start(std::move(start)) {}
+FakeClock::FakeClock(QDateTime start) : m_start(std::move(start))
+{
+}
 
 QDateTime FakeClock::now() const
 {
@@ -37,7 +39,7 @@ TimerHandle FakeClock::repeat(std::chrono::milliseconds interval, QObject* conte
 }
 
 TimerHandle FakeClock::add(std::chrono::milliseconds delay, std::chrono::milliseconds interval, QObject* context,
-                                std::function<void()> fn)
+                           std::function<void()> fn)
 {
     auto entry = std::make_shared<Entry>();
     entry->due = m_elapsed + std::max(delay, std::chrono::milliseconds(0));

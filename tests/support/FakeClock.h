@@ -28,7 +28,7 @@ private:
     struct Entry;
     void dropInactive();
     TimerHandle add(std::chrono::milliseconds delay, std::chrono::milliseconds interval, QObject* context,
-                         std::function<void()> fn);
+                    std::function<void()> fn);
 
     QDateTime m_start;
     std::chrono::milliseconds m_elapsed{0};

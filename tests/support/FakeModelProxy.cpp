@@ -22,7 +22,8 @@ constexpr int pieceDelayMs = 2;
 // The reply's events cut in pieces, a ping after the opening event.
 Response streamed(const QByteArray& blocks, const QByteArray& stopReason)
 {
-    const QByteArray events = messageStartEvent() + pingEvent() + blocks + stopReasonEvent(stopReason) + messageStopEvent();
+    const QByteArray events =
+        messageStartEvent() + pingEvent() + blocks + stopReasonEvent(stopReason) + messageStopEvent();
     return eventStream(inPieces(events, pieceBytes, pieceDelayMs));
 }
 
@@ -44,9 +45,8 @@ FakeModelProxy::FakeModelProxy()
 {
     m_http.route("POST", QStringLiteral("/chat"), [this](const Request& request) { return answerChat(request); });
     // Made on the first request, so a test that never speaks needs no speech tools.
-    m_http.route("POST", QStringLiteral("/tts"), [](const Request&) {
-        return Response::text(200, spokenMp3(QStringLiteral("Here.")), "audio/mpeg");
-    });
+    m_http.route("POST", QStringLiteral("/tts"),
+                 [](const Request&) { return Response::text(200, spokenMp3(QStringLiteral("Here.")), "audio/mpeg"); });
 }
 
 void FakeModelProxy::scriptChat(QList<Response> replies)
@@ -117,7 +117,8 @@ LoopbackHttpServer::Response FakeModelProxy::toolCallReply(const QString& words,
     for (qsizetype at = 0; at < json.size(); at += 7)
         pieces.append(json.mid(at, 7));
     const int index = words.isEmpty() ? 0 : 1;
-    const QByteArray blocks = (words.isEmpty() ? QByteArray() : textBlock(0, words, 5)) + toolUseBlock(index, id, name, pieces);
+    const QByteArray blocks =
+        (words.isEmpty() ? QByteArray() : textBlock(0, words, 5)) + toolUseBlock(index, id, name, pieces);
     return streamed(blocks, "tool_use");
 }
 
@@ -147,8 +148,9 @@ QByteArray FakeModelProxy::spokenMp3(const QString& text)
     const QString mp3 = folder.filePath(QStringLiteral("speech.mp3"));
     QByteArray bytes;
     if (run(QStringLiteral("flite"), {QStringLiteral("-t"), text, QStringLiteral("-o"), wav})
-        && run(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("32"),
-                                        QStringLiteral("--resample"), QStringLiteral("22.05"), wav, mp3})) {
+        && run(QStringLiteral("lame"),
+               {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("--resample"),
+                QStringLiteral("22.05"), wav, mp3})) {
         QFile file(mp3);
         if (file.open(QIODevice::ReadOnly))
             bytes = file.readAll();

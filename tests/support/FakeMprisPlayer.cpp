@@ -46,7 +46,8 @@ void FakeMprisPlayer::disappear()
 
 QString FakeMprisPlayer::introspect(const QString&) const
 {
-    return QStringLiteral("<interface name=\"org.mpris.MediaPlayer2\"/><interface name=\"org.mpris.MediaPlayer2.Player\"/>");
+    return QStringLiteral(
+        "<interface name=\"org.mpris.MediaPlayer2\"/><interface name=\"org.mpris.MediaPlayer2.Player\"/>");
 }
 
 bool FakeMprisPlayer::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)

@@ -15,18 +15,30 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -90,7 +102,8 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::json(int status, cons
     return text(status, body, "application/json");
 }
 
-LoopbackHttpServer::Response LoopbackHttpServer::Response::text(int status, const QByteArray& body, const QByteArray& type)
+LoopbackHttpServer::Response LoopbackHttpServer::Response::text(int status, const QByteArray& body,
+                                                                const QByteArray& type)
 {
     Response response;
     response.status = status;
@@ -101,7 +114,7 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::text(int status, cons
 
 class LoopbackHttpServer::Worker : public QObject {
 public:
-    explicit Worker(LoopbackHttpServer* owner) : m_owner(owner) {}
+    explicit Worker(LoopbackHttpServer* owner) : m_owner(owner) { }
 
     quint16 listen()
     {
@@ -151,7 +164,8 @@ private:
                 return;
             }
             const bool streamed = !response.chunks.isEmpty();
-            QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+            QByteArray head =
+                "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
             for (const auto& [name, value] : response.headers)
                 head += name + ": " + value + "\r\n";
             head += streamed ? QByteArray("Transfer-Encoding: chunked\r\n")
@@ -232,12 +246,14 @@ LoopbackHttpServer::LoopbackHttpServer()
     m_thread.start();
     m_worker = new Worker(this);
     m_worker->moveToThread(&m_thread);
-    QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { delete m_worker; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { delete m_worker; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }

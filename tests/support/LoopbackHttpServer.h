@@ -44,14 +44,14 @@ public:
         int status = 200;
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
-        int delayMs = 0;       // before the status line
-        QList<Chunk> chunks;   // when set, streamed with chunked transfer encoding after body
+        int delayMs = 0; // before the status line
+        QList<Chunk> chunks; // when set, streamed with chunked transfer encoding after body
         bool dropConnection = false; // close without answering
         // Close in good order without answering, once the request is read.
         bool hangUp = false;
         // Not streamed: the connection stays open for the next request.
         bool keepAlive = false;
-        bool cutOff = false;         // streamed: the connection breaks after the chunks, without the last chunk
+        bool cutOff = false; // streamed: the connection breaks after the chunks, without the last chunk
         // When set, an answer without a length: the body is sent again and again, as fast as the peer
         // takes it, while this says so (asked on the server's thread); then the connection closes.
         std::function<bool()> repeatBodyWhile;

@@ -66,10 +66,11 @@ QByteArray textBlock(int index, const QString& words, qsizetype pieceSize)
 
 QByteArray toolUseBlock(int index, const QByteArray& id, const QByteArray& name, const QList<QByteArray>& inputPieces)
 {
-    QByteArray events = blockStart(index, {{"type", "tool_use"},
-                                           {"id", QString::fromUtf8(id)},
-                                           {"name", QString::fromUtf8(name)},
-                                           {"input", QJsonObject()}});
+    QByteArray events = blockStart(index,
+                                   {{"type", "tool_use"},
+                                    {"id", QString::fromUtf8(id)},
+                                    {"name", QString::fromUtf8(name)},
+                                    {"input", QJsonObject()}});
     for (const QByteArray& piece : inputPieces)
         events += blockDelta(index, {{"type", "input_json_delta"}, {"partial_json", QString::fromUtf8(piece)}});
     return events + blockStop(index);

@@ -6,9 +6,9 @@ namespace kolvi::test {
 
 SinkRecorder::SinkRecorder()
 {
-    m_process.start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("speaker.monitor"), QStringLiteral("--raw"),
-                                              QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
-                                              QStringLiteral("--channels=1")});
+    m_process.start(QStringLiteral("parec"),
+                    {QStringLiteral("-d"), QStringLiteral("speaker.monitor"), QStringLiteral("--raw"),
+                     QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"), QStringLiteral("--channels=1")});
     m_process.waitForStarted(5000);
 }
 

@@ -24,16 +24,18 @@ QString missingReason(Facility facility)
     case Facility::Keyring:
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             return QStringLiteral("no session bus");
-        return qEnvironmentVariable("KOLVI_TEST_KEYRING") == QStringLiteral("1") ? QString()
-                                                                                 : QStringLiteral("no unlocked keyring");
+        return qEnvironmentVariable("KOLVI_TEST_KEYRING") == QStringLiteral("1")
+            ? QString()
+            : QStringLiteral("no unlocked keyring");
     case Facility::Accessibility:
         return qEnvironmentVariable("KOLVI_TEST_A11Y") == QStringLiteral("1") ? QString()
                                                                               : QStringLiteral("no accessibility bus");
     case Facility::Audio:
         if (qEnvironmentVariableIsEmpty("KOLVI_TEST_MIC_FIFO"))
             return QStringLiteral("no sound server with the test microphone");
-        return QFileInfo::exists(qEnvironmentVariable("KOLVI_TEST_MIC_FIFO")) ? QString()
-                                                                              : QStringLiteral("the microphone pipe is missing");
+        return QFileInfo::exists(qEnvironmentVariable("KOLVI_TEST_MIC_FIFO"))
+            ? QString()
+            : QStringLiteral("the microphone pipe is missing");
     }
     return QStringLiteral("unknown facility");
 }

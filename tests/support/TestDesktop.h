@@ -16,12 +16,12 @@ bool underTestDesktop();
 } // namespace kolvi::test
 
 // Use at the top of a TEST body.
-#define KOLVI_REQUIRE(facility)                                                                    \
-    do {                                                                                           \
-        const QString kolviMissing = ::kolvi::test::missingReason(::kolvi::test::Facility::facility); \
-        if (!kolviMissing.isEmpty()) {                                                             \
-            if (::kolvi::test::underTestDesktop())                                                 \
-                FAIL() << "test desktop lacks " #facility ": " << kolviMissing.toStdString();       \
-            GTEST_SKIP() << "needs " #facility " (run under scripts/test): " << kolviMissing.toStdString(); \
-        }                                                                                          \
+#define KOLVI_REQUIRE(facility)                                                                                        \
+    do {                                                                                                               \
+        const QString kolviMissing = ::kolvi::test::missingReason(::kolvi::test::Facility::facility);                  \
+        if (!kolviMissing.isEmpty()) {                                                                                 \
+            if (::kolvi::test::underTestDesktop())                                                                     \
+                FAIL() << "test desktop lacks " #facility ": " << kolviMissing.toStdString();                          \
+            GTEST_SKIP() << "needs " #facility " (run under scripts/test): " << kolviMissing.toStdString();            \
+        }                                                                                                              \
     } while (0)

@@ -57,9 +57,9 @@ protected:
     }
 
     test::FakeClock clock;
-    std::shared_ptr<DesktopScreenInputTools> input =
-        std::make_shared<DesktopScreenInputTools>(std::make_shared<XTestInputPoster>(), DesktopScreenInputTools::Capture(),
-                                                  DesktopScreenInputTools::ClipboardWriter(), clock);
+    std::shared_ptr<DesktopScreenInputTools> input = std::make_shared<DesktopScreenInputTools>(
+        std::make_shared<XTestInputPoster>(), DesktopScreenInputTools::Capture(),
+        DesktopScreenInputTools::ClipboardWriter(), clock);
     AccessibilityUiTools tools{std::make_shared<AtspiUiApplications>(), input, clock};
     std::shared_ptr<AgentToolSession> session = std::make_shared<AgentToolSession>();
     std::optional<test::FixtureProcess> fixture;
@@ -83,7 +83,8 @@ TEST_F(AccessibilityToolsOnDisplay, ListsPressesAndFillsTheElementsOfAnotherAppl
     QJsonObject type = app;
     type.insert(QStringLiteral("field_name"), QStringLiteral("search"));
     type.insert(QStringLiteral("text"), QStringLiteral("quarterly report"));
-    EXPECT_EQ(run(QStringLiteral("ax_type"), type).textContent, QStringLiteral("Set 'search' to \"quarterly report\"."));
+    EXPECT_EQ(run(QStringLiteral("ax_type"), type).textContent,
+              QStringLiteral("Set 'search' to \"quarterly report\"."));
     EXPECT_EQ(fixture->answer(QStringLiteral("text search")), QStringLiteral("text search quarterly report"));
 }
 

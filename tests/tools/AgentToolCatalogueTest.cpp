@@ -61,6 +61,7 @@ TEST(AgentToolCatalogue, OnlyTheScreenshotSchemaLacksRequired)
         EXPECT_EQ(tool.toObject().keys(), QStringList({"description", "input_schema", "name"}));
         EXPECT_EQ(schema[QStringLiteral("type")].toString(), QStringLiteral("object"));
         const bool isScreenshot = tool[QStringLiteral("name")] == QStringLiteral("take_screenshot");
-        EXPECT_EQ(schema.contains(QStringLiteral("required")), !isScreenshot) << tool[QStringLiteral("name")].toString().toStdString();
+        EXPECT_EQ(schema.contains(QStringLiteral("required")), !isScreenshot)
+            << tool[QStringLiteral("name")].toString().toStdString();
     }
 }

@@ -99,8 +99,9 @@ TEST_F(FileToolsTest, UnreadableFilesAnswerQuicklyWithTheGivenPath)
     const std::vector<Case> cases{
         {"/dev/zero", "Could not read /dev/zero: Not a regular file."},
         {"~/pipe", "Could not read ~/pipe: Not a regular file."},
-        {"~/huge.log", "Could not read ~/huge.log: The file is too large to read (8388609 bytes; the limit is "
-                       "8388608 bytes)."},
+        {"~/huge.log",
+         "Could not read ~/huge.log: The file is too large to read (8388609 bytes; the limit is "
+         "8388608 bytes)."},
         {"~/folder", "Could not read ~/folder: Is a directory"},
         {"~/missing.txt", "Could not read ~/missing.txt: No such file or directory"},
         {"~/binary.dat", "Could not read ~/binary.dat: The file is not valid UTF-8 text."},
@@ -130,7 +131,8 @@ TEST_F(FileToolsTest, FailedWriteNamesThePath)
 {
     createFile("blocker", "a file where a folder should be");
     const AgentToolExecutionResult result = writeFile("~/blocker/inner.txt", "x");
-    EXPECT_TRUE(result.textContent.startsWith("Failed to write ~/blocker/inner.txt: ")) << result.textContent.toStdString();
+    EXPECT_TRUE(result.textContent.startsWith("Failed to write ~/blocker/inner.txt: "))
+        << result.textContent.toStdString();
     EXPECT_TRUE(result.isError);
 }
 

@@ -30,18 +30,21 @@ TEST_F(ProxyToolsTest, WebSearchPostsTheTrimmedQueryAndDigestsTheAnswer)
     for (int n = 3; n <= 7; ++n)
         results << searchResult(n, "more");
     server.route("POST", "/search",
-                 Response::json(200, QJsonDocument(QJsonObject{{"answer", "  Mild and dry.\n"}, {"results", results}})
-                                         .toJson()));
+                 Response::json(
+                     200, QJsonDocument(QJsonObject{{"answer", "  Mild and dry.\n"}, {"results", results}}).toJson()));
 
     const AgentToolExecutionResult result = call("web_search", {{"query", "  weather in Oslo\n"}});
 
-    EXPECT_EQ(result, AgentToolExecutionResult::text("call-1",
-                                                     "Summary: Mild and dry.\n"
-                                                     "• Result 1 (https://example.org/1)\n  " + repeated("a", 300) + "\n"
-                                                     "• Result 2 ()\n  short\n"
-                                                     "• Result 3 (https://example.org/3)\n  more\n"
-                                                     "• Result 4 (https://example.org/4)\n  more",
-                                                     false));
+    EXPECT_EQ(result,
+              AgentToolExecutionResult::text("call-1",
+                                             "Summary: Mild and dry.\n"
+                                             "• Result 1 (https://example.org/1)\n  "
+                                                 + repeated("a", 300)
+                                                 + "\n"
+                                                   "• Result 2 ()\n  short\n"
+                                                   "• Result 3 (https://example.org/3)\n  more\n"
+                                                   "• Result 4 (https://example.org/4)\n  more",
+                                             false));
     const auto requests = server.requestsTo("/search");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].method, "POST");
@@ -68,7 +71,8 @@ TEST_F(ProxyToolsTest, SearchAnswersAreRenderedWhateverTheirShape)
         {"results not all objects", R"({"results": [{"title": "x"}, 3]})", "No results found."},
         {"members of other types", R"({"answer": 4, "results": [{"title": 1, "content": null}]})", "•  ()\n  "},
         {"content cut in characters",
-         QJsonDocument(QJsonObject{{"results", QJsonArray{QJsonObject{{"title", "t"}, {"content", repeated(family, 301)}}}}})
+         QJsonDocument(
+             QJsonObject{{"results", QJsonArray{QJsonObject{{"title", "t"}, {"content", repeated(family, 301)}}}}})
              .toJson(),
          "• t ()\n  " + repeated(family, 300)},
     };
@@ -123,8 +127,10 @@ TEST_F(ProxyToolsTest, WebSearchGivesUpAfterEightSeconds)
 TEST_F(ProxyToolsTest, QueriesThatAreMissingSendNothing)
 {
     for (const QJsonObject& input : {QJsonObject{}, QJsonObject{{"query", " \n\t "}}, QJsonObject{{"query", 42}}}) {
-        EXPECT_EQ(call("web_search", input), AgentToolExecutionResult::text("call-1", "No search query provided.", true));
-        EXPECT_EQ(call("spotify_play", input), AgentToolExecutionResult::text("call-1", "Missing 'query' parameter.", true));
+        EXPECT_EQ(call("web_search", input),
+                  AgentToolExecutionResult::text("call-1", "No search query provided.", true));
+        EXPECT_EQ(call("spotify_play", input),
+                  AgentToolExecutionResult::text("call-1", "Missing 'query' parameter.", true));
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -135,8 +141,9 @@ TEST_F(ProxyToolsTest, WithoutATokenRequestsGoOutWithoutAuthorization)
     server.route("POST", "/search", Response::json(200, "{}"));
     server.route("POST", "/integrations/github/list_issues", Response::json(401, R"({"error":"sign in"})"));
     EXPECT_EQ(call("web_search", {{"query", "q"}}).textContent, "No results found.");
-    EXPECT_EQ(call("github_list_issues"),
-              AgentToolExecutionResult::text("call-1", R"(Calendar request failed (HTTP 401): {"error":"sign in"})", true));
+    EXPECT_EQ(
+        call("github_list_issues"),
+        AgentToolExecutionResult::text("call-1", R"(Calendar request failed (HTTP 401): {"error":"sign in"})", true));
     for (const auto& request : server.requests()) {
         EXPECT_FALSE(request.headers.contains("authorization")) << request.path.toStdString();
         EXPECT_EQ(request.header("Content-Type"), "application/json");
@@ -179,7 +186,8 @@ TEST_F(ProxyToolsTest, MusicSearchFailuresAreReportedWithTheFallback)
         {"no track", Response::json(200, R"({"name": "x"})"), "no matching track found"},
         {"empty uri", Response::json(200, R"({"uri": ""})"), "no matching track found"},
         {"204", Response::text(204, {}), "no matching track found"},
-        {"not an object", Response::json(200, R"(["spotify:track:4uLU6hMCjMI75M1A2tKUQC"])"), "no matching track found"},
+        {"not an object", Response::json(200, R"(["spotify:track:4uLU6hMCjMI75M1A2tKUQC"])"),
+         "no matching track found"},
         {"404 with a text", Response::text(404, "nothing like that"), "nothing like that"},
         {"500 without a text", Response::text(500, {}), "HTTP 500"},
     };
@@ -207,33 +215,86 @@ TEST_F(ProxyToolsTest, IntegrationToolsPostTheMembersTheyKnow)
         QJsonObject body;
     };
     const Case cases[] = {
-        {"list events, nothing given", "google_calendar_list_events", {}, "/integrations/google/calendar/list_events", {}},
-        {"list events, all given", "google_calendar_list_events",
-         {{"timeMin", "2026-12-14T00:00:00Z"}, {"timeMax", "2026-12-21T00:00:00Z"}, {"maxResults", 10}, {"query", "dentist"},
+        {"list events, nothing given",
+         "google_calendar_list_events",
+         {},
+         "/integrations/google/calendar/list_events",
+         {}},
+        {"list events, all given",
+         "google_calendar_list_events",
+         {{"timeMin", "2026-12-14T00:00:00Z"},
+          {"timeMax", "2026-12-21T00:00:00Z"},
+          {"maxResults", 10},
+          {"query", "dentist"},
           {"calendarId", "other"}},
          "/integrations/google/calendar/list_events",
-         {{"timeMin", "2026-12-14T00:00:00Z"}, {"timeMax", "2026-12-21T00:00:00Z"}, {"maxResults", 10}, {"query", "dentist"}}},
-        {"maxResults out of range", "google_calendar_list_events", {{"maxResults", 500}},
-         "/integrations/google/calendar/list_events", {}},
-        {"maxResults zero", "google_calendar_list_events", {{"maxResults", 0}}, "/integrations/google/calendar/list_events", {}},
-        {"maxResults a fraction", "google_calendar_list_events", {{"maxResults", 2.5}},
-         "/integrations/google/calendar/list_events", {}},
-        {"maxResults a text", "google_calendar_list_events", {{"maxResults", "10"}, {"timeMin", 5}},
-         "/integrations/google/calendar/list_events", {}},
-        {"maxResults at the ends", "google_calendar_list_events", {{"maxResults", 50.0}},
-         "/integrations/google/calendar/list_events", {{"maxResults", 50}}},
-        {"create event", "google_calendar_create_event",
-         {{"summary", ""}, {"startDateTime", "2026-12-15T10:00:00+01:00"}, {"endDateTime", "2026-12-15T11:00:00+01:00"},
-          {"description", " notes "}, {"location", ""}, {"timeZone", "Europe/Oslo"}, {"attendees", "x"}},
+         {{"timeMin", "2026-12-14T00:00:00Z"},
+          {"timeMax", "2026-12-21T00:00:00Z"},
+          {"maxResults", 10},
+          {"query", "dentist"}}},
+        {"maxResults out of range",
+         "google_calendar_list_events",
+         {{"maxResults", 500}},
+         "/integrations/google/calendar/list_events",
+         {}},
+        {"maxResults zero",
+         "google_calendar_list_events",
+         {{"maxResults", 0}},
+         "/integrations/google/calendar/list_events",
+         {}},
+        {"maxResults a fraction",
+         "google_calendar_list_events",
+         {{"maxResults", 2.5}},
+         "/integrations/google/calendar/list_events",
+         {}},
+        {"maxResults a text",
+         "google_calendar_list_events",
+         {{"maxResults", "10"}, {"timeMin", 5}},
+         "/integrations/google/calendar/list_events",
+         {}},
+        {"maxResults at the ends",
+         "google_calendar_list_events",
+         {{"maxResults", 50.0}},
+         "/integrations/google/calendar/list_events",
+         {{"maxResults", 50}}},
+        {"create event",
+         "google_calendar_create_event",
+         {{"summary", ""},
+          {"startDateTime", "2026-12-15T10:00:00+01:00"},
+          {"endDateTime", "2026-12-15T11:00:00+01:00"},
+          {"description", " notes "},
+          {"location", ""},
+          {"timeZone", "Europe/Oslo"},
+          {"attendees", "x"}},
          "/integrations/google/calendar/create_event",
-         {{"summary", ""}, {"startDateTime", "2026-12-15T10:00:00+01:00"}, {"endDateTime", "2026-12-15T11:00:00+01:00"},
-          {"description", " notes "}, {"location", ""}, {"timeZone", "Europe/Oslo"}}},
-        {"delete event", "google_calendar_delete_event", {{"eventId", "  abc123 \n"}},
-         "/integrations/google/calendar/delete_event", {{"eventId", "abc123"}}},
-        {"list issues", "github_list_issues", {{"repo", "x"}, {"state", "closed"}}, "/integrations/github/list_issues", {}},
-        {"list pull requests", "github_list_pull_requests", {{"owner", "x"}}, "/integrations/github/list_pull_requests", {}},
-        {"create issue", "github_create_issue",
-         {{"owner", " octo "}, {"repo", "\trepo"}, {"title", " Crash on start "}, {"body", "  steps\n"}, {"labels", "bug"}},
+         {{"summary", ""},
+          {"startDateTime", "2026-12-15T10:00:00+01:00"},
+          {"endDateTime", "2026-12-15T11:00:00+01:00"},
+          {"description", " notes "},
+          {"location", ""},
+          {"timeZone", "Europe/Oslo"}}},
+        {"delete event",
+         "google_calendar_delete_event",
+         {{"eventId", "  abc123 \n"}},
+         "/integrations/google/calendar/delete_event",
+         {{"eventId", "abc123"}}},
+        {"list issues",
+         "github_list_issues",
+         {{"repo", "x"}, {"state", "closed"}},
+         "/integrations/github/list_issues",
+         {}},
+        {"list pull requests",
+         "github_list_pull_requests",
+         {{"owner", "x"}},
+         "/integrations/github/list_pull_requests",
+         {}},
+        {"create issue",
+         "github_create_issue",
+         {{"owner", " octo "},
+          {"repo", "\trepo"},
+          {"title", " Crash on start "},
+          {"body", "  steps\n"},
+          {"labels", "bug"}},
          "/integrations/github/create_issue",
          {{"owner", "octo"}, {"repo", "repo"}, {"title", "Crash on start"}, {"body", "  steps\n"}}},
     };
@@ -270,7 +331,8 @@ TEST_F(ProxyToolsTest, IntegrationStatusesAndFailures)
         {"204", Response::text(204, {}), "", false},
         {"409 drops its body", Response::json(409, R"({"error":"not_connected"})"),
          ProxyCalendarCodeHostingTools::notConnectedText, true},
-        {"401", Response::json(401, R"({"error":"expired"})"), R"(Calendar request failed (HTTP 401): {"error":"expired"})", true},
+        {"401", Response::json(401, R"({"error":"expired"})"),
+         R"(Calendar request failed (HTTP 401): {"error":"expired"})", true},
         {"404", Response::text(404, "Not found"), "Calendar request failed (HTTP 404): Not found", true},
         {"500", Response::text(500, {}), "Calendar request failed (HTTP 500): ", true},
         {"no reply", dropped,
@@ -298,8 +360,9 @@ TEST_F(ProxyToolsTest, IntegrationRequestsGiveUpAfterSixtySeconds)
     EXPECT_FALSE(result->has_value());
     clock.advance(1ms);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 10'000));
-    EXPECT_EQ(**result,
-              AgentToolExecutionResult::text("call-1", "Calendar request error: The service didn't answer in time.", true));
+    EXPECT_EQ(
+        **result,
+        AgentToolExecutionResult::text("call-1", "Calendar request error: The service didn't answer in time.", true));
     EXPECT_FALSE(toast());
 }
 

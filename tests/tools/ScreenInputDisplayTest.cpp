@@ -68,11 +68,12 @@ TEST_F(ScreenInputOnDisplay, ActionsAfterAScreenshotOfTheSecondScreenReachAWindo
     ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == window.center(); }, 10'000));
     const AgentToolExecutionResult shot = test::drive(clock, tools.executeTakeScreenshot("call-1", session));
     const QSize pixels = QSize(1568, second->geometry().height() * 1568 / second->geometry().width());
-    EXPECT_EQ(shot.textContent, QStringLiteral("Screenshot captured. Dimensions: %1×%2 px. Read x,y coordinates "
-                                               "straight off this image (its pixel space) for all click/scroll "
-                                               "actions and for request_user_step.")
-                                    .arg(pixels.width())
-                                    .arg(pixels.height()));
+    EXPECT_EQ(shot.textContent,
+              QStringLiteral("Screenshot captured. Dimensions: %1×%2 px. Read x,y coordinates "
+                             "straight off this image (its pixel space) for all click/scroll "
+                             "actions and for request_user_step.")
+                  .arg(pixels.width())
+                  .arg(pixels.height()));
     ASSERT_TRUE(shot.screenshotImageData);
     EXPECT_DOUBLE_EQ(session->lastScreenshotScaleX, double(second->geometry().width()) / pixels.width());
 
@@ -98,10 +99,8 @@ TEST_F(ScreenInputOnDisplay, WheelsKeysAndTypedTextArriveInTheFocusedWindow)
     ASSERT_EQ(probe.linesStartingWith("ready").size(), 1) << probe.lines().join('\n').toStdString();
 
     // Before any screenshot the model's coordinates are points of the primary screen.
-    const std::pair<const char*, QString> wheels[] = {{"up", "wheel 0 120"},
-                                                       {"down", "wheel 0 -120"},
-                                                       {"left", "wheel 120 0"},
-                                                       {"right", "wheel -120 0"}};
+    const std::pair<const char*, QString> wheels[] = {
+        {"up", "wheel 0 120"}, {"down", "wheel 0 -120"}, {"left", "wheel 120 0"}, {"right", "wheel -120 0"}};
     qsizetype seen = 0;
     for (const auto& [direction, line] : wheels) {
         QJsonObject input = at("scroll", 250, 200);

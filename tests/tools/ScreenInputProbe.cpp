@@ -21,19 +21,26 @@ void report(const QString& line)
 
 QString buttonName(Qt::MouseButton button)
 {
-    return button == Qt::LeftButton ? QStringLiteral("left") : button == Qt::RightButton ? QStringLiteral("right")
-                                                                                         : QStringLiteral("other");
+    return button == Qt::LeftButton ? QStringLiteral("left")
+        : button == Qt::RightButton ? QStringLiteral("right")
+                                    : QStringLiteral("other");
 }
 
 class Probe : public QWidget {
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        report(QStringLiteral("press %1 %2 %3").arg(buttonName(event->button())).arg(event->position().x()).arg(event->position().y()));
+        report(QStringLiteral("press %1 %2 %3")
+                   .arg(buttonName(event->button()))
+                   .arg(event->position().x())
+                   .arg(event->position().y()));
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
-        report(QStringLiteral("double %1 %2 %3").arg(buttonName(event->button())).arg(event->position().x()).arg(event->position().y()));
+        report(QStringLiteral("double %1 %2 %3")
+                   .arg(buttonName(event->button()))
+                   .arg(event->position().x())
+                   .arg(event->position().y()));
     }
     void wheelEvent(QWheelEvent* event) override
     {

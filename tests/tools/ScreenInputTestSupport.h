@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/FakeClock.h"
 #include "ToolsTestSupport.h"
+#include "support/FakeClock.h"
 
 #include <QCoroTask>
 #include <QTest>

@@ -46,7 +46,7 @@ struct PostedEvent {
 
 class RecordingPoster : public InputEventPoster {
 public:
-    explicit RecordingPoster(test::FakeClock& clock) : m_clock(clock) {}
+    explicit RecordingPoster(test::FakeClock& clock) : m_clock(clock) { }
 
     bool movePointer(QPoint point) override { return record({QStringLiteral("move"), point}); }
     bool pressButton(Button button, bool down, QPoint point) override
@@ -92,8 +92,9 @@ QByteArray jpegOfSize(int width, int height)
 class ScreenInputActions : public ::testing::Test {
 protected:
     ScreenInputActions()
-        : tools(poster, [this](bool atPointSize, int maxDimension) { return capture(atPointSize, maxDimension); },
-                [this](const QString& text) { clipboard = text; }, clock)
+        : tools(
+            poster, [this](bool atPointSize, int maxDimension) { return capture(atPointSize, maxDimension); },
+            [this](const QString& text) { clipboard = text; }, clock)
     {
     }
 
@@ -108,16 +109,16 @@ protected:
     {
         return test::drive(clock, tools.executeComputer(QStringLiteral("call-7"), input, session));
     }
-    AgentToolExecutionResult computer(const char* json)
-    {
-        return computer(QJsonDocument::fromJson(json).object());
-    }
+    AgentToolExecutionResult computer(const char* json) { return computer(QJsonDocument::fromJson(json).object()); }
     static AgentToolExecutionResult text(const QString& text, bool isError = false)
     {
         return AgentToolExecutionResult::text(QStringLiteral("call-7"), text, isError);
     }
     // Where the model's (x, y) lands before any screenshot: measured from the primary screen.
-    static QPoint primaryPoint(int x, int y) { return QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(x, y); }
+    static QPoint primaryPoint(int x, int y)
+    {
+        return QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(x, y);
+    }
 
     test::FakeClock clock;
     std::shared_ptr<RecordingPoster> poster = std::make_shared<RecordingPoster>(clock);
@@ -159,7 +160,10 @@ TEST(ToolCoordinatesTable, ScaledPixelsAreMeasuredFromTheCapturedDisplay)
 
 TEST(ToolCoordinatesTable, NumbersAreFiniteAndWholeNumbersClamped)
 {
-    const QJsonObject input{{"x", 12.5}, {"y", "12"}, {"big", 1e300}, {"inf", std::numeric_limits<double>::infinity()},
+    const QJsonObject input{{"x", 12.5},
+                            {"y", "12"},
+                            {"big", 1e300},
+                            {"inf", std::numeric_limits<double>::infinity()},
                             {"nan", std::nan("")}};
     EXPECT_EQ(ToolCoordinates::number(input, "x"), 12.5);
     EXPECT_EQ(ToolCoordinates::number(input, "y"), std::nullopt);
@@ -220,18 +224,20 @@ TEST_F(ScreenInputActions, ClicksPressAndReleaseAtTheScaledPointWithTheirPauses)
     EXPECT_EQ(computer(R"({"action":"right_click","x":5.9,"y":-3.7})"), text("Right click at (5, -3)"));
     const QPoint at = primaryPoint(100, 200);
     const QPoint right = primaryPoint(5, -3);
-    EXPECT_EQ(poster->events, (std::vector<PostedEvent>{{"left down", at, 0, 0, 0, 0, 0},
-                                                        {"left up", at, 0, 0, 0, 0, 50},
-                                                        {"right down", right, 0, 0, 0, 0, 50},
-                                                        {"right up", right, 0, 0, 0, 0, 100}}));
+    EXPECT_EQ(poster->events,
+              (std::vector<PostedEvent>{{"left down", at, 0, 0, 0, 0, 0},
+                                        {"left up", at, 0, 0, 0, 0, 50},
+                                        {"right down", right, 0, 0, 0, 0, 50},
+                                        {"right up", right, 0, 0, 0, 0, 100}}));
 
     poster->events.clear();
     EXPECT_EQ(computer(R"({"action":"double_click","x":10,"y":20})"), text("Double click at (10, 20)"));
     const QPoint dbl = primaryPoint(10, 20);
-    EXPECT_EQ(poster->events, (std::vector<PostedEvent>{{"left down", dbl, 0, 0, 0, 0, 100},
-                                                        {"left up", dbl, 0, 0, 0, 0, 130},
-                                                        {"left down", dbl, 0, 0, 0, 0, 190},
-                                                        {"left up", dbl, 0, 0, 0, 0, 220}}));
+    EXPECT_EQ(poster->events,
+              (std::vector<PostedEvent>{{"left down", dbl, 0, 0, 0, 0, 100},
+                                        {"left up", dbl, 0, 0, 0, 0, 130},
+                                        {"left down", dbl, 0, 0, 0, 0, 190},
+                                        {"left up", dbl, 0, 0, 0, 0, 220}}));
 
     poster->events.clear();
     EXPECT_EQ(computer(R"({"action":"move_mouse","x":1,"y":2})"), text("Mouse moved to (1, 2)"));
@@ -246,17 +252,18 @@ TEST_F(ScreenInputActions, AScreenshotSetsTheScaleAndTheDisplayLaterActionsLandO
     const QRect primary = QGuiApplication::primaryScreen()->geometry();
     const QRectF secondary = coordinates.fromQt(QRectF(primary.right() + 1, primary.top(), 1176, 735));
     const QByteArray jpeg = jpegOfSize(1568, 980);
-    nextCapture = DesktopScreenInputTools::Captures::success(
-        {{jpeg, "screen 1 of 2", true, 1176, 735, secondary, 1568, 980},
-         {jpegOfSize(10, 10), "screen 2 of 2", false, primary.width(), primary.height(),
-          coordinates.fromQt(QRectF(primary)), 10, 10}});
+    nextCapture =
+        DesktopScreenInputTools::Captures::success({{jpeg, "screen 1 of 2", true, 1176, 735, secondary, 1568, 980},
+                                                    {jpegOfSize(10, 10), "screen 2 of 2", false, primary.width(),
+                                                     primary.height(), coordinates.fromQt(QRectF(primary)), 10, 10}});
 
     const AgentToolExecutionResult shot = test::drive(clock, tools.executeTakeScreenshot("call-7", session));
-    EXPECT_EQ(shot, (AgentToolExecutionResult{"call-7",
-                                              QStringLiteral("Screenshot captured. Dimensions: 1568×980 px. Read x,y "
-                                                             "coordinates straight off this image (its pixel space) "
-                                                             "for all click/scroll actions and for request_user_step."),
-                                              jpeg, false}));
+    EXPECT_EQ(shot,
+              (AgentToolExecutionResult{"call-7",
+                                        QStringLiteral("Screenshot captured. Dimensions: 1568×980 px. Read x,y "
+                                                       "coordinates straight off this image (its pixel space) "
+                                                       "for all click/scroll actions and for request_user_step."),
+                                        jpeg, false}));
     EXPECT_EQ(captureCalls, (QList<std::pair<bool, int>>{{false, 1568}}));
     EXPECT_DOUBLE_EQ(session->lastScreenshotScaleX, 0.75);
     EXPECT_DOUBLE_EQ(session->lastScreenshotScaleY, 0.75);
@@ -324,8 +331,9 @@ TEST_F(ScreenInputActions, TypingPastesThroughTheClipboardAndKeysPressTheirCombi
     EXPECT_EQ(computer(QJsonObject{{"action", "type"}, {"text", hundred}}),
               text(QStringLiteral("Typed: \"") + hundred.left(60) + QStringLiteral("…\"")));
     EXPECT_EQ(clipboard, hundred);
-    EXPECT_EQ(poster->events, (std::vector<PostedEvent>{{"key down", {}, 0, 0, XK_v, ctrl, 50},
-                                                        {"key up", {}, 0, 0, XK_v, ctrl, 100}}));
+    EXPECT_EQ(
+        poster->events,
+        (std::vector<PostedEvent>{{"key down", {}, 0, 0, XK_v, ctrl, 50}, {"key up", {}, 0, 0, XK_v, ctrl, 100}}));
     EXPECT_EQ(clock.monotonic(), 200ms);
 
     // Characters are what a reader sees: a flag is one.
@@ -340,12 +348,13 @@ TEST_F(ScreenInputActions, TypingPastesThroughTheClipboardAndKeysPressTheirCombi
     EXPECT_EQ(computer(R"({"action":"key","key":"cmd+shift+t"})"), text("Pressed: cmd+shift+t"));
     EXPECT_EQ(computer(R"({"action":"key","key":"hyper+k"})"), text("Pressed: hyper+k"));
     const qint64 t = poster->events.front().atMs;
-    EXPECT_EQ(poster->events, (std::vector<PostedEvent>{{"key down", {}, 0, 0, XK_Return, 0, t},
-                                                        {"key up", {}, 0, 0, XK_Return, 0, t + 30},
-                                                        {"key down", {}, 0, 0, XK_t, ctrl | shift, t + 30},
-                                                        {"key up", {}, 0, 0, XK_t, ctrl | shift, t + 60},
-                                                        {"key down", {}, 0, 0, XK_k, 0, t + 60},
-                                                        {"key up", {}, 0, 0, XK_k, 0, t + 90}}));
+    EXPECT_EQ(poster->events,
+              (std::vector<PostedEvent>{{"key down", {}, 0, 0, XK_Return, 0, t},
+                                        {"key up", {}, 0, 0, XK_Return, 0, t + 30},
+                                        {"key down", {}, 0, 0, XK_t, ctrl | shift, t + 30},
+                                        {"key up", {}, 0, 0, XK_t, ctrl | shift, t + 60},
+                                        {"key down", {}, 0, 0, XK_k, 0, t + 60},
+                                        {"key up", {}, 0, 0, XK_k, 0, t + 90}}));
 }
 
 TEST_F(ScreenInputActions, BadInputIsAnsweredWithoutPostingAnything)
@@ -353,11 +362,13 @@ TEST_F(ScreenInputActions, BadInputIsAnsweredWithoutPostingAnything)
     const std::pair<const char*, const char*> cases[] = {
         {R"({})", "Missing 'action' parameter."},
         {R"({"action":7})", "Missing 'action' parameter."},
-        {R"({"action":"drag"})", "Unknown computer action: 'drag'. Valid actions: screenshot, left_click, "
-                                 "right_click, double_click, move_mouse, scroll, type, key."},
-        {R"({"action":"Left_click","x":1,"y":1})", "Unknown computer action: 'Left_click'. Valid actions: "
-                                                   "screenshot, left_click, right_click, double_click, move_mouse, "
-                                                   "scroll, type, key."},
+        {R"({"action":"drag"})",
+         "Unknown computer action: 'drag'. Valid actions: screenshot, left_click, "
+         "right_click, double_click, move_mouse, scroll, type, key."},
+        {R"({"action":"Left_click","x":1,"y":1})",
+         "Unknown computer action: 'Left_click'. Valid actions: "
+         "screenshot, left_click, right_click, double_click, move_mouse, "
+         "scroll, type, key."},
         {R"({"action":"left_click","x":1})", "Missing 'x' or 'y' coordinate for left click."},
         {R"({"action":"right_click","x":"1","y":1})", "Missing 'x' or 'y' coordinate for right click."},
         {R"({"action":"double_click","y":1})", "Missing 'x' or 'y' coordinate for double click."},
@@ -366,12 +377,14 @@ TEST_F(ScreenInputActions, BadInputIsAnsweredWithoutPostingAnything)
         {R"({"action":"type","text":5})", "Missing 'text' parameter."},
         {R"({"action":"key"})", "Missing 'key' parameter."},
         {R"({"action":"key","key":""})", "Missing 'key' parameter."},
-        {R"({"action":"key","key":"cmd+"})", "Unknown key 'cmd' in combo 'cmd+'. Supported: letters a-z, numbers "
-                                             "0-9, return, escape, tab, space, delete, arrow keys, f1-f12, and "
-                                             "modifier prefixes cmd/shift/option/ctrl."},
-        {R"({"action":"key","key":"Ctrl+Hyper"})", "Unknown key 'hyper' in combo 'Ctrl+Hyper'. Supported: letters "
-                                                   "a-z, numbers 0-9, return, escape, tab, space, delete, arrow "
-                                                   "keys, f1-f12, and modifier prefixes cmd/shift/option/ctrl."},
+        {R"({"action":"key","key":"cmd+"})",
+         "Unknown key 'cmd' in combo 'cmd+'. Supported: letters a-z, numbers "
+         "0-9, return, escape, tab, space, delete, arrow keys, f1-f12, and "
+         "modifier prefixes cmd/shift/option/ctrl."},
+        {R"({"action":"key","key":"Ctrl+Hyper"})",
+         "Unknown key 'hyper' in combo 'Ctrl+Hyper'. Supported: letters "
+         "a-z, numbers 0-9, return, escape, tab, space, delete, arrow "
+         "keys, f1-f12, and modifier prefixes cmd/shift/option/ctrl."},
         {R"({"action":"zoom","x":1,"y":1,"width":0,"height":5})", "zoom requires x, y, width, height."},
         {R"({"action":"zoom","x":1,"y":1,"width":5})", "zoom requires x, y, width, height."},
     };
@@ -404,7 +417,8 @@ TEST_F(ScreenInputActions, AnEventThatCannotBePostedFailsTheAction)
 TEST_F(ScreenInputActions, ZoomCropsThePointSizedCaptureAndKeepsTheScale)
 {
     const QRectF frame = GlobalCoordinates::current().fromQt(QRectF(QGuiApplication::primaryScreen()->geometry()));
-    nextCapture = DesktopScreenInputTools::Captures::success({{jpegOfSize(400, 300), "", true, 400, 300, frame, 400, 300}});
+    nextCapture =
+        DesktopScreenInputTools::Captures::success({{jpegOfSize(400, 300), "", true, 400, 300, frame, 400, 300}});
     session->lastScreenshotScaleX = 0.5;
     session->lastScreenshotScaleY = 0.5;
 

@@ -26,7 +26,7 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << '"' << c.command << '"';
 }
 
-class RiskyCommandTest : public ::testing::TestWithParam<Case> {};
+class RiskyCommandTest : public ::testing::TestWithParam<Case> { };
 
 TEST_P(RiskyCommandTest, GivesTheFirstReasonThatHolds)
 {

@@ -61,7 +61,7 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.name;
 }
 
-class ShellOutputTest : public ShellToolTest, public ::testing::WithParamInterface<Case> {};
+class ShellOutputTest : public ShellToolTest, public ::testing::WithParamInterface<Case> { };
 
 TEST_P(ShellOutputTest, ReportsExitCodeAndOutput)
 {
@@ -74,20 +74,20 @@ TEST_P(ShellOutputTest, ReportsExitCodeAndOutput)
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ShellOutputTest,
-    ::testing::Values(
-        Case{"OneLineKeepsItsLineBreak", "echo hello", "Exit code: 0\nhello\n", false},
-        Case{"FailureIsAnError", "echo partial; exit 3", "Exit code: 3\npartial\n", true},
-        Case{"NothingPrinted", "true", "Exit code: 0\n(no output)", false},
-        Case{"OnlySpaces", "   ", "Exit code: 0\n(no output)", false},
-        Case{"OnlyBlankOutput", "printf ' \\n\\n  '", "Exit code: 0\n(no output)", false},
-        Case{"ErrorTextAloneHasNoLabel", "echo oops >&2", "Exit code: 0\noops\n", false},
-        Case{"BothStreamsOutputFirst", "echo err >&2; echo out", "Exit code: 0\nout\n\nstderr: err\n", false},
-        Case{"OutputNotUtf8IsLatin1", "printf 'caf\\xe9'", "Exit code: 0\ncaf\xc3\xa9", false},
-        Case{"ErrorTextNotUtf8IsDropped", "echo out; printf '\\xff' >&2", "Exit code: 0\nout\n", false},
-        Case{"InputIsEmpty", "cat; echo after", "Exit code: 0\nafter\n", false},
-        Case{"RunsInTheHomeFolder", "cd /tmp; cd ~ && test \"$PWD\" = \"$HOME\" && echo home", "Exit code: 0\nhome\n",
-             false},
-        Case{"SignalNumberIsTheStatus", "kill -TERM $$", "Exit code: 15\n(no output)", true}),
+    ::testing::Values(Case{"OneLineKeepsItsLineBreak", "echo hello", "Exit code: 0\nhello\n", false},
+                      Case{"FailureIsAnError", "echo partial; exit 3", "Exit code: 3\npartial\n", true},
+                      Case{"NothingPrinted", "true", "Exit code: 0\n(no output)", false},
+                      Case{"OnlySpaces", "   ", "Exit code: 0\n(no output)", false},
+                      Case{"OnlyBlankOutput", "printf ' \\n\\n  '", "Exit code: 0\n(no output)", false},
+                      Case{"ErrorTextAloneHasNoLabel", "echo oops >&2", "Exit code: 0\noops\n", false},
+                      Case{"BothStreamsOutputFirst", "echo err >&2; echo out", "Exit code: 0\nout\n\nstderr: err\n",
+                           false},
+                      Case{"OutputNotUtf8IsLatin1", "printf 'caf\\xe9'", "Exit code: 0\ncaf\xc3\xa9", false},
+                      Case{"ErrorTextNotUtf8IsDropped", "echo out; printf '\\xff' >&2", "Exit code: 0\nout\n", false},
+                      Case{"InputIsEmpty", "cat; echo after", "Exit code: 0\nafter\n", false},
+                      Case{"RunsInTheHomeFolder", "cd /tmp; cd ~ && test \"$PWD\" = \"$HOME\" && echo home",
+                           "Exit code: 0\nhome\n", false},
+                      Case{"SignalNumberIsTheStatus", "kill -TERM $$", "Exit code: 15\n(no output)", true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST_F(ShellToolTest, EveryCommandStartsInTheHomeFolder)
@@ -104,7 +104,8 @@ TEST_F(ShellToolTest, OutputIsCutAtEightThousandCharacters)
               "Exit code: 0\n" + QString(8000, QLatin1Char('x')) + "\n\n[output truncated — 8001 chars total]");
     // Characters, not bytes: a letter with a combining accent is one.
     EXPECT_EQ(bash(QStringLiteral("printf 'e\\xcc\\x81%.0s' {1..8001}")).textContent,
-              "Exit code: 0\n" + QStringLiteral("e\u0301").repeated(8000) + "\n\n[output truncated — 8001 chars total]");
+              "Exit code: 0\n" + QStringLiteral("e\u0301").repeated(8000)
+                  + "\n\n[output truncated — 8001 chars total]");
 }
 
 TEST_F(ShellToolTest, ErrorTextIsCutAtTwoThousandCharacters)
@@ -118,9 +119,10 @@ TEST_F(ShellToolTest, LargeOutputIsReadWhileTheCommandRuns)
     // More than a pipe holds, on both streams at once.
     const AgentToolExecutionResult result =
         bash(QStringLiteral("head -c 204800 /dev/zero | tr '\\0' a; head -c 204800 /dev/zero | tr '\\0' b >&2"));
-    EXPECT_EQ(result.textContent, "Exit code: 0\n" + QString(8000, QLatin1Char('a'))
-                                      + "\n\n[output truncated — 204800 chars total]\nstderr: "
-                                      + QString(2000, QLatin1Char('b')) + "\n[truncated]");
+    EXPECT_EQ(result.textContent,
+              "Exit code: 0\n" + QString(8000, QLatin1Char('a'))
+                  + "\n\n[output truncated — 204800 chars total]\nstderr: " + QString(2000, QLatin1Char('b'))
+                  + "\n[truncated]");
 }
 
 TEST_F(ShellToolTest, OutputBeyondTheKeptBytesIsCounted)
@@ -130,10 +132,11 @@ TEST_F(ShellToolTest, OutputBeyondTheKeptBytesIsCounted)
     YorbAgentToolExecutor executor(YorbAgentToolExecutor::Services{}, clock, log(), small);
     executor.setToolMode(YorbToolMode::agentTask);
     // Two-byte characters: the limit falls inside the 500th.
-    const AgentToolExecutionResult result =
-        run(executor, QStringLiteral("bash"), {{"command", "printf '\\xc3\\xa9%.0s' {1..3001}; printf 'x%.0s' {1..9}"}});
-    EXPECT_EQ(result.textContent.toStdString(),
-              ("Exit code: 0\n" + QString(499, QChar(0xe9)) + "\n\n[output truncated — 3010 chars total]").toStdString());
+    const AgentToolExecutionResult result = run(
+        executor, QStringLiteral("bash"), {{"command", "printf '\\xc3\\xa9%.0s' {1..3001}; printf 'x%.0s' {1..9}"}});
+    EXPECT_EQ(
+        result.textContent.toStdString(),
+        ("Exit code: 0\n" + QString(499, QChar(0xe9)) + "\n\n[output truncated — 3010 chars total]").toStdString());
 }
 
 TEST_F(ShellToolTest, CommandSeesNoConfigurationOfTheProgram)
@@ -182,10 +185,12 @@ TEST_F(ShellToolTest, BackgroundChildDoesNotKeepTheCallOpen)
 TEST_F(ShellToolTest, WatchdogEndsAHungPipeline)
 {
     makeReadyFifo();
-    QCoro::Task<AgentToolExecutionResult> call = startBash(QStringLiteral("echo partial; sleep 300 | (echo > ready; cat)"));
+    QCoro::Task<AgentToolExecutionResult> call =
+        startBash(QStringLiteral("echo partial; sleep 300 | (echo > ready; cat)"));
     waitUntilReady();
     clock.advance(60s);
-    EXPECT_EQ(test::finish(std::move(call)), AgentToolExecutionResult::text("call-1", "Exit code: 15\npartial\n", true));
+    EXPECT_EQ(test::finish(std::move(call)),
+              AgentToolExecutionResult::text("call-1", "Exit code: 15\npartial\n", true));
 }
 
 TEST_F(ShellToolTest, WatchdogAsksTheWholeGroupToEnd)
@@ -193,8 +198,8 @@ TEST_F(ShellToolTest, WatchdogAsksTheWholeGroupToEnd)
     // The shell itself survives the request (its trap runs), so only the group's signal can have
     // ended the command it waits for.
     makeReadyFifo();
-    QCoro::Task<AgentToolExecutionResult> call = startBash(
-        QStringLiteral("trap 'echo trapped' TERM; bash -c 'echo > ready; exec sleep 300'; echo after"));
+    QCoro::Task<AgentToolExecutionResult> call =
+        startBash(QStringLiteral("trap 'echo trapped' TERM; bash -c 'echo > ready; exec sleep 300'; echo after"));
     waitUntilReady();
     clock.advance(60s);
     const AgentToolExecutionResult result = test::finish(std::move(call));
@@ -210,7 +215,8 @@ TEST_F(ShellToolTest, WatchdogKillsWhatIgnoresTheRequest)
     clock.advance(60s);
     EXPECT_EQ(clock.pendingCount(), 1) << "the kill waits for its grace period";
     clock.advance(3s);
-    EXPECT_EQ(test::finish(std::move(call)), AgentToolExecutionResult::text("call-1", "Exit code: 9\n(no output)", true));
+    EXPECT_EQ(test::finish(std::move(call)),
+              AgentToolExecutionResult::text("call-1", "Exit code: 9\n(no output)", true));
 }
 
 TEST_F(ShellToolTest, WatchdogKillsWhatOutlivesTheShell)

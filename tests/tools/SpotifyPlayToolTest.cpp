@@ -93,11 +93,12 @@ TEST_F(SpotifyPlayToolTest, APlayerThatIsNotRunningAndCantBeStartedIsReported)
     launch = [] { return false; };
     makeExecutor(server.baseUrl().toString());
     found(track);
-    EXPECT_EQ(call("spotify_play", {{"query", "so what"}}),
-              AgentToolExecutionResult::text(
-                  "call-1",
-                  "Found \"So What\" but couldn't start playback in Spotify: Spotify isn't running and couldn't be started.",
-                  true));
+    EXPECT_EQ(
+        call("spotify_play", {{"query", "so what"}}),
+        AgentToolExecutionResult::text(
+            "call-1",
+            "Found \"So What\" but couldn't start playback in Spotify: Spotify isn't running and couldn't be started.",
+            true));
     EXPECT_TRUE(player.calls.isEmpty());
     EXPECT_FALSE(toast());
 }
@@ -122,9 +123,10 @@ TEST_F(SpotifyPlayToolTest, APlayerThatRefusesOrHangsEndsTheCallWithItsReason)
     found(track);
     player.failWith = QStringLiteral("org.mpris.MediaPlayer2.Error.Failed");
     EXPECT_EQ(call("spotify_play", {{"query", "so what"}}),
-              AgentToolExecutionResult::text(
-                  "call-1", "Found \"So What\" but couldn't start playback in Spotify: Spotify refused the request. The player said no.",
-                  true));
+              AgentToolExecutionResult::text("call-1",
+                                             "Found \"So What\" but couldn't start playback in Spotify: Spotify "
+                                             "refused the request. The player said no.",
+                                             true));
     EXPECT_EQ(player.calls.size(), 2); // refusing to raise doesn't stop the playing
 
     player.failWith.clear();
@@ -136,7 +138,8 @@ TEST_F(SpotifyPlayToolTest, APlayerThatRefusesOrHangsEndsTheCallWithItsReason)
     ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 10'000));
     EXPECT_EQ(**result,
               AgentToolExecutionResult::text(
-                  "call-1", "Found \"So What\" but couldn't start playback in Spotify: Spotify didn't answer in time.", true));
+                  "call-1", "Found \"So What\" but couldn't start playback in Spotify: Spotify didn't answer in time.",
+                  true));
     EXPECT_EQ(player.calls, QStringList{"org.mpris.MediaPlayer2.Raise"});
 }
 

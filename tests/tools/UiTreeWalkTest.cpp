@@ -35,10 +35,7 @@ struct Log {
 
 class FakeElement : public UiElement {
 public:
-    FakeElement(const FakeNode& node, std::shared_ptr<Log> log)
-        : m_node(node), m_log(std::move(log))
-    {
-    }
+    FakeElement(const FakeNode& node, std::shared_ptr<Log> log) : m_node(node), m_log(std::move(log)) { }
     QString role() const override
     {
         ++m_log->reads;
@@ -118,13 +115,13 @@ TEST(UiTreeWalk, PrintsElementLinesWithEscapedLabelsAndNeverAPassword)
 {
     FakeNode quoted = button(QStringLiteral("Say \"hi\" \\ now\nplease"));
     FakeNode password = leaf(UiElement::passwordFieldRole, {}, QStringLiteral("hunter2"), {}, {0, 0, 10, 10});
-    FakeNode valued = leaf(QStringLiteral("AXTextField"), {}, QStringLiteral("typed"), QStringLiteral("desc"), {0, 0, 10, 10});
+    FakeNode valued =
+        leaf(QStringLiteral("AXTextField"), {}, QStringLiteral("typed"), QStringLiteral("desc"), {0, 0, 10, 10});
     FakeNode described = leaf(QStringLiteral("AXImage"), {}, std::nullopt, QStringLiteral("Logo"), {0, 0, 11, 11});
     FakeNode longTitle = button(QString(250, QLatin1Char('a')));
-    const UiTreeWalk::Listing listing =
-        list(node(QStringLiteral("AXApplication"),
-                  {button(QStringLiteral("Save")), node(QStringLiteral("AXGroup"), {}), quoted, password, valued,
-                   described, longTitle}));
+    const UiTreeWalk::Listing listing = list(node(QStringLiteral("AXApplication"),
+                                                  {button(QStringLiteral("Save")), node(QStringLiteral("AXGroup"), {}),
+                                                   quoted, password, valued, described, longTitle}));
     EXPECT_EQ(listing.stop, UiTreeWalk::Stop::complete);
     EXPECT_EQ(listing.lines,
               QStringList({QStringLiteral("[Button] \"Save\" at (680, 515) size 80\u00D730"),
@@ -149,9 +146,10 @@ TEST(UiTreeWalk, SkipsHiddenAndSizelessSubtreesButWalksThroughOtherRoles)
 
 TEST(UiTreeWalk, FilterMatchesRoleAndLabelAndStillWalksChildren)
 {
-    const FakeNode tree = node(QStringLiteral("AXApplication"),
-                               {node(QStringLiteral("AXToolbar"), {button(QStringLiteral("Open")), button(QStringLiteral("Save"))}),
-                                node(QStringLiteral("AXStaticText"), {})});
+    const FakeNode tree =
+        node(QStringLiteral("AXApplication"),
+             {node(QStringLiteral("AXToolbar"), {button(QStringLiteral("Open")), button(QStringLiteral("Save"))}),
+              node(QStringLiteral("AXStaticText"), {})});
     EXPECT_EQ(list(tree, QStringLiteral("button")).lines.size(), 2);
     EXPECT_EQ(list(tree, QStringLiteral("axbutton save")).lines,
               QStringList({QStringLiteral("[Button] \"Save\" at (680, 515) size 80\u00D730")}));
@@ -192,9 +190,8 @@ TEST(UiTreeWalk, StopsAtTheVisitCapAndTheTimeCapAndSaysSo)
               QStringLiteral("(The walk stopped after 1 seconds, so this may be incomplete; name an app or a filter to "
                              "narrow it.)"));
 
-    const UiTreeWalk::Search search =
-        UiTreeWalk::find(std::make_unique<FakeElement>(tree, std::make_shared<Log>()), QStringLiteral("none"), false,
-                         {10, 1000ms, nullptr});
+    const UiTreeWalk::Search search = UiTreeWalk::find(std::make_unique<FakeElement>(tree, std::make_shared<Log>()),
+                                                       QStringLiteral("none"), false, {10, 1000ms, nullptr});
     EXPECT_EQ(search.match, nullptr);
     EXPECT_EQ(search.stop, UiTreeWalk::Stop::visitCap);
 }
@@ -242,19 +239,23 @@ protected:
     AccessibilityToolsTest()
     {
         FakeNode searchButton = button(QStringLiteral("Search"));
-        FakeNode searchField = leaf(QStringLiteral("AXTextField"), QStringLiteral("Search"), std::nullopt, {}, {10, 10, 200, 20});
+        FakeNode searchField =
+            leaf(QStringLiteral("AXTextField"), QStringLiteral("Search"), std::nullopt, {}, {10, 10, 200, 20});
         FakeNode saveAs = node(QStringLiteral("AXWindow"), {button(QStringLiteral("Save"))});
         saveAs.title = QStringLiteral("Save As");
         FakeNode secret = leaf(UiElement::passwordFieldRole, {}, QStringLiteral("hunter2"), {}, {0, 0, 10, 10});
-        applications->apps = {{QStringLiteral("Editor"), node(QStringLiteral("AXApplication"), {saveAs, searchButton, searchField, secret})},
-                              {QStringLiteral("Player"), node(QStringLiteral("AXApplication"), {button(QStringLiteral("Play"))})}};
+        applications->apps = {
+            {QStringLiteral("Editor"),
+             node(QStringLiteral("AXApplication"), {saveAs, searchButton, searchField, secret})},
+            {QStringLiteral("Player"), node(QStringLiteral("AXApplication"), {button(QStringLiteral("Play"))})}};
     }
 
     AgentToolExecutionResult run(const QString& tool, const QJsonObject& input)
     {
-        QCoro::Task<AgentToolExecutionResult> task = tool == QLatin1StringView("get_ui") ? tools.executeGetUI(QStringLiteral("id"), input, session)
-                                                     : tool == QLatin1StringView("ax_click") ? tools.executeAXClick(QStringLiteral("id"), input)
-                                                                                             : tools.executeAXType(QStringLiteral("id"), input);
+        QCoro::Task<AgentToolExecutionResult> task = tool == QLatin1StringView("get_ui")
+            ? tools.executeGetUI(QStringLiteral("id"), input, session)
+            : tool == QLatin1StringView("ax_click") ? tools.executeAXClick(QStringLiteral("id"), input)
+                                                    : tools.executeAXType(QStringLiteral("id"), input);
         // The pauses run on the fake clock, moved on only while work waits on it: the walk itself reads
         // the clock from the accessibility thread and must not see time pass.
         return drive(clock, std::move(task));
@@ -279,7 +280,8 @@ TEST_F(AccessibilityToolsTest, GetUIChoosesTheApplicationAndPrintsScreenshotCoor
     EXPECT_EQ(missing, AgentToolExecutionResult::text("id", "App 'Mail' is not running.", true));
     EXPECT_FALSE(run(QStringLiteral("get_ui"), {}).textContent.contains(QStringLiteral("hunter2")));
     applications->apps.clear();
-    EXPECT_EQ(run(QStringLiteral("get_ui"), {}), AgentToolExecutionResult::text("id", "No frontmost application.", true));
+    EXPECT_EQ(run(QStringLiteral("get_ui"), {}),
+              AgentToolExecutionResult::text("id", "No frontmost application.", true));
 }
 
 TEST_F(AccessibilityToolsTest, GetUIMeasuresFromTheDisplayTheLastScreenshotShowed)
@@ -315,7 +317,8 @@ TEST_F(AccessibilityToolsTest, AXClickPressesTheFirstMatchOrClicksItsCentre)
     EXPECT_TRUE(run(QStringLiteral("ax_click"), {{"name", "Play"}, {"app", "player"}}).isError);
     EXPECT_TRUE(input->posted.isEmpty());
 
-    EXPECT_EQ(run(QStringLiteral("ax_click"), {{"name", ""}}), AgentToolExecutionResult::text("id", "Missing 'name'.", true));
+    EXPECT_EQ(run(QStringLiteral("ax_click"), {{"name", ""}}),
+              AgentToolExecutionResult::text("id", "Missing 'name'.", true));
     EXPECT_EQ(run(QStringLiteral("ax_click"), {{"name", "hunter2"}}).textContent,
               QStringLiteral("Could not find element 'hunter2'. Try get_ui to see available elements, or use computer "
                              "left_click with coordinates."));
@@ -325,13 +328,15 @@ TEST_F(AccessibilityToolsTest, AXTypePrefersTextFieldsAndPastesOnlyIntoAFocusedF
 {
     EXPECT_EQ(run(QStringLiteral("ax_type"), {{"field_name", "Search"}, {"text", "hello"}}),
               AgentToolExecutionResult::text("id", "Set 'Search' to \"hello\".", false));
-    EXPECT_EQ(applications->log->actions, QStringList({QStringLiteral("focus Search"), QStringLiteral("set Search hello")}));
+    EXPECT_EQ(applications->log->actions,
+              QStringList({QStringLiteral("focus Search"), QStringLiteral("set Search hello")}));
 
     FakeNode& field = applications->apps[0].second.children[2];
     field.takesText = false;
     const QString longText(70, QLatin1Char('x'));
     EXPECT_EQ(run(QStringLiteral("ax_type"), {{"field_name", "search"}, {"text", longText}}).textContent,
-              QStringLiteral("Typed into 'search': \"") + QString(60, QLatin1Char('x')) + QStringLiteral("\u2026\" (via paste fallback)."));
+              QStringLiteral("Typed into 'search': \"") + QString(60, QLatin1Char('x'))
+                  + QStringLiteral("\u2026\" (via paste fallback)."));
     EXPECT_EQ(input->posted, QStringList({QStringLiteral("paste ") + longText}));
 
     input->works = false;
@@ -340,13 +345,15 @@ TEST_F(AccessibilityToolsTest, AXTypePrefersTextFieldsAndPastesOnlyIntoAFocusedF
     input->posted.clear();
     field.takesFocus = false;
     input->works = true;
-    const AgentToolExecutionResult unfocused = run(QStringLiteral("ax_type"), {{"field_name", "search"}, {"text", "a"}});
+    const AgentToolExecutionResult unfocused =
+        run(QStringLiteral("ax_type"), {{"field_name", "search"}, {"text", "a"}});
     EXPECT_TRUE(unfocused.isError);
     EXPECT_TRUE(input->posted.isEmpty());
 
     EXPECT_EQ(run(QStringLiteral("ax_type"), {{"field_name", "search"}}),
               AgentToolExecutionResult::text("id", "Missing 'field_name' or 'text'.", true));
-    EXPECT_FALSE(run(QStringLiteral("ax_type"), {{"field_name", "search"}, {"text", ""}}).textContent.startsWith("Missing"));
+    EXPECT_FALSE(
+        run(QStringLiteral("ax_type"), {{"field_name", "search"}, {"text", ""}}).textContent.startsWith("Missing"));
 }
 
 TEST_F(AccessibilityToolsTest, AXTypeLetsTheFieldTakeFocusBeforeSettingItsText)

@@ -22,7 +22,8 @@ public:
     };
     std::vector<Call> calls;
 
-    QCoro::Task<AgentToolExecutionResult> executeTakeScreenshot(QString id, std::shared_ptr<AgentToolSession> session) override
+    QCoro::Task<AgentToolExecutionResult> executeTakeScreenshot(QString id,
+                                                                std::shared_ptr<AgentToolSession> session) override
     {
         session->lastScreenshotScaleX = 0.75;
         session->lastScreenshotScaleY = 0.5;
@@ -115,8 +116,8 @@ protected:
     void SetUp() override
     {
         TemporaryHome::SetUp();
-        executor = std::make_unique<YorbAgentToolExecutor>(
-            YorbAgentToolExecutor::Services{tools, tools, tools, tools}, clock, log());
+        executor = std::make_unique<YorbAgentToolExecutor>(YorbAgentToolExecutor::Services{tools, tools, tools, tools},
+                                                           clock, log());
     }
 
     std::shared_ptr<RecordingTools> tools = std::make_shared<RecordingTools>();
@@ -191,8 +192,15 @@ TEST_F(ToolDispatchTest, CodeHostingListsSendAnEmptyBodyWhateverTheInput)
 
 TEST_F(ToolDispatchTest, TeachingRefusesActingToolsWithOneLogLineEach)
 {
-    const QStringList refused{"computer", "ax_click", "ax_type", "bash", "write_file", "spotify_play",
-                              "google_calendar_create_event", "google_calendar_delete_event", "github_create_issue"};
+    const QStringList refused{"computer",
+                              "ax_click",
+                              "ax_type",
+                              "bash",
+                              "write_file",
+                              "spotify_play",
+                              "google_calendar_create_event",
+                              "google_calendar_delete_event",
+                              "github_create_issue"};
     for (const QString& name : refused)
         EXPECT_EQ(run(*executor, name, {{"command", "touch ~/made"}, {"path", "~/made"}, {"content", "x"}}),
                   AgentToolExecutionResult::text("call-1", teachingRefusal, true))

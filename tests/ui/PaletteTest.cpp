@@ -16,14 +16,14 @@ TEST(HexColor, ReadsLikeTheScannerDoes)
         int red, green, blue;
     };
     const Case cases[] = {
-        {u"  #60a5fa\n", 96, 165, 250},  // trimmed
+        {u"  #60a5fa\n", 96, 165, 250}, // trimmed
         {u"60a5fa", 96, 165, 250},
         {u"##2563eb", 0x25, 0x63, 0xeb}, // every '#' removed
-        {u"#fff", 0, 15, 255},           // not expanded: 0xFFF
+        {u"#fff", 0, 15, 255}, // not expanded: 0xFFF
         {u"#80FF6369", 0xFF, 0x63, 0x69}, // last six digits, no opacity
         {u"zz", 0, 0, 0},
         {u"", 0, 0, 0},
-        {u"12zz", 0, 0, 18},             // scan stops at the first non-digit
+        {u"12zz", 0, 0, 18}, // scan stops at the first non-digit
         {u"0x2563eb", 0x25, 0x63, 0xeb}, // scanner's prefix
         {u"#60 a5fa", 0, 0, 0x60},
         {u"ffffffffffffffffffff", 255, 255, 255}, // overflow saturates
@@ -47,7 +47,9 @@ TEST(YorbCursorColor, CurrentReadsTheStoredRawValueExactly)
     test::ShellTestEnvironment environment;
     EXPECT_EQ(YorbCursorColor::current(), YorbCursorColor::blue); // nothing stored
     const std::pair<const char*, YorbCursorColor::Case> cases[] = {
-        {"green", YorbCursorColor::green}, {"Green", YorbCursorColor::blue}, {"purple", YorbCursorColor::blue},
+        {"green", YorbCursorColor::green},
+        {"Green", YorbCursorColor::blue},
+        {"purple", YorbCursorColor::blue},
         {"red", YorbCursorColor::red},
     };
     for (const auto& [stored, expected] : cases) {

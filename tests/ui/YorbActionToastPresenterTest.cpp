@@ -61,7 +61,7 @@ TEST_F(ToastTest, AShowDuringTheFadeIsNotOrderedOutWithIt)
     presenter.show(QStringLiteral("music.note"), QStringLiteral("Playing"), QStringLiteral("Song"));
     clock.advance(0ms);
     EXPECT_EQ(entrances, 2); // enters again
-    clock.advance(1000ms);   // well past the old order-out
+    clock.advance(1000ms); // well past the old order-out
     EXPECT_TRUE(panelVisible());
     EXPECT_TRUE(presenter.state().isPresented());
     EXPECT_EQ(presenter.state().current()->title, QStringLiteral("Playing"));

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QUrl>
 
-
 namespace kolvi {
 
 namespace {
@@ -49,8 +48,8 @@ AuthManager::~AuthManager()
 
 void AuthManager::startAuthStateListener()
 {
-    m_authStateListenerTask = connect(&m_client, &BackendAuthClient::authStateChanged, this,
-                                      &AuthManager::applyAuthStateChange);
+    m_authStateListenerTask =
+        connect(&m_client, &BackendAuthClient::authStateChanged, this, &AuthManager::applyAuthStateChange);
 }
 
 void AuthManager::applyAuthStateChange(AuthChangeEvent event, const std::optional<AuthSession>& session)

@@ -56,7 +56,7 @@ enum class AuthChangeEvent {
 
 enum class SignOutScope {
     global, // every session of the user, on the service too
-    local,  // only the session stored here
+    local, // only the session stored here
 };
 
 } // namespace kolvi

@@ -70,16 +70,20 @@ BackendAuthClient& sharedBackendClient()
 {
     static YorbAuthLocalStorage storage(YorbAuthLocalStorage::sharedService);
     // Owned by the application, so it goes before the event loop's objects do.
-    static RestAuthClient* client = new RestAuthClient(AppConfig::value(AppConfig::BackendProjectURL),
-                                                       AppConfig::value(AppConfig::BackendAnonKey), storage,
-                                                       Clock::system(), QCoreApplication::instance());
+    static RestAuthClient* client =
+        new RestAuthClient(AppConfig::value(AppConfig::BackendProjectURL), AppConfig::value(AppConfig::BackendAnonKey),
+                           storage, Clock::system(), QCoreApplication::instance());
     return *client;
 }
 
 RestAuthClient::RestAuthClient(std::optional<QString> projectURL, std::optional<QString> anonKey,
                                AuthLocalStorage& storage, Clock& clock, QObject* parent)
-    : BackendAuthClient(parent), m_projectURL(std::move(projectURL)), m_anonKey(std::move(anonKey)),
-      m_storage(storage), m_clock(clock), m_http(clock)
+    : BackendAuthClient(parent)
+    , m_projectURL(std::move(projectURL))
+    , m_anonKey(std::move(anonKey))
+    , m_storage(storage)
+    , m_clock(clock)
+    , m_http(clock)
 {
 }
 
@@ -275,7 +279,8 @@ QCoro::Task<Result<>> RestAuthClient::signOut(SignOutScope scope)
         if (current.isSuccess()) {
             QUrlQuery query;
             query.addQueryItem(QStringLiteral("scope"), QStringLiteral("global"));
-            const Reply reply = co_await post(QStringLiteral("/auth/v1/logout"), query, {}, current.value().accessToken);
+            const Reply reply =
+                co_await post(QStringLiteral("/auth/v1/logout"), query, {}, current.value().accessToken);
             // 401, 403 and 404: the session is already over on the service.
             const bool over = reply.succeeded() || reply.status == 401 || reply.status == 403 || reply.status == 404;
             if (!over)

@@ -15,11 +15,9 @@ struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-template <typename JobType>
-using JobPtr = std::unique_ptr<JobType, LaterDeleter>;
+template <typename JobType> using JobPtr = std::unique_ptr<JobType, LaterDeleter>;
 
-template <typename JobType>
-JobPtr<JobType> makeJob(const QString& service, const QString& account)
+template <typename JobType> JobPtr<JobType> makeJob(const QString& service, const QString& account)
 {
     JobPtr<JobType> job(new JobType(service));
     job->setKey(account);
@@ -53,7 +51,8 @@ Keychain& Keychain::system()
 }
 
 SecretServiceKeychain::SecretServiceKeychain(Clock& clock, std::chrono::milliseconds timeout)
-    : m_clock(clock), m_timeout(timeout)
+    : m_clock(clock)
+    , m_timeout(timeout)
 {
 }
 

@@ -14,8 +14,12 @@ YorbAuthLocalStorage::YorbAuthLocalStorage(QString service)
 {
 }
 
-YorbAuthLocalStorage::YorbAuthLocalStorage(QString service, Keychain& keychain, QString fallbackFolder, YorbDebugLog* log)
-    : m_service(std::move(service)), m_keychain(keychain), m_fallbackFolder(std::move(fallbackFolder)), m_log(log)
+YorbAuthLocalStorage::YorbAuthLocalStorage(QString service, Keychain& keychain, QString fallbackFolder,
+                                           YorbDebugLog* log)
+    : m_service(std::move(service))
+    , m_keychain(keychain)
+    , m_fallbackFolder(std::move(fallbackFolder))
+    , m_log(log)
 {
 }
 

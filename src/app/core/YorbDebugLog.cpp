@@ -48,17 +48,28 @@ YorbDebugLog::YorbDebugLog(const QString& folder, Clock& clock)
 QString YorbDebugLog::categoryName(Category category)
 {
     switch (category) {
-    case Category::input: return QStringLiteral("input");
-    case Category::capture: return QStringLiteral("capture");
-    case Category::route: return QStringLiteral("route");
-    case Category::turn: return QStringLiteral("turn");
-    case Category::tool: return QStringLiteral("tool");
-    case Category::coord: return QStringLiteral("coord");
-    case Category::speak: return QStringLiteral("speak");
-    case Category::voiceState: return QStringLiteral("voiceState");
-    case Category::mission: return QStringLiteral("mission");
-    case Category::error: return QStringLiteral("error");
-    case Category::info: return QStringLiteral("info");
+    case Category::input:
+        return QStringLiteral("input");
+    case Category::capture:
+        return QStringLiteral("capture");
+    case Category::route:
+        return QStringLiteral("route");
+    case Category::turn:
+        return QStringLiteral("turn");
+    case Category::tool:
+        return QStringLiteral("tool");
+    case Category::coord:
+        return QStringLiteral("coord");
+    case Category::speak:
+        return QStringLiteral("speak");
+    case Category::voiceState:
+        return QStringLiteral("voiceState");
+    case Category::mission:
+        return QStringLiteral("mission");
+    case Category::error:
+        return QStringLiteral("error");
+    case Category::info:
+        return QStringLiteral("info");
     }
     return {};
 }
@@ -83,7 +94,8 @@ void YorbDebugLog::beginInteraction(const QString& transcript)
         return;
     const QDateTime date = m_clock.now();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).left(4).toLower();
-    const QString message = QStringLiteral("▶ START transcript=\"") + prepare(transcript, transcriptLimit) + QLatin1Char('"');
+    const QString message =
+        QStringLiteral("▶ START transcript=\"") + prepare(transcript, transcriptLimit) + QLatin1Char('"');
     m_writeQueue->post([this, date, id, message] {
         m_currentInteractionID = id;
         writeLine(date, message);
@@ -99,7 +111,8 @@ void YorbDebugLog::endInteraction(const QString& outcome)
 
 void YorbDebugLog::logSpeech(const QString& raw, const QString& spoken)
 {
-    log(Category::speak, QStringLiteral("raw=\"") + prepare(raw, speechLimit) + QStringLiteral("\" spoken=\"")
+    log(Category::speak,
+        QStringLiteral("raw=\"") + prepare(raw, speechLimit) + QStringLiteral("\" spoken=\"")
             + prepare(spoken, speechLimit) + QLatin1Char('"'));
 }
 

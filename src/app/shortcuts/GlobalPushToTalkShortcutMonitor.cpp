@@ -45,7 +45,8 @@ quint64 flagsOf(const QKeyEvent& event)
 GlobalPushToTalkShortcutMonitor::Dependencies x11Dependencies()
 {
     GlobalPushToTalkShortcutMonitor::Dependencies dependencies;
-    dependencies.keySource = std::make_unique<XInputKeyListener>(QSet<quint32>{PoclaPushToTalkShortcut::textInputKeysym});
+    dependencies.keySource =
+        std::make_unique<XInputKeyListener>(QSet<quint32>{PoclaPushToTalkShortcut::textInputKeysym});
     dependencies.hotKey = std::make_unique<XGrabHotKey>();
     return dependencies;
 }
@@ -65,12 +66,16 @@ GlobalPushToTalkShortcutMonitor::GlobalPushToTalkShortcutMonitor(Dependencies de
     , m_log(dependencies.log ? *dependencies.log : YorbDebugLog::shared())
     , m_console(dependencies.console ? std::move(dependencies.console) : Console::Sink(Console::print))
 {
-    connect(m_keySource.get(), &KeyEventSource::flagsChanged, this, &GlobalPushToTalkShortcutMonitor::handleFlagsChangedEvent);
+    connect(m_keySource.get(), &KeyEventSource::flagsChanged, this,
+            &GlobalPushToTalkShortcutMonitor::handleFlagsChangedEvent);
     connect(m_keySource.get(), &KeyEventSource::keyDown, this,
-            [this](quint32 keysym, quint32, quint64 flags, bool isAutoRepeat) { handleKeyDownEvent(keysym, flags, isAutoRepeat); });
+            [this](quint32 keysym, quint32, quint64 flags, bool isAutoRepeat) {
+                handleKeyDownEvent(keysym, flags, isAutoRepeat);
+            });
     // The hot key's work runs from the event loop, after the grab's event dispatch has returned.
-    connect(m_hotKey.get(), &HotKeySource::hotKeyPressed, this, [this] { fireTextInputChord(hotKeySource); },
-            Qt::QueuedConnection);
+    connect(
+        m_hotKey.get(), &HotKeySource::hotKeyPressed, this, [this] { fireTextInputChord(hotKeySource); },
+        Qt::QueuedConnection);
 }
 
 GlobalPushToTalkShortcutMonitor::~GlobalPushToTalkShortcutMonitor()
@@ -86,7 +91,9 @@ void GlobalPushToTalkShortcutMonitor::startMonitoring()
         return;
     m_console(QStringLiteral("🎹 Starting the XInput raw key listener..."));
     if (!m_keySource->start()) {
-        m_console(QStringLiteral("⚠️ Global push-to-talk: couldn't start the XInput raw key listener — no X display, or no XInput 2 on it?"));
+        m_console(
+            QStringLiteral("⚠️ Global push-to-talk: couldn't start the XInput raw key listener — no X display, "
+                           "or no XInput 2 on it?"));
         return;
     }
     m_console(QStringLiteral("🎹 XInput raw key listener started"));
@@ -111,10 +118,13 @@ void GlobalPushToTalkShortcutMonitor::installTextInputHotKey()
         return;
     const HotKeySource::Registration status = m_hotKey->registerHotKey(
         PoclaPushToTalkShortcut::textInputKeysym, KeyModifierFlags::super | KeyModifierFlags::control);
-    m_log.log(YorbDebugLog::Category::info, QStringLiteral("text input key grab Super+Ctrl+T register=%1 handler=%2 (0 = ok)")
-                                                .arg(status.registerStatus)
-                                                .arg(status.handlerStatus));
-    m_console(QStringLiteral("🎹 Text input key grab: register=%1 handler=%2").arg(status.registerStatus).arg(status.handlerStatus));
+    m_log.log(YorbDebugLog::Category::info,
+              QStringLiteral("text input key grab Super+Ctrl+T register=%1 handler=%2 (0 = ok)")
+                  .arg(status.registerStatus)
+                  .arg(status.handlerStatus));
+    m_console(QStringLiteral("🎹 Text input key grab: register=%1 handler=%2")
+                  .arg(status.registerStatus)
+                  .arg(status.handlerStatus));
 }
 
 void GlobalPushToTalkShortcutMonitor::installTextInputKeyMonitors()
@@ -123,14 +133,16 @@ void GlobalPushToTalkShortcutMonitor::installTextInputKeyMonitors()
         return;
     QCoreApplication::instance()->installEventFilter(this);
     m_textInputLocalKeyMonitor = true;
-    m_log.log(YorbDebugLog::Category::info, QStringLiteral("text input chord armed: Super+Ctrl+T (raw keys + key grab + application key events)"));
+    m_log.log(YorbDebugLog::Category::info,
+              QStringLiteral("text input chord armed: Super+Ctrl+T (raw keys + key grab + application key events)"));
     m_console(QStringLiteral("🎹 Text input key watchers installed"));
 }
 
 void GlobalPushToTalkShortcutMonitor::handleFlagsChangedEvent(quint64 flags)
 {
     const bool wasPressed = m_isShortcutCurrentlyPressed;
-    m_console(QStringLiteral("🎹 Modifiers changed — flags: ") + KeyModifierFlags::describe(flags & KeyModifierFlags::deviceIndependentMask)
+    m_console(QStringLiteral("🎹 Modifiers changed — flags: ")
+              + KeyModifierFlags::describe(flags & KeyModifierFlags::deviceIndependentMask)
               + QStringLiteral(", wasPressed: ") + boolText(wasPressed));
     const Transition transition = PoclaPushToTalkShortcut::pushToTalkTransition(flags, wasPressed);
     if (transition == Transition::pressed) {
@@ -191,7 +203,8 @@ void GlobalPushToTalkShortcutMonitor::applyDictationTransition(Transition transi
         return;
     const bool pressed = transition == Transition::pressed;
     m_isDictationShortcutCurrentlyPressed = pressed;
-    m_console(QStringLiteral("🎹 Dictation shortcut: %1 (%2)").arg(pressed ? QStringLiteral("PRESSED") : QStringLiteral("RELEASED"), source));
+    m_console(QStringLiteral("🎹 Dictation shortcut: %1 (%2)")
+                  .arg(pressed ? QStringLiteral("PRESSED") : QStringLiteral("RELEASED"), source));
     emit dictationShortcutTransitionPublisher(transition);
 }
 

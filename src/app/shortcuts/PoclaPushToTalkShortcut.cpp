@@ -9,7 +9,8 @@ PoclaPushToTalkShortcut::ShortcutTransition PoclaPushToTalkShortcut::transition(
     return isHeld ? ShortcutTransition::pressed : ShortcutTransition::released;
 }
 
-PoclaPushToTalkShortcut::ShortcutTransition PoclaPushToTalkShortcut::pushToTalkTransition(quint64 flags, bool wasPressed)
+PoclaPushToTalkShortcut::ShortcutTransition PoclaPushToTalkShortcut::pushToTalkTransition(quint64 flags,
+                                                                                          bool wasPressed)
 {
     return transition((flags & chordMask) == pushToTalkValue, wasPressed);
 }

@@ -18,8 +18,7 @@ namespace AccessibilityThread {
 void post(std::function<void()> work);
 
 // Runs work on the thread and hands its result back through a future.
-template <typename Work>
-QFuture<std::invoke_result_t<Work>> run(Work work)
+template <typename Work> QFuture<std::invoke_result_t<Work>> run(Work work)
 {
     using Value = std::invoke_result_t<Work>;
     auto promise = std::make_shared<QPromise<Value>>();

@@ -81,8 +81,7 @@ bool AtspiElement::hasState(AtspiAccessible* accessible, int state)
     return contains;
 }
 
-AtspiElement::AtspiElement(AtspiAccessible* accessible)
-    : m_accessible(accessible)
+AtspiElement::AtspiElement(AtspiAccessible* accessible) : m_accessible(accessible)
 {
 }
 

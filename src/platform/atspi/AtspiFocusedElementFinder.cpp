@@ -28,7 +28,7 @@ std::vector<AtspiAccessible*> children(AtspiAccessible* parent)
 // Holds one reference to its accessible.
 class AtspiNode : public FocusSearchNode {
 public:
-    explicit AtspiNode(AtspiAccessible* accessible) : m_accessible(accessible) {}
+    explicit AtspiNode(AtspiAccessible* accessible) : m_accessible(accessible) { }
     ~AtspiNode() override
     {
         if (m_accessible)
@@ -39,7 +39,10 @@ public:
 
     bool isFocused() const override { return AtspiElement::hasState(m_accessible, ATSPI_STATE_FOCUSED); }
     bool isShowing() const override { return AtspiElement::hasState(m_accessible, ATSPI_STATE_SHOWING); }
-    std::vector<std::unique_ptr<FocusSearchNode>> children() const override { return nodes(kolvi::children(m_accessible)); }
+    std::vector<std::unique_ptr<FocusSearchNode>> children() const override
+    {
+        return nodes(kolvi::children(m_accessible));
+    }
 
     AtspiAccessible* take() { return std::exchange(m_accessible, nullptr); }
 
@@ -72,7 +75,8 @@ std::vector<std::unique_ptr<FocusSearchNode>> windowsOf(AtspiAccessible* applica
 
 } // namespace
 
-AtspiFocusedElementFinder::AtspiFocusedElementFinder(FrontProcess frontProcess, FocusSearch::Limits limits, const Clock& clock)
+AtspiFocusedElementFinder::AtspiFocusedElementFinder(FrontProcess frontProcess, FocusSearch::Limits limits,
+                                                     const Clock& clock)
     : m_frontProcess(std::move(frontProcess))
     , m_limits(limits)
     , m_clock(clock)

@@ -27,8 +27,7 @@ bool hasActiveWindow(AtspiAccessible* application)
 
 // The applications on the bus in the desktop's order, this process's own left out: walking our own
 // tree from here would wait on the thread that serves it.
-template <typename Keep>
-std::vector<UiApplications::Application> applications(Keep keep)
+template <typename Keep> std::vector<UiApplications::Application> applications(Keep keep)
 {
     std::vector<UiApplications::Application> result;
     if (!AtspiElement::ensureClient())

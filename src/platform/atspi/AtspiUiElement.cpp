@@ -87,8 +87,7 @@ bool isPasswordField(AtspiAccessible* accessible)
 
 } // namespace
 
-AtspiUiElement::AtspiUiElement(AtspiAccessible* accessible)
-    : m_accessible(accessible)
+AtspiUiElement::AtspiUiElement(AtspiAccessible* accessible) : m_accessible(accessible)
 {
 }
 
@@ -152,7 +151,7 @@ bool AtspiUiElement::isHidden() const
     if (!states)
         return true;
     const bool hidden = !atspi_state_set_contains(states, ATSPI_STATE_SHOWING)
-                        || !atspi_state_set_contains(states, ATSPI_STATE_VISIBLE);
+        || !atspi_state_set_contains(states, ATSPI_STATE_VISIBLE);
     g_object_unref(states);
     return hidden;
 }

@@ -13,7 +13,7 @@ public:
     enum Status {
         success = 0,
         accessibilityUnavailable = 1, // no accessibility bus
-        noFrontApplication = 2,       // the front window's application is not on the bus
+        noFrontApplication = 2, // the front window's application is not on the bus
         noFocusedElement = 3,
         ownProcess = 4, // our own windows are in front: never walked (the walk would deadlock)
     };

@@ -22,8 +22,7 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-template <typename T>
-using Owned = std::unique_ptr<T, DeleteLater>;
+template <typename T> using Owned = std::unique_ptr<T, DeleteLater>;
 
 } // namespace
 
@@ -49,8 +48,9 @@ Error MprisPlayer::error(const Context& context, Code code)
     case noBus:
         break;
     }
-    return Error::described(domain, noBus,
-                            QStringLiteral("The desktop's session bus isn't available, so %1 can't be reached.").arg(player));
+    return Error::described(
+        domain, noBus,
+        QStringLiteral("The desktop's session bus isn't available, so %1 can't be reached.").arg(player));
 }
 
 QCoro::Task<Result<QDBusMessage>> MprisPlayer::send(Context context, QDBusMessage message)
@@ -103,8 +103,8 @@ QCoro::Task<Result<void>> MprisPlayer::invoke(Context context, QString interface
 QCoro::Task<Result<QVariant>> MprisPlayer::property(Context context, QString name)
 {
     using Outcome = Result<QVariant>;
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(context.settings.busName, objectPath, propertiesInterface, QStringLiteral("Get"));
+    QDBusMessage message = QDBusMessage::createMethodCall(context.settings.busName, objectPath, propertiesInterface,
+                                                          QStringLiteral("Get"));
     message << playerInterface << name;
     QCoro::Task<Result<QDBusMessage>> sending = send(context, message);
     const Result<QDBusMessage> reply = co_await sending;
@@ -119,7 +119,8 @@ QCoro::Task<Result<QVariant>> MprisPlayer::property(Context context, QString nam
 QCoro::Task<Result<bool>> MprisPlayer::hasOwner(Context context)
 {
     using Outcome = Result<bool>;
-    QDBusMessage message = QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("NameHasOwner"));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("NameHasOwner"));
     message << context.settings.busName;
     QCoro::Task<Result<QDBusMessage>> sending = send(context, message);
     const Result<QDBusMessage> reply = co_await sending;
@@ -135,8 +136,8 @@ QCoro::Task<Result<void>> MprisPlayer::launchAndWait(Context context)
 {
     using Outcome = Result<void>;
     // The watch is set up before the check, so a player that appears in between is not missed.
-    const Owned<QDBusServiceWatcher> watcher(new QDBusServiceWatcher(
-        context.settings.busName, context.bus, QDBusServiceWatcher::WatchForRegistration));
+    const Owned<QDBusServiceWatcher> watcher(
+        new QDBusServiceWatcher(context.settings.busName, context.bus, QDBusServiceWatcher::WatchForRegistration));
     QCoro::Task<Result<bool>> checking = hasOwner(context);
     const Result<bool> running = co_await checking;
     if (!running.isSuccess())

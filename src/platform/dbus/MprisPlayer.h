@@ -23,21 +23,21 @@ class MprisPlayer {
 public:
     static inline const QString domain = QStringLiteral("MprisPlayer");
     enum Code {
-        notRunning = 1,       // nobody owns the player's name on the bus
-        timedOut = 2,         // no answer within the call time-out
-        refused = 3,          // the player answered with an error
-        notStarted = 4,       // it couldn't be launched, or didn't appear in time
+        notRunning = 1, // nobody owns the player's name on the bus
+        timedOut = 2, // no answer within the call time-out
+        refused = 3, // the player answered with an error
+        notStarted = 4, // it couldn't be launched, or didn't appear in time
         unexpectedAnswer = 5, // an answer of the wrong shape
-        noBus = 6,            // no session bus
+        noBus = 6, // no session bus
     };
 
     // Starts the player's program without waiting for it; false when it couldn't be started.
     using Launcher = std::function<bool()>;
 
     struct Settings {
-        QString busName;     // such as "org.mpris.MediaPlayer2.spotify"
+        QString busName; // such as "org.mpris.MediaPlayer2.spotify"
         QString displayName; // the player as error texts name it
-        Launcher launch;     // none: start() only finds a running player
+        Launcher launch; // none: start() only finds a running player
         std::chrono::milliseconds callTimeout{3000};
         std::chrono::milliseconds startTimeout{10000};
     };

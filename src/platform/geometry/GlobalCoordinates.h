@@ -44,7 +44,7 @@ public:
     static bool contains(const QRectF& rect, const QPointF& point);
 
 private:
-    qreal m_originX;      // Qt x of the primary screen's left edge
+    qreal m_originX; // Qt x of the primary screen's left edge
     qreal m_primaryBottom; // Qt y of the primary screen's bottom edge
 };
 

@@ -9,12 +9,8 @@ namespace kolvi::KeyModifierFlags {
 
 QString describe(quint64 flags)
 {
-    static constexpr std::array<std::pair<quint64, const char*>, 6> names{{{capsLock, "Caps"},
-                                                                          {shift, "Shift"},
-                                                                          {control, "Ctrl"},
-                                                                          {option, "Alt"},
-                                                                          {super, "Super"},
-                                                                          {function, "Fn"}}};
+    static constexpr std::array<std::pair<quint64, const char*>, 6> names{
+        {{capsLock, "Caps"}, {shift, "Shift"}, {control, "Ctrl"}, {option, "Alt"}, {super, "Super"}, {function, "Fn"}}};
     QStringList parts;
     for (const auto& [bit, name] : names) {
         if (flags & bit)

@@ -23,7 +23,8 @@ std::optional<unsigned long> cardinalProperty(Display* display, Window window, c
     unsigned char* data = nullptr;
     std::optional<unsigned long> value;
     if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format, &count, &remaining,
-                           &data) == Success
+                           &data)
+            == Success
         && actualType == type && format == 32 && count == 1) {
         value = reinterpret_cast<unsigned long*>(data)[0];
     }
@@ -46,7 +47,8 @@ QString utf8Property(Display* display, Window window, const char* name)
     unsigned char* data = nullptr;
     QString value;
     if (XGetWindowProperty(display, window, property, 0, 1024, False, utf8, &actualType, &format, &count, &remaining,
-                           &data) == Success
+                           &data)
+            == Success
         && actualType == utf8 && format == 8) {
         value = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(count));
     }

@@ -54,7 +54,8 @@ void applyRegion(QWindow* window, const QRegion& region)
     for (const QRect& rect : region) {
         const QRect device(QPoint(qRound(rect.x() * ratio), qRound(rect.y() * ratio)),
                            QPoint(qRound((rect.right() + 1) * ratio) - 1, qRound((rect.bottom() + 1) * ratio) - 1));
-        rectangles.push_back({qint16(device.x()), qint16(device.y()), quint16(device.width()), quint16(device.height())});
+        rectangles.push_back(
+            {qint16(device.x()), qint16(device.y()), quint16(device.width()), quint16(device.height())});
     }
     xcb_connection_t* connection = x11->connection();
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,

@@ -21,8 +21,7 @@ std::array<unsigned int, 4> lockVariants(unsigned int numLockMask)
 
 } // namespace
 
-XGrabHotKey::XGrabHotKey(QObject* parent)
-    : HotKeySource(parent)
+XGrabHotKey::XGrabHotKey(QObject* parent) : HotKeySource(parent)
 {
 }
 

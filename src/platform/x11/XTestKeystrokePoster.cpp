@@ -74,7 +74,8 @@ void XTestKeystrokePoster::tryPending()
     if (blocked && m_clock.monotonic() - m_pending->since < maxWait)
         return;
     if (blocked)
-        m_console(QStringLiteral("⌨️ Synthetic keystroke dropped: modifiers still held after %1 ms").arg(maxWait.count()));
+        m_console(QStringLiteral("⌨️ Synthetic keystroke dropped: modifiers still held after %1 ms")
+                      .arg(maxWait.count()));
     else
         send(*m_pending);
     m_pending.reset();

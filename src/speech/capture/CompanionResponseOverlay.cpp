@@ -21,7 +21,8 @@ QByteArray encodeJpeg(const QImage& image, const QSize& size, int quality)
 {
     if (image.isNull() || size.isEmpty())
         return {};
-    const QImage sized = image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage sized =
+        image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

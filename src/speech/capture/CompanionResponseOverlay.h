@@ -16,7 +16,7 @@ namespace kolvi {
 // has the display's size in points; otherwise its longer side is exactly maxDimension.
 QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension);
 QCoro::Task<Result<QList<CompanionScreenCapture>>> captureAllScreens(bool atPointSize, int maxDimension,
-                                                                                   ScreenSource& source);
+                                                                     ScreenSource& source);
 // Only the display under the pointer (else the first one), the same record captureAllScreens gives
 // first: the others are neither grabbed nor encoded.
 QCoro::Task<Result<QList<CompanionScreenCapture>>> captureCursorScreen(bool atPointSize, int maxDimension);

@@ -9,11 +9,26 @@ Error own(int code, const char* description)
 }
 } // namespace
 
-Error ScreenCaptureError::noDisplay() { return own(-1, "No display available for capture"); }
-Error ScreenCaptureError::noScreenCaptured() { return own(-2, "Failed to capture any screen"); }
-Error ScreenCaptureError::noDisplayForRegion() { return own(-3, "No display available for region capture"); }
-Error ScreenCaptureError::regionEmpty() { return own(-4, "Region is empty or off-screen"); }
-Error ScreenCaptureError::regionEncodingFailed() { return own(-5, "Failed to encode region JPEG"); }
+Error ScreenCaptureError::noDisplay()
+{
+    return own(-1, "No display available for capture");
+}
+Error ScreenCaptureError::noScreenCaptured()
+{
+    return own(-2, "Failed to capture any screen");
+}
+Error ScreenCaptureError::noDisplayForRegion()
+{
+    return own(-3, "No display available for region capture");
+}
+Error ScreenCaptureError::regionEmpty()
+{
+    return own(-4, "Region is empty or off-screen");
+}
+Error ScreenCaptureError::regionEncodingFailed()
+{
+    return own(-5, "Failed to encode region JPEG");
+}
 
 Error ScreenCaptureError::grabFailed(const QString& screenName)
 {

@@ -44,20 +44,23 @@ int ScreenCaptureLayout::regionTarget(const QList<QRectF>& frames, const QRectF&
 {
     if (frames.isEmpty())
         return -1;
-    const auto holder = std::find_if(frames.begin(), frames.end(),
-                                     [&](const QRectF& frame) { return GlobalCoordinates::contains(frame, region.center()); });
+    const auto holder = std::find_if(frames.begin(), frames.end(), [&](const QRectF& frame) {
+        return GlobalCoordinates::contains(frame, region.center());
+    });
     return holder == frames.end() ? 0 : int(holder - frames.begin());
 }
 
-std::optional<QRect> ScreenCaptureLayout::regionCrop(const QRectF& region, const QRectF& frame, const QSize& imagePixels)
+std::optional<QRect> ScreenCaptureLayout::regionCrop(const QRectF& region, const QRectF& frame,
+                                                     const QSize& imagePixels)
 {
     if (frame.width() <= 0 || frame.height() <= 0)
         return std::nullopt;
     const double sx = imagePixels.width() / frame.width();
     const double sy = imagePixels.height() / frame.height();
     // Image rows run from the top, global y from the bottom.
-    const QRectF wanted((region.left() - frame.left()) * sx, (frame.top() + frame.height() - (region.top() + region.height())) * sy,
-                        region.width() * sx, region.height() * sy);
+    const QRectF wanted((region.left() - frame.left()) * sx,
+                        (frame.top() + frame.height() - (region.top() + region.height())) * sy, region.width() * sx,
+                        region.height() * sy);
     const QRectF clipped = wanted.intersected(QRectF(QPointF(0, 0), QSizeF(imagePixels)));
     if (clipped.width() < minimumRegionPixels || clipped.height() < minimumRegionPixels)
         return std::nullopt;

@@ -15,9 +15,9 @@ namespace kolvi {
 
 // One display as the capture sees it.
 struct CaptureDisplay {
-    QString name;               // identifies the display to grab()
-    QRectF frame;               // global coordinates (bottom-left origin, y up), in points
-    qreal backingScale = 1.0;   // pixels per point
+    QString name; // identifies the display to grab()
+    QRectF frame; // global coordinates (bottom-left origin, y up), in points
+    qreal backingScale = 1.0; // pixels per point
 };
 
 // Where the capture gets its displays, the pointer and the pixels from. The real source reads the

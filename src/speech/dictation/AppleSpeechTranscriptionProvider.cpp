@@ -14,7 +14,8 @@ AppleSpeechTranscriptionProvider::AppleSpeechTranscriptionProvider(RecognizerFac
 
 Error AppleSpeechTranscriptionProvider::notAvailableError()
 {
-    return Error::described(QStringLiteral("AppleSpeechTranscriptionProviderError"), 0, QStringLiteral("dictation is not available on this computer."));
+    return Error::described(QStringLiteral("AppleSpeechTranscriptionProviderError"), 0,
+                            QStringLiteral("dictation is not available on this computer."));
 }
 
 QStringList AppleSpeechTranscriptionProvider::recognizerLanguages(const QLocale& locale)
@@ -26,7 +27,8 @@ QStringList AppleSpeechTranscriptionProvider::recognizerLanguages(const QLocale&
 
 std::unique_ptr<SpeechRecognizer> AppleSpeechTranscriptionProvider::defaultSpeechRecognizer()
 {
-    return PocketSphinxRecognizer::make(PocketSphinxDecoder::defaultModelRoot(), recognizerLanguages(QLocale::system()));
+    return PocketSphinxRecognizer::make(PocketSphinxDecoder::defaultModelRoot(),
+                                        recognizerLanguages(QLocale::system()));
 }
 
 QCoro::Task<PoclaTranscriptionProvider::SessionStart>
@@ -40,7 +42,8 @@ AppleSpeechTranscriptionProvider::startStreamingSession(QStringList /*keyterms: 
         co_return SessionStart{nullptr, notAvailableError()};
     }
     co_return SessionStart{AppleSpeechTranscriptionSession::start(*m_recognizer, std::move(onTranscriptUpdate),
-                                                                   std::move(onFinalTranscriptReady), std::move(onError)),
+                                                                  std::move(onFinalTranscriptReady),
+                                                                  std::move(onError)),
                            std::nullopt};
 }
 

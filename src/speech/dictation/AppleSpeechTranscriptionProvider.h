@@ -1,7 +1,7 @@
 #pragma once
 
-#include "speech/dictation/SpeechRecognizer.h"
 #include "speech/dictation/PoclaTranscriptionProvider.h"
+#include "speech/dictation/SpeechRecognizer.h"
 
 #include <functional>
 #include <memory>

@@ -5,16 +5,15 @@ namespace kolvi {
 AppleSpeechTranscriptionSession::AppleSpeechTranscriptionSession(
     PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
     PoclaTranscriptionProvider::TextCallback onFinalTranscriptReady, PoclaTranscriptionProvider::ErrorCallback onError)
-    : m_onTranscriptUpdate(std::move(onTranscriptUpdate)), m_onFinalTranscriptReady(std::move(onFinalTranscriptReady)),
-      m_onError(std::move(onError))
+    : m_onTranscriptUpdate(std::move(onTranscriptUpdate))
+    , m_onFinalTranscriptReady(std::move(onFinalTranscriptReady))
+    , m_onError(std::move(onError))
 {
 }
 
-std::shared_ptr<AppleSpeechTranscriptionSession>
-AppleSpeechTranscriptionSession::start(SpeechRecognizer& recognizer,
-                                       PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
-                                       PoclaTranscriptionProvider::TextCallback onFinalTranscriptReady,
-                                       PoclaTranscriptionProvider::ErrorCallback onError)
+std::shared_ptr<AppleSpeechTranscriptionSession> AppleSpeechTranscriptionSession::start(
+    SpeechRecognizer& recognizer, PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
+    PoclaTranscriptionProvider::TextCallback onFinalTranscriptReady, PoclaTranscriptionProvider::ErrorCallback onError)
 {
     std::shared_ptr<AppleSpeechTranscriptionSession> session(new AppleSpeechTranscriptionSession(
         std::move(onTranscriptUpdate), std::move(onFinalTranscriptReady), std::move(onError)));

@@ -14,7 +14,7 @@ public:
     static bool isPlausibleSampleRate(qint64 rate) { return rate >= minSampleRate && rate <= maxSampleRate; }
 
     AudioBuffer() = default;
-    AudioBuffer(QAudioFormat format, QByteArray data) : m_format(format), m_data(std::move(data)) {}
+    AudioBuffer(QAudioFormat format, QByteArray data) : m_format(format), m_data(std::move(data)) { }
 
     const QAudioFormat& format() const { return m_format; }
     const QByteArray& data() const { return m_data; }

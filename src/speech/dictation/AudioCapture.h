@@ -1,7 +1,7 @@
 #pragma once
 
-#include "speech/dictation/AudioBuffer.h"
 #include "platform/Error.h"
+#include "speech/dictation/AudioBuffer.h"
 
 #include <QCoroTask>
 

@@ -12,7 +12,7 @@ namespace kolvi {
 // handler is never called again, whatever the capture thread is doing.
 class MicrophoneCapture::Delivery {
 public:
-    explicit Delivery(BufferHandler handler) : m_handler(std::move(handler)) {}
+    explicit Delivery(BufferHandler handler) : m_handler(std::move(handler)) { }
 
     void deliver(const AudioBuffer& buffer)
     {
@@ -93,7 +93,8 @@ void MicrophoneCapture::stop()
         return;
     m_delivery->retire();
     m_delivery.reset();
-    QMetaObject::invokeMethod(m_context, [this] { stopOnCaptureThread(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context, [this] { stopOnCaptureThread(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> MicrophoneCapture::finish()

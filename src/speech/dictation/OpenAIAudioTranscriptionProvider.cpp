@@ -20,7 +20,8 @@ OpenAIAudioTranscriptionProvider::Configuration OpenAIAudioTranscriptionProvider
 }
 
 OpenAIAudioTranscriptionProvider::OpenAIAudioTranscriptionProvider(Configuration configuration, Clock& clock)
-    : m_configuration(std::move(configuration)), m_clock(clock)
+    : m_configuration(std::move(configuration))
+    , m_clock(clock)
 {
     if (m_configuration.apiKey && m_configuration.apiKey->trimmed().isEmpty())
         m_configuration.apiKey.reset();
@@ -49,7 +50,8 @@ OpenAIAudioTranscriptionProvider::startStreamingSession(QStringList keyterms, Te
 {
     if (!m_configuration.apiKey) {
         co_return SessionStart{
-            nullptr, Error::described(QStringLiteral("OpenAIAudioTranscriptionProviderError"), 0, notConfiguredMessage)};
+            nullptr,
+            Error::described(QStringLiteral("OpenAIAudioTranscriptionProviderError"), 0, notConfiguredMessage)};
     }
     OpenAIAudioTranscriptionSession::Settings settings{*m_configuration.apiKey, m_configuration.modelName,
                                                        m_configuration.transcriptionEndpointURL, &m_clock};

@@ -1,8 +1,8 @@
 #include "speech/dictation/OpenAIAudioTranscriptionSession.h"
 
+#include "platform/Console.h"
 #include "platform/GraphemeText.h"
 #include "platform/UrlPolicy.h"
-#include "platform/Console.h"
 #include "speech/dictation/WAVData.h"
 
 #include <QCoreApplication>
@@ -61,8 +61,11 @@ Result<QString> transcriptOf(const HttpResponse& response)
 OpenAIAudioTranscriptionSession::OpenAIAudioTranscriptionSession(
     Settings settings, QStringList keyterms, PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
     PoclaTranscriptionProvider::TextCallback onFinalTranscriptReady, PoclaTranscriptionProvider::ErrorCallback onError)
-    : m_settings(std::move(settings)), m_keyterms(std::move(keyterms)), m_onTranscriptUpdate(std::move(onTranscriptUpdate)),
-      m_onFinalTranscriptReady(std::move(onFinalTranscriptReady)), m_onError(std::move(onError))
+    : m_settings(std::move(settings))
+    , m_keyterms(std::move(keyterms))
+    , m_onTranscriptUpdate(std::move(onTranscriptUpdate))
+    , m_onFinalTranscriptReady(std::move(onFinalTranscriptReady))
+    , m_onError(std::move(onError))
 {
     if (!m_settings.clock)
         m_settings.clock = &Clock::system();
@@ -150,8 +153,8 @@ QCoro::Task<> OpenAIAudioTranscriptionSession::deliverTranscription(QByteArray a
         co_return;
     if (transcript.isFailure()) {
         Console::print(QStringLiteral("[OpenAI Transcription] ❌ Upload failed (audio size: %1 bytes): %2")
-                                .arg(wavData.size())
-                                .arg(transcript.error().description));
+                           .arg(wavData.size())
+                           .arg(transcript.error().description));
         m_onError(transcript.error());
         co_return;
     }
@@ -202,8 +205,8 @@ QByteArray OpenAIAudioTranscriptionSession::multipartTranscriptionBody(const QSt
     return body;
 }
 
-void OpenAIAudioTranscriptionSession::appendFormField(const QString& name, const QString& value, const QString& boundary,
-                                                      QByteArray& body)
+void OpenAIAudioTranscriptionSession::appendFormField(const QString& name, const QString& value,
+                                                      const QString& boundary, QByteArray& body)
 {
     body += "--" + boundary.toUtf8() + "\r\n";
     body += "Content-Disposition: form-data; name=\"" + name.toUtf8() + "\"\r\n\r\n";

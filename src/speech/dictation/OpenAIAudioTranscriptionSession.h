@@ -61,9 +61,9 @@ private:
     PoclaTranscriptionProvider::TextCallback m_onFinalTranscriptReady;
     PoclaTranscriptionProvider::ErrorCallback m_onError;
     PoclaPCM16AudioConverter m_audioPCM16Converter{16000}; // capture thread only
-    std::unique_ptr<HttpClient> m_urlSession;              // main thread
-    bool m_isUrlSessionInvalidated = false;                // main thread
-    bool m_hasDeliveredFinalTranscript = false;            // main thread
+    std::unique_ptr<HttpClient> m_urlSession; // main thread
+    bool m_isUrlSessionInvalidated = false; // main thread
+    bool m_hasDeliveredFinalTranscript = false; // main thread
 
     // The recording and the flags that gate it, shared by the capture and the main thread.
     std::mutex m_stateMutex;

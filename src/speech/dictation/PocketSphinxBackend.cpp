@@ -2,7 +2,9 @@
 
 namespace kolvi {
 
-PocketSphinxBackend::PocketSphinxBackend(PocketSphinxDecoder::Model model) : m_model(std::move(model)) {}
+PocketSphinxBackend::PocketSphinxBackend(PocketSphinxDecoder::Model model) : m_model(std::move(model))
+{
+}
 
 PocketSphinxDecoder* PocketSphinxBackend::decoder()
 {

@@ -13,9 +13,9 @@ namespace kolvi {
 struct PocketSphinxRecognitionTask::State {
     SpeechRecognizer::ResultHandler handler; // main thread
     std::atomic<bool> cancelled{false};
-    PoclaPCM16AudioConverter converter{16000};    // calling thread of append()
-    QString lastHypothesis;                       // queue
-    bool finished = false;                        // queue
+    PoclaPCM16AudioConverter converter{16000}; // calling thread of append()
+    QString lastHypothesis; // queue
+    bool finished = false; // queue
 };
 
 namespace {
@@ -29,7 +29,8 @@ Error decodingError()
 
 PocketSphinxRecognitionTask::PocketSphinxRecognitionTask(std::shared_ptr<PocketSphinxBackend> backend,
                                                          SpeechRecognizer::ResultHandler handler)
-    : m_backend(std::move(backend)), m_state(std::make_shared<State>())
+    : m_backend(std::move(backend))
+    , m_state(std::make_shared<State>())
 {
     m_state->handler = std::move(handler);
     PocketSphinxBackend* backendOnQueue = m_backend.get();

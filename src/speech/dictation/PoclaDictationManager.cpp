@@ -37,14 +37,18 @@ const QStringList PoclaDictationManager::defaultKeyterms = {
     QStringLiteral("SwiftUI"),    QStringLiteral("Xcode"),          QStringLiteral("Vercel"),
     QStringLiteral("Next.js"),    QStringLiteral("localhost")};
 
-PoclaDictationManager::PoclaDictationManager(QObject* parent) : PoclaDictationManager(systemDependencies(), parent) {}
+PoclaDictationManager::PoclaDictationManager(QObject* parent) : PoclaDictationManager(systemDependencies(), parent)
+{
+}
 
 PoclaDictationManager::PoclaDictationManager(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_recordedAudioPowerHistory(audioPowerHistoryLength, minimumAudioPowerSample),
-      m_transcriptionProviderDisplayName(dependencies.provider->displayName()),
-      m_transcriptionProvider(std::move(dependencies.provider)), m_audioEngine(std::move(dependencies.audioCapture)),
-      m_permissions(std::move(dependencies.permissions)),
-      m_clock(dependencies.clock ? *dependencies.clock : Clock::system())
+    : QObject(parent)
+    , m_recordedAudioPowerHistory(audioPowerHistoryLength, minimumAudioPowerSample)
+    , m_transcriptionProviderDisplayName(dependencies.provider->displayName())
+    , m_transcriptionProvider(std::move(dependencies.provider))
+    , m_audioEngine(std::move(dependencies.audioCapture))
+    , m_permissions(std::move(dependencies.permissions))
+    , m_clock(dependencies.clock ? *dependencies.clock : Clock::system())
 {
 }
 
@@ -73,7 +77,7 @@ QString PoclaDictationManager::currentPermissionProblemName() const
 // MARK: start
 
 QCoro::Task<> PoclaDictationManager::startShortcutDictation(QString draftText, PoclaDictationDraftCallbacks callbacks,
-                                                             CancelTokenPtr callerTask)
+                                                            CancelTokenPtr callerTask)
 {
     const bool submitWhenFinished = draftText.trimmed().isEmpty();
     co_await startDictation(PoclaDictationStartSource::keyboardShortcut, std::move(draftText), std::move(callbacks),
@@ -107,7 +111,8 @@ QCoro::Task<> PoclaDictationManager::startDictation(PoclaDictationStartSource so
     const bool granted = *permissions;
     const auto endStart = [this](const QString& message) {
         log(message);
-        setFlag(&PoclaDictationManager::m_isPreparingToRecord, false, &PoclaDictationManager::isPreparingToRecordChanged);
+        setFlag(&PoclaDictationManager::m_isPreparingToRecord, false,
+                &PoclaDictationManager::isPreparingToRecordChanged);
     };
     if (!granted)
         co_return endStart(QStringLiteral("permissions missing or denied"));
@@ -123,7 +128,8 @@ QCoro::Task<> PoclaDictationManager::startDictation(PoclaDictationStartSource so
     m_shouldAutomaticallySubmitFinalDraft = submitWhenFinished;
     m_hasFinishedCurrentDictationSession = false;
     const bool fromButton = source == PoclaDictationStartSource::microphoneButton;
-    setFlag(&PoclaDictationManager::m_isFinalizingTranscript, false, &PoclaDictationManager::isFinalizingTranscriptChanged);
+    setFlag(&PoclaDictationManager::m_isFinalizingTranscript, false,
+            &PoclaDictationManager::isFinalizingTranscriptChanged);
     setFlag(&PoclaDictationManager::m_isRecordingFromMicrophoneButton, fromButton,
             &PoclaDictationManager::isRecordingFromMicrophoneButtonChanged);
     setFlag(&PoclaDictationManager::m_isRecordingFromKeyboardShortcut, !fromButton,
@@ -144,10 +150,12 @@ QCoro::Task<> PoclaDictationManager::startDictation(PoclaDictationStartSource so
         co_return;
     const Opening& opening = *began;
     if (opening.error) {
-        setFlag(&PoclaDictationManager::m_isPreparingToRecord, false, &PoclaDictationManager::isPreparingToRecordChanged);
-        setLastErrorMessage(userFacingErrorMessage(*opening.error, QStringLiteral("couldn't start voice input. try again.")));
+        setFlag(&PoclaDictationManager::m_isPreparingToRecord, false,
+                &PoclaDictationManager::isPreparingToRecordChanged);
+        setLastErrorMessage(
+            userFacingErrorMessage(*opening.error, QStringLiteral("couldn't start voice input. try again.")));
         Console::print(QStringLiteral("❌ PoclaDictationManager: failed to start recognition session (%1): %2")
-                                .arg(m_transcriptionProviderDisplayName, opening.error->description));
+                           .arg(m_transcriptionProviderDisplayName, opening.error->description));
         co_return resetDictationState();
     }
     if (callerCancelled()) {
@@ -233,9 +241,10 @@ QCoro::Task<bool> PoclaDictationManager::requestPermissionsIfNeeded()
             co_await qCoro(running.get(), &PermissionRequest::finished);
         co_return running->isGranted();
     }
-    if (m_lastPermissionRequestCompletedAt && m_clock.monotonic() - *m_lastPermissionRequestCompletedAt < permissionAnswerReuse) {
+    if (m_lastPermissionRequestCompletedAt
+        && m_clock.monotonic() - *m_lastPermissionRequestCompletedAt < permissionAnswerReuse) {
         const AuthorizationStatus microphone = m_permissions->microphoneAuthorization();
-        co_return microphone != AuthorizationStatus::denied && microphone != AuthorizationStatus::restricted;
+        co_return microphone != AuthorizationStatus::denied&& microphone != AuthorizationStatus::restricted;
     }
     const auto request = std::make_shared<PermissionRequest>();
     m_activePermissionRequestTask = request;
@@ -319,7 +328,8 @@ void PoclaDictationManager::stopDictation(PoclaDictationStartSource source)
 {
     renewPendingStartRequest();
     if (m_activeStartSource != source) {
-        setFlag(&PoclaDictationManager::m_isPreparingToRecord, false, &PoclaDictationManager::isPreparingToRecordChanged);
+        setFlag(&PoclaDictationManager::m_isPreparingToRecord, false,
+                &PoclaDictationManager::isPreparingToRecordChanged);
         return;
     }
     if (m_isFinalizingTranscript)
@@ -329,7 +339,8 @@ void PoclaDictationManager::stopDictation(PoclaDictationStartSource source)
             &PoclaDictationManager::isRecordingFromMicrophoneButtonChanged);
     setFlag(&PoclaDictationManager::m_isRecordingFromKeyboardShortcut, false,
             &PoclaDictationManager::isRecordingFromKeyboardShortcutChanged);
-    setFlag(&PoclaDictationManager::m_isFinalizingTranscript, true, &PoclaDictationManager::isFinalizingTranscriptChanged);
+    setFlag(&PoclaDictationManager::m_isFinalizingTranscript, true,
+            &PoclaDictationManager::isFinalizingTranscriptChanged);
     const PoclaStreamingTranscriptionSessionPtr session = m_activeTranscriptionSession;
     const auto delay = session
         ? std::chrono::milliseconds(std::llround(session->finalTranscriptFallbackDelaySeconds() * 1000))
@@ -429,7 +440,8 @@ void PoclaDictationManager::resetDictationState()
             &PoclaDictationManager::isRecordingFromKeyboardShortcutChanged);
     setFlag(&PoclaDictationManager::m_isKeyboardShortcutSessionActiveOrFinalizing, false,
             &PoclaDictationManager::isKeyboardShortcutSessionActiveOrFinalizingChanged);
-    setFlag(&PoclaDictationManager::m_isFinalizingTranscript, false, &PoclaDictationManager::isFinalizingTranscriptChanged);
+    setFlag(&PoclaDictationManager::m_isFinalizingTranscript, false,
+            &PoclaDictationManager::isFinalizingTranscriptChanged);
     resetAudioPowerMeter();
     setMicrophoneButtonRecordingStartedAt(QDateTime());
 }
@@ -482,8 +494,8 @@ void PoclaDictationManager::handleTranscriptionError(const Error& error)
         return;
     if (m_isFinalizingTranscript && !m_latestRecognizedText.trimmed().isEmpty())
         return finishDictation(m_shouldAutomaticallySubmitFinalDraft);
-    Console::print(QStringLiteral("❌ Pocla dictation error (%1): %2")
-                            .arg(m_transcriptionProviderDisplayName, error.description));
+    Console::print(
+        QStringLiteral("❌ Pocla dictation error (%1): %2").arg(m_transcriptionProviderDisplayName, error.description));
     setLastErrorMessage(userFacingErrorMessage(error, QStringLiteral("couldn't transcribe that. try again.")));
     cancelDictation(false);
 }
@@ -535,7 +547,8 @@ void PoclaDictationManager::handleCapturedBuffer(const AudioBuffer& buffer)
     if (session)
         session->appendAudioBuffer(buffer);
     if (const auto level = measureAudioPowerLevel(buffer))
-        QMetaObject::invokeMethod(this, [this, level = *level] { applyAudioPowerLevel(level); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, level = *level] { applyAudioPowerLevel(level); }, Qt::QueuedConnection);
 }
 
 std::optional<float> PoclaDictationManager::measureAudioPowerLevel(const AudioBuffer& buffer)
@@ -587,7 +600,8 @@ void PoclaDictationManager::resetAudioPowerMeter()
 
 // MARK: published state
 
-void PoclaDictationManager::setFlag(bool PoclaDictationManager::*field, bool value, void (PoclaDictationManager::*changed)())
+void PoclaDictationManager::setFlag(bool PoclaDictationManager::*field, bool value,
+                                    void (PoclaDictationManager::*changed)())
 {
     if (this->*field == value)
         return;

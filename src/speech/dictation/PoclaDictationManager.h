@@ -29,17 +29,23 @@ class PermissionRequest;
 // and the views. Main thread only.
 class PoclaDictationManager : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isRecordingFromMicrophoneButton READ isRecordingFromMicrophoneButton NOTIFY isRecordingFromMicrophoneButtonChanged)
-    Q_PROPERTY(bool isRecordingFromKeyboardShortcut READ isRecordingFromKeyboardShortcut NOTIFY isRecordingFromKeyboardShortcutChanged)
-    Q_PROPERTY(bool isKeyboardShortcutSessionActiveOrFinalizing READ isKeyboardShortcutSessionActiveOrFinalizing NOTIFY isKeyboardShortcutSessionActiveOrFinalizingChanged)
+    Q_PROPERTY(bool isRecordingFromMicrophoneButton READ isRecordingFromMicrophoneButton NOTIFY
+                   isRecordingFromMicrophoneButtonChanged)
+    Q_PROPERTY(bool isRecordingFromKeyboardShortcut READ isRecordingFromKeyboardShortcut NOTIFY
+                   isRecordingFromKeyboardShortcutChanged)
+    Q_PROPERTY(bool isKeyboardShortcutSessionActiveOrFinalizing READ isKeyboardShortcutSessionActiveOrFinalizing NOTIFY
+                   isKeyboardShortcutSessionActiveOrFinalizingChanged)
     Q_PROPERTY(bool isFinalizingTranscript READ isFinalizingTranscript NOTIFY isFinalizingTranscriptChanged)
     Q_PROPERTY(bool isPreparingToRecord READ isPreparingToRecord NOTIFY isPreparingToRecordChanged)
     Q_PROPERTY(qreal currentAudioPowerLevel READ currentAudioPowerLevel NOTIFY currentAudioPowerLevelChanged)
-    Q_PROPERTY(QList<qreal> recordedAudioPowerHistory READ recordedAudioPowerHistory NOTIFY recordedAudioPowerHistoryChanged)
-    Q_PROPERTY(QDateTime microphoneButtonRecordingStartedAt READ microphoneButtonRecordingStartedAt NOTIFY microphoneButtonRecordingStartedAtChanged)
+    Q_PROPERTY(
+        QList<qreal> recordedAudioPowerHistory READ recordedAudioPowerHistory NOTIFY recordedAudioPowerHistoryChanged)
+    Q_PROPERTY(QDateTime microphoneButtonRecordingStartedAt READ microphoneButtonRecordingStartedAt NOTIFY
+                   microphoneButtonRecordingStartedAtChanged)
     Q_PROPERTY(QString transcriptionProviderDisplayName READ transcriptionProviderDisplayName CONSTANT)
     Q_PROPERTY(QString lastErrorMessage READ lastErrorMessageText NOTIFY lastErrorMessageChanged)
-    Q_PROPERTY(QString currentPermissionProblem READ currentPermissionProblemName NOTIFY currentPermissionProblemChanged)
+    Q_PROPERTY(
+        QString currentPermissionProblem READ currentPermissionProblemName NOTIFY currentPermissionProblemChanged)
 
 public:
     struct Dependencies {
@@ -68,8 +74,9 @@ public:
     ~PoclaDictationManager() override;
 
     // callerTask stands for the caller's own task: cancelling it abandons the start at its next step.
-    QCoro::Task<> startDictation(PoclaDictationStartSource source, QString draftText, PoclaDictationDraftCallbacks callbacks,
-                                 bool submitWhenFinished, CancelTokenPtr callerTask = {});
+    QCoro::Task<> startDictation(PoclaDictationStartSource source, QString draftText,
+                                 PoclaDictationDraftCallbacks callbacks, bool submitWhenFinished,
+                                 CancelTokenPtr callerTask = {});
     QCoro::Task<> startShortcutDictation(QString draftText, PoclaDictationDraftCallbacks callbacks,
                                          CancelTokenPtr callerTask = {});
     void stopDictation(PoclaDictationStartSource source);
@@ -92,7 +99,10 @@ public:
     QString transcriptionProviderDisplayName() const { return m_transcriptionProviderDisplayName; }
     const std::optional<QString>& lastErrorMessage() const { return m_lastErrorMessage; }
     QString lastErrorMessageText() const { return m_lastErrorMessage.value_or(QString()); }
-    std::optional<PoclaDictationPermissionProblem> currentPermissionProblem() const { return m_currentPermissionProblem; }
+    std::optional<PoclaDictationPermissionProblem> currentPermissionProblem() const
+    {
+        return m_currentPermissionProblem;
+    }
     QString currentPermissionProblemName() const;
 
 signals:

@@ -25,8 +25,8 @@ private:
 
     int m_targetSampleRate;
     std::optional<QString> m_currentInputFormatDescription;
-    double m_position = 0;  // next output position, in input frames relative to the buffer start
-    float m_previous = 0;   // last mono input sample of the previous buffer
+    double m_position = 0; // next output position, in input frames relative to the buffer start
+    float m_previous = 0; // last mono input sample of the previous buffer
 };
 
 } // namespace kolvi

@@ -14,8 +14,7 @@ namespace kolvi {
 class SpeechRecognizer {
 public:
     // Called on the main thread with a result, an error, or (rarely) both.
-    using ResultHandler = std::function<void(const std::optional<RecognitionResult>&,
-                                             const std::optional<Error>&)>;
+    using ResultHandler = std::function<void(const std::optional<RecognitionResult>&, const std::optional<Error>&)>;
 
     virtual ~SpeechRecognizer() = default;
     virtual std::shared_ptr<SpeechRecognitionTask> recognitionTask(ResultHandler handler) = 0;

@@ -1,9 +1,9 @@
 #include "speech/dictation/TranscriptionProviderChoice.h"
 
 #include "platform/AppConfig.h"
+#include "platform/Console.h"
 #include "speech/dictation/AppleSpeechTranscriptionProvider.h"
 #include "speech/dictation/OpenAIAudioTranscriptionProvider.h"
-#include "platform/Console.h"
 
 namespace kolvi {
 
@@ -21,7 +21,7 @@ std::unique_ptr<PoclaTranscriptionProvider> resolveTranscriptionProvider()
         if (provider->apiKey())
             return provider;
         Console::print(QStringLiteral("⚠️ Transcription: OpenAI preferred but not configured, using ")
-                            + AppleSpeechTranscriptionProvider::name);
+                       + AppleSpeechTranscriptionProvider::name);
     }
     return std::make_unique<AppleSpeechTranscriptionProvider>();
 }

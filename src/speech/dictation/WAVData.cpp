@@ -33,10 +33,14 @@ quint16 readLE16(const QByteArray& data, qsizetype at)
 std::optional<QAudioFormat::SampleFormat> sampleFormatFor(quint16 bitsPerSample)
 {
     switch (bitsPerSample) {
-    case 8: return QAudioFormat::UInt8;
-    case 16: return QAudioFormat::Int16;
-    case 32: return QAudioFormat::Int32;
-    default: return std::nullopt;
+    case 8:
+        return QAudioFormat::UInt8;
+    case 16:
+        return QAudioFormat::Int16;
+    case 32:
+        return QAudioFormat::Int32;
+    default:
+        return std::nullopt;
     }
 }
 

@@ -89,8 +89,8 @@ struct FocusedTextFieldProbe::Reader {
         // Rich-text editors (web pages, documents) have roles of their own but say they are
         // editable and offer editable text: the desktop the system was first written for reports
         // them as text areas.
-        const bool isEditableText = editable == true && role != AccessibleElement::passwordFieldRole
-            && element.exposesEditableText();
+        const bool isEditableText =
+            editable == true && role != AccessibleElement::passwordFieldRole && element.exposesEditableText();
         const bool isTextInput = (isTextRole && !isExplicitlyReadOnly) || isEditableText;
         console(QStringLiteral("⌨️ Dictation AX: isExplicitlyReadOnly=%1 → isTextInput=%2")
                     .arg(boolText(isExplicitlyReadOnly), boolText(isTextInput)));
@@ -102,8 +102,7 @@ struct FocusedTextFieldProbe::Reader {
     }
 };
 
-FocusedTextFieldProbe::FocusedTextFieldProbe()
-    : FocusedTextFieldProbe(systemDependencies())
+FocusedTextFieldProbe::FocusedTextFieldProbe() : FocusedTextFieldProbe(systemDependencies())
 {
 }
 

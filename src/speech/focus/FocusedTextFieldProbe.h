@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/atspi/FocusedElementFinder.h"
 #include "platform/Console.h"
+#include "platform/atspi/FocusedElementFinder.h"
 #include "platform/x11/KeystrokePoster.h"
 #include "speech/focus/FocusedTextInputInfo.h"
 
@@ -32,7 +32,7 @@ class FocusedTextFieldProbe {
 public:
     struct Dependencies {
         std::unique_ptr<FocusedElementFinder> finder; // used on the accessibility thread only
-        std::function<QString()> primarySelection;    // read on the GUI thread
+        std::function<QString()> primarySelection; // read on the GUI thread
         std::unique_ptr<KeystrokePoster> poster;
         Console::Sink console;
     };

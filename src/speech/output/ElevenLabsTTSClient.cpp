@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 
-
 namespace kolvi {
 
 namespace {
@@ -95,7 +94,8 @@ QByteArray ElevenLabsTTSClient::makeBody(const QString& cleanedText)
         {QStringLiteral("text"), cleanedText},
         {QStringLiteral("model_id"), QStringLiteral("eleven_v3_conversational")},
         {QStringLiteral("output_format"), QStringLiteral("mp3_22050_32")},
-        {QStringLiteral("voice_settings"), QJsonObject{{QStringLiteral("stability"), 0.5}, {QStringLiteral("speed"), 0.95}}},
+        {QStringLiteral("voice_settings"),
+         QJsonObject{{QStringLiteral("stability"), 0.5}, {QStringLiteral("speed"), 0.95}}},
     };
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
@@ -132,9 +132,9 @@ QCoro::Task<Result<>> ElevenLabsTTSClient::speak(QString text, CancelTokenPtr ca
     m_audioPlayer->play();
     const qsizetype kilobytes = audio.size() / 1024;
     Console::print(QStringLiteral("🔊 ElevenLabs TTS: playing %1KB audio").arg(kilobytes));
-    m_log.log(YorbDebugLog::Category::speak, QStringLiteral("TTS playback started: %1s (%2KB)")
-                                                 .arg(QString::number(duration(), 'f', 1))
-                                                 .arg(kilobytes));
+    m_log.log(
+        YorbDebugLog::Category::speak,
+        QStringLiteral("TTS playback started: %1s (%2KB)").arg(QString::number(duration(), 'f', 1)).arg(kilobytes));
     co_return Outcome::success();
 }
 

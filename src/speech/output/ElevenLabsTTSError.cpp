@@ -19,7 +19,8 @@ Error httpStatus(int status, const QByteArray& body)
     if (utf8.hasError())
         text = QStringLiteral("Unknown error");
     return Error::plain(ttsDomain, status,
-                        QStringLiteral("TTS API error (%1): ").arg(status) + GraphemeText::truncated(text, serverTextLimit));
+                        QStringLiteral("TTS API error (%1): ").arg(status)
+                            + GraphemeText::truncated(text, serverTextLimit));
 }
 
 Error invalidAddress(const QString& address)

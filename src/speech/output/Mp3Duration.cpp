@@ -11,7 +11,7 @@ constexpr std::array<int, 15> mpeg2Kbps{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96
 constexpr std::array<int, 3> mpeg1Rates{44100, 48000, 32000};
 
 struct Frame {
-    int length = 0;        // bytes, header included
+    int length = 0; // bytes, header included
     int samples = 0;
     int sampleRate = 0;
 };
@@ -22,7 +22,7 @@ Frame frameAt(const unsigned char* p)
     if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
         return {};
     const int version = (p[1] >> 3) & 3; // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
-    const int layer = (p[1] >> 1) & 3;   // 1: layer III
+    const int layer = (p[1] >> 1) & 3; // 1: layer III
     const int bitrateIndex = p[2] >> 4;
     const int rateIndex = (p[2] >> 2) & 3;
     if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
@@ -41,8 +41,8 @@ qsizetype id3v2Size(const QByteArray& bytes)
     if (bytes.size() < 10 || !bytes.startsWith("ID3"))
         return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype body = (qsizetype(p[6] & 0x7F) << 21) | (qsizetype(p[7] & 0x7F) << 14) | (qsizetype(p[8] & 0x7F) << 7)
-        | qsizetype(p[9] & 0x7F);
+    const qsizetype body = (qsizetype(p[6] & 0x7F) << 21) | (qsizetype(p[7] & 0x7F) << 14)
+        | (qsizetype(p[8] & 0x7F) << 7) | qsizetype(p[9] & 0x7F);
     const bool footer = p[5] & 0x10;
     return 10 + body + (footer ? 10 : 0);
 }

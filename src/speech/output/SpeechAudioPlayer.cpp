@@ -36,7 +36,8 @@ void SpeechAudioPlayer::finishLoading(LoadState state, const QString& error)
     if (m_loadState != LoadState::loading)
         return;
     m_loadState = state;
-    m_loadError = error.isEmpty() && state == LoadState::failed ? QStringLiteral("The audio could not be played.") : error;
+    m_loadError =
+        error.isEmpty() && state == LoadState::failed ? QStringLiteral("The audio could not be played.") : error;
     emit loadFinished();
 }
 

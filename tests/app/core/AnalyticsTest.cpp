@@ -31,7 +31,8 @@ struct AnalyticsFixture : ::testing::Test {
     void SetUp() override
     {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        server.route("POST", QStringLiteral("/batch/"), test::LoopbackHttpServer::Response::json(200, "{\"status\":1}"));
+        server.route("POST", QStringLiteral("/batch/"),
+                     test::LoopbackHttpServer::Response::json(200, "{\"status\":1}"));
         client = std::make_unique<AnalyticsClient>(clock);
         client->setup(projectKey, server.baseUrl().toString() + QLatin1Char('/'));
     }
@@ -40,7 +41,8 @@ struct AnalyticsFixture : ::testing::Test {
     // The batches received so far, once there are count of them.
     QList<QJsonObject> batches(qsizetype count)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsTo(QStringLiteral("/batch/")).size() >= count; }, 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return server.requestsTo(QStringLiteral("/batch/")).size() >= count; }, 5000));
         QList<QJsonObject> bodies;
         for (const auto& request : server.requestsTo(QStringLiteral("/batch/")))
             bodies.append(QJsonDocument::fromJson(request.body).object());

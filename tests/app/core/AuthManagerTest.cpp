@@ -48,8 +48,8 @@ struct AccountFixture : ::testing::Test {
 
     std::unique_ptr<RestAuthClient> makeClient(const QString& projectURL)
     {
-        return std::make_unique<RestAuthClient>(projectURL, QString::fromLatin1(test::FakeAuthServer::anonKey),
-                                                storage, clock);
+        return std::make_unique<RestAuthClient>(projectURL, QString::fromLatin1(test::FakeAuthServer::anonKey), storage,
+                                                clock);
     }
 
     // A manager at launch, once its restore has finished; the fake server is its proxy endpoint unless
@@ -166,7 +166,8 @@ TEST_F(AccountFixture, SignUpWithAndWithoutASession)
     const Case cases[] = {
         {"usable at once", QStringLiteral("bob@example.com"), secret, false, std::nullopt, true},
         {"confirmation first", QStringLiteral("carol@example.com"), secret, true, std::nullopt, false},
-        {"already registered", alice, secret, false, QStringLiteral("An account with this email already exists."), false},
+        {"already registered", alice, secret, false, QStringLiteral("An account with this email already exists."),
+         false},
         {"short password", QStringLiteral("dan@example.com"), QStringLiteral("abc"), false,
          QStringLiteral("Password must be at least 6 characters."), false},
     };
@@ -416,13 +417,13 @@ TEST_F(AccountFixture, ExpiryNumbersOutOfRangeMakeNoSession)
         bool valid;
     };
     const Stored stored[] = {
-        {"4102444800", true}, {"1e300", false}, {"-1e300", false}, {"9.223372036854775807e18", false},
+        {"4102444800", true}, {"1e300", false},    {"-1e300", false}, {"9.223372036854775807e18", false},
         {"-1", false},        {"\"soon\"", false},
     };
     for (const Stored& c : stored) {
         SCOPED_TRACE(c.expiresAt);
-        storage.values[RestAuthClient::storageKey] = R"({"access_token":"a","refresh_token":"r","expires_at":)"
-            + QByteArray(c.expiresAt) + "," + user + "}";
+        storage.values[RestAuthClient::storageKey] =
+            R"({"access_token":"a","refresh_token":"r","expires_at":)" + QByteArray(c.expiresAt) + "," + user + "}";
         EXPECT_EQ(finish(client->session()).isSuccess(), c.valid);
     }
 
@@ -430,10 +431,11 @@ TEST_F(AccountFixture, ExpiryNumbersOutOfRangeMakeNoSession)
     for (const char* expiresIn : {"1e300", "9.2233720368547748e18", "-5"}) {
         SCOPED_TRACE(expiresIn);
         storage.values.clear();
-        server.http().route("POST", QStringLiteral("/auth/v1/token"),
-                            test::LoopbackHttpServer::Response::json(
-                                200, R"({"access_token":"a","refresh_token":"r","expires_in":)" + QByteArray(expiresIn)
-                                         + "," + user + "}"));
+        server.http().route(
+            "POST", QStringLiteral("/auth/v1/token"),
+            test::LoopbackHttpServer::Response::json(200,
+                                                     R"({"access_token":"a","refresh_token":"r","expires_in":)"
+                                                         + QByteArray(expiresIn) + "," + user + "}"));
         const Result<AuthSession> result = finish(client->signInWithPassword(alice, secret));
         ASSERT_FALSE(result.isSuccess());
         EXPECT_EQ(result.error().description,
@@ -524,8 +526,11 @@ TEST(AuthStateListener, FollowsTheSignInStateChanges)
     QSignalSpy restored(&account, &AuthManager::restoreFinished);
     ASSERT_TRUE(restored.wait(5000));
     const auto session = [](const char* id) {
-        return std::optional<AuthSession>(AuthSession{QStringLiteral("t"), QStringLiteral("r"), {},
-                                                      AuthUser{QString::fromLatin1(id), QString::fromLatin1(id) + "@x"}});
+        return std::optional<AuthSession>(
+            AuthSession{QStringLiteral("t"),
+                        QStringLiteral("r"),
+                        {},
+                        AuthUser{QString::fromLatin1(id), QString::fromLatin1(id) + "@x"}});
     };
     struct Step {
         AuthChangeEvent event;

@@ -4,8 +4,8 @@
 #include "app/core/YorbDebugLog.h"
 #include "platform/RecordFile.h"
 #include "support/FileMode.h"
-#include "support/MemoryKeychain.h"
 #include "support/FinishTask.h"
+#include "support/MemoryKeychain.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -61,8 +61,9 @@ TEST_F(SessionStorageFixture, RefusedValueGoesToAPrivateFileNamedAfterTheKey)
     log.flush();
     const QString logged = QString::fromUtf8(fileBytes(log.filePath()));
     for (const QString& text : {console, logged}) {
-        EXPECT_TRUE(text.contains(QStringLiteral("The keyring couldn't store \"yorb-auth-session\"; it is kept in the file ")
-                                  + path)) << text.toStdString();
+        EXPECT_TRUE(text.contains(
+            QStringLiteral("The keyring couldn't store \"yorb-auth-session\"; it is kept in the file ") + path))
+            << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("fresh-secret")));
     }
     EXPECT_TRUE(console.startsWith(QStringLiteral("⚠️ Kolvi: ")));
@@ -73,7 +74,10 @@ TEST_F(SessionStorageFixture, RefusedValueGoesToAPrivateFileNamedAfterTheKey)
     EXPECT_FALSE(keychain.items.contains({service, key})); // the old item stays deleted
     EXPECT_EQ(finish(storage.retrieve(key)), QByteArray("fresh-secret"));
 
-    finish([&]() -> QCoro::Task<bool> { co_await storage.remove(key); co_return true; }());
+    finish([&]() -> QCoro::Task<bool> {
+        co_await storage.remove(key);
+        co_return true;
+    }());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(finish(storage.retrieve(key)).has_value());
 }
@@ -82,7 +86,10 @@ TEST_F(SessionStorageFixture, AbsentKeyIsNoneAndRemovingItIsHarmless)
 {
     const QString key = QStringLiteral("never-stored");
     EXPECT_FALSE(finish(storage.retrieve(key)).has_value());
-    finish([&]() -> QCoro::Task<bool> { co_await storage.remove(key); co_return true; }());
+    finish([&]() -> QCoro::Task<bool> {
+        co_await storage.remove(key);
+        co_return true;
+    }());
     EXPECT_FALSE(QDir(folder).exists()); // the folder is made only for a fallback file
 }
 
@@ -145,9 +152,7 @@ TEST(UserAPIKeys, SaveTrimsAndEmptyValuesClear)
 {
     test::MemoryKeychain keychain;
     UserAPIKeys keys(keychain);
-    const auto stored = [&](const QString& account) {
-        return keychain.items.value({kUserAPIKeysService, account});
-    };
+    const auto stored = [&](const QString& account) { return keychain.items.value({kUserAPIKeysService, account}); };
     struct Case {
         const char* name;
         std::optional<QString> value;

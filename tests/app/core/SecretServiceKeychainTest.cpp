@@ -1,8 +1,8 @@
 #include "app/core/SecretServiceKeychain.h"
 #include "app/core/UserAPIKeys.h"
 #include "app/core/YorbAuthLocalStorage.h"
-#include "support/TestDesktop.h"
 #include "support/FinishTask.h"
+#include "support/TestDesktop.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -56,7 +56,10 @@ TEST(SecretServiceKeychain, SessionStorageKeepsNoFileWhenTheKeyringAccepts)
     EXPECT_FALSE(finish(storage.store(key, "session bytes")).has_value());
     EXPECT_FALSE(QDir(folder).exists());
     EXPECT_EQ(finish(storage.retrieve(key)), QByteArray("session bytes"));
-    finish([&]() -> QCoro::Task<bool> { co_await storage.remove(key); co_return true; }());
+    finish([&]() -> QCoro::Task<bool> {
+        co_await storage.remove(key);
+        co_return true;
+    }());
     EXPECT_FALSE(finish(storage.retrieve(key)).has_value());
 }
 

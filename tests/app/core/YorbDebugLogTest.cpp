@@ -43,7 +43,8 @@ TEST_F(LogFixture, LinesCarryTimeInteractionAndCategory)
     const QStringList got = lines();
     ASSERT_EQ(got.size(), 6);
     EXPECT_EQ(got[0], QStringLiteral("[09:05:07.042] ----   [voiceState] idle → listening"));
-    const QRegularExpression start(QStringLiteral("^\\[09:05:07\\.042\\] ([0-9a-f]{4}) ▶ START transcript=\"what is this\"$"));
+    const QRegularExpression start(
+        QStringLiteral("^\\[09:05:07\\.042\\] ([0-9a-f]{4}) ▶ START transcript=\"what is this\"$"));
     const auto match = start.match(got[1]);
     ASSERT_TRUE(match.hasMatch()) << got[1].toStdString();
     const QString id = match.captured(1);
@@ -57,7 +58,12 @@ TEST_F(LogFixture, LinesCarryTimeInteractionAndCategory)
 
 TEST_F(LogFixture, TranscriptAndSpeechAreCutAtTheirLimits)
 {
-    struct Case { qsizetype transcript; qsizetype speech; bool transcriptCut; bool speechCut; };
+    struct Case {
+        qsizetype transcript;
+        qsizetype speech;
+        bool transcriptCut;
+        bool speechCut;
+    };
     const Case cases[] = {{200, 160, false, false}, {201, 161, true, true}};
     for (const Case& c : cases) {
         log.beginInteraction(QString(c.transcript, QLatin1Char('t')));
@@ -72,8 +78,8 @@ TEST_F(LogFixture, TranscriptAndSpeechAreCutAtTheirLimits)
         const QString ellipsis = cases[i].transcriptCut ? QStringLiteral("…") : QString();
         EXPECT_TRUE(got[2 * i].endsWith(QStringLiteral("transcript=\"") + t + ellipsis + QLatin1Char('"')));
         const QString cut = cases[i].speechCut ? QStringLiteral("…") : QString();
-        EXPECT_TRUE(got[2 * i + 1].endsWith(QStringLiteral("  [speak] raw=\"") + r + cut + QStringLiteral("\" spoken=\"") + s + cut
-                                            + QLatin1Char('"')))
+        EXPECT_TRUE(got[2 * i + 1].endsWith(QStringLiteral("  [speak] raw=\"") + r + cut
+                                            + QStringLiteral("\" spoken=\"") + s + cut + QLatin1Char('"')))
             << got[2 * i + 1].toStdString();
     }
 }

@@ -17,7 +17,10 @@ public:
     bool isRunning() const override { return running; }
 
     void flags(quint64 value) { emit flagsChanged(value); }
-    void key(quint32 keysym, quint64 flags, bool isAutoRepeat = false) { emit keyDown(keysym, 28, flags, isAutoRepeat); }
+    void key(quint32 keysym, quint64 flags, bool isAutoRepeat = false)
+    {
+        emit keyDown(keysym, 28, flags, isAutoRepeat);
+    }
 };
 
 class FakeHotKey : public HotKeySource {

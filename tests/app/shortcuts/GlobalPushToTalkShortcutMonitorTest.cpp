@@ -1,13 +1,13 @@
+#include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "app/core/YorbDebugLog.h"
 #include "app/shortcuts/FakeShortcutSources.h"
-#include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "support/FakeClock.h"
 
 #include <QFile>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -47,14 +47,18 @@ struct MonitorFixture : ::testing::Test {
         auto hotKeySource = std::make_unique<test::FakeHotKey>();
         keys = keySource.get();
         hotKey = hotKeySource.get();
-        monitor = std::make_unique<GlobalPushToTalkShortcutMonitor>(GlobalPushToTalkShortcutMonitor::Dependencies{
-            std::move(keySource), std::move(hotKeySource), &clock, &log, [this](const QString& line) { console << line; }});
-        QObject::connect(monitor.get(), &GlobalPushToTalkShortcutMonitor::shortcutTransitionPublisher, [this](Transition t) {
-            published << (t == Transition::pressed ? QStringLiteral("talk+") : QStringLiteral("talk-"));
-        });
-        QObject::connect(monitor.get(), &GlobalPushToTalkShortcutMonitor::dictationShortcutTransitionPublisher, [this](Transition t) {
-            published << (t == Transition::pressed ? QStringLiteral("dict+") : QStringLiteral("dict-"));
-        });
+        monitor = std::make_unique<GlobalPushToTalkShortcutMonitor>(
+            GlobalPushToTalkShortcutMonitor::Dependencies{std::move(keySource), std::move(hotKeySource), &clock, &log,
+                                                          [this](const QString& line) { console << line; }});
+        QObject::connect(
+            monitor.get(), &GlobalPushToTalkShortcutMonitor::shortcutTransitionPublisher, [this](Transition t) {
+                published << (t == Transition::pressed ? QStringLiteral("talk+") : QStringLiteral("talk-"));
+            });
+        QObject::connect(monitor.get(), &GlobalPushToTalkShortcutMonitor::dictationShortcutTransitionPublisher,
+                         [this](Transition t) {
+                             published << (t == Transition::pressed ? QStringLiteral("dict+")
+                                                                    : QStringLiteral("dict-"));
+                         });
         QObject::connect(monitor.get(), &GlobalPushToTalkShortcutMonitor::textInputShortcutPublisher,
                          [this] { published << QStringLiteral("text"); });
     }
@@ -186,20 +190,28 @@ TEST_F(MonitorFixture, StartWithoutKeySourceKeepsHotKeyAndRetriesLater)
     keys->available = false;
     hotKey->status = 10;
     monitor->startMonitoring();
-    EXPECT_EQ(console, (QStringList{"🎹 Text input key grab: register=10 handler=0", "🎹 Text input key watchers installed",
-                                    "🎹 Starting the XInput raw key listener...",
-                                    "⚠️ Global push-to-talk: couldn't start the XInput raw key listener — no X display, or no XInput 2 on it?"}));
+    EXPECT_EQ(
+        console,
+        (QStringList{"🎹 Text input key grab: register=10 handler=0", "🎹 Text input key watchers installed",
+                     "🎹 Starting the XInput raw key listener...",
+                     "⚠️ Global push-to-talk: couldn't start the XInput raw key listener — no X display, or no "
+                     "XInput 2 on it?"}));
     console.clear();
     keys->available = true;
     hotKey->status = 0;
     monitor->startMonitoring();
     monitor->startMonitoring(); // installed already: nothing more
-    EXPECT_EQ(console, (QStringList{"🎹 Text input key grab: register=0 handler=0", "🎹 Starting the XInput raw key listener...",
-                                    "🎹 XInput raw key listener started", "🎹 Watching the modifier keys of other applications (XInput raw keys)"}));
+    EXPECT_EQ(console,
+              (QStringList{"🎹 Text input key grab: register=0 handler=0", "🎹 Starting the XInput raw key listener...",
+                           "🎹 XInput raw key listener started",
+                           "🎹 Watching the modifier keys of other applications (XInput raw keys)"}));
     EXPECT_EQ(hotKey->registrations, 2);
     const QString text = logText();
-    EXPECT_TRUE(text.contains(QStringLiteral("[info] text input key grab Super+Ctrl+T register=10 handler=0 (0 = ok)")));
-    EXPECT_EQ(text.count(QStringLiteral("text input chord armed: Super+Ctrl+T (raw keys + key grab + application key events)")), 1);
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("[info] text input key grab Super+Ctrl+T register=10 handler=0 (0 = ok)")));
+    EXPECT_EQ(text.count(QStringLiteral(
+                  "text input chord armed: Super+Ctrl+T (raw keys + key grab + application key events)")),
+              1);
 }
 
 TEST_F(MonitorFixture, OwnKeyPressesFireAndLogOnlyTheChordKey)
@@ -222,8 +234,8 @@ TEST_F(MonitorFixture, OwnKeyPressesFireAndLogOnlyTheChordKey)
     EXPECT_EQ(published, QStringList{"text"}); // the local monitor is gone
 
     const QString text = logText();
-    EXPECT_TRUE(text.contains(
-        QStringLiteral("[info] key press seen (application key event) key=28 super=true ctrl=true shift=false alt=false caps=false")));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "[info] key press seen (application key event) key=28 super=true ctrl=true shift=false alt=false caps=false")));
     EXPECT_TRUE(text.contains(QStringLiteral("text input chord TRIGGERED (application key event)")));
     EXPECT_EQ(text.count(QStringLiteral("key press seen")), 1); // neither Ctrl+A nor the repeat is named
 }

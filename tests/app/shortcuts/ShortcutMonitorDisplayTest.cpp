@@ -118,7 +118,8 @@ TEST_F(MonitorOnDisplay, TheFocusedWindowStillGetsItsKeys)
     keyboard.release(XK_Control_L);
     keyboard.tap({XK_Shift_L, XK_b});
     EXPECT_EQ(settle(2), (QStringList{"talk+", "talk-"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.text() == QStringLiteral("aB"); }, 5000)) << edit.text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.text() == QStringLiteral("aB"); }, 5000))
+        << edit.text().toStdString();
 }
 
 TEST_F(MonitorOnDisplay, StoppedWhileHeldReportsTheChordOnlyWhenFormedAnew)

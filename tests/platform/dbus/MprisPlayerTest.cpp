@@ -15,14 +15,14 @@ using kolvi::test::FakeMprisPlayer;
 namespace {
 
 // A call whose result arrives while the test goes on.
-template <typename T>
-struct Pending {
+template <typename T> struct Pending {
     std::shared_ptr<std::optional<Result<T>>> result = std::make_shared<std::optional<Result<T>>>();
 
     explicit Pending(QCoro::Task<Result<T>> task)
     {
-        [](QCoro::Task<Result<T>> task, auto out) -> QCoro::Task<void> { *out = co_await std::move(task); }(
-            std::move(task), result);
+        [](QCoro::Task<Result<T>> task, auto out) -> QCoro::Task<void> {
+            *out = co_await std::move(task);
+        }(std::move(task), result);
     }
     bool done() const { return result->has_value(); }
     // Waits (on the event loop) for the result.
@@ -33,8 +33,7 @@ struct Pending {
     }
 };
 
-template <typename T>
-Result<T> finish(QCoro::Task<Result<T>> task)
+template <typename T> Result<T> finish(QCoro::Task<Result<T>> task)
 {
     return Pending<T>(std::move(task)).get();
 }
@@ -61,9 +60,10 @@ TEST_F(MprisPlayerTest, CommandsReachTheRunningPlayerOnTheirInterfaces)
     EXPECT_TRUE(finish(spotify.playPause()).isSuccess());
     EXPECT_TRUE(finish(spotify.next()).isSuccess());
     EXPECT_TRUE(finish(spotify.previous()).isSuccess());
-    EXPECT_EQ(fake.calls, QStringList({"org.mpris.MediaPlayer2.Raise", "org.mpris.MediaPlayer2.Player.OpenUri",
-                                       "org.mpris.MediaPlayer2.Player.PlayPause", "org.mpris.MediaPlayer2.Player.Next",
-                                       "org.mpris.MediaPlayer2.Player.Previous"}));
+    EXPECT_EQ(fake.calls,
+              QStringList({"org.mpris.MediaPlayer2.Raise", "org.mpris.MediaPlayer2.Player.OpenUri",
+                           "org.mpris.MediaPlayer2.Player.PlayPause", "org.mpris.MediaPlayer2.Player.Next",
+                           "org.mpris.MediaPlayer2.Player.Previous"}));
     EXPECT_EQ(fake.openedUris, QStringList{"spotify:track:4uLU6hMCjMI75M1A2tKUQC"});
 }
 
@@ -85,9 +85,9 @@ TEST_F(MprisPlayerTest, ReadsThePlaybackStatusAndTheCurrentTrack)
 
     const Result<MprisMetadata> metadata = finish(spotify.metadata());
     ASSERT_TRUE(metadata.isSuccess());
-    const MprisMetadata expected{"/com/spotify/track/4uLU6hMCjMI75M1A2tKUQC", "Blue in Green",
-                                 {"Miles Davis", "Bill Evans"}, "Kind of Blue", "https://i.scdn.co/image/ab67616d",
-                                 337'000'000};
+    const MprisMetadata expected{
+        "/com/spotify/track/4uLU6hMCjMI75M1A2tKUQC", "Blue in Green", {"Miles Davis", "Bill Evans"}, "Kind of Blue",
+        "https://i.scdn.co/image/ab67616d",          337'000'000};
     EXPECT_EQ(metadata.value(), expected);
 
     // Nothing playing: an empty map leaves every member empty.

@@ -17,9 +17,12 @@ struct RectCase {
     QRectF global;
 };
 
-std::ostream& operator<<(std::ostream& out, const RectCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const RectCase& c)
+{
+    return out << c.name;
+}
 
-class GlobalCoordinatesRects : public ::testing::TestWithParam<RectCase> {};
+class GlobalCoordinatesRects : public ::testing::TestWithParam<RectCase> { };
 
 } // namespace
 
@@ -68,12 +71,11 @@ TEST(GlobalCoordinates, ContainsExcludesTheMaximumEdges)
         bool inside;
     };
     const Case cases[] = {
-        {{1920, 56}, true},         // minimum corner
-        {{3199.9, 1079.9}, true},   // just inside the maximum corner
-        {{3200, 500}, false},       // right edge
-        {{2500, 1080}, false},      // top edge
-        {{1919.99, 500}, false},
-        {{2500, 55.9}, false},
+        {{1920, 56}, true}, // minimum corner
+        {{3199.9, 1079.9}, true}, // just inside the maximum corner
+        {{3200, 500}, false}, // right edge
+        {{2500, 1080}, false}, // top edge
+        {{1919.99, 500}, false},  {{2500, 55.9}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GlobalCoordinates::contains(frame, c.point), c.inside) << c.point.x() << "," << c.point.y();

@@ -41,7 +41,10 @@ struct FocusedLineEdit : QObject {
         edit.activateWindow();
         edit.setFocus();
     }
-    bool focused() { return QTest::qWaitFor([this] { return edit.hasFocus(); }, 5000); }
+    bool focused()
+    {
+        return QTest::qWaitFor([this] { return edit.hasFocus(); }, 5000);
+    }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_V) {
@@ -117,8 +120,9 @@ TEST(XInputKeyListenerOnDisplay, ReportsModifiersAndWatchedKeysOnly)
     std::vector<quint64> flags;
     std::vector<std::pair<quint32, bool>> keys;
     QObject::connect(&listener, &KeyEventSource::flagsChanged, [&](quint64 value) { flags.push_back(value); });
-    QObject::connect(&listener, &KeyEventSource::keyDown,
-                     [&](quint32 keysym, quint32, quint64 value, bool repeat) { keys.emplace_back(keysym, repeat), flags.push_back(value); });
+    QObject::connect(&listener, &KeyEventSource::keyDown, [&](quint32 keysym, quint32, quint64 value, bool repeat) {
+        keys.emplace_back(keysym, repeat), flags.push_back(value);
+    });
     test::XTestKeyboard keyboard;
     const auto seen = [&](size_t count) { return QTest::qWaitFor([&] { return flags.size() == count; }, 5000); };
 
@@ -358,7 +362,8 @@ TEST(XTestKeystrokePosterOnDisplay, PastesWithControlOnlyOnceHeldModifiersAreUp)
     EXPECT_EQ(target.edit.text(), QStringLiteral("first second"));
     EXPECT_EQ(target.controlVPresses, 2);
     EXPECT_EQ(target.otherModifierVPresses, 0);
-    EXPECT_EQ(console, QStringList{QStringLiteral("⌨️ Synthetic keystroke dropped: modifiers still held after 3000 ms")});
+    EXPECT_EQ(console,
+              QStringList{QStringLiteral("⌨️ Synthetic keystroke dropped: modifiers still held after 3000 ms")});
 }
 
 TEST(X11FrontWindowOnDisplay, TheFocusedWindowNamesItsApplicationProcessAndWindow)

@@ -27,7 +27,7 @@ class FakeScreenSource : public ScreenSource {
 public:
     QList<CaptureDisplay> listed;
     QPointF pointer;
-    QMap<QString, QImage> images;           // a missing entry grabs as a null image
+    QMap<QString, QImage> images; // a missing entry grabs as a null image
     std::optional<Error> grabError;
     QList<QStringList> grabbedNames;
 
@@ -253,7 +253,7 @@ TEST(CompanionScreenCapture, RegionsAreCutAtFullResolutionFromTheDisplayHoldingT
     struct Case {
         const char* name;
         QRectF region;
-        std::optional<QSize> size;  // none: code -4
+        std::optional<QSize> size; // none: code -4
         QColor colour;
     };
     const Case cases[] = {
@@ -267,7 +267,8 @@ TEST(CompanionScreenCapture, RegionsAreCutAtFullResolutionFromTheDisplayHoldingT
         const auto result = test::finish(captureRegion(c.region, source));
         if (!c.size) {
             ASSERT_FALSE(result.isSuccess()) << c.name;
-            EXPECT_EQ(result.error(), (Error::plain("CompanionScreenCapture", -4, "Region is empty or off-screen"))) << c.name;
+            EXPECT_EQ(result.error(), (Error::plain("CompanionScreenCapture", -4, "Region is empty or off-screen")))
+                << c.name;
             continue;
         }
         ASSERT_TRUE(result.isSuccess()) << c.name;

@@ -11,8 +11,7 @@ namespace {
 
 class SolidWindow : public QWidget {
 public:
-    explicit SolidWindow(QColor color)
-        : m_color(color)
+    explicit SolidWindow(QColor color) : m_color(color)
     {
         setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     }

@@ -71,7 +71,12 @@ public:
     }
     bool waitShown()
     {
-        return QTest::qWaitFor([this] { return m_process.readAllStandardOutput().contains("shown") || m_process.state() == QProcess::NotRunning; }, 10000)
+        return QTest::qWaitFor(
+                   [this] {
+                       return m_process.readAllStandardOutput().contains("shown")
+                           || m_process.state() == QProcess::NotRunning;
+                   },
+                   10000)
             && m_process.state() == QProcess::Running;
     }
 
@@ -141,7 +146,7 @@ TEST(ScreenCaptureDesktop, BothMonitorsWithThePointerScreenFirstAtEverySize)
     EXPECT_EQ(rightFrame, QRectF(1920, 56, 1280, 1024));
 
     struct Case {
-        QPoint pointer;   // Qt coordinates
+        QPoint pointer; // Qt coordinates
         bool atPointSize;
         int maxDimension;
         QRectF firstFrame;
@@ -155,7 +160,8 @@ TEST(ScreenCaptureDesktop, BothMonitorsWithThePointerScreenFirstAtEverySize)
         {{2500, 500}, true, 768, rightFrame, {1280, 1024}, {1920, 1080}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "pointer " << c.pointer.x() << "," << c.pointer.y() << " max " << c.maxDimension);
+        SCOPED_TRACE(testing::Message() << "pointer " << c.pointer.x() << "," << c.pointer.y() << " max "
+                                        << c.maxDimension);
         QCursor::setPos(c.pointer);
         ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == c.pointer; }, 5000));
 
@@ -168,7 +174,8 @@ TEST(ScreenCaptureDesktop, BothMonitorsWithThePointerScreenFirstAtEverySize)
         EXPECT_TRUE(records[0].isCursorScreen);
         EXPECT_EQ(records[1].label, secondLabel);
         EXPECT_FALSE(records[1].isCursorScreen);
-        EXPECT_EQ(QSize(records[0].displayWidthInPoints, records[0].displayHeightInPoints), c.firstFrame.size().toSize());
+        EXPECT_EQ(QSize(records[0].displayWidthInPoints, records[0].displayHeightInPoints),
+                  c.firstFrame.size().toSize());
         EXPECT_EQ(QSize(records[0].screenshotWidthInPixels, records[0].screenshotHeightInPixels), c.firstSize);
         EXPECT_EQ(QSize(records[1].screenshotWidthInPixels, records[1].screenshotHeightInPixels), c.secondSize);
         EXPECT_EQ(QImage::fromData(records[0].imageData, "JPEG").size(), c.firstSize);
@@ -180,7 +187,7 @@ TEST(ScreenCaptureDesktop, OurWindowsAreLeftOutAndOtherClientsWindowsAreIn)
 {
     KOLVI_REQUIRE(Display);
     QCursor::setPos(3000, 1000);
-    const QRect oursGeometry(100, 100, 400, 300);      // on the left monitor
+    const QRect oursGeometry(100, 100, 400, 300); // on the left monitor
     const QRect theirsGeometry(700, 100, 400, 300);
     const QRect oursRightGeometry(2200, 500, 300, 200); // on the right monitor
 
@@ -313,9 +320,9 @@ TEST(ScreenCaptureDesktop, RegionsAreCutFromTheScreenHoldingTheirCentre)
         QRectF qtRegion;
     };
     const Failing failing[] = {
-        {"3 by 3 points clipped to 3 by 3 pixels", {1917, 500, 6, 3}},  // centre on the right monitor
+        {"3 by 3 points clipped to 3 by 3 pixels", {1917, 500, 6, 3}}, // centre on the right monitor
         {"off every monitor", {5000, 5000, 50, 50}},
-        {"below the shorter monitor", {2500, 1030, 100, 40}},       // centre outside both: first listed
+        {"below the shorter monitor", {2500, 1030, 100, 40}}, // centre outside both: first listed
     };
     for (const Failing& f : failing) {
         const auto result = test::finish(captureRegion(coordinates.fromQt(f.qtRegion)));

@@ -16,19 +16,20 @@ TEST(ScreenCaptureLayout, ImageSizes)
         {{1512, 982}, false, 1568, {1568, 1018}},
         {{1920, 1080}, false, 1568, {1568, 882}},
         {{1280, 1024}, false, 1568, {1568, 1254}},
-        {{1280, 800}, false, 1568, {1568, 980}},   // smaller than the limit: scaled up
-        {{1080, 1920}, false, 1568, {882, 1568}},  // portrait: the height is the longer side
+        {{1280, 800}, false, 1568, {1568, 980}}, // smaller than the limit: scaled up
+        {{1080, 1920}, false, 1568, {882, 1568}}, // portrait: the height is the longer side
         {{1000, 1000}, false, 1568, {1568, 1568}},
         {{1512, 982}, false, 768, {768, 498}},
         {{1920, 1080}, false, 768, {768, 432}},
         {{1280, 1024}, false, 768, {768, 614}},
-        {{1512, 982}, true, 768, {1512, 982}},     // point size ignores maxDimension
+        {{1512, 982}, true, 768, {1512, 982}}, // point size ignores maxDimension
         {{1280, 1024}, true, 1568, {1280, 1024}},
         {{1512.5, 982.9}, true, 768, {1512, 982}}, // truncated
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScreenCaptureLayout::imageSize(c.points, c.atPointSize, c.maxDimension), c.expected)
-            << c.points.width() << "x" << c.points.height() << " atPointSize=" << c.atPointSize << " max=" << c.maxDimension;
+            << c.points.width() << "x" << c.points.height() << " atPointSize=" << c.atPointSize
+            << " max=" << c.maxDimension;
 }
 
 TEST(ScreenCaptureLayout, OrderPutsThePointerDisplayFirstAndKeepsTheRest)
@@ -80,16 +81,17 @@ TEST(ScreenCaptureLayout, RegionTargetIsTheDisplayHoldingTheCentreElseTheFirst)
 {
     const QList<QRectF> frames{{0, 0, 1920, 1080}, {1920, 56, 1280, 1024}};
     EXPECT_EQ(ScreenCaptureLayout::regionTarget(frames, QRectF(100, 100, 50, 50)), 0);
-    EXPECT_EQ(ScreenCaptureLayout::regionTarget(frames, QRectF(1800, 100, 400, 50)), 1); // straddles, centre on the right
-    EXPECT_EQ(ScreenCaptureLayout::regionTarget(frames, QRectF(-900, -900, 10, 10)), 0);  // off every display
+    EXPECT_EQ(ScreenCaptureLayout::regionTarget(frames, QRectF(1800, 100, 400, 50)),
+              1); // straddles, centre on the right
+    EXPECT_EQ(ScreenCaptureLayout::regionTarget(frames, QRectF(-900, -900, 10, 10)), 0); // off every display
     EXPECT_EQ(ScreenCaptureLayout::regionTarget({}, QRectF(0, 0, 10, 10)), -1);
 }
 
 TEST(ScreenCaptureLayout, RegionCrop)
 {
-    const QRectF retina(0, 0, 100, 50);        // a 2.0 display: 200 by 100 pixels
+    const QRectF retina(0, 0, 100, 50); // a 2.0 display: 200 by 100 pixels
     const QSize retinaPixels(200, 100);
-    const QRectF right(1920, 56, 1280, 1024);  // second monitor of the test desktop
+    const QRectF right(1920, 56, 1280, 1024); // second monitor of the test desktop
     struct Case {
         const char* name;
         QRectF region;

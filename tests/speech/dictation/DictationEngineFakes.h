@@ -53,7 +53,7 @@ private:
         Gate& gate;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> waiter) { gate.m_waiters.push_back(waiter); }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     bool m_held = false;
@@ -63,7 +63,7 @@ private:
 
 class FakeSession : public PoclaStreamingTranscriptionSession {
 public:
-    explicit FakeSession(double delay) : delay(delay) {}
+    explicit FakeSession(double delay) : delay(delay) { }
     double finalTranscriptFallbackDelaySeconds() const override { return delay; }
     void appendAudioBuffer(const AudioBuffer& buffer) override
     {
@@ -138,7 +138,11 @@ public:
         stop();
     }
     bool isRunning() const { return bool(handler); }
-    void feed(const AudioBuffer& buffer) { if (handler) handler(buffer); }
+    void feed(const AudioBuffer& buffer)
+    {
+        if (handler)
+            handler(buffer);
+    }
 
     std::optional<Error> startError;
     // Captured but not yet handed on.

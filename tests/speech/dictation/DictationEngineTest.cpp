@@ -4,8 +4,8 @@
 #include "support/FakeClock.h"
 
 #include <QtEndian>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace kolvi;
 using namespace std::chrono_literals;
@@ -256,7 +256,8 @@ TEST_F(DictationEngineTest, CancelRestoresTheDraftOnlyWhenAskedAndNeverSubmits)
     engine->cancelDictation(false);
     advance(1s);
     finalText(QStringLiteral("world"));
-    EXPECT_TRUE(updates.isEmpty() && submits.isEmpty()) << "neither the fallback nor a late final of a cancelled session";
+    EXPECT_TRUE(updates.isEmpty() && submits.isEmpty())
+        << "neither the fallback nor a late final of a cancelled session";
     expectIdle();
 
     engine->cancelDictation(true); // idle: nothing to do
@@ -383,13 +384,20 @@ TEST_F(DictationEngineTest, MissingPermissionsRefuseTheStartWithAMessage)
     };
     const Case cases[] = {
         {"microphone denied", AuthorizationStatus::denied, AuthorizationStatus::authorized, true,
-         "microphone permission is required for push to talk.", PoclaDictationPermissionProblem::microphoneAccessDenied},
+         "microphone permission is required for push to talk.",
+         PoclaDictationPermissionProblem::microphoneAccessDenied},
         {"microphone restricted", AuthorizationStatus::restricted, AuthorizationStatus::authorized, false,
-         "microphone permission is required for push to talk.", PoclaDictationPermissionProblem::microphoneAccessDenied},
+         "microphone permission is required for push to talk.",
+         PoclaDictationPermissionProblem::microphoneAccessDenied},
         {"speech denied", AuthorizationStatus::authorized, AuthorizationStatus::denied, true,
          "speech recognition permission is required for push to talk.",
          PoclaDictationPermissionProblem::speechRecognitionDenied},
-        {"speech denied, not needed", AuthorizationStatus::authorized, AuthorizationStatus::denied, false, {}, std::nullopt},
+        {"speech denied, not needed",
+         AuthorizationStatus::authorized,
+         AuthorizationStatus::denied,
+         false,
+         {},
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -487,12 +495,14 @@ TEST_F(DictationEngineTest, FailedStartsReportAUsableMessage)
         QString message;
     };
     const Case cases[] = {
-        {"provider", Error::described(QStringLiteral("p"), 0, QStringLiteral("dictation is not available on this computer.")),
+        {"provider",
+         Error::described(QStringLiteral("p"), 0, QStringLiteral("dictation is not available on this computer.")),
          std::nullopt, "dictation is not available on this computer."},
         {"microphone, no description", std::nullopt, Error::plain(QStringLiteral("c"), 0, QStringLiteral(" ")),
          "couldn't start voice input. try again."},
         {"microphone, described", std::nullopt,
-         Error::plain(QStringLiteral("c"), 0, QStringLiteral("No microphone is connected.")), "No microphone is connected."},
+         Error::plain(QStringLiteral("c"), 0, QStringLiteral("No microphone is connected.")),
+         "No microphone is connected."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -502,7 +512,8 @@ TEST_F(DictationEngineTest, FailedStartsReportAUsableMessage)
         startShortcut();
         const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
         EXPECT_EQ(engine->lastErrorMessageText(), c.message);
-        EXPECT_TRUE(console.contains(QStringLiteral("❌ PoclaDictationManager: failed to start recognition session (Fake): ")));
+        EXPECT_TRUE(
+            console.contains(QStringLiteral("❌ PoclaDictationManager: failed to start recognition session (Fake): ")));
         expectIdle();
         EXPECT_TRUE(submits.isEmpty() && updates.isEmpty());
     }

@@ -1,14 +1,14 @@
 #include "TestSpeech.h"
 
 #include "speech/dictation/AppleSpeechTranscriptionProvider.h"
-#include "speech/dictation/PoclaDictationManager.h"
 #include "speech/dictation/MicrophoneCapture.h"
+#include "speech/dictation/PoclaDictationManager.h"
 #include "speech/dictation/SystemDictationPermissions.h"
 #include "support/TestDesktop.h"
 
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,7 +22,8 @@ TEST(DictationWithMicrophone, SpokenRequestThroughTheMicrophoneBecomesTheFinalTe
     KOLVI_REQUIRE(Audio);
     QTemporaryDir folder;
     QString error;
-    const auto speech = test::makeTestSpeech(QStringLiteral("open the terminal and list my files"), folder.path(), &error);
+    const auto speech =
+        test::makeTestSpeech(QStringLiteral("open the terminal and list my files"), folder.path(), &error);
     ASSERT_TRUE(speech) << error.toStdString();
 
     PoclaDictationManager engine(PoclaDictationManager::Dependencies{

@@ -43,7 +43,10 @@ public:
 
     void partial(const QString& text) { handler(RecognitionResult{text, false}, std::nullopt); }
     void final(const QString& text) { handler(RecognitionResult{text, true}, std::nullopt); }
-    void error() { handler(std::nullopt, Error::plain(QStringLiteral("test"), 0, QStringLiteral("No speech detected"))); }
+    void error()
+    {
+        handler(std::nullopt, Error::plain(QStringLiteral("test"), 0, QStringLiteral("No speech detected")));
+    }
     void catchUp() { std::exchange(task->takenIn, {})(); }
 
     ResultHandler handler;
@@ -289,7 +292,8 @@ TEST(OnDeviceProvider, RecognizesSpokenWordsWithGrowingPartialsAndOneFinal)
 {
     QTemporaryDir folder;
     QString error;
-    const auto speech = test::makeTestSpeech(QStringLiteral("open the terminal and list my files"), folder.path(), &error);
+    const auto speech =
+        test::makeTestSpeech(QStringLiteral("open the terminal and list my files"), folder.path(), &error);
     ASSERT_TRUE(speech) << error.toStdString();
 
     AppleSpeechTranscriptionProvider provider;

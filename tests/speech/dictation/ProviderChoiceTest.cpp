@@ -80,7 +80,8 @@ TEST_F(ProviderChoiceTest, PreferenceAndKeyDecideTheProviderAndItsConsoleLines)
         EXPECT_EQ(provider->displayName(), choice.expectedName);
         QString expected;
         if (choice.expectWarning)
-            expected += QStringLiteral("⚠️ Transcription: OpenAI preferred but not configured, using On-device Speech\n");
+            expected +=
+                QStringLiteral("⚠️ Transcription: OpenAI preferred but not configured, using On-device Speech\n");
         expected += QStringLiteral("🎙️ Transcription: using ") + choice.expectedName + QLatin1Char('\n');
         EXPECT_EQ(console, expected);
         EXPECT_FALSE(console.contains(QStringLiteral("sk-test"))) << "the key must never be printed";
@@ -109,7 +110,8 @@ TEST_F(ProviderChoiceTest, UploadedProviderReadsModelAndEndpointOnce)
     OpenAIAudioTranscriptionProvider defaults;
     EXPECT_EQ(defaults.apiKey(), QStringLiteral("sk-test"));
     EXPECT_EQ(defaults.modelName(), QStringLiteral("gpt-4o-transcribe"));
-    EXPECT_EQ(defaults.transcriptionEndpointURL(), QUrl(QStringLiteral("https://api.openai.com/v1/audio/transcriptions")));
+    EXPECT_EQ(defaults.transcriptionEndpointURL(),
+              QUrl(QStringLiteral("https://api.openai.com/v1/audio/transcriptions")));
     EXPECT_TRUE(defaults.isConfigured());
     EXPECT_FALSE(defaults.unavailableExplanation());
 
@@ -119,7 +121,8 @@ TEST_F(ProviderChoiceTest, UploadedProviderReadsModelAndEndpointOnce)
     AppConfig::takeEnvironment();
     OpenAIAudioTranscriptionProvider configured;
     EXPECT_EQ(configured.modelName(), QStringLiteral("whisper-1"));
-    EXPECT_EQ(configured.transcriptionEndpointURL(), QUrl(QStringLiteral("http://127.0.0.1:9000/stt/v1/audio/transcriptions")));
+    EXPECT_EQ(configured.transcriptionEndpointURL(),
+              QUrl(QStringLiteral("http://127.0.0.1:9000/stt/v1/audio/transcriptions")));
     EXPECT_FALSE(configured.isConfigured());
     EXPECT_EQ(configured.unavailableExplanation(),
               QStringLiteral("OpenAI transcription is not configured. Add OpenAIAPIKey to deployment.conf."));

@@ -59,7 +59,8 @@ protected:
     {
         provider = std::make_unique<OpenAIAudioTranscriptionProvider>(
             OpenAIAudioTranscriptionProvider::Configuration{
-                key, QStringLiteral("test-model"), endpoint.value_or(OpenAIAudioTranscriptionProvider::endpointFor(server.baseUrl()))},
+                key, QStringLiteral("test-model"),
+                endpoint.value_or(OpenAIAudioTranscriptionProvider::endpointFor(server.baseUrl()))},
             clock);
         auto started = QCoro::waitFor(provider->startStreamingSession(
             keyterms, [this](const QString& text) { outcome.updates << text; },
@@ -99,7 +100,8 @@ protected:
 TEST_F(UploadedTranscriptionTest, UploadsTheRecordingAsOneWavWithModelPromptAndKey)
 {
     server.route("POST", route, LoopbackHttpServer::Response::json(200, R"({"text": "  open the terminal \n"})"));
-    const auto session = start({QStringLiteral(" Codex "), QStringLiteral(""), QStringLiteral("Next.js"), QStringLiteral("Codex")});
+    const auto session =
+        start({QStringLiteral(" Codex "), QStringLiteral(""), QStringLiteral("Next.js"), QStringLiteral("Codex")});
     ASSERT_TRUE(session);
     EXPECT_DOUBLE_EQ(session->finalTranscriptFallbackDelaySeconds(), 8.0);
     session->appendAudioBuffer(speech(4096, '\x11'));
@@ -117,7 +119,9 @@ TEST_F(UploadedTranscriptionTest, UploadsTheRecordingAsOneWavWithModelPromptAndK
     EXPECT_EQ(request.header("authorization"), "Bearer sk-loopback");
     const QByteArray contentType = request.header("content-type");
     const QRegularExpressionMatch boundary =
-        QRegularExpression(QStringLiteral("^multipart/form-data; boundary=(Boundary-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})$"))
+        QRegularExpression(
+            QStringLiteral("^multipart/form-data; "
+                           "boundary=(Boundary-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})$"))
             .match(QString::fromLatin1(contentType));
     ASSERT_TRUE(boundary.hasMatch()) << contentType.toStdString();
 
@@ -151,11 +155,31 @@ TEST_F(UploadedTranscriptionTest, RepliesBecomeTextOrErrors)
     const QByteArray longPage = "<html>" + QByteArray(5000, 'x') + "</html>";
     const Case cases[] = {
         {"blank JSON text", LoopbackHttpServer::Response::json(200, R"({"text": "   "})"), {}, {""}, {}},
-        {"plain text", LoopbackHttpServer::Response::text(200, "  list my files \n"), {"list my files"}, {"list my files"}, {}},
-        {"empty body", LoopbackHttpServer::Response::text(200, " \n"), {}, {}, "OpenAI transcription returned an empty transcript."},
-        {"JSON without text", LoopbackHttpServer::Response::json(200, R"({"error": null})"), {"{\"error\": null}"}, {"{\"error\": null}"}, {}},
-        {"401", LoopbackHttpServer::Response::json(401, R"({"error": "bad key"})"), {}, {}, R"(OpenAI transcription failed: {"error": "bad key"})"},
-        {"500 page", LoopbackHttpServer::Response::text(500, longPage, "text/html"), {}, {}, "OpenAI transcription failed: <html>xxx"},
+        {"plain text",
+         LoopbackHttpServer::Response::text(200, "  list my files \n"),
+         {"list my files"},
+         {"list my files"},
+         {}},
+        {"empty body",
+         LoopbackHttpServer::Response::text(200, " \n"),
+         {},
+         {},
+         "OpenAI transcription returned an empty transcript."},
+        {"JSON without text",
+         LoopbackHttpServer::Response::json(200, R"({"error": null})"),
+         {"{\"error\": null}"},
+         {"{\"error\": null}"},
+         {}},
+        {"401",
+         LoopbackHttpServer::Response::json(401, R"({"error": "bad key"})"),
+         {},
+         {},
+         R"(OpenAI transcription failed: {"error": "bad key"})"},
+        {"500 page",
+         LoopbackHttpServer::Response::text(500, longPage, "text/html"),
+         {},
+         {},
+         "OpenAI transcription failed: <html>xxx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +201,8 @@ TEST_F(UploadedTranscriptionTest, RepliesBecomeTextOrErrors)
         ASSERT_EQ(outcome.errors.size(), 1);
         EXPECT_TRUE(outcome.errors[0].startsWith(c.error)) << outcome.errors[0].toStdString();
         EXPECT_LE(outcome.errors[0].size(), 400) << "a long error page must not reach the user whole";
-        EXPECT_TRUE(console.startsWith(QStringLiteral("[OpenAI Transcription] ❌ Upload failed (audio size: 684 bytes): ")))
+        EXPECT_TRUE(
+            console.startsWith(QStringLiteral("[OpenAI Transcription] ❌ Upload failed (audio size: 684 bytes): ")))
             << console.toStdString();
         EXPECT_FALSE(console.contains(QStringLiteral("sk-loopback")));
     }
@@ -265,7 +290,8 @@ TEST_F(UploadedTranscriptionTest, KeyIsRequiredAndTravelsOnlyOverHttpsOrLoopback
     EXPECT_EQ(lastStartError->description,
               QStringLiteral("OpenAI transcription is not configured. Add OpenAIAPIKey to deployment.conf."));
 
-    const auto session = start({}, QStringLiteral("sk-loopback"), QUrl(QStringLiteral("http://transcribe.example/v1/audio/transcriptions")));
+    const auto session = start({}, QStringLiteral("sk-loopback"),
+                               QUrl(QStringLiteral("http://transcribe.example/v1/audio/transcriptions")));
     session->appendAudioBuffer(speech(640, '\x01'));
     testing::internal::CaptureStdout();
     finish(session);

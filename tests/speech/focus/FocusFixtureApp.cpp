@@ -33,11 +33,16 @@ void reply(const QString& line)
 // that says it is editable and offers editable text.
 const QString richEditorName = QStringLiteral("rich");
 
-class RichEditorAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
+class RichEditorAccessible : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface {
 public:
-    explicit RichEditorAccessible(QWidget* editor) : QAccessibleWidget(editor, QAccessible::Section) {}
+    explicit RichEditorAccessible(QWidget* editor) : QAccessibleWidget(editor, QAccessible::Section) { }
 
-    static QString& text(QWidget* editor) { return *static_cast<QString*>(editor->property("richText").value<void*>()); }
+    static QString& text(QWidget* editor)
+    {
+        return *static_cast<QString*>(editor->property("richText").value<void*>());
+    }
     QString& text() const { return text(widget()); }
 
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -58,16 +63,16 @@ public:
 
     void selection(int, int* start, int* end) const override { *start = *end = 0; }
     int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
     int cursorPosition() const override { return int(text().size()); }
-    void setCursorPosition(int) override {}
+    void setCursorPosition(int) override { }
     QString text(int start, int end) const override { return text().mid(start, end - start); }
     int characterCount() const override { return int(text().size()); }
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
+    void scrollToSubstring(int, int) override { }
     QString attributes(int, int* start, int* end) const override
     {
         *start = 0;
@@ -76,7 +81,10 @@ public:
     }
     void deleteText(int start, int end) override { text().remove(start, end - start); }
     void insertText(int offset, const QString& inserted) override { text().insert(offset, inserted); }
-    void replaceText(int start, int end, const QString& replacement) override { text().replace(start, end - start, replacement); }
+    void replaceText(int start, int end, const QString& replacement) override
+    {
+        text().replace(start, end - start, replacement);
+    }
 };
 
 QString contents(QWidget* field)
@@ -178,7 +186,8 @@ int main(int argc, char** argv)
             });
             poll->start(20);
         } else if (words[0] == QStringLiteral("text")) {
-            reply(QStringLiteral("text %1 %2").arg(words[1], contents(widget).replace(QLatin1Char('\n'), QStringLiteral("\\n"))));
+            reply(QStringLiteral("text %1 %2")
+                      .arg(words[1], contents(widget).replace(QLatin1Char('\n'), QStringLiteral("\\n"))));
         } else if (words[0] == QStringLiteral("clear")) {
             clear(widget);
             reply(QStringLiteral("cleared ") + words[1]);

@@ -54,11 +54,13 @@ TEST_F(FixtureApp, ReportsTheFocusedFieldItsLabelAndSelection)
     FocusedTextFieldProbe probe;
     focus(QStringLiteral("search"));
     // Qt exports a line edit's placeholder as its description when it has none of its own.
-    EXPECT_EQ(read(probe), (FocusedElementSnapshot{{true, std::nullopt, QStringLiteral("Search your notes")}, std::nullopt}));
+    EXPECT_EQ(read(probe),
+              (FocusedElementSnapshot{{true, std::nullopt, QStringLiteral("Search your notes")}, std::nullopt}));
 
     focus(QStringLiteral("notes"));
-    EXPECT_EQ(read(probe),
-              (FocusedElementSnapshot{{true, std::nullopt, QStringLiteral("Meeting notes")}, QStringLiteral("buy  milk")}));
+    EXPECT_EQ(
+        read(probe),
+        (FocusedElementSnapshot{{true, std::nullopt, QStringLiteral("Meeting notes")}, QStringLiteral("buy  milk")}));
 }
 
 TEST_F(FixtureApp, AnEditableElementOfferingEditableTextIsATextInput)
@@ -82,6 +84,6 @@ TEST_F(FixtureApp, PastesIntoTheFocusedField)
     focus(QStringLiteral("search"));
     QGuiApplication::clipboard()->setText(QStringLiteral("dictated words"));
     probe.postPasteKeystroke();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer(QStringLiteral("text search")) == QStringLiteral("text search dictated words"); },
-                                10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return answer(QStringLiteral("text search")) == QStringLiteral("text search dictated words"); }, 10000));
 }

@@ -63,7 +63,10 @@ struct FakeFinder : FocusedElementFinder {
 
 struct RecordingPoster : KeystrokePoster {
     std::vector<std::pair<unsigned long, unsigned long long>> posted;
-    void postKeystroke(unsigned long keysym, unsigned long long modifiers) override { posted.emplace_back(keysym, modifiers); }
+    void postKeystroke(unsigned long keysym, unsigned long long modifiers) override
+    {
+        posted.emplace_back(keysym, modifiers);
+    }
 };
 
 struct ProbeFixture : ::testing::Test {
@@ -127,8 +130,10 @@ TEST_F(ProbeFixture, TextInputRuleFollowsRoleEditabilityAndEditableText)
         EXPECT_EQ(read().focusedTextInputInfo, expected) << c.name;
     }
     EXPECT_TRUE(console.contains(QStringLiteral("⌨️ Dictation AX: focused element role=unknown")));
-    EXPECT_TRUE(console.contains(QStringLiteral("⌨️ Dictation AX: isExplicitlyReadOnly=true → isTextInput=false")));
-    EXPECT_TRUE(console.contains(QStringLiteral("⌨️ Dictation AX: isExplicitlyReadOnly=false → isTextInput=true")));
+    EXPECT_TRUE(
+        console.contains(QStringLiteral("⌨️ Dictation AX: isExplicitlyReadOnly=true → isTextInput=false")));
+    EXPECT_TRUE(
+        console.contains(QStringLiteral("⌨️ Dictation AX: isExplicitlyReadOnly=false → isTextInput=true")));
 }
 
 TEST_F(ProbeFixture, LabelsAreReadOnlyForTextInputsAndKeptAsGiven)
@@ -150,7 +155,8 @@ TEST_F(ProbeFixture, FailedLookupGivesNoTextInput)
 {
     finder->status = FocusedElementFinder::accessibilityUnavailable;
     EXPECT_EQ(read().focusedTextInputInfo, FocusedTextInputInfo{});
-    EXPECT_EQ(console, QStringList{QStringLiteral("⌨️ Dictation AX: focusedElement lookup axResult=1 gotRef=false")});
+    EXPECT_EQ(console,
+              QStringList{QStringLiteral("⌨️ Dictation AX: focusedElement lookup axResult=1 gotRef=false")});
 }
 
 TEST_F(ProbeFixture, SelectionComesFromTheFieldElsePrimaryAndNeverFromPasswords)
@@ -166,20 +172,22 @@ TEST_F(ProbeFixture, SelectionComesFromTheFieldElsePrimaryAndNeverFromPasswords)
     };
     const QString field = QStringLiteral("AXTextField");
     const Case cases[] = {
-        {"field selection, spaces kept", FocusedElementFinder::success, field, true, QStringLiteral("  two words \n"), "primary",
-         QStringLiteral("  two words \n")},
-        {"blank selection is none", FocusedElementFinder::success, field, true, QStringLiteral(" \n\t "), "primary", std::nullopt},
-        {"no selection in a text field: stale primary ignored", FocusedElementFinder::success, field, true, std::nullopt,
-         "primary", std::nullopt},
-        {"password field: nothing, not even primary", FocusedElementFinder::success, QStringLiteral("AXSecureTextField"), true,
-         QStringLiteral("hunter2"), "hunter2", std::nullopt},
-        {"element without text: primary", FocusedElementFinder::success, QStringLiteral("terminal"), false, std::nullopt,
-         "ls -la", QStringLiteral("ls -la")},
+        {"field selection, spaces kept", FocusedElementFinder::success, field, true, QStringLiteral("  two words \n"),
+         "primary", QStringLiteral("  two words \n")},
+        {"blank selection is none", FocusedElementFinder::success, field, true, QStringLiteral(" \n\t "), "primary",
+         std::nullopt},
+        {"no selection in a text field: stale primary ignored", FocusedElementFinder::success, field, true,
+         std::nullopt, "primary", std::nullopt},
+        {"password field: nothing, not even primary", FocusedElementFinder::success,
+         QStringLiteral("AXSecureTextField"), true, QStringLiteral("hunter2"), "hunter2", std::nullopt},
+        {"element without text: primary", FocusedElementFinder::success, QStringLiteral("terminal"), false,
+         std::nullopt, "ls -la", QStringLiteral("ls -la")},
         {"lookup failed: primary", FocusedElementFinder::noFocusedElement, field, true, std::nullopt, " from xterm ",
          QStringLiteral(" from xterm ")},
         {"our own window in front: primary", FocusedElementFinder::ownProcess, field, true, std::nullopt, "mine",
          QStringLiteral("mine")},
-        {"blank primary is none", FocusedElementFinder::noFocusedElement, field, true, std::nullopt, "\n ", std::nullopt},
+        {"blank primary is none", FocusedElementFinder::noFocusedElement, field, true, std::nullopt, "\n ",
+         std::nullopt},
     };
     for (const Case& c : cases) {
         finder->status = c.status;
@@ -206,7 +214,8 @@ TEST_F(ProbeFixture, OneLookupPerReadOffTheGuiThreadWhileTheGuiThreadGoesOn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return finder->lookups == 1; }, 5000));
     EXPECT_NE(finder->lookedUpOn.load(), QCoreApplication::instance()->thread());
     bool ranMeanwhile = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ranMeanwhile = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ranMeanwhile = true; }, Qt::QueuedConnection);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ranMeanwhile; }, 1000));
     EXPECT_FALSE(snapshot);
 
@@ -241,7 +250,7 @@ struct FakeNode : FocusSearchNode {
     const Tree& tree;
     std::vector<int> path;
 
-    FakeNode(const Tree& tree, std::vector<int> path) : tree(tree), path(std::move(path)) {}
+    FakeNode(const Tree& tree, std::vector<int> path) : tree(tree), path(std::move(path)) { }
     bool isFocused() const override
     {
         if (tree.costPerVisit.count() > 0)

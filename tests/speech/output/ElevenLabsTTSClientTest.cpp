@@ -68,7 +68,7 @@ TEST(ElevenLabsTTSClient, CleansMarkdownAndEmojiForSpeech)
         {"__under__ and `code`", "under and code"},
         {"family \U0001F468\u200D\U0001F469\u200D\U0001F467 gone", "family gone"},
         {"heart \u2764\uFE0F kept", "heart \u2764 kept"},
-        {"\U0001F44D", "\U0001F44D"},             // nothing left: the text as given
+        {"\U0001F44D", "\U0001F44D"}, // nothing left: the text as given
         {"  \U0001F44D\U0001F3FD \n", "\U0001F44D\U0001F3FD"},
         {"tabs\t\tand   spaces\n\nlines", "tabs and spaces\n\nlines"},
     };
@@ -90,7 +90,12 @@ TEST(ElevenLabsTTSClient, SendsTheCleanedTextWithItsHeadersAndReportsServerError
     const Case cases[] = {
         {"user key", QStringLiteral("k-123"), "k-123", 500, "boom", QStringLiteral("TTS API error (500): boom")},
         {"empty key", QString(), {}, 401, "bad key", QStringLiteral("TTS API error (401): bad key")},
-        {"no key", std::nullopt, {}, 404, QByteArray("\xff\xfe", 2), QStringLiteral("TTS API error (404): Unknown error")},
+        {"no key",
+         std::nullopt,
+         {},
+         404,
+         QByteArray("\xff\xfe", 2),
+         QStringLiteral("TTS API error (404): Unknown error")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,10 +117,11 @@ TEST(ElevenLabsTTSClient, SendsTheCleanedTextWithItsHeadersAndReportsServerError
         EXPECT_EQ(request.headers.contains("x-user-elevenlabs-key"), !c.expectedKeyHeader.isEmpty());
         EXPECT_FALSE(request.headers.contains("authorization"));
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-        EXPECT_EQ(body, (QJsonObject{{"text", "Hi there"},
-                                     {"model_id", "eleven_v3_conversational"},
-                                     {"output_format", "mp3_22050_32"},
-                                     {"voice_settings", QJsonObject{{"stability", 0.5}, {"speed", 0.95}}}}));
+        EXPECT_EQ(body,
+                  (QJsonObject{{"text", "Hi there"},
+                               {"model_id", "eleven_v3_conversational"},
+                               {"output_format", "mp3_22050_32"},
+                               {"voice_settings", QJsonObject{{"stability", 0.5}, {"speed", 0.95}}}}));
     }
 }
 

@@ -33,7 +33,9 @@ QByteArray mpeg1Frames(int count)
 QByteArray id3v2(int bodySize)
 {
     QByteArray tag("ID3\x04\x00\x00", 6);
-    tag.append(char((bodySize >> 21) & 0x7F)).append(char((bodySize >> 14) & 0x7F)).append(char((bodySize >> 7) & 0x7F))
+    tag.append(char((bodySize >> 21) & 0x7F))
+        .append(char((bodySize >> 14) & 0x7F))
+        .append(char((bodySize >> 7) & 0x7F))
         .append(char(bodySize & 0x7F));
     // A tag body full of bytes that look like frame headers must be skipped, not read.
     return tag + QByteArray("\xFF\xF3\x40\xC4", 4).repeated(bodySize / 4);

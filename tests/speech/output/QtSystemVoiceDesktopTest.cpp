@@ -28,7 +28,8 @@ TEST(QtSystemVoiceDesktop, AVoiceLetGoWhileSpeakingTakesNothingDownWithIt)
 {
     for (int wait : {0, 50, 400}) {
         auto voice = std::make_unique<QtSystemVoice>([](const QString&) {});
-        voice->speak(QStringLiteral("Sorry, something went wrong, and this sentence is long enough to still be playing."));
+        voice->speak(
+            QStringLiteral("Sorry, something went wrong, and this sentence is long enough to still be playing."));
         QTest::qWait(wait);
         voice.reset();
         QTest::qWait(500);

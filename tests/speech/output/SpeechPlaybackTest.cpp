@@ -15,7 +15,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-
 using namespace kolvi;
 using kolvi::test::LoopbackHttpServer;
 using kolvi::test::SinkRecorder;
@@ -31,8 +30,9 @@ QByteArray spokenMp3()
 struct Fixture {
     Fixture()
         : log(folder.path(), clock)
-        , client(server.url(QStringLiteral("/tts")).toString(), [] () -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-                 log, clock)
+        , client(
+              server.url(QStringLiteral("/tts")).toString(),
+              []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, log, clock)
     {
     }
     QTemporaryDir folder;
@@ -94,7 +94,8 @@ TEST(SpeechPlayback, AFailedCallLeavesThePlayingReplyAndStopSilencesIt)
     EXPECT_EQ(refused.error().description, QStringLiteral("TTS API error (401): bad key"));
     EXPECT_TRUE(f.client.isPlaying());
 
-    f.server.route("POST", QStringLiteral("/tts"), LoopbackHttpServer::Response::text(200, "this is not audio", "audio/mpeg"));
+    f.server.route("POST", QStringLiteral("/tts"),
+                   LoopbackHttpServer::Response::text(200, "this is not audio", "audio/mpeg"));
     const auto garbage = test::finish(f.client.speak(QStringLiteral("third")));
     ASSERT_TRUE(garbage.isFailure());
     EXPECT_EQ(garbage.error().domain, ElevenLabsTTSError::playerDomain);
