@@ -2,6 +2,7 @@
 
 #include "companion/CompanionManager.h"
 #include "knowledge/YorbSessionState.h"
+#include "platform/DetachedTask.h"
 #include "speech/dictation/PoclaDictationManager.h"
 
 #include <QPointer>
@@ -76,7 +77,7 @@ void CompanionHomeBridge::setCursorColor(YorbCursorColor color)
 void CompanionHomeBridge::requestScreenContentPermission()
 {
     m_companion.setRequestingScreenContent(true);
-    QCoro::connect(m_companion.requestScreenContentPermission(), this, [] {});
+    runDetached(m_companion.requestScreenContentPermission(), this);
 }
 
 void CompanionHomeBridge::triggerOnboarding()
@@ -93,9 +94,9 @@ void CompanionHomeBridge::startAskBarDictation()
                                                if (companion)
                                                    companion->handleTranscript(text, std::nullopt, false, false);
                                            }};
-    QCoro::connect(m_companion.poclaDictationManager().startDictation(PoclaDictationStartSource::microphoneButton,
-                                                                      QString(), std::move(callbacks), true),
-                   this, [] {});
+    runDetached(m_companion.poclaDictationManager().startDictation(PoclaDictationStartSource::microphoneButton,
+                                                                   QString(), std::move(callbacks), true),
+                this);
 }
 
 void CompanionHomeBridge::stopAskBarDictation()

@@ -1,5 +1,7 @@
 #include "app/CompanionMeetingControls.h"
 
+#include "platform/DetachedTask.h"
+
 namespace kolvi {
 
 CompanionMeetingControls::CompanionMeetingControls(MeetingFlow& flow, QObject* parent)
@@ -27,7 +29,7 @@ void CompanionMeetingControls::stopMeeting()
 void CompanionMeetingControls::announceUnavailable()
 {
     // The line is spoken to its end whatever the page does meanwhile.
-    QCoro::connect(m_flow.announceMeetingUnsupported(), this, [] {});
+    runDetached(m_flow.announceMeetingUnsupported(), this);
 }
 
 } // namespace kolvi

@@ -3,6 +3,7 @@
 #include "app/core/YorbDebugLog.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/LogText.h"
 #include "platform/RecordCodec.h"
 
 #include <QDir>
@@ -12,11 +13,6 @@
 namespace kolvi {
 
 namespace {
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 // Trimmed, each line break with the blanks around it made one space.
 QString oneLine(const QString& text)
@@ -51,7 +47,7 @@ bool YorbMemory::add(const QString& text, const std::optional<QString>& appBundl
     if (known)
         return false;
     m_items.append({QUuid::createUuid(), fact, appBundleID, m_clock.now()}, maxItems,
-                   QStringLiteral("memory + ") + quoted(fact)
+                   QStringLiteral("memory + ") + LogText::quoted(fact)
                        + (appBundleID ? QStringLiteral(" [") + *appBundleID + QLatin1Char(']') : QString()),
                    Records::OnFailure::keep);
     return true;
@@ -68,7 +64,8 @@ void YorbMemory::forget(const QString& text)
                 items.removeIf([&words](const YorbMemoryItem& item) { return item.text.toLower().contains(words); });
             if (removed == 0)
                 return std::nullopt;
-            return QStringLiteral("memory − matching %1: %2 removed").arg(quoted(text), QString::number(removed));
+            return QStringLiteral("memory − matching %1: %2 removed")
+                .arg(LogText::quoted(text), QString::number(removed));
         },
         Records::OnFailure::keep);
 }

@@ -4,6 +4,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/GraphemeText.h"
+#include "platform/LogText.h"
 
 #include <QDir>
 #include <algorithm>
@@ -11,11 +12,6 @@
 namespace kolvi {
 
 namespace {
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 QString promptPiece(const YorbSkill& skill)
 {
@@ -49,12 +45,12 @@ bool YorbSkillStore::store(const YorbSkill& skill, const QString& logLine)
 
 bool YorbSkillStore::install(const YorbSkill& skill)
 {
-    return store(skill, QStringLiteral("skill installed ") + quoted(skill.name));
+    return store(skill, QStringLiteral("skill installed ") + LogText::quoted(skill.name));
 }
 
 bool YorbSkillStore::add(const YorbSkill& skill)
 {
-    return store(skill, QStringLiteral("skill + ") + quoted(skill.name));
+    return store(skill, QStringLiteral("skill + ") + LogText::quoted(skill.name));
 }
 
 bool YorbSkillStore::changeSkill(const QUuid& id, const std::function<QString(YorbSkill&)>& change)
@@ -73,7 +69,7 @@ bool YorbSkillStore::update(const YorbSkill& skill)
 {
     return changeSkill(skill.id, [&skill](YorbSkill& stored) {
         stored = skill;
-        return QStringLiteral("skill ↻ ") + quoted(skill.name);
+        return QStringLiteral("skill ↻ ") + LogText::quoted(skill.name);
     });
 }
 
@@ -82,7 +78,7 @@ bool YorbSkillStore::setActive(const QUuid& id, bool isActive)
     return changeSkill(id, [isActive](YorbSkill& stored) {
         stored.isActive = isActive;
         return QStringLiteral("skill ") + (isActive ? QStringLiteral("on ") : QStringLiteral("off "))
-            + quoted(stored.name);
+            + LogText::quoted(stored.name);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/AuthManager.h"
 #include "panel/shell/ColorAlpha.h"
 #include "panel/shell/YorbPanelBackground.h"
+#include "platform/DetachedTask.h"
 #include "platform/GraphemeText.h"
 #include "platform/NotificationHub.h"
 #include "ui/PixelFont.h"
@@ -323,7 +324,7 @@ void YorbAuthView::submit()
     QCoro::Task<void> request =
         m_isSignUpMode ? m_authManager.signUp(email, password) : m_authManager.signIn(email, password);
     // The outcome arrives through the account manager's published state.
-    QCoro::connect(std::move(request), this, [] {});
+    runDetached(std::move(request), this);
 }
 
 void YorbAuthView::toggleMode()

@@ -1,5 +1,6 @@
 #include "tools/AccessibilityAgentTools.h"
 
+#include "platform/LogText.h"
 #include "tools/FamilyAgentTool.h"
 #include "tools/StepSummaryText.h"
 #include "tools/ToolDefinition.h"
@@ -89,8 +90,7 @@ public:
     QString stepSummary(const QJsonObject& input) const override
     {
         return QStringLiteral("click ")
-            + StepSummaryText::quoted(
-                   StepSummaryText::textOr(input, QStringLiteral("name"), QStringLiteral("element")));
+            + LogText::quoted(StepSummaryText::textOr(input, QStringLiteral("name"), QStringLiteral("element")));
     }
 
 protected:
@@ -130,8 +130,7 @@ public:
     QString stepSummary(const QJsonObject& input) const override
     {
         return QStringLiteral("type into ")
-            + StepSummaryText::quoted(
-                   StepSummaryText::textOr(input, QStringLiteral("field_name"), QStringLiteral("field")));
+            + LogText::quoted(StepSummaryText::textOr(input, QStringLiteral("field_name"), QStringLiteral("field")));
     }
 
 protected:

@@ -1,5 +1,6 @@
 #include "tools/CalendarAgentTools.h"
 
+#include "platform/LogText.h"
 #include "tools/FamilyAgentTool.h"
 #include "tools/StepSummaryText.h"
 #include "tools/ToolDefinition.h"
@@ -83,8 +84,7 @@ public:
     QString stepSummary(const QJsonObject& input) const override
     {
         return QStringLiteral("add ")
-            + StepSummaryText::quoted(
-                   StepSummaryText::textOr(input, QStringLiteral("summary"), QStringLiteral("an event")))
+            + LogText::quoted(StepSummaryText::textOr(input, QStringLiteral("summary"), QStringLiteral("an event")))
             + QStringLiteral(" to your calendar");
     }
 

@@ -1,6 +1,7 @@
 #include "tools/ProxyWebMusicTools.h"
 
 #include "platform/GraphemeText.h"
+#include "platform/LogText.h"
 #include "tools/SpotifyPlayer.h"
 #include "tools/ToolInput.h"
 #include "tools/Utf8Text.h"
@@ -18,11 +19,6 @@ constexpr int searchContentLimit = 300;
 
 const QString keyboardFallback = QStringLiteral(
     ". As a fallback you can drive the Spotify app via keyboard — focus its search, type the query, and press Return.");
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 // A description that ends a sentence of its own loses its full stop before the text goes on.
 QString withoutFullStop(QString text)
@@ -137,7 +133,7 @@ QCoro::Task<AgentToolExecutionResult> ProxyWebMusicTools::executeSpotifyPlay(QSt
     if (!played.isSuccess()) {
         const QString why = played.isFailure() ? played.error().description : QString();
         co_return AgentToolExecutionResult::text(toolUseID,
-                                                 QStringLiteral("Found ") + quoted(match.name)
+                                                 QStringLiteral("Found ") + LogText::quoted(match.name)
                                                      + QStringLiteral(" but couldn't start playback in Spotify: ")
                                                      + why,
                                                  true);
@@ -147,7 +143,7 @@ QCoro::Task<AgentToolExecutionResult> ProxyWebMusicTools::executeSpotifyPlay(QSt
     m_toasts.show(QStringLiteral("music.note"), QStringLiteral("Now playing"),
                   hasArtist ? match.name + QStringLiteral(" · ") + match.artist : match.name);
     co_return AgentToolExecutionResult::text(toolUseID,
-                                             QStringLiteral("Now playing ") + quoted(match.name)
+                                             QStringLiteral("Now playing ") + LogText::quoted(match.name)
                                                  + (hasArtist ? QStringLiteral(" by ") + match.artist : QString())
                                                  + QStringLiteral(" on Spotify."),
                                              false);

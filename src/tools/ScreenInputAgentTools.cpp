@@ -1,6 +1,7 @@
 #include "tools/ScreenInputAgentTools.h"
 
 #include "platform/GraphemeText.h"
+#include "platform/LogText.h"
 #include "tools/FamilyAgentTool.h"
 #include "tools/StepSummaryText.h"
 #include "tools/ToolDefinition.h"
@@ -105,9 +106,8 @@ public:
             return clickSummary(action, input);
         if (action == QStringLiteral("type")) {
             const QJsonValue text = input.value(QStringLiteral("text"));
-            return text.isString()
-                ? QStringLiteral("type ") + StepSummaryText::quoted(GraphemeText::left(text.toString(), 40))
-                : QStringLiteral("type text");
+            return text.isString() ? QStringLiteral("type ") + LogText::quoted(GraphemeText::left(text.toString(), 40))
+                                   : QStringLiteral("type text");
         }
         if (action == QStringLiteral("key"))
             return QStringLiteral("press ")

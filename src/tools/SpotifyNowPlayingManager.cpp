@@ -1,5 +1,6 @@
 #include "tools/SpotifyNowPlayingManager.h"
 
+#include "platform/DetachedTask.h"
 #include "platform/OwnerLives.h"
 #include "tools/SpotifyPlayer.h"
 
@@ -17,11 +18,6 @@ QString webAddress(const QString& text)
     const bool isWeb =
         url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
     return isWeb ? text : QString();
-}
-
-void runDetached(QCoro::Task<> task, QObject* owner)
-{
-    QCoro::connect(std::move(task), owner, [] {});
 }
 
 } // namespace

@@ -8,9 +8,4 @@ QString StepSummaryText::textOr(const QJsonObject& input, const QString& key, co
     return value.isString() ? value.toString() : fallback;
 }
 
-QString StepSummaryText::quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 } // namespace kolvi

@@ -10,7 +10,6 @@ class StepSummaryText {
 public:
     // The member when it is a JSON string, else fallback.
     static QString textOr(const QJsonObject& input, const QString& key, const QString& fallback);
-    static QString quoted(const QString& text);
 };
 
 } // namespace kolvi

@@ -1,5 +1,6 @@
 #include "tools/WebMusicAgentTools.h"
 
+#include "platform/LogText.h"
 #include "tools/FamilyAgentTool.h"
 #include "tools/StepSummaryText.h"
 #include "tools/ToolDefinition.h"
@@ -68,7 +69,7 @@ public:
     QString stepSummary(const QJsonObject& input) const override
     {
         return QStringLiteral("play ")
-            + StepSummaryText::quoted(StepSummaryText::textOr(input, QStringLiteral("query"), QStringLiteral("music")))
+            + LogText::quoted(StepSummaryText::textOr(input, QStringLiteral("query"), QStringLiteral("music")))
             + QStringLiteral(" on Spotify");
     }
 

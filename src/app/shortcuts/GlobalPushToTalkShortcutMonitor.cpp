@@ -1,6 +1,7 @@
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 
 #include "app/core/YorbDebugLog.h"
+#include "platform/LogText.h"
 #include "platform/x11/HotKeySource.h"
 #include "platform/x11/KeyEventSource.h"
 #include "platform/x11/KeyModifierFlags.h"
@@ -19,11 +20,6 @@ const QString localSource = QStringLiteral("application key event");
 const QString hotKeySource = QStringLiteral("X key grab");
 // X's Lock modifier bit in a key event's native state.
 constexpr quint32 xLockMask = 0x2;
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 quint64 flagsOf(const QKeyEvent& event)
 {
@@ -143,7 +139,7 @@ void GlobalPushToTalkShortcutMonitor::handleFlagsChangedEvent(quint64 flags)
     const bool wasPressed = m_isShortcutCurrentlyPressed;
     m_console(QStringLiteral("🎹 Modifiers changed — flags: ")
               + KeyModifierFlags::describe(flags & KeyModifierFlags::deviceIndependentMask)
-              + QStringLiteral(", wasPressed: ") + boolText(wasPressed));
+              + QStringLiteral(", wasPressed: ") + LogText::flag(wasPressed));
     const Transition transition = PoclaPushToTalkShortcut::pushToTalkTransition(flags, wasPressed);
     if (transition == Transition::pressed) {
         setShortcutCurrentlyPressed(true);
@@ -164,7 +160,7 @@ void GlobalPushToTalkShortcutMonitor::handleKeyDownEvent(quint32 keysym, quint64
     if (flags & (KeyModifierFlags::super | KeyModifierFlags::control))
         m_log.log(YorbDebugLog::Category::info,
                   QStringLiteral("key press seen (%1) flags=%2 repeat=%3")
-                      .arg(tapSource, KeyModifierFlags::describe(flags), boolText(isAutoRepeat)));
+                      .arg(tapSource, KeyModifierFlags::describe(flags), LogText::flag(isAutoRepeat)));
     if (!isAutoRepeat && PoclaPushToTalkShortcut::isTextInputChord(keysym, flags))
         fireTextInputChord(tapSource);
 }
@@ -185,13 +181,14 @@ void GlobalPushToTalkShortcutMonitor::handleTextInputKeyDown(const QKeyEvent& ev
     const quint32 keysym = event.key() == Qt::Key_T ? PoclaPushToTalkShortcut::textInputKeysym : 0;
     // Only the chord's own key is ever named in the log, never other typed keys.
     if ((flags & (KeyModifierFlags::super | KeyModifierFlags::control)) && keysym != 0) {
-        m_log.log(YorbDebugLog::Category::info,
-                  QStringLiteral("key press seen (%1) key=%2 super=%3 ctrl=%4 shift=%5 alt=%6 caps=%7")
-                      .arg(source)
-                      .arg(event.nativeScanCode())
-                      .arg(boolText(flags & KeyModifierFlags::super), boolText(flags & KeyModifierFlags::control),
-                           boolText(flags & KeyModifierFlags::shift), boolText(flags & KeyModifierFlags::option),
-                           boolText(flags & KeyModifierFlags::capsLock)));
+        m_log.log(
+            YorbDebugLog::Category::info,
+            QStringLiteral("key press seen (%1) key=%2 super=%3 ctrl=%4 shift=%5 alt=%6 caps=%7")
+                .arg(source)
+                .arg(event.nativeScanCode())
+                .arg(LogText::flag(flags & KeyModifierFlags::super), LogText::flag(flags & KeyModifierFlags::control),
+                     LogText::flag(flags & KeyModifierFlags::shift), LogText::flag(flags & KeyModifierFlags::option),
+                     LogText::flag(flags & KeyModifierFlags::capsLock)));
     }
     if (PoclaPushToTalkShortcut::isTextInputChord(keysym, flags))
         fireTextInputChord(source);

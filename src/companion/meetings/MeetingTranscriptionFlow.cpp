@@ -4,20 +4,12 @@
 #include "companion/state/VoiceState.h"
 #include "knowledge/MemoryStore.h"
 #include "meetings/SavedMeeting.h"
+#include "platform/DetachedTask.h"
 #include "platform/GraphemeText.h"
 
 #include <QPointer>
 
 namespace kolvi {
-
-namespace {
-
-// A main-thread task that runs to its end on its own; the flow follows it through its token.
-void runDetached(QCoro::Task<>)
-{
-}
-
-} // namespace
 
 MeetingTranscriptionFlow::MeetingTranscriptionFlow(Collaborators collaborators, QObject* parent)
     : MeetingFlow(parent)
@@ -52,7 +44,7 @@ void MeetingTranscriptionFlow::startMeetingTranscription()
     setPhase(Phase::starting);
     m_stopAfterStart = false;
     m_meetingTask = CancelToken::create();
-    runDetached(runMeetingStart(m_meetingTask));
+    runDetached(runMeetingStart(m_meetingTask), this);
 }
 
 QCoro::Task<> MeetingTranscriptionFlow::runMeetingStart(CancelTokenPtr task)
@@ -116,7 +108,7 @@ void MeetingTranscriptionFlow::stopMeetingTranscription()
     endRunningMeeting();
     m_recordSaved = false;
     m_meetingTask = CancelToken::create();
-    runDetached(runMeetingStop(m_meetingTask));
+    runDetached(runMeetingStop(m_meetingTask), this);
 }
 
 void MeetingTranscriptionFlow::endRunningMeeting()
@@ -223,7 +215,8 @@ void MeetingTranscriptionFlow::endMeetingNow()
         if (!heard.isEmpty())
             saveFallbackRecord({heard, m_startedAt, m_c.clock.now()});
         // The next meeting's start waits for this stop to finish the recognizers.
-        runDetached([](Transcriber transcriber) -> QCoro::Task<> { co_await transcriber.stop(); }(m_c.transcriber));
+        runDetached([](Transcriber transcriber) -> QCoro::Task<> { co_await transcriber.stop(); }(m_c.transcriber),
+                    this);
         break;
     }
     case Phase::stopping:

@@ -4,24 +4,13 @@
 #include "companion/system/ApplicationRelauncher.h"
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/system/CompanionPermissionProbe.h"
+#include "platform/DetachedTask.h"
+#include "platform/LogText.h"
 
 #include <QCoroSignal>
 #include <QPointer>
 
 namespace kolvi {
-
-namespace {
-
-void runDetached(QCoro::Task<>)
-{
-}
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-} // namespace
 
 PermissionTracker::PermissionTracker(Collaborators collaborators, QObject* parent)
     : QObject(parent)
@@ -91,7 +80,7 @@ void PermissionTracker::startPolling()
     m_pollTimer = m_collaborators.clock.repeat(pollInterval, this, [this] {
         // A slow desktop leaves the tick to the read under way.
         if (!m_isReading)
-            runDetached(refresh());
+            runDetached(refresh(), this);
     });
 }
 
@@ -117,9 +106,9 @@ void PermissionTracker::grantScreenContent()
 
 QString PermissionTracker::describe(bool screenContent) const
 {
-    return QStringLiteral("accessibility: ") + flag(m_accessibility) + QStringLiteral(", screen: ")
-        + flag(m_screenRecording) + QStringLiteral(", mic: ") + flag(m_microphone) + QStringLiteral(", screenContent: ")
-        + flag(screenContent);
+    return QStringLiteral("accessibility: ") + LogText::flag(m_accessibility) + QStringLiteral(", screen: ")
+        + LogText::flag(m_screenRecording) + QStringLiteral(", mic: ") + LogText::flag(m_microphone)
+        + QStringLiteral(", screenContent: ") + LogText::flag(screenContent);
 }
 
 void PermissionTracker::reportGrant(const QString& permission)

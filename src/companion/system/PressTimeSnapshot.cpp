@@ -1,6 +1,8 @@
 #include "companion/system/PressTimeSnapshot.h"
 
+#include "platform/DetachedTask.h"
 #include "platform/GraphemeText.h"
+#include "platform/LogText.h"
 
 #include <QPointer>
 
@@ -8,19 +10,9 @@ namespace kolvi {
 
 namespace {
 
-// A read that runs to its end on its own; it checks that the snapshot lives before it writes.
-void runDetached(QCoro::Task<>)
-{
-}
-
 QString textOrNil(const std::optional<QString>& text)
 {
     return text ? *text : QStringLiteral("nil");
-}
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 } // namespace
@@ -41,13 +33,13 @@ void PressTimeSnapshot::capturePress(Chord chord, std::optional<QString> improve
     m_context.isFollowUpImprovement = false;
     const quint64 front = ++m_frontGeneration;
     const quint64 focus = ++m_focusGeneration;
-    runDetached(readFrontApplication(front));
-    runDetached(readFocusedElement(focus, chord, std::move(improvedTextToContinue)));
+    runDetached(readFrontApplication(front), this);
+    runDetached(readFocusedElement(focus, chord, std::move(improvedTextToContinue)), this);
 }
 
 void PressTimeSnapshot::captureFrontApplication()
 {
-    runDetached(readFrontApplication(++m_frontGeneration));
+    runDetached(readFrontApplication(++m_frontGeneration), this);
 }
 
 PressTimeSnapshot::Context PressTimeSnapshot::take()
@@ -89,10 +81,12 @@ void PressTimeSnapshot::applyFocusedElement(Chord chord, const FocusedElementSna
         + QStringLiteral(" label=") + textOrNil(info.fieldLabel);
     if (chord == Chord::dictation) {
         // Dictation goes into the focused field: no selection is taken.
-        m_console(QStringLiteral("⌨️ Dictation chord: focused isTextInput=") + flag(info.isTextInput) + fieldLine);
+        m_console(QStringLiteral("⌨️ Dictation chord: focused isTextInput=") + LogText::flag(info.isTextInput)
+                  + fieldLine);
         return;
     }
-    m_console(QStringLiteral("⌨️ Dictation: focused element isTextInput=") + flag(info.isTextInput) + fieldLine);
+    m_console(QStringLiteral("⌨️ Dictation: focused element isTextInput=") + LogText::flag(info.isTextInput)
+              + fieldLine);
     const std::optional<QString>& selection = focused.selectedTextOfFocusedElement;
     m_console(QStringLiteral("⌨️ Dictation: selectedText=")
               + (selection ? GraphemeText::left(*selection, loggedSelectionLength) : QStringLiteral("nil")));

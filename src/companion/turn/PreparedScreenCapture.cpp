@@ -1,15 +1,8 @@
 #include "companion/turn/PreparedScreenCapture.h"
 
+#include "platform/DetachedTask.h"
+
 namespace kolvi {
-
-namespace {
-
-// The attempt runs to its end on its own; its holder cancels it through its token.
-void runDetached(QCoro::Task<>)
-{
-}
-
-} // namespace
 
 void PreparedScreenCapture::Attempt::end(QList<CompanionScreenCapture> result)
 {
@@ -23,7 +16,7 @@ PreparedScreenCapture::PreparedScreenCapture(ScreenCaptureRace& race, ScreenCapt
     : m_cancel(CancelToken::create())
     , m_attempt(std::make_shared<Attempt>())
 {
-    runDetached(run(race.attempt(std::move(capture), m_cancel), m_attempt));
+    runDetached(run(race.attempt(std::move(capture), m_cancel), m_attempt), nullptr);
 }
 
 PreparedScreenCapture::~PreparedScreenCapture()

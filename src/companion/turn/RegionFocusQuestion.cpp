@@ -1,5 +1,6 @@
 #include "companion/turn/RegionFocusQuestion.h"
 
+#include "platform/DetachedTask.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "ui/YorbActionToastPresenter.h"
 
@@ -7,15 +8,6 @@
 #include <QWidget>
 
 namespace kolvi {
-
-namespace {
-
-// A start that runs to its end on its own; completing the region cancels it through its token.
-void runDetached(QCoro::Task<>)
-{
-}
-
-} // namespace
 
 RegionFocusQuestion::RegionFocusQuestion(Collaborators collaborators, QObject* parent)
     : QObject(parent)
@@ -48,7 +40,7 @@ void RegionFocusQuestion::beginRegionFocus()
                 self->handleRegionFocusTranscript(text);
         },
     };
-    runDetached(dictation.startShortcutDictation(QString(), std::move(callbacks), m_pendingRegionFocusStartTask));
+    runDetached(dictation.startShortcutDictation(QString(), std::move(callbacks), m_pendingRegionFocusStartTask), this);
 }
 
 void RegionFocusQuestion::completeRegionFocus(const QByteArray& imageData)

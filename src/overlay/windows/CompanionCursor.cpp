@@ -3,6 +3,7 @@
 #include "app/core/YorbDebugLog.h"
 #include "overlay/windows/CursorOverlayState.h"
 #include "platform/GraphemeText.h"
+#include "platform/LogText.h"
 
 #include <QLineF>
 #include <QRandomGenerator>
@@ -129,8 +130,7 @@ void CompanionCursor::handleTarget()
     const bool match = m_placement.takesTarget(target->displayFrame);
     logInfo(QStringLiteral("overlay[") + whole(m_screenFrame.width()) + QChar(0x00D7) + whole(m_screenFrame.height())
             + QLatin1Char('@') + whole(m_screenFrame.x()) + QLatin1Char(',') + whole(m_screenFrame.y())
-            + QStringLiteral("] detectedElement onChange → match=")
-            + (match ? QStringLiteral("true") : QStringLiteral("false")));
+            + QStringLiteral("] detectedElement onChange → match=") + LogText::flag(match));
     if (match) {
         startNavigatingToElement(target->screenLocation);
     } else if (m_mode != Mode::followingCursor) {

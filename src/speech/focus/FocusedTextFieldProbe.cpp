@@ -1,5 +1,6 @@
 #include "speech/focus/FocusedTextFieldProbe.h"
 
+#include "platform/LogText.h"
 #include "platform/atspi/AccessibilityThread.h"
 #include "platform/atspi/AtspiFocusedElementFinder.h"
 #include "platform/x11/KeyModifierFlags.h"
@@ -17,11 +18,6 @@ namespace {
 
 // X keysym of "v".
 constexpr quint32 pasteKeysym = 0x76;
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 FocusedTextFieldProbe::Dependencies systemDependencies()
 {
@@ -62,7 +58,7 @@ struct FocusedTextFieldProbe::Reader {
         const FocusedElementFinder::Lookup lookup = finder->focusedElement();
         console(QStringLiteral("⌨️ Dictation AX: focusedElement lookup axResult=%1 gotRef=%2")
                     .arg(lookup.status)
-                    .arg(boolText(lookup.element != nullptr)));
+                    .arg(LogText::flag(lookup.element != nullptr)));
         if (lookup.status != FocusedElementFinder::success || !lookup.element)
             return {{}, std::nullopt, true};
         const AccessibleElement& element = *lookup.element;
@@ -93,7 +89,7 @@ struct FocusedTextFieldProbe::Reader {
             editable == true && role != AccessibleElement::passwordFieldRole && element.exposesEditableText();
         const bool isTextInput = (isTextRole && !isExplicitlyReadOnly) || isEditableText;
         console(QStringLiteral("⌨️ Dictation AX: isExplicitlyReadOnly=%1 → isTextInput=%2")
-                    .arg(boolText(isExplicitlyReadOnly), boolText(isTextInput)));
+                    .arg(LogText::flag(isExplicitlyReadOnly), LogText::flag(isTextInput)));
         if (!isTextInput)
             return {};
         FocusedTextInputInfo info{true, element.placeholderText(), std::nullopt};

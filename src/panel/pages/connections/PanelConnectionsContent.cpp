@@ -11,6 +11,7 @@
 #include "panel/kit/PanelSpinner.h"
 #include "panel/pages/connections/ConnectionRow.h"
 #include "panel/shell/PanelColors.h"
+#include "platform/DetachedTask.h"
 #include "ui/PixelFont.h"
 
 #include <QGraphicsOpacityEffect>
@@ -82,7 +83,7 @@ QWidget* separator()
 // Runs an operation of the connections to its end; the page does not wait for it and may go first.
 void start(QCoro::Task<> operation, QObject* page)
 {
-    QCoro::connect(std::move(operation), page, [] {});
+    runDetached(std::move(operation), page);
 }
 
 } // namespace
