@@ -2,6 +2,7 @@
 
 #include "agent/AgentMessages.h"
 #include "platform/GraphemeText.h"
+#include "platform/LogText.h"
 #include "platform/NotificationHub.h"
 #include "tools/AgentToolExecuting.h"
 
@@ -15,11 +16,6 @@ using Category = YorbDebugLog::Category;
 
 const QString requestUserStepTool = QStringLiteral("request_user_step");
 const QString endTurn = QStringLiteral("end_turn");
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 std::optional<double> number(const QJsonObject& input, const QString& key)
 {
@@ -59,7 +55,7 @@ StepAnswer stepAnswer(const std::optional<UserStepResumeOutcome>& outcome)
                                "repeat of it.")};
     case UserStepResumeOutcome::spoke:
         return {QStringLiteral("user said: ") + GraphemeText::left(outcome->transcript, 40),
-                QStringLiteral("The user said: ") + quoted(outcome->transcript) + QStringLiteral(". ")
+                QStringLiteral("The user said: ") + LogText::quoted(outcome->transcript) + QStringLiteral(". ")
                     + QStringLiteral("If they indicate they are done, take a fresh screenshot and give the next step. ")
                     + QStringLiteral("If they are confused, stuck, or asking a question, answer it and re-explain ")
                     + QStringLiteral("THIS step differently — do not advance.")};
@@ -72,7 +68,7 @@ StepAnswer stepAnswer(const std::optional<UserStepResumeOutcome>& outcome)
 } // namespace
 
 AgentToolUseLoop::AgentToolUseLoop(YorbAgentManager& manager, const AgentLoopServices& services, Clock& clock,
-                                   Request request)
+                                   AgentInteractionRequest request)
     : m_manager(&manager)
     , m_services(services)
     , m_clock(clock)
@@ -128,7 +124,8 @@ QCoro::Task<Result<AgentInteractionReply>> AgentToolUseLoop::loop()
         log(Category::turn,
             QStringLiteral("#%1 text=%2 tools=[%3] stop=%4")
                 .arg(m_loopCounter + 1)
-                .arg(quoted(GraphemeText::left(reply.text, 120)), names.join(QLatin1Char(',')), reply.stopReason));
+                .arg(LogText::quoted(GraphemeText::left(reply.text, 120)), names.join(QLatin1Char(',')),
+                     reply.stopReason));
         readReplyText(reply);
         if (reply.stopReason == endTurn || reply.toolCalls.isEmpty())
             co_return ending(false);
@@ -159,7 +156,7 @@ void AgentToolUseLoop::readReplyText(const AgentTurnResult& reply)
         return;
     if (const auto mission = AgentMessages::extractMission(reply.text)) {
         m_manager->setMissionText(*mission);
-        log(Category::mission, quoted(*mission));
+        log(Category::mission, LogText::quoted(*mission));
     }
     m_answerSoFar = reply.text;
     if (reply.text.contains(QStringLiteral("[MISSION-CONTINUE]"))) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/AgentInteractionReply.h"
+#include "agent/AgentInteractionRequest.h"
 #include "agent/AgentLoopServices.h"
 #include "agent/YorbAgentManager.h"
 #include "app/core/YorbDebugLog.h"
@@ -20,20 +21,6 @@ class NotificationHub;
 // published state as the calls go.
 class AgentToolUseLoop {
 public:
-    struct Request {
-        QList<LabeledImage> images;
-        QString systemPrompt;
-        QList<ConversationTurn> conversationHistory;
-        QString userTranscript;
-        std::optional<QString> authorizationToken;
-        std::function<void(const QString&)> onTextChunk;
-        YorbAgentManager::SpeakInParallel speakInParallel;
-        std::function<void()> onThinking;
-        std::function<void()> onWorkBegan;
-        YorbToolMode toolMode = YorbToolMode::guidedWalkthrough;
-        CancelTokenPtr cancel;
-    };
-
     static inline const QString capFallback =
         QStringLiteral("that's as far as I can take this one in a single go — tell me where you want to pick it up and "
                        "we'll keep going.");
@@ -41,7 +28,8 @@ public:
         QStringLiteral("sorry, I lost my train of thought there — could you say that again?");
     static inline const QString deniedResult = QStringLiteral("Command was denied by the user.");
 
-    AgentToolUseLoop(YorbAgentManager& manager, const AgentLoopServices& services, Clock& clock, Request request);
+    AgentToolUseLoop(YorbAgentManager& manager, const AgentLoopServices& services, Clock& clock,
+                     AgentInteractionRequest request);
 
     QCoro::Task<Result<AgentInteractionReply>> run();
 
@@ -70,7 +58,7 @@ private:
     quint64 m_loop = 0;
     AgentLoopServices m_services;
     Clock& m_clock;
-    Request m_request;
+    AgentInteractionRequest m_request;
     std::chrono::milliseconds m_startTime;
     QJsonArray m_messages;
     int m_loopCounter = 0;

@@ -140,23 +140,10 @@ UserStepWaitMode YorbAgentManager::parseWaitMode(std::optional<double> toX, std:
     return UserStepWaitMode::click;
 }
 
-QCoro::Task<Result<AgentInteractionReply>> YorbAgentManager::runNormalInteraction(
-    QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> conversationHistory,
-    QString userTranscript, std::optional<QString> authorizationToken, std::function<void(const QString&)> onTextChunk,
-    SpeakInParallel speakInParallel, std::function<void()> onThinking, std::function<void()> onWorkBegan,
-    YorbToolMode toolMode, CancelTokenPtr cancel)
+QCoro::Task<Result<AgentInteractionReply>> YorbAgentManager::runNormalInteraction(AgentInteractionRequest request)
 {
-    AgentToolUseLoop::Request request{std::move(images),
-                                      std::move(systemPrompt),
-                                      std::move(conversationHistory),
-                                      std::move(userTranscript),
-                                      std::move(authorizationToken),
-                                      std::move(onTextChunk),
-                                      std::move(speakInParallel),
-                                      std::move(onThinking),
-                                      std::move(onWorkBegan),
-                                      toolMode,
-                                      cancel ? cancel : CancelToken::create()};
+    if (!request.cancel)
+        request.cancel = CancelToken::create();
     AgentToolUseLoop loop(*this, m_loopServices, m_clock, std::move(request));
     co_return co_await loop.run();
 }

@@ -2,6 +2,7 @@
 
 #include "agent/AgentConfirmationRequest.h"
 #include "agent/AgentInteractionReply.h"
+#include "agent/AgentInteractionRequest.h"
 #include "agent/AgentLoopServices.h"
 #include "agent/AgentStep.h"
 #include "agent/AgentTurnSending.h"
@@ -97,18 +98,11 @@ public:
     static UserStepWaitMode parseWaitMode(std::optional<double> toX, std::optional<double> toY,
                                           const QJsonObject& input);
 
-    using SpeakInParallel = std::function<void(const QString& text, bool isUserStep)>;
-
     // One agent turn: the conversation goes to the model with the tools of toolMode, the tool calls
     // of each reply run one after another, until a reply without tools, the cap on model calls or a
     // reset. A model failure is returned unchanged; a reset or cancel while a tool runs or the user
     // is asked ends as cancelled. Refused while another run is under way.
-    QCoro::Task<Result<AgentInteractionReply>>
-    runNormalInteraction(QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> conversationHistory,
-                         QString userTranscript, std::optional<QString> authorizationToken,
-                         std::function<void(const QString&)> onTextChunk, SpeakInParallel speakInParallel,
-                         std::function<void()> onThinking, std::function<void()> onWorkBegan, YorbToolMode toolMode,
-                         CancelTokenPtr cancel = {});
+    QCoro::Task<Result<AgentInteractionReply>> runNormalInteraction(AgentInteractionRequest request);
 
     // The model client, tool executor, catalogue, log and notifications the loop works with; the
     // model client is the shared one until replaced.

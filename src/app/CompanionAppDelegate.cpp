@@ -55,6 +55,8 @@ CompanionManager& CompanionAppDelegate::companionManager()
         CompanionManager::Dependencies dependencies = std::move(m_environment.companion);
         if (!dependencies.clock)
             dependencies.clock = m_environment.clock;
+        if (!dependencies.panel)
+            dependencies.panel = &m_panelChannel;
         m_companionManager = CompanionComposition::build(m_authManager, std::move(dependencies), analyticsClient());
     }
     return *m_companionManager;
@@ -87,8 +89,8 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
     trackAppOpened(analytics);
 
     CompanionManager& companion = companionManager();
-    m_menuBarPanelManager =
-        std::make_unique<MenuBarPanelManager>(std::move(statusItem), companion, m_authManager, *m_environment.clock);
+    m_menuBarPanelManager = std::make_unique<MenuBarPanelManager>(std::move(statusItem), companion, m_panelChannel,
+                                                                  m_authManager, *m_environment.clock);
 
     // Without the taskbar setting the program lives in the tray only.
     m_menuBarPanelManager->setShowsInTaskbar(companion.isDockIconEnabled());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LoginItem.h"
+#include "app/PanelChannel.h"
 #include "app/core/AuthTypes.h"
 #include "companion/CompanionManager.h"
 #include "overlay/panels/YorbRegionFocusController.h"
@@ -65,6 +66,8 @@ private:
 
     AuthManager& m_authManager;
     CompanionAppEnvironment m_environment;
+    // Outlives the companion, which asks the panel through it.
+    PanelChannel m_panelChannel;
     std::unique_ptr<CompanionManager> m_companionManager;
     std::unique_ptr<MenuBarPanelManager> m_menuBarPanelManager;
     std::unique_ptr<SoftwareUpdater> m_updaterController;

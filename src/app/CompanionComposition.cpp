@@ -2,6 +2,8 @@
 
 #include "agent/AgentTaskStore.h"
 #include "app/core/AnalyticsClient.h"
+#include "app/core/Settings.h"
+#include "app/core/YorbDebugLog.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/services/CompanionServiceFactory.h"
 #include "companion/system/ApplicationRelauncher.h"
@@ -76,6 +78,8 @@ CompanionManager::Dependencies CompanionComposition::withDesktopParts(CompanionM
     CompanionManager::Dependencies parts = std::move(given);
     fill(parts.clock, Clock::system());
     fill(parts.console, Console::Sink(&Console::print));
+    fill(parts.settings, Settings::shared());
+    fill(parts.log, YorbDebugLog::shared());
     fill(parts.shortcutMonitor);
     fill(parts.dictationManager);
     fill(parts.overlayWindowManager);

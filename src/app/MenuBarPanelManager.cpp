@@ -4,6 +4,7 @@
 #include "app/CompanionMeetingControls.h"
 #include "app/CompanionPanelBridge.h"
 #include "app/KeyablePanel.h"
+#include "app/PanelChannel.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "app/core/YorbDebugLog.h"
@@ -34,7 +35,8 @@
 namespace kolvi {
 
 MenuBarPanelManager::MenuBarPanelManager(std::unique_ptr<StatusItem> statusItem, CompanionManager& companionManager,
-                                         AuthManager& authManager, Clock& clock, QObject* parent)
+                                         PanelChannel& companionRequests, AuthManager& authManager, Clock& clock,
+                                         QObject* parent)
     : QObject(parent)
     , m_companionManager(companionManager)
     , m_authManager(authManager)
@@ -56,6 +58,7 @@ MenuBarPanelManager::MenuBarPanelManager(std::unique_ptr<StatusItem> statusItem,
     m_voiceStatusPill = std::make_unique<YorbVoiceStatusPillController>(companionManager.overlayState(),
                                                                         companionManager.yorbAgentManager(), m_clock);
 
+    followCompanionRequests(companionRequests);
     m_notificationObserver =
         connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {
             if (name == NotificationHub::DismissPanel) {
@@ -67,6 +70,20 @@ MenuBarPanelManager::MenuBarPanelManager(std::unique_ptr<StatusItem> statusItem,
                 handleResize();
             }
         });
+}
+
+void MenuBarPanelManager::followCompanionRequests(PanelChannel& requests)
+{
+    connect(&requests, &PanelChannel::dismissRequested, this, &MenuBarPanelManager::hidePanel);
+    connect(&requests, &PanelChannel::showRequested, this, [this] {
+        if (showRuleAllows())
+            showPanel();
+    });
+    // A panel never made has no page to turn to; the next one opens on its first page anyway.
+    connect(&requests, &PanelChannel::capabilitiesRequested, this, [this] {
+        if (m_panelView)
+            m_panelView->setPanelPage(PanelPageId::capabilities);
+    });
 }
 
 MenuBarPanelManager::~MenuBarPanelManager()

@@ -23,6 +23,7 @@ class CompanionHomeBridge;
 class CompanionManager;
 class CompanionMeetingControls;
 class CompanionPanelBridge;
+class PanelChannel;
 class SkillLibrary;
 class SpotifyNowPlayingManager;
 class YorbVoiceStatusPillController;
@@ -41,7 +42,8 @@ public:
     static constexpr int resizeDurationMs = 340;
 
     MenuBarPanelManager(std::unique_ptr<StatusItem> statusItem, CompanionManager& companionManager,
-                        AuthManager& authManager, Clock& clock = Clock::system(), QObject* parent = nullptr);
+                        PanelChannel& companionRequests, AuthManager& authManager, Clock& clock,
+                        QObject* parent = nullptr);
     ~MenuBarPanelManager() override;
 
     // After 0.3 s: the show rule, then the panel on its default screen.
@@ -73,6 +75,7 @@ protected:
 
 private:
     bool showRuleAllows() const;
+    void followCompanionRequests(PanelChannel& requests);
     void makePanel();
     void positionPanel(QScreen* screen, bool animated);
     void removeClickOutsideMonitor();

@@ -21,7 +21,7 @@ public:
     // A check that isn't answered within this time waits for the next one.
     static constexpr std::chrono::seconds checkTimeout{30};
 
-    SoftwareUpdater(std::optional<QString> feedURL, QVersionNumber currentVersion, Clock& clock = Clock::system(),
+    SoftwareUpdater(std::optional<QString> feedURL, QVersionNumber currentVersion, Clock& clock,
                     QObject* parent = nullptr);
 
     // Checks now and then once a day. False, with why, when the feed address can't be used.

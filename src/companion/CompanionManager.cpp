@@ -49,7 +49,8 @@
 #include "meetings/YorbMeetingStore.h"
 #include "overlay/panels/YorbTranscriptionPillController.h"
 #include "overlay/windows/OverlayWindowManager.h"
-#include "platform/NotificationHub.h"
+#include "platform/DetachedTask.h"
+#include "platform/LogText.h"
 #include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/GlobalClickMonitor.h"
 #include "speech/dictation/PoclaDictationManager.h"
@@ -65,20 +66,6 @@
 
 namespace kolvi {
 
-namespace {
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// A task that runs to its end on its own; its owner holds what it needs.
-void runDetached(QCoro::Task<>)
-{
-}
-
-} // namespace
-
 CompanionManager::Dependencies::Dependencies() = default;
 CompanionManager::Dependencies::Dependencies(Dependencies&&) noexcept = default;
 CompanionManager::Dependencies& CompanionManager::Dependencies::operator=(Dependencies&&) noexcept = default;
@@ -89,8 +76,9 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     , m_authManager(authManager)
     , m_clock(*dependencies.clock)
     , m_console(std::move(dependencies.console))
-    , m_settings(Settings::shared())
-    , m_voice(std::make_unique<VoiceState>(YorbDebugLog::shared()))
+    , m_settings(*dependencies.settings)
+    , m_log(*dependencies.log)
+    , m_voice(std::make_unique<VoiceState>(m_log))
     , m_onboarding(std::make_unique<OnboardingState>(m_clock))
     , m_shortcutMonitor(std::move(dependencies.shortcutMonitor))
     , m_dictationManager(std::move(dependencies.dictationManager))
@@ -105,6 +93,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     , m_captureScreens(std::move(dependencies.captureScreens))
     , m_clipboardPaste(std::move(dependencies.clipboardPaste))
     , m_agentTaskStore(*dependencies.agentTaskStore)
+    , m_panel(*dependencies.panel)
     , m_pointerTour(std::make_unique<PointerTour>(std::move(dependencies.tourClickMonitor)))
     , m_annotations(std::make_unique<ScreenAnnotationPublisher>(m_clock))
     , m_cursorState(std::make_unique<CompanionCursorState>(m_overlayState, *m_pointerTour, *m_annotations,
@@ -165,10 +154,10 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         ? std::move(dependencies.speechPlayback)
         : std::make_unique<SpeechClientPlayback>([this]() -> ElevenLabsTTSClient& { return elevenLabsTTSClient(); });
     const KnowledgeStores& knowledge = *dependencies.knowledge;
-    m_promptBuilder = std::make_unique<CompanionPromptBuilder>(knowledge, YorbDebugLog::shared());
+    m_promptBuilder = std::make_unique<CompanionPromptBuilder>(knowledge, m_log);
     m_speechOutput = std::make_unique<SpeechOutput>(SpeechOutput::Collaborators{
         .clock = m_clock,
-        .log = YorbDebugLog::shared(),
+        .log = m_log,
         .speech = *m_speechPlayback,
         .systemVoice = *m_appleTTSSynthesizer,
         .requestAcknowledgment =
@@ -202,17 +191,13 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         .snapshot = *m_pressTimeSnapshot,
         .meetings = *m_meetingFlow,
         .analytics = *m_analytics,
-        .log = YorbDebugLog::shared(),
+        .log = m_log,
         .textInputPanel = [this]() -> TypedRequestPanel& { return textInputPanelController(); },
         .isUserStepWaiting = [this] { return yorbAgentManager().isAwaitingUserStep(); },
         .resumeAgentUserStep = [this](const QString& spoken) { yorbAgentManager().resumeUserStep(spoken); },
-        .silenceCompanion = [this] { silenceCompanion(); },
         .voice = *m_voice,
-        .scheduleTransientOverlayHide = [this] { scheduleTransientOverlayHide(); },
-        .armVoiceStateWatchdog = [this] { armVoiceStateWatchdog(); },
-        .startTurn = [this](TurnRequest request) { startTurn(std::move(request)); },
-        .startKeyboardShortcutWalkthrough = [this] { startKeyboardShortcutWalkthrough(); },
-        .startCapabilitiesIntro = [this] { startCapabilitiesIntro(); },
+        .turn = *this,
+        .presentations = *m_presentations,
         .isTranscribingMeeting = [this] { return m_isTranscribingMeeting; },
         .takeMeetingOffer = [this] { return std::exchange(m_didJustOfferMeetingTranscription, false); },
         .takeRegionCrop = [this] { return std::exchange(m_pendingFocusRegionImageData, std::nullopt); },
@@ -228,7 +213,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         .playSound = playSound,
         .handleFollowUp = [this](const QString& text,
                                  const QUuid& taskID) { handleTranscript(text, taskID, false, false); },
-        .dismissPanel = [] { NotificationHub::shared().post(NotificationHub::DismissPanel); },
+        .panel = m_panel,
     });
     m_regionFocus = std::make_unique<RegionFocusQuestion>(RegionFocusQuestion::Collaborators{
         .dictation = *m_dictationManager,
@@ -236,7 +221,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         .playSound = playSound,
         .captureFrontApplication = [this] { m_pressTimeSnapshot->captureFrontApplication(); },
         .setPendingRegion =
-            [this](std::optional<QByteArray> imageData) { setPendingFocusRegionImageData(std::move(imageData)); },
+            [this](std::optional<QByteArray> imageData) { m_pendingFocusRegionImageData = std::move(imageData); },
         .hasPendingRegion = [this] { return m_pendingFocusRegionImageData.has_value(); },
         .setLastTranscript = [this](const QString& text) { setLastTranscript(text); },
         .handleTranscript = [this](const QString& text) { handleTranscript(text, std::nullopt, false, false); },
@@ -269,9 +254,9 @@ KeyChordHandler::Collaborators CompanionManager::keyChordCollaborators(
                 if (!isKolviCursorEnabled() && !m_isOverlayVisible)
                     showOverlayWithoutWelcome();
             },
-        .dismissPanel = [] { NotificationHub::shared().post(NotificationHub::DismissPanel); },
+        .panel = m_panel,
         .isUserStepWaiting = [this] { return yorbAgentManager().isAwaitingUserStep(); },
-        .cancelTurn = [this] { cancelCurrentTurn(); },
+        .turn = *this,
         .resetAgent = [this] { yorbAgentManager().resetAgentTask(); },
         .cutSpeech = [this] { cutSpeech(); },
         .clearPointing = [this] { clearPointing(); },
@@ -287,16 +272,15 @@ KeyChordHandler::Collaborators CompanionManager::keyChordCollaborators(
 
 std::unique_ptr<TurnAssembly> CompanionManager::makeTurnAssembly()
 {
-    const auto noText = [](const QString&) {};
     return std::make_unique<TurnAssembly>(TurnAssembly::Collaborators{
         .clock = m_clock,
-        .log = YorbDebugLog::shared(),
+        .log = m_log,
         .console = m_console,
         .captureScreens =
             [this](bool allScreens) { return m_captureScreens(false, ScreenCaptureRace::maxDimension, allScreens); },
         .accessToken = [this] { return m_authManager.accessToken(); },
         .voice = *m_voice,
-        .armVoiceStateWatchdog = [this] { armVoiceStateWatchdog(); },
+        .turn = *this,
         .setLastCursorScreenCapture =
             [this](std::optional<CompanionScreenCapture> capture) { m_lastCursorScreenCapture = std::move(capture); },
         .setToolScreenshotScale =
@@ -312,20 +296,15 @@ std::unique_ptr<TurnAssembly> CompanionManager::makeTurnAssembly()
         .taskStore = [this]() -> AgentTaskStore& { return agentTaskStore(); },
         .setModel = [this](const QString& model) { claudeAPI().setModel(model); },
         .runAgentLoop =
-            [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history,
-                           QString userText, std::optional<QString> token,
-                           YorbAgentManager::SpeakInParallel speakInParallel, std::function<void()> onThinking,
-                           std::function<void()> onWorkBegan, YorbToolMode toolMode, CancelTokenPtr cancel) {
-                return yorbAgentManager().runNormalInteraction(
-                    std::move(images), std::move(systemPrompt), std::move(history), std::move(userText),
-                    std::move(token), noText, std::move(speakInParallel), std::move(onThinking), std::move(onWorkBegan),
-                    toolMode, std::move(cancel));
+            [this](AgentInteractionRequest request) {
+                return yorbAgentManager().runNormalInteraction(std::move(request));
             },
         .streamResponse =
-            [this, noText](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history,
-                           QString userText, std::optional<QString> token, CancelTokenPtr cancel) {
-                return claudeAPI().streamResponse(std::move(images), std::move(systemPrompt), std::move(history),
-                                                  std::move(userText), std::move(token), noText, std::move(cancel));
+            [this](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
+                   std::optional<QString> token, CancelTokenPtr cancel) {
+                return claudeAPI().streamResponse(
+                    std::move(images), std::move(systemPrompt), std::move(history), std::move(userText),
+                    std::move(token), [](const QString&) {}, std::move(cancel));
             },
         .speech = *m_speechOutput,
     });
@@ -336,7 +315,7 @@ std::unique_ptr<ReplyHandling> CompanionManager::makeReplyHandling(YorbActionToa
 {
     return std::make_unique<ReplyHandling>(ReplyHandling::Collaborators{
         .clock = m_clock,
-        .log = YorbDebugLog::shared(),
+        .log = m_log,
         .console = m_console,
         .analytics = *m_analytics,
         .speech = *m_speechOutput,
@@ -352,22 +331,14 @@ std::unique_ptr<ReplyHandling> CompanionManager::makeReplyHandling(YorbActionToa
         .answersInText = [this] { return currentTurnCameFromTyping() && isTypedReplyInTextEnabled(); },
         .typedPanel = [this]() -> TypedRequestPanel& { return textInputPanelController(); },
         .voice = *m_voice,
-        .scheduleTransientOverlayHide = [this] { scheduleTransientOverlayHide(); },
-        .cancelVoiceStateWatchdog = [this] { cancelVoiceStateWatchdog(); },
-        .showOverlay =
-            [this] {
-                if (!m_isOverlayVisible)
-                    showOverlayWithoutWelcome();
-            },
-        .startPointingTour = [this](QList<PointingStep> stops) { startPointingTour(std::move(stops)); },
-        .setScreenAnnotations =
-            [this](QList<ScreenAnnotation> annotations) { setScreenAnnotations(std::move(annotations)); },
+        .turn = *this,
+        .pointing = *this,
         .setImprovedText =
             [this](std::optional<QString> text) {
                 setCurrentImprovedText(text);
                 setLastImprovedText(std::move(text));
             },
-        .showPanel = [] { NotificationHub::shared().post(NotificationHub::ShowPanel); },
+        .panel = m_panel,
         .missionText = [this] { return yorbAgentManager().missionText(); },
         .taskContinuesPrevious = [this] { return yorbAgentManager().taskContinuesPrevious(); },
         .clearMissionText = [this] { yorbAgentManager().setMissionText(std::nullopt); },
@@ -408,7 +379,7 @@ void CompanionManager::start()
     if (m_isRunning)
         return;
     m_isRunning = true;
-    runDetached(readPermissionsAtStart());
+    runDetached(readPermissionsAtStart(), this);
     startAccessibilityPolling();
     m_dictationFollower->start();
     bindShortcutTransitions();
@@ -416,7 +387,7 @@ void CompanionManager::start()
     claudeAPI();
     bindAgentManager();
     bindIntegrations();
-    runDetached(refreshIntegrationsOnce());
+    runDetached(refreshIntegrationsOnce(), this);
     m_screenArrangement->start();
     emit isRunningChanged();
 }
@@ -428,7 +399,8 @@ QCoro::Task<> CompanionManager::readPermissionsAtStart()
     if (!self || !m_isRunning)
         co_return;
     printConsoleLine(QStringLiteral("🔑 Kolvi start — ") + m_permissions->describe(hasScreenContentPermission())
-                     + QStringLiteral(", onboarded: ") + flag(m_settings.value(Settings::hasCompletedOnboarding)));
+                     + QStringLiteral(", onboarded: ")
+                     + LogText::flag(m_settings.value(Settings::hasCompletedOnboarding)));
     if (shouldBringBackOverlay())
         showOverlayWithoutWelcome();
 }
@@ -517,15 +489,13 @@ void CompanionManager::handleTurnError(const TurnOutcome& outcome, const CancelT
 std::unique_ptr<TurnErrorHandling> CompanionManager::makeTurnErrorHandling()
 {
     return std::make_unique<TurnErrorHandling>(TurnErrorHandling::Collaborators{
-        .log = YorbDebugLog::shared(),
+        .log = m_log,
         .analytics = *m_analytics,
         .console = m_console,
         .silenceTurnSpeech = [this] { m_speechOutput->cancelTurnSpeech(); },
-        .speakWithSystemVoice = [this](const QString& text) { speakWithSystemVoice(text); },
         .resetAgentTask = [this] { yorbAgentManager().resetAgentTask(); },
         .voice = *m_voice,
-        .scheduleTransientOverlayHide = [this] { scheduleTransientOverlayHide(); },
-        .cancelVoiceStateWatchdog = [this] { cancelVoiceStateWatchdog(); },
+        .turn = *this,
     });
 }
 
@@ -537,7 +507,7 @@ void CompanionManager::continueTourAfterClick()
     // (a press, a new request, stop) ends it as well.
     if (superseded)
         connect(m_currentResponseTask.get(), &CancelToken::cancelled, superseded.get(), &CancelToken::cancel);
-    runDetached(runTourFollowUp(m_currentResponseTask));
+    runDetached(runTourFollowUp(m_currentResponseTask), this);
 }
 
 QCoro::Task<> CompanionManager::runTourFollowUp(CancelTokenPtr cancel)
@@ -567,13 +537,10 @@ std::unique_ptr<TourFollowUp> CompanionManager::makeTourFollowUp()
             [this](ConversationTurn exchange) {
                 ReplyHandling::appendToHistory(m_conversationHistory, std::move(exchange));
             },
-        .clearDetectedElement = [this] { clearDetectedElement(); },
-        .startPointingTour = [this](QList<PointingStep> stops) { startPointingTour(std::move(stops)); },
+        .pointing = *this,
         .speech = *m_speechPlayback,
-        .waitForSpeechToFinish =
-            [this](CancelTokenPtr cancel) { return m_speechOutput->waitForSpeechToFinish(std::move(cancel)); },
-        .speakWithSystemVoice = [this](const QString& text) { speakWithSystemVoice(text); },
-        .isCurrentTurn = [this](const CancelTokenPtr& cancel) { return m_currentResponseTask == cancel; },
+        .speechOutput = *m_speechOutput,
+        .turn = *this,
         .voice = *m_voice,
     });
 }
@@ -611,8 +578,8 @@ bool CompanionManager::isVoiceStateWatchdogArmed() const
 void CompanionManager::forceResetStuckTurn()
 {
     // Nothing is said to the user: every part of the turn is only brought back to rest.
-    YorbDebugLog::shared().log(YorbDebugLog::Category::error,
-                               QStringLiteral("watchdog fired — force-reset to idle after 90s with no progress"));
+    m_log.log(YorbDebugLog::Category::error,
+              QStringLiteral("watchdog fired — force-reset to idle after 90s with no progress"));
     printConsoleLine(
         QStringLiteral("⚠️ Voice pipeline watchdog fired — force-resetting to idle after 90s stuck"));
     cancelCurrentTurn();
@@ -628,14 +595,12 @@ std::unique_ptr<SpokenPresentations> CompanionManager::makeWalkthroughs(YorbKeyb
 {
     return std::make_unique<SpokenWalkthroughs>(SpokenWalkthroughs::Collaborators{
         .clock = m_clock,
-        .takeOverResponseTask = [this] { return takeOverResponseTask(); },
-        .finishResponseTask = [this](const CancelTokenPtr& task) { finishResponseTask(task); },
+        .turn = *this,
         .speak = [this](const QString& text,
                         CancelTokenPtr cancel) { return elevenLabsTTSClient().speak(text, std::move(cancel)); },
-        .waitForSpeechToFinish =
-            [this](CancelTokenPtr cancel) { return m_speechOutput->waitForSpeechToFinish(std::move(cancel)); },
-        .speakWithSystemVoice = [this](const QString& text) { speakWithSystemVoice(text); },
+        .speechOutput = *m_speechOutput,
         .voice = *m_voice,
+        .panel = m_panel,
         .keyboardHint = keyboardHint,
         .capabilitiesShowcase = showcase,
     });
@@ -657,7 +622,7 @@ void CompanionManager::finishResponseTask(const CancelTokenPtr& task)
 
 void CompanionManager::triggerOnboarding()
 {
-    NotificationHub::shared().post(NotificationHub::DismissPanel);
+    m_panel.dismissPanel();
     m_settings.setValue(Settings::hasCompletedOnboarding, true);
     m_analytics->send(QStringLiteral("onboarding_started"));
     showOverlayWithoutWelcome();
@@ -698,7 +663,7 @@ QCoro::Task<> CompanionManager::requestScreenContentPermission()
     printConsoleLine(QStringLiteral("🔑 Screen content capture result — width: %1, height: %2, didCapture: %3")
                          .arg(size.width())
                          .arg(size.height())
-                         .arg(flag(didCapture)));
+                         .arg(LogText::flag(didCapture)));
     setRequestingScreenContent(false);
     if (!didCapture)
         co_return;
@@ -853,7 +818,7 @@ void CompanionManager::startCapabilitiesIntro()
 void CompanionManager::startTurn(TurnRequest request)
 {
     m_currentResponseTask = CancelToken::create();
-    runDetached(runCompanionTurn(std::move(request)));
+    runDetached(runCompanionTurn(std::move(request)), this);
 }
 
 void CompanionManager::cutSpeech()
@@ -892,7 +857,7 @@ std::unique_ptr<MeetingFlow> CompanionManager::makeMeetingFlow(MemoryStore& memo
     });
     return std::make_unique<MeetingTranscriptionFlow>(MeetingTranscriptionFlow::Collaborators{
         .clock = m_clock,
-        .log = YorbDebugLog::shared(),
+        .log = m_log,
         .transcriber = m_meetingRecording->transcriber(),
         .pill = MeetingRecording::pill(),
         .isSupported = m_meetingRecording->isSupported(),
@@ -950,7 +915,7 @@ std::unique_ptr<UserStepGuide> CompanionManager::makeUserStepGuide(std::unique_p
     return std::make_unique<UserStepGuide>(
         UserStepGuide::Collaborators{
             .clock = m_clock,
-            .log = YorbDebugLog::shared(),
+            .log = m_log,
             .pointer = *m_pointerTour,
             .annotations = *m_annotations,
             .watchdog = *m_voiceStateWatchdogTask,
@@ -961,11 +926,7 @@ std::unique_ptr<UserStepGuide> CompanionManager::makeUserStepGuide(std::unique_p
             .resumeAgent =
                 [this](UserStepResumeOutcome outcome) { yorbAgentManager().resumeUserStep(std::move(outcome)); },
             .voice = *m_voice,
-            .showOverlay =
-                [this] {
-                    if (!m_isOverlayVisible)
-                        showOverlayWithoutWelcome();
-                },
+            .pointing = *this,
         },
         std::move(monitor));
 }
@@ -995,6 +956,12 @@ void CompanionManager::handleScreenParametersChange()
 void CompanionManager::showOverlayOnAllScreens()
 {
     m_overlayWindowManager->showOverlay(QGuiApplication::screens(), m_cursorState.get());
+}
+
+void CompanionManager::showOverlay()
+{
+    if (!m_isOverlayVisible)
+        showOverlayWithoutWelcome();
 }
 
 void CompanionManager::showOverlayWithoutWelcome()
@@ -1182,7 +1149,7 @@ void CompanionManager::publishSettings()
 
 YorbCursorColor CompanionManager::cursorColor() const
 {
-    return YorbCursorColor::current();
+    return YorbCursorColor::fromRawValue(m_settings.value(Settings::cursorColor)).value_or(YorbCursorColor());
 }
 
 void CompanionManager::setCursorColor(YorbCursorColor color)

@@ -2,7 +2,9 @@
 
 #include "agent/AgentResultPanelController.h"
 #include "app/shortcuts/PoclaPushToTalkShortcut.h"
+#include "companion/pointing/Pointing.h"
 #include "companion/turn/KeyChordHandler.h"
+#include "companion/turn/TurnControl.h"
 #include "llm/ConversationTurn.h"
 #include "overlay/windows/CompanionOverlayState.h"
 #include "overlay/windows/PointingTarget.h"
@@ -56,6 +58,7 @@ class MeetingRecording;
 class MemoryStore;
 class OnboardingState;
 class OverlayWindowManager;
+class PanelControl;
 class PermissionTracker;
 class PoclaDictationManager;
 class PointerTour;
@@ -85,6 +88,7 @@ class TypedRequestPanel;
 class UserStepGuide;
 class YorbActionToastPresenter;
 class YorbAgentManager;
+class YorbDebugLog;
 class YorbCapabilitiesShowcaseController;
 class YorbKeyboardHintController;
 class YorbMeetingStore;
@@ -95,7 +99,7 @@ struct SavedAgentTask;
 // and the overlay show: the voice state, the permissions, the pointing target, the onboarding values
 // and the settings. It is started when a user is signed in and stopped when nobody is; start and stop
 // may alternate any number of times. Each concern of a turn lives in a class of its own beside it.
-class CompanionManager : public QObject {
+class CompanionManager : public QObject, public TurnControl, public Pointing {
     Q_OBJECT
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
     Q_PROPERTY(kolvi::CompanionVoiceState voiceState READ voiceState NOTIFY voiceStateChanged)
@@ -189,8 +193,13 @@ public:
         // The pointer and screens the result cards are placed by (their clock is the companion's).
         AgentResultPanelController::Desktop agentCardDesktop;
         YorbActionToastPresenter* toasts = nullptr;
+        // The floating panel, given by the program shell that owns its window.
+        PanelControl* panel = nullptr;
         Console::Sink console;
         Clock* clock = nullptr;
+        // The user's settings and the diagnostic log.
+        Settings* settings = nullptr;
+        YorbDebugLog* log = nullptr;
     };
 
     CompanionManager(AuthManager& authManager, Dependencies dependencies, QObject* parent = nullptr);
@@ -234,12 +243,13 @@ public:
     QList<PointingStep> pendingPointingStepQueue() const;
     // Points at the first stop and queues the rest; a click of the user meanwhile asks the model
     // for the next step.
-    void startPointingTour(QList<PointingStep> stops);
+    void startPointingTour(QList<PointingStep> stops) override;
     void advancePointingTour();
-    void clearDetectedElement();
+    void clearDetectedElement() override;
     // The marks over the screens; a set clears itself after a while.
     QList<ScreenAnnotation> screenAnnotations() const;
-    void setScreenAnnotations(QList<ScreenAnnotation> annotations);
+    void setScreenAnnotations(QList<ScreenAnnotation> annotations) override;
+    void showOverlay() override;
     void clearScreenAnnotations();
 
     bool showOnboardingVideo() const;
@@ -301,13 +311,8 @@ public:
 
     // The last turn told the model about meeting transcription: a short yes now starts a meeting.
     bool didJustOfferMeetingTranscription() const { return m_didJustOfferMeetingTranscription; }
-    void setDidJustOfferMeetingTranscription(bool offered) { m_didJustOfferMeetingTranscription = offered; }
     // The JPEG of a circled screen region, waiting for the request it belongs to.
     std::optional<QByteArray> pendingFocusRegionImageData() const { return m_pendingFocusRegionImageData; }
-    void setPendingFocusRegionImageData(std::optional<QByteArray> imageData)
-    {
-        m_pendingFocusRegionImageData = std::move(imageData);
-    }
     // The floating result cards of agent tasks, at most four, newest on top.
     void presentAgentCard(const AgentTaskResult& result);
     // The task history's reopen: the task's card comes up and the panel closes.
@@ -332,19 +337,24 @@ public:
     // pointer comes up on every screen.
     void triggerOnboarding();
 
-    // After a turn, when the pointer is not meant to stay: the overlay goes once speech and pointing
-    // are over.
-    void scheduleTransientOverlayHide();
+    // The turn as a whole, as its parts ask it. After a turn, when the pointer is not meant to
+    // stay, the overlay goes once speech and pointing are over.
+    void startTurn(TurnRequest request) override;
+    void cancelCurrentTurn() override;
+    void silenceCompanion() override;
+    CancelTokenPtr takeOverResponseTask() override;
+    void finishResponseTask(const CancelTokenPtr& task) override;
+    bool isCurrentTurn(const CancelTokenPtr& task) const override { return m_currentResponseTask == task; }
+    void armVoiceStateWatchdog() override;
+    void cancelVoiceStateWatchdog() override;
+    void scheduleTransientOverlayHide() override;
+    void speakWithSystemVoice(const QString& text) override;
     bool isTransientOverlayHidePending() const;
     // The watchdog of a turn waits; it is paused while the user does a step.
     bool isVoiceStateWatchdogArmed() const;
 
-    // The early speech of the turns (acknowledgment, preambles) and their per-turn flags.
-    SpeechOutput& speechOutput() { return *m_speechOutput; }
     // Returns when the reply playing has ended or its wait was capped.
     QCoro::Task<> waitForSpeechToFinish();
-    // Starts the system voice; the end of the turn brings the state back to idle.
-    void speakWithSystemVoice(const QString& text);
     // The exchanges a new turn sends along, oldest first.
     QList<ConversationTurn> conversationHistory() const { return m_conversationHistory; }
     // The saved agent task that later agent turns continue.
@@ -409,12 +419,9 @@ private:
     void handlePushToTalkTransition(Transition transition);
     void handleDictationChordTransition(Transition transition);
     void toggleTextInputPanel();
-    void cancelCurrentTurn();
     void cutSpeech();
-    void silenceCompanion();
     void resetAfterStuckDictation();
     void clearPointing();
-    void startTurn(TurnRequest request);
     QCoro::Task<> speakScriptedLine(QString line);
     std::unique_ptr<MeetingFlow> makeMeetingFlow(MemoryStore& memory, YorbMeetingStore& meetings);
     KeyChordHandler::Collaborators
@@ -424,9 +431,6 @@ private:
     QCoro::Task<> runCompanionTurn(TurnRequest request);
     // Drops the short acknowledgment still being prepared and the deep-thinking label.
     void cancelAcknowledgment();
-    // Returns the voice state to idle should the turn that starts now hang.
-    void armVoiceStateWatchdog();
-    void cancelVoiceStateWatchdog();
     QCoro::Task<> handleReply(const TurnOutcome& outcome, CancelTokenPtr cancel);
     void handleTurnError(const TurnOutcome& outcome, const CancelTokenPtr& cancel);
     std::unique_ptr<TurnErrorHandling> makeTurnErrorHandling();
@@ -438,8 +442,6 @@ private:
     std::unique_ptr<ReplyHandling> makeReplyHandling(YorbActionToastPresenter& toasts, KnowledgeStores knowledge);
     std::unique_ptr<SpokenPresentations> makeWalkthroughs(YorbKeyboardHintController& keyboardHint,
                                                           YorbCapabilitiesShowcaseController& showcase);
-    CancelTokenPtr takeOverResponseTask();
-    void finishResponseTask(const CancelTokenPtr& task);
     void forceResetStuckTurn();
     QCoro::Task<> refreshIntegrationsOnce();
     QCoro::Task<> readPermissionsAtStart();
@@ -448,6 +450,7 @@ private:
     Clock& m_clock;
     Console::Sink m_console;
     Settings& m_settings;
+    YorbDebugLog& m_log;
     bool m_isRunning = false;
 
     // Shared with the parts of a turn, which move it on; published here.
@@ -494,6 +497,7 @@ private:
     ScreenCapture m_captureScreens;
     std::unique_ptr<ClipboardPaste> m_clipboardPaste;
     AgentTaskStore& m_agentTaskStore;
+    PanelControl& m_panel;
     std::unique_ptr<CompanionPromptBuilder> m_promptBuilder;
     std::unique_ptr<SpeechOutput> m_speechOutput;
     std::unique_ptr<TurnAssembly> m_turnAssembly;

@@ -78,9 +78,12 @@ TEST(AgentLoopOverHttp, ToolResultsGoBackWithTheImageBeforeTheTextAndTheirErrorF
     services.notifications = &hub;
     manager.setLoopServices(services);
 
-    const auto result =
-        finish(manager.runNormalInteraction({}, QStringLiteral("system"), {}, QStringLiteral("read /nope"),
-                                            QStringLiteral("token"), {}, {}, {}, {}, YorbToolMode::agentTask));
+    const auto result = finish(manager.runNormalInteraction({
+        .systemPrompt = QStringLiteral("system"),
+        .userTranscript = QStringLiteral("read /nope"),
+        .authorizationToken = QStringLiteral("token"),
+        .toolMode = YorbToolMode::agentTask,
+    }));
     ASSERT_TRUE(result) << "requests: " << server.requestsTo(QStringLiteral("/chat")).size()
                         << " console: " << recorder->console.join('|').toStdString();
     ASSERT_TRUE(result->isSuccess()) << result->error().description.toStdString();

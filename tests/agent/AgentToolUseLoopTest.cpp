@@ -206,8 +206,12 @@ protected:
 
     QCoro::Task<Result<AgentInteractionReply>> start(const QString& request)
     {
-        return manager.runNormalInteraction({}, QStringLiteral("system"), {}, request, QStringLiteral("token"), {}, {},
-                                            {}, {}, YorbToolMode::agentTask);
+        return manager.runNormalInteraction({
+            .systemPrompt = QStringLiteral("system"),
+            .userTranscript = request,
+            .authorizationToken = QStringLiteral("token"),
+            .toolMode = YorbToolMode::agentTask,
+        });
     }
 
     Result<AgentInteractionReply> run(const UserAction& whenAsked, std::function<void()> onWorkBegan = {})
@@ -218,12 +222,17 @@ protected:
         };
         QObject::connect(&manager, &YorbAgentManager::pendingConfirmationRequestChanged, &manager, act);
         QObject::connect(&manager, &YorbAgentManager::pendingUserClickRequestChanged, &manager, act);
-        return test::finish(manager.runNormalInteraction(
-            {}, QStringLiteral("system"), {}, QStringLiteral("tidy my desktop"), QStringLiteral("token"), {},
-            [this](const QString& text, bool isUserStep) {
-                spoken.append({text, isUserStep});
-            },
-            {}, std::move(onWorkBegan), YorbToolMode::agentTask));
+        return test::finish(manager.runNormalInteraction({
+            .systemPrompt = QStringLiteral("system"),
+            .userTranscript = QStringLiteral("tidy my desktop"),
+            .authorizationToken = QStringLiteral("token"),
+            .speakInParallel =
+                [this](const QString& text, bool isUserStep) {
+                    spoken.append({text, isUserStep});
+                },
+            .onWorkBegan = std::move(onWorkBegan),
+            .toolMode = YorbToolMode::agentTask,
+        }));
     }
 
     QTemporaryDir logDir;

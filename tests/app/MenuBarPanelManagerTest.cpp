@@ -3,6 +3,7 @@
 #include "ShellTestEnvironment.h"
 #include "app/CompanionComposition.h"
 #include "app/KeyablePanel.h"
+#include "app/PanelChannel.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
@@ -42,7 +43,8 @@ protected:
     std::unique_ptr<CompanionManager> built =
         CompanionComposition::build(auth, test::fakeCompanionParts(permissions, clock));
     CompanionManager& companion = *built;
-    MenuBarPanelManager manager{std::make_unique<StatusItem>(), companion, auth, clock};
+    PanelChannel companionRequests;
+    MenuBarPanelManager manager{std::make_unique<StatusItem>(), companion, companionRequests, auth, clock};
     QSignalSpy posted{&NotificationHub::shared(), &NotificationHub::posted};
 
     int postedCount(const QString& name) const
@@ -77,6 +79,23 @@ TEST_F(PanelManagerTest, ShowsTheSignInFormAndFitsItUnderTheTopOfTheScreen)
     NotificationHub::shared().post(NotificationHub::ShowPanel);
     clock.advance(0ms);
     EXPECT_EQ(postedCount(NotificationHub::PanelAnimateIn), 1);
+}
+
+TEST_F(PanelManagerTest, TheCompanionOpensThePanelTurnsItToItsCapabilitiesAndClosesIt)
+{
+    signIn();
+    companionRequests.showCapabilities();
+    EXPECT_EQ(manager.panelView(), nullptr) << "no panel is made only to turn a page";
+
+    companionRequests.showPanel();
+    clock.advance(0ms);
+    ASSERT_TRUE(manager.isPanelVisible());
+    companionRequests.showCapabilities();
+    EXPECT_EQ(manager.panelView()->router().currentPage(), PanelPageId::capabilities);
+
+    companionRequests.dismissPanel();
+    clock.advance(300ms);
+    EXPECT_FALSE(manager.isPanelVisible());
 }
 
 TEST_F(PanelManagerTest, TheTaskbarSwitchListsTheShownPanelInTheTaskbarAtOnce)

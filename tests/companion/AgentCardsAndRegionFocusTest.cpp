@@ -11,7 +11,6 @@
 #include "app/core/AuthManager.h"
 #include "companion/CompanionManager.h"
 #include "companion/turn/AgentCardStack.h"
-#include "platform/NotificationHub.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "support/FakeClock.h"
@@ -75,8 +74,6 @@ protected:
         companion = CompanionComposition::build(auth, std::move(dependencies));
         companion->start();
         settle();
-        QObject::connect(&NotificationHub::shared(), &NotificationHub::posted, &postings,
-                         [this](const QString& name) { posted << name; });
     }
 
     AgentCardStack& cards() { return companion->agentCards(); }
@@ -119,8 +116,6 @@ protected:
     std::shared_ptr<test::PressDesktop> desktop = std::make_shared<test::PressDesktop>();
     YorbActionToastPresenter toasts{clock, [] {}};
     QStringList sounds;
-    QStringList posted;
-    QObject postings;
     test::FakeKeySource* keySource = nullptr;
     test::FakeProvider* provider = nullptr;
     std::unique_ptr<CompanionManager> companion;
@@ -141,7 +136,7 @@ TEST_F(AgentCardsAndRegionFocusTest, ReopeningFiveTasksKeepsTheNewestFourStacked
     }
     EXPECT_EQ(face(ids[4]).titleText(), QStringLiteral("Task 5"));
     EXPECT_EQ(card(ids[4]).model().accentColor(), agentAccentColor(ids[4]));
-    EXPECT_EQ(posted.count(NotificationHub::DismissPanel), 5) << "every reopen closes the panel";
+    EXPECT_EQ(record->panel.requests.count(QStringLiteral("dismiss")), 5) << "every reopen closes the panel";
 }
 
 TEST_F(AgentCardsAndRegionFocusTest, ANewResultForAnOpenCardRefreshesItWhereItIs)

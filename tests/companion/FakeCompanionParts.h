@@ -11,6 +11,7 @@
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/system/CompanionPermissionProbe.h"
 #include "companion/system/ScreenContentProbe.h"
+#include "companion/turn/PanelControl.h"
 #include "llm/ClaudeAPI.h"
 #include "platform/ClockDelay.h"
 #include "speech/output/ElevenLabsTTSClient.h"
@@ -60,6 +61,16 @@ private:
 };
 
 // Everything the companion sent, said and asked for, for the test to look at.
+// What the companion asked of the floating panel, in order: "show", "dismiss", "capabilities".
+class RecordingPanel : public PanelControl {
+public:
+    void showPanel() override { requests.append(QStringLiteral("show")); }
+    void dismissPanel() override { requests.append(QStringLiteral("dismiss")); }
+    void showCapabilities() override { requests.append(QStringLiteral("capabilities")); }
+
+    QStringList requests;
+};
+
 struct CompanionRecord {
     // "event" or "event permission=value".
     QStringList events;
@@ -73,6 +84,7 @@ struct CompanionRecord {
     // The tour's click monitor and the user step's; a handler is empty while its monitor isn't running.
     MonitorRecord tourMonitor;
     MonitorRecord userStepMonitor;
+    RecordingPanel panel;
 };
 
 class RecordingAnalytics : public CompanionAnalytics {
@@ -194,6 +206,7 @@ inline CompanionManager::Dependencies fakeCompanionParts(std::shared_ptr<Permiss
     parts.systemVoice = std::make_unique<FakeSystemVoice>();
     parts.console = [record](const QString& line) { record->console.append(line); };
     parts.clock = &clock;
+    parts.panel = &record->panel;
     return parts;
 }
 

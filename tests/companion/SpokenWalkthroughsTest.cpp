@@ -13,7 +13,6 @@
 #include "overlay/headsup/YorbKeyboardHintController.h"
 #include "overlay/windows/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
-#include "platform/NotificationHub.h"
 #include "speech/dictation/DictationEngineFakes.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "support/FakeClock.h"
@@ -44,8 +43,6 @@ protected:
         systemVoice = voice.get();
         dependencies.systemVoice = std::move(voice);
         companion = CompanionComposition::build(auth, std::move(dependencies));
-        QObject::connect(&NotificationHub::shared(), &NotificationHub::posted, &notificationsContext,
-                         [this](const QString& name) { notifications.append(name); });
         QObject::connect(companion.get(), &CompanionManager::voiceStateChanged, &notificationsContext,
                          [this](CompanionVoiceState state) { voiceStates.append(state); });
     }
@@ -70,7 +67,6 @@ protected:
     test::FakeSystemVoice* systemVoice = nullptr;
     std::unique_ptr<CompanionManager> companion;
     QObject notificationsContext;
-    QStringList notifications;
     QList<CompanionVoiceState> voiceStates;
 };
 
@@ -94,7 +90,7 @@ TEST(SpokenWalkthroughEstimate, TheSystemVoiceIsGivenTwoPointSixWordsASecondAndA
 TEST_F(SpokenWalkthroughsTest, TheKeyWalkthroughLightsEachChordForItsLineThenHidesTheHintAndEndsIdle)
 {
     companion->startKeyboardShortcutWalkthrough();
-    EXPECT_EQ(notifications, QStringList{NotificationHub::DismissPanel}) << "the panel must not cover the keys";
+    EXPECT_EQ(record->panel.requests, QStringList{QStringLiteral("dismiss")}) << "the panel must not cover the keys";
     EXPECT_TRUE(companion->isTurnRunning());
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::responding);
     ASSERT_TRUE(hintIsUp());
@@ -161,7 +157,7 @@ TEST_F(SpokenWalkthroughsTest, TheCapabilitiesIntroductionPresentsTheCardsInOrde
     QObject::connect(&showcase.state(), &YorbCapabilitiesShowcaseState::highlightedIndexChanged, &notificationsContext,
                      [&] { highlights.append(showcase.state().highlightedIndex()); });
     companion->startCapabilitiesIntro();
-    EXPECT_EQ(notifications, (QStringList{NotificationHub::ShowPanel, NotificationHub::ShowCapabilities}));
+    EXPECT_EQ(record->panel.requests, (QStringList{QStringLiteral("show"), QStringLiteral("capabilities")}));
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::responding);
     EXPECT_EQ(showcase.state().highlightedIndex(), std::nullopt);
 
@@ -197,7 +193,7 @@ TEST_F(SpokenWalkthroughsTest, StartingTheIntroductionAgainEndsTheFirstWithoutCl
 TEST_F(SpokenWalkthroughsTest, StartingOnboardingClosesThePanelRecordsItAndBringsUpThePointer)
 {
     companion->triggerOnboarding();
-    EXPECT_EQ(notifications, QStringList{NotificationHub::DismissPanel});
+    EXPECT_EQ(record->panel.requests, QStringList{QStringLiteral("dismiss")});
     EXPECT_TRUE(Settings::shared().value(Settings::hasCompletedOnboarding));
     EXPECT_EQ(record->events, QStringList{QStringLiteral("onboarding_started")});
     EXPECT_TRUE(companion->isOverlayVisible());

@@ -2,6 +2,7 @@
 
 #include "app/core/YorbDebugLog.h"
 #include "companion/pointing/PointerTour.h"
+#include "companion/pointing/Pointing.h"
 #include "companion/pointing/ScreenAnnotationPublisher.h"
 #include "companion/pointing/UserStepMarks.h"
 #include "companion/pointing/UserStepWatcher.h"
@@ -118,7 +119,7 @@ void UserStepGuide::handleUserStepRequest(const std::optional<UserClickRequest>&
 
 void UserStepGuide::enterStep()
 {
-    m_collaborators.showOverlay();
+    m_collaborators.pointing.showOverlay();
     m_collaborators.voice.setState(CompanionVoiceState::awaitingUserStep);
 }
 

@@ -18,6 +18,7 @@
 
 namespace kolvi {
 
+class Pointing;
 class GlobalClickMonitor;
 class PointerTour;
 class ScreenAnnotationPublisher;
@@ -55,7 +56,7 @@ public:
         // Where the turn is; the parts move it on.
         VoiceState& voice;
         // Shows the overlay when it is hidden, without its first-appearance welcome.
-        std::function<void()> showOverlay;
+        Pointing& pointing;
     };
 
     UserStepGuide(Collaborators collaborators, std::unique_ptr<GlobalClickMonitor> monitor, QObject* parent = nullptr);

@@ -2,7 +2,7 @@
 
 #include "app/core/YorbDebugLog.h"
 #include "companion/prompts/CompanionPromptTexts.h"
-#include "companion/prompts/RequestPhrases.h"
+#include "platform/LogText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,17 +15,12 @@ using Texts = CompanionPromptTexts;
 
 const QString blockSeparator = QStringLiteral("\n\n");
 
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 QString fieldDescription(const std::optional<FocusedTextInputInfo>& fieldInfo)
 {
     QStringList descriptions;
     const auto describe = [&](const QString& name, const std::optional<QString>& value) {
         if (value && !value->trimmed().isEmpty())
-            descriptions.append(name + quoted(*value));
+            descriptions.append(name + LogText::quoted(*value));
     };
     if (fieldInfo) {
         describe(QStringLiteral("placeholder: "), fieldInfo->placeholderText);
@@ -62,10 +57,7 @@ CompanionPromptBuilder::SystemPrompt CompanionPromptBuilder::withContextBlocks(c
 
     if (request.supportsMeetingTranscription) {
         prompt.text += Texts::meetingNoToolPromptBlock;
-        const QString lowered = request.transcript.toLower();
-        const bool mentionsMeetings = std::any_of(Texts::meetingRequestWords.begin(), Texts::meetingRequestWords.end(),
-                                                  [&](const QString& word) { return lowered.contains(word); });
-        if (mentionsMeetings) {
+        if (request.traits.mentionsMeetings) {
             prompt.text += Texts::meetingCapabilityPromptBlock;
             prompt.didOfferMeetingTranscription = true;
             logRoute(QStringLiteral("meeting capability info injected"));
@@ -78,7 +70,7 @@ CompanionPromptBuilder::SystemPrompt CompanionPromptBuilder::withContextBlocks(c
 // one-off roast.
 QString CompanionPromptBuilder::humourBlocks(const Request& request) const
 {
-    if (RequestPhrases::isJokeRequest(request.transcript)) {
+    if (request.traits.isJokeRequest) {
         m_log.log(YorbDebugLog::Category::route, QStringLiteral("joke request injected (roast opener suppressed)"));
         return request.isRoastModeEnabled ? Texts::jokeRequestPromptBlock + Texts::jokeRoastModePromptBlock
                                           : Texts::jokeRequestPromptBlock;
@@ -87,7 +79,7 @@ QString CompanionPromptBuilder::humourBlocks(const Request& request) const
         m_log.log(YorbDebugLog::Category::route, QStringLiteral("roast mode injected (toggle on)"));
         return Texts::roastModePromptBlock;
     }
-    if (RequestPhrases::isRoastRequest(request.transcript)) {
+    if (request.traits.isRoastRequest) {
         m_log.log(YorbDebugLog::Category::route, QStringLiteral("one-off roast injected"));
         return Texts::oneOffRoastPromptBlock;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companion/prompts/RequestTraits.h"
 #include "knowledge/KnowledgeStores.h"
 #include "speech/focus/FocusedTextInputInfo.h"
 
@@ -21,6 +22,7 @@ public:
     // What the turn knows of its request.
     struct Request {
         QString transcript;
+        RequestTraits traits;
         // The application in front at the press.
         std::optional<QString> frontBundleIdentifier;
         bool isRoastModeEnabled = false;

@@ -1,6 +1,9 @@
 #include "companion/prompts/RequestPhrases.h"
 
+#include "companion/prompts/CompanionPromptTexts.h"
 #include "companion/prompts/PhraseText.h"
+
+#include <algorithm>
 
 namespace kolvi {
 
@@ -9,10 +12,9 @@ using PhraseText::wordCount;
 
 namespace {
 
-bool isShortRequestFor(const QString& transcript, const QStringList& phrases)
+bool containsAnyWord(const QString& lowered, const QStringList& words)
 {
-    const QString text = PhraseText::normalized(transcript);
-    return wordCount(text) <= 10 && containsAny(text, phrases);
+    return std::any_of(words.begin(), words.end(), [&](const QString& word) { return lowered.contains(word); });
 }
 
 } // namespace
@@ -155,40 +157,22 @@ const QStringList RequestPhrases::greetingOrThanksPhrases = {
     QStringLiteral("goodnight"),
 };
 
-bool RequestPhrases::wantsGuidedWalkthrough(const QString& transcript)
+RequestTraits RequestPhrases::traitsOf(const QString& transcript)
 {
-    return containsAny(transcript.toLower(), walkthroughPhrases);
-}
-
-bool RequestPhrases::mentionsOtherScreens(const QString& transcript)
-{
-    return containsAny(transcript.toLower(), otherScreenPhrases);
-}
-
-bool RequestPhrases::isTextImprovementRequest(const QString& transcript)
-{
-    return containsAny(transcript.toLower(), improvementPhrases);
-}
-
-bool RequestPhrases::isVisualHelpRequest(const QString& transcript)
-{
-    return containsAny(transcript.toLower(), visualHelpPhrases);
-}
-
-bool RequestPhrases::isJokeRequest(const QString& transcript)
-{
-    return isShortRequestFor(transcript, jokePhrases);
-}
-
-bool RequestPhrases::isRoastRequest(const QString& transcript)
-{
-    return isShortRequestFor(transcript, roastPhrases);
-}
-
-bool RequestPhrases::isGreetingOrThanks(const QString& transcript)
-{
-    const QString text = PhraseText::normalizedWithoutPunctuation(transcript);
-    return wordCount(text) <= 3 && greetingOrThanksPhrases.contains(text);
+    const QString lowered = transcript.toLower();
+    const QString normalized = PhraseText::normalized(transcript);
+    const bool isShort = wordCount(normalized) <= 10;
+    const QString bare = PhraseText::normalizedWithoutPunctuation(transcript);
+    return RequestTraits{
+        .wantsGuidedWalkthrough = containsAny(lowered, walkthroughPhrases),
+        .mentionsOtherScreens = containsAny(lowered, otherScreenPhrases),
+        .isTextImprovementRequest = containsAny(lowered, improvementPhrases),
+        .isVisualHelpRequest = containsAny(lowered, visualHelpPhrases),
+        .isJokeRequest = isShort && containsAny(normalized, jokePhrases),
+        .isRoastRequest = isShort && containsAny(normalized, roastPhrases),
+        .isGreetingOrThanks = wordCount(bare) <= 3 && greetingOrThanksPhrases.contains(bare),
+        .mentionsMeetings = containsAnyWord(lowered, CompanionPromptTexts::meetingRequestWords),
+    };
 }
 
 } // namespace kolvi

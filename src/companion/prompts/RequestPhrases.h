@@ -1,5 +1,7 @@
 #pragma once
 
+#include "companion/prompts/RequestTraits.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,15 +19,10 @@ public:
     static const QStringList roastPhrases;
     static const QStringList greetingOrThanksPhrases;
 
-    static bool wantsGuidedWalkthrough(const QString& transcript);
-    static bool mentionsOtherScreens(const QString& transcript);
-    static bool isTextImprovementRequest(const QString& transcript);
-    static bool isVisualHelpRequest(const QString& transcript);
-    // At most ten words.
-    static bool isJokeRequest(const QString& transcript);
-    static bool isRoastRequest(const QString& transcript);
-    // The whole request, at most three words, is one greeting or thanks.
-    static bool isGreetingOrThanks(const QString& transcript);
+    // What the phrase tables say about one text. Walkthrough, screens, improvement and visual help
+    // match anywhere in the text; a joke or roast is asked for in at most ten words; a greeting or
+    // thanks is the whole request, at most three words.
+    static RequestTraits traitsOf(const QString& transcript);
 };
 
 } // namespace kolvi

@@ -3,21 +3,13 @@
 #include "agent/AgentAccentColor.h"
 #include "agent/SavedAgentTask.h"
 #include "companion/state/VoiceState.h"
+#include "platform/DetachedTask.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "ui/OwnWindow.h"
 
 #include <QPointer>
 
 namespace kolvi {
-
-namespace {
-
-// A recording that runs to its end on its own; it checks that the stack still lives.
-void runDetached(QCoro::Task<>)
-{
-}
-
-} // namespace
 
 void AgentCardStack::LaterDeleter::operator()(AgentResultPanelController* controller) const
 {
@@ -105,7 +97,7 @@ void AgentCardStack::removeAgentCard(const QUuid& taskID)
 void AgentCardStack::reopenSavedAgentTask(const SavedAgentTask& task)
 {
     presentAgentCard(AgentTaskResult{QUuid::createUuid(), task.id, task.title, task.summary});
-    m_collaborators.dismissPanel();
+    m_collaborators.panel.dismissPanel();
 }
 
 void AgentCardStack::beginAgentCardFollowUp(const QUuid& taskID)
@@ -130,7 +122,7 @@ void AgentCardStack::beginAgentCardFollowUp(const QUuid& taskID)
                 self->handleAgentCardFollowUp(text, taskID);
         },
     };
-    runDetached(recordFollowUp(taskID, std::move(callbacks)));
+    runDetached(recordFollowUp(taskID, std::move(callbacks)), this);
 }
 
 QCoro::Task<> AgentCardStack::recordFollowUp(QUuid taskID, PoclaDictationDraftCallbacks callbacks)

@@ -3,6 +3,7 @@
 #include "agent/AgentResultPanelController.h"
 #include "agent/AgentTaskResult.h"
 #include "companion/turn/KeyChordHandler.h"
+#include "companion/turn/PanelControl.h"
 #include "overlay/windows/CompanionVoiceState.h"
 #include "speech/dictation/DictationTypes.h"
 
@@ -36,8 +37,8 @@ public:
         std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds lead)> playSound;
         // The dispatcher, for the words of a card's follow-up: they continue that task.
         std::function<void(const QString& text, const QUuid& agentTaskID)> handleFollowUp;
-        // Closes the floating panel, so a reopened card can be seen.
-        std::function<void()> dismissPanel;
+        // Closed so a reopened card can be seen.
+        PanelControl& panel;
     };
 
     static constexpr int maxOpenAgentCards = 4;

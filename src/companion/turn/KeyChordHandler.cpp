@@ -3,6 +3,8 @@
 #include "companion/state/OnboardingState.h"
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/turn/PreparedScreenCapture.h"
+#include "companion/turn/TurnControl.h"
+#include "platform/DetachedTask.h"
 #include "platform/GraphemeText.h"
 #include "speech/dictation/PoclaDictationManager.h"
 
@@ -11,11 +13,6 @@
 namespace kolvi {
 
 namespace {
-
-// A start that runs to its end on its own; the release cancels it through its token.
-void runDetached(QCoro::Task<>)
-{
-}
 
 struct ChordTexts {
     QString stuckLine;
@@ -76,13 +73,13 @@ void KeyChordHandler::press(Chord chord)
         chord, chord == Chord::pushToTalk ? m_collaborators.improvedTextToContinue() : std::nullopt);
     m_collaborators.cancelTransientOverlayHide();
     m_collaborators.showOverlayForPress();
-    m_collaborators.dismissPanel();
+    m_collaborators.panel.dismissPanel();
     // Push-to-talk while an agent waits for the user to do a step is the answer to that step: the
     // turn that waits, and what it points at, stay. Dictation always starts afresh, the agent
     // included, so the dictated text goes into the field and not to a step that waits.
     const bool keepsTurn = chord == Chord::pushToTalk && m_collaborators.isUserStepWaiting();
     if (!keepsTurn)
-        m_collaborators.cancelTurn();
+        m_collaborators.turn.cancelCurrentTurn();
     if (chord == Chord::dictation)
         m_collaborators.resetAgent();
     m_collaborators.cutSpeech();
@@ -132,7 +129,8 @@ void KeyChordHandler::startDictation(Chord chord)
         },
     };
     runDetached(m_collaborators.dictation.startShortcutDictation(QString(), std::move(callbacks),
-                                                                 m_pendingKeyboardShortcutStartTask));
+                                                                 m_pendingKeyboardShortcutStartTask),
+                this);
 }
 
 void KeyChordHandler::release(Chord chord)

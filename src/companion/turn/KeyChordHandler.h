@@ -2,6 +2,7 @@
 
 #include "app/shortcuts/PoclaPushToTalkShortcut.h"
 #include "companion/system/PressTimeSnapshot.h"
+#include "companion/turn/PanelControl.h"
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -16,6 +17,7 @@
 
 namespace kolvi {
 
+class TurnControl;
 class CompanionAnalytics;
 class OnboardingState;
 class PoclaDictationManager;
@@ -55,9 +57,9 @@ public:
         std::function<void()> cancelTransientOverlayHide;
         // Shows the overlay, without its welcome, where the companion cursor is off and it is hidden.
         std::function<void()> showOverlayForPress;
-        std::function<void()> dismissPanel;
+        PanelControl& panel;
         std::function<bool()> isUserStepWaiting;
-        std::function<void()> cancelTurn;
+        TurnControl& turn;
         // Ends the agent's task; a step that waits for the user ends with it.
         std::function<void()> resetAgent;
         std::function<void()> cutSpeech;

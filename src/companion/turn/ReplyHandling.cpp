@@ -2,12 +2,14 @@
 
 #include "agent/AgentTaskStore.h"
 #include "app/core/YorbDebugLog.h"
+#include "companion/pointing/Pointing.h"
 #include "companion/pointing/TagPlacement.h"
 #include "companion/services/SpeechPlayback.h"
 #include "companion/state/VoiceState.h"
 #include "companion/system/ClipboardPaste.h"
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/turn/SpeechOutput.h"
+#include "companion/turn/TurnControl.h"
 #include "overlay/panels/TypedRequestPanel.h"
 #include "platform/GraphemeText.h"
 
@@ -117,7 +119,7 @@ QCoro::Task<> ReplyHandling::dictate(TurnOutcome outcome, CancelTokenPtr cancel)
     m_c.console(QStringLiteral("⌨️ Dictation: pasting to app=")
                 + (front && !front->name.isEmpty() ? front->name : QStringLiteral("nil")));
     if (text.isEmpty()) {
-        m_c.cancelVoiceStateWatchdog();
+        m_c.turn.cancelVoiceStateWatchdog();
         comeToRest();
         co_return;
     }
@@ -129,7 +131,7 @@ QCoro::Task<> ReplyHandling::dictate(TurnOutcome outcome, CancelTokenPtr cancel)
     const std::optional<Result<>> confirmed = co_await confirming;
     if (!confirmed)
         co_return;
-    m_c.cancelVoiceStateWatchdog();
+    m_c.turn.cancelVoiceStateWatchdog();
     comeToRest();
 }
 
@@ -148,7 +150,7 @@ QCoro::Task<> ReplyHandling::improve(TurnOutcome outcome, CancelTokenPtr cancel)
     if (!improved.improvedText.isEmpty()) {
         m_c.paste.writeClipboard(improved.improvedText);
         m_c.setImprovedText(improved.improvedText);
-        m_c.showPanel();
+        m_c.panel.showPanel();
         if (outcome.request.frontApplication)
             m_c.paste.activate(*outcome.request.frontApplication);
     } else {
@@ -166,13 +168,13 @@ QCoro::Task<> ReplyHandling::improve(TurnOutcome outcome, CancelTokenPtr cancel)
             m_c.speech.speakWithSystemVoice(improved.spokenText);
     }
     comeToRest();
-    m_c.cancelVoiceStateWatchdog();
+    m_c.turn.cancelVoiceStateWatchdog();
 }
 
 void ReplyHandling::comeToRest()
 {
     m_c.voice.setState(CompanionVoiceState::idle);
-    m_c.scheduleTransientOverlayHide();
+    m_c.turn.scheduleTransientOverlayHide();
 }
 
 QCoro::Task<> ReplyHandling::answer(TurnOutcome outcome, Reply reply, CancelTokenPtr cancel)
@@ -219,7 +221,7 @@ void ReplyHandling::pointAt(const Reply& reply, const QList<CompanionScreenCaptu
         m_c.console(QStringLiteral("🎯 Element pointing: no target"));
         return;
     }
-    m_c.showOverlay();
+    m_c.pointing.showOverlay();
     m_c.voice.setState(CompanionVoiceState::idle);
     // The first tag as written names the target, even when it could not be placed.
     m_c.analytics.send(QStringLiteral("element_pointed"),
@@ -230,7 +232,7 @@ void ReplyHandling::pointAt(const Reply& reply, const QList<CompanionScreenCaptu
         labels.append(labelOrMark(tag));
     m_c.console(QStringLiteral("🎯 Element pointing: %1 step(s) — ").arg(stops.size())
                 + labels.join(QStringLiteral(" → ")));
-    m_c.startPointingTour(stops);
+    m_c.pointing.startPointingTour(stops);
 }
 
 QList<ScreenAnnotation> ReplyHandling::prepareAnnotations(const Reply& reply,
@@ -238,7 +240,7 @@ QList<ScreenAnnotation> ReplyHandling::prepareAnnotations(const Reply& reply,
 {
     QList<ScreenAnnotation> annotations = TagPlacement::screenAnnotations(reply.annotationTags, captures);
     if (!annotations.isEmpty()) {
-        m_c.showOverlay();
+        m_c.pointing.showOverlay();
         m_c.console(QStringLiteral("🟦 Screen annotations: %1").arg(annotations.size()));
     }
     return annotations;
@@ -330,7 +332,7 @@ QCoro::Task<std::optional<Result<>>> ReplyHandling::speakAndHearOut(QCoro::Task<
 void ReplyHandling::publishAnnotations(const QList<ScreenAnnotation>& annotations)
 {
     if (!annotations.isEmpty())
-        m_c.setScreenAnnotations(annotations);
+        m_c.pointing.setScreenAnnotations(annotations);
 }
 
 void ReplyHandling::keepSavedTask(const TurnRequest& request, const ConversationTurn& exchange, const QString& spoken)
@@ -382,9 +384,9 @@ void ReplyHandling::finishAgentTurn(const CancelTokenPtr& cancel)
         return;
     m_c.voice.setState(CompanionVoiceState::idle);
     m_c.clearMissionText();
-    m_c.scheduleTransientOverlayHide();
+    m_c.turn.scheduleTransientOverlayHide();
     m_c.log.endInteraction(QStringLiteral("done"));
-    m_c.cancelVoiceStateWatchdog();
+    m_c.turn.cancelVoiceStateWatchdog();
 }
 
 } // namespace kolvi

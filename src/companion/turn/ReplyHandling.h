@@ -2,6 +2,7 @@
 
 #include "agent/AgentTaskResult.h"
 #include "companion/prompts/ReplyTagParser.h"
+#include "companion/turn/PanelControl.h"
 #include "companion/turn/TurnOutcome.h"
 #include "llm/ConversationTurn.h"
 #include "overlay/windows/CompanionVoiceState.h"
@@ -26,6 +27,8 @@
 
 namespace kolvi {
 
+class Pointing;
+class TurnControl;
 class AgentTaskStore;
 class ClipboardPaste;
 class CompanionAnalytics;
@@ -86,15 +89,13 @@ public:
         std::function<TypedRequestPanel&()> typedPanel;
         // Where the turn is; the parts move it on.
         VoiceState& voice;
-        std::function<void()> scheduleTransientOverlayHide;
-        std::function<void()> cancelVoiceStateWatchdog;
-        // Shows the overlay on every screen, without its welcome, unless it is visible already.
-        std::function<void()> showOverlay;
-        std::function<void(QList<PointingStep>)> startPointingTour;
-        std::function<void(QList<ScreenAnnotation>)> setScreenAnnotations;
+        // The overlay's hide and the watchdog follow the turn's end.
+        TurnControl& turn;
+        // The overlay, the pointer's tour and the marks.
+        Pointing& pointing;
         // The panel's improved text and the one the next follow-up improves.
         std::function<void(std::optional<QString>)> setImprovedText;
-        std::function<void()> showPanel;
+        PanelControl& panel;
         // The agent's mission label of the turn, its [MISSION-CONTINUE], and clearing the label.
         std::function<std::optional<QString>()> missionText;
         std::function<bool()> taskContinuesPrevious;

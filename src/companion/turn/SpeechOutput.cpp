@@ -2,7 +2,6 @@
 
 #include "app/core/YorbDebugLog.h"
 #include "companion/prompts/ReplyTagParser.h"
-#include "companion/prompts/RequestPhrases.h"
 #include "companion/services/SpeechPlayback.h"
 #include "companion/state/VoiceState.h"
 #include "platform/ClockDelay.h"
@@ -72,11 +71,12 @@ void SpeechOutput::resetForTurn(CancelTokenPtr turnCancel)
     m_preambleCancel = tokenOfTurn();
 }
 
-void SpeechOutput::startAcknowledgment(const QString& transcript, const std::optional<QString>& token)
+void SpeechOutput::startAcknowledgment(const QString& transcript, const RequestTraits& traits,
+                                       const std::optional<QString>& token)
 {
     if (!token || token->isEmpty() || m_c.answersInText())
         return;
-    if (RequestPhrases::isGreetingOrThanks(transcript)) {
+    if (traits.isGreetingOrThanks) {
         logRoute(QStringLiteral("ack skipped (greeting — the answer is the greeting)"));
         return;
     }

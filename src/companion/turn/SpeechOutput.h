@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companion/prompts/RequestTraits.h"
 #include "companion/turn/CancellableTask.h"
 #include "llm/ConversationTurn.h"
 #include "overlay/windows/CompanionVoiceState.h"
@@ -70,7 +71,8 @@ public:
 
     // Starts the acknowledgment of a turn unless it has no token, is answered in text, or is a
     // greeting; replaces the one of the turn before.
-    void startAcknowledgment(const QString& transcript, const std::optional<QString>& token);
+    void startAcknowledgment(const QString& transcript, const RequestTraits& traits,
+                             const std::optional<QString>& token);
     void cancelAcknowledgment();
     // Ends every preamble of the turn that has not started speaking.
     void cancelAgentPreambles();

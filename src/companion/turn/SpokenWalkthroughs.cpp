@@ -1,27 +1,20 @@
 #include "companion/turn/SpokenWalkthroughs.h"
 
 #include "companion/state/VoiceState.h"
+#include "companion/turn/SpeechOutput.h"
+#include "companion/turn/TurnControl.h"
 #include "overlay/headsup/CapabilityShowcaseItem.h"
 #include "overlay/headsup/KeyboardShortcutHint.h"
 #include "overlay/headsup/YorbCapabilitiesShowcaseController.h"
 #include "overlay/headsup/YorbKeyboardHintController.h"
 #include "platform/ClockDelay.h"
-#include "platform/NotificationHub.h"
+#include "platform/DetachedTask.h"
 
 #include <QPointer>
 
 #include <algorithm>
 
 namespace kolvi {
-
-namespace {
-
-// A presentation runs to its end on its own; its token ends it early.
-void runDetached(QCoro::Task<>)
-{
-}
-
-} // namespace
 
 SpokenWalkthroughs::SpokenWalkthroughs(Collaborators collaborators, QObject* parent)
     : QObject(parent)
@@ -31,17 +24,17 @@ SpokenWalkthroughs::SpokenWalkthroughs(Collaborators collaborators, QObject* par
 
 void SpokenWalkthroughs::startKeyboardShortcutWalkthrough()
 {
-    CancelTokenPtr cancel = m_collaborators.takeOverResponseTask();
-    NotificationHub::shared().post(NotificationHub::DismissPanel);
-    runDetached(runKeyboardShortcutIntro(std::move(cancel)));
+    CancelTokenPtr cancel = m_collaborators.turn.takeOverResponseTask();
+    m_collaborators.panel.dismissPanel();
+    runDetached(runKeyboardShortcutIntro(std::move(cancel)), this);
 }
 
 void SpokenWalkthroughs::startCapabilitiesIntro()
 {
-    CancelTokenPtr cancel = m_collaborators.takeOverResponseTask();
-    NotificationHub::shared().post(NotificationHub::ShowPanel);
-    NotificationHub::shared().post(NotificationHub::ShowCapabilities);
-    runDetached(runCapabilitiesIntro(std::move(cancel)));
+    CancelTokenPtr cancel = m_collaborators.turn.takeOverResponseTask();
+    m_collaborators.panel.showPanel();
+    m_collaborators.panel.showCapabilities();
+    runDetached(runCapabilitiesIntro(std::move(cancel)), this);
 }
 
 QCoro::Task<> SpokenWalkthroughs::runKeyboardShortcutIntro(CancelTokenPtr cancel)
@@ -77,7 +70,7 @@ QCoro::Task<> SpokenWalkthroughs::runKeyboardShortcutIntro(CancelTokenPtr cancel
     if (!self || cancel->isCancelled())
         co_return;
     m_collaborators.voice.setState(CompanionVoiceState::idle);
-    m_collaborators.finishResponseTask(cancel);
+    m_collaborators.turn.finishResponseTask(cancel);
 }
 
 QCoro::Task<> SpokenWalkthroughs::runCapabilitiesIntro(CancelTokenPtr cancel)
@@ -108,7 +101,7 @@ QCoro::Task<> SpokenWalkthroughs::runCapabilitiesIntro(CancelTokenPtr cancel)
     if (!self || cancel->isCancelled())
         co_return;
     m_collaborators.voice.setState(CompanionVoiceState::idle);
-    m_collaborators.finishResponseTask(cancel);
+    m_collaborators.turn.finishResponseTask(cancel);
 }
 
 QCoro::Task<> SpokenWalkthroughs::speakScriptedLine(QString text, CancelTokenPtr cancel)
@@ -119,7 +112,7 @@ QCoro::Task<> SpokenWalkthroughs::speakScriptedLine(QString text, CancelTokenPtr
     if (!self)
         co_return;
     if (spoken.isSuccess()) {
-        QCoro::Task<> playing = m_collaborators.waitForSpeechToFinish(cancel);
+        QCoro::Task<> playing = m_collaborators.speechOutput.waitForSpeechToFinish(cancel);
         co_await playing;
         co_return;
     }
@@ -127,7 +120,7 @@ QCoro::Task<> SpokenWalkthroughs::speakScriptedLine(QString text, CancelTokenPtr
         co_return;
     // The speech service failed: the system voice says the line, and the walkthrough goes on after
     // the time it is taken to need, since its end is not reported.
-    m_collaborators.speakWithSystemVoice(text);
+    m_collaborators.turn.speakWithSystemVoice(text);
     QCoro::Task<> estimate = pause(systemVoiceEstimate(text), cancel);
     co_await estimate;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companion/turn/PanelControl.h"
 #include "companion/turn/SpokenPresentations.h"
 #include "overlay/windows/CompanionVoiceState.h"
 #include "platform/CancelToken.h"
@@ -15,6 +16,8 @@
 
 namespace kolvi {
 
+class SpeechOutput;
+class TurnControl;
 class VoiceState;
 class YorbCapabilitiesShowcaseController;
 class YorbKeyboardHintController;
@@ -41,19 +44,16 @@ public:
 
     struct Collaborators {
         Clock& clock;
-        // Ends the turn or presentation in progress (its watchdog included), releases the agent's
-        // task, silences the speech still playing, and gives the token of the new current task.
-        std::function<CancelTokenPtr()> takeOverResponseTask;
-        // The presentation of this token has ended on its own; it is no longer the current task.
-        std::function<void(const CancelTokenPtr&)> finishResponseTask;
+        // A presentation takes the current response task over, and gives it back when it ends on
+        // its own; a line the speech service can't speak goes to the system voice.
+        TurnControl& turn;
         // Fetches and starts the speech of a line; success once it plays.
         std::function<QCoro::Task<Result<>>(const QString& text, CancelTokenPtr cancel)> speak;
-        // Returns once the speech started by speak has been played, or cancel fired.
-        std::function<QCoro::Task<>(CancelTokenPtr cancel)> waitForSpeechToFinish;
-        // Speaks through the system voice and returns at once; the voice state becomes responding.
-        std::function<void(const QString& text)> speakWithSystemVoice;
+        // Waits for the speech started by speak to be played.
+        SpeechOutput& speechOutput;
         // Where the turn is; the parts move it on.
         VoiceState& voice;
+        PanelControl& panel;
         YorbKeyboardHintController& keyboardHint;
         YorbCapabilitiesShowcaseController& capabilitiesShowcase;
     };

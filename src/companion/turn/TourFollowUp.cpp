@@ -1,11 +1,14 @@
 #include "companion/turn/TourFollowUp.h"
 
+#include "companion/pointing/Pointing.h"
 #include "companion/pointing/TagPlacement.h"
 #include "companion/prompts/CompanionPromptTexts.h"
 #include "companion/prompts/ReplyTagParser.h"
 #include "companion/services/SpeechPlayback.h"
 #include "companion/state/VoiceState.h"
+#include "companion/turn/SpeechOutput.h"
 #include "companion/turn/TurnAssembly.h"
+#include "companion/turn/TurnControl.h"
 #include "platform/ClockDelay.h"
 
 #include <QPointer>
@@ -36,7 +39,7 @@ QCoro::Task<> TourFollowUp::continueTourAfterClick(CancelTokenPtr cancel)
     const QList<CompanionScreenCapture> captures =
         captured.isSuccess() ? captured.value() : QList<CompanionScreenCapture>();
     if (captures.isEmpty()) {
-        m_c.clearDetectedElement();
+        m_c.pointing.clearDetectedElement();
         co_return;
     }
     QCoro::Task<std::optional<QString>> asking = askForNextStep(captures, token, cancel);
@@ -70,7 +73,7 @@ QCoro::Task<std::optional<QString>> TourFollowUp::askForNextStep(QList<Companion
     if (!self || cancel->isCancelled() || reply.isCancelled())
         co_return std::nullopt;
     if (reply.isFailure() || reply.value().text.isEmpty()) {
-        m_c.clearDetectedElement();
+        m_c.pointing.clearDetectedElement();
         co_return std::nullopt;
     }
     co_return reply.value().text;
@@ -79,8 +82,8 @@ QCoro::Task<std::optional<QString>> TourFollowUp::askForNextStep(QList<Companion
 void TourFollowUp::pointAtNextStops(const QList<RawPointingTag>& tags, const QList<CompanionScreenCapture>& captures)
 {
     // The tour that was clicked ends here, whether or not the reply names anything new.
-    m_c.clearDetectedElement();
-    m_c.startPointingTour(TagPlacement::tourStops(tags, captures));
+    m_c.pointing.clearDetectedElement();
+    m_c.pointing.startPointingTour(TagPlacement::tourStops(tags, captures));
 }
 
 QCoro::Task<> TourFollowUp::speak(QString text, CancelTokenPtr cancel)
@@ -91,12 +94,12 @@ QCoro::Task<> TourFollowUp::speak(QString text, CancelTokenPtr cancel)
     if (!self || !ownsVoiceState(cancel) || spoken.isCancelled())
         co_return;
     if (spoken.isFailure()) {
-        m_c.speakWithSystemVoice(text);
+        m_c.speechOutput.speakWithSystemVoice(text);
         m_c.voice.setState(CompanionVoiceState::idle);
         co_return;
     }
     m_c.voice.setState(CompanionVoiceState::responding);
-    QCoro::Task<> playing = m_c.waitForSpeechToFinish(cancel);
+    QCoro::Task<> playing = m_c.speechOutput.waitForSpeechToFinish(cancel);
     co_await playing;
     if (self && ownsVoiceState(cancel))
         m_c.voice.setState(CompanionVoiceState::idle);
@@ -105,7 +108,7 @@ QCoro::Task<> TourFollowUp::speak(QString text, CancelTokenPtr cancel)
 QCoro::Task<> TourFollowUp::settleAfterOtherSpeech(CancelTokenPtr cancel)
 {
     const QPointer<TourFollowUp> self(this);
-    QCoro::Task<> playing = m_c.waitForSpeechToFinish(cancel);
+    QCoro::Task<> playing = m_c.speechOutput.waitForSpeechToFinish(cancel);
     co_await playing;
     // The turn that spoke may have lost the state to this one and cannot bring it back itself.
     if (self && ownsVoiceState(cancel) && m_c.voice.state() == CompanionVoiceState::responding)
@@ -114,7 +117,7 @@ QCoro::Task<> TourFollowUp::settleAfterOtherSpeech(CancelTokenPtr cancel)
 
 bool TourFollowUp::ownsVoiceState(const CancelTokenPtr& cancel) const
 {
-    return !cancel->isCancelled() && m_c.isCurrentTurn(cancel);
+    return !cancel->isCancelled() && m_c.turn.isCurrentTurn(cancel);
 }
 
 } // namespace kolvi

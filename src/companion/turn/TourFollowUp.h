@@ -22,6 +22,9 @@
 
 namespace kolvi {
 
+class Pointing;
+class SpeechOutput;
+class TurnControl;
 class SpeechPlayback;
 class VoiceState;
 
@@ -53,13 +56,13 @@ public:
         std::function<QList<ConversationTurn>()> conversationHistory;
         // Keeps the exchange in the conversation history, trimmed to its length.
         std::function<void(ConversationTurn)> rememberExchange;
-        std::function<void()> clearDetectedElement;
-        std::function<void(QList<PointingStep>)> startPointingTour;
+        // Where the pointer goes next.
+        Pointing& pointing;
         SpeechPlayback& speech;
-        std::function<QCoro::Task<>(CancelTokenPtr)> waitForSpeechToFinish;
-        std::function<void(const QString&)> speakWithSystemVoice;
-        // No newer turn has started since the one that holds this token.
-        std::function<bool(const CancelTokenPtr&)> isCurrentTurn;
+        // The waits for speech, and the system voice where the speech service can't speak.
+        SpeechOutput& speechOutput;
+        // Whether a newer turn has started since the follow-up's.
+        const TurnControl& turn;
         // Where the turn is; the parts move it on.
         VoiceState& voice;
     };

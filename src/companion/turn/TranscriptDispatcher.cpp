@@ -2,32 +2,18 @@
 
 #include "app/core/YorbDebugLog.h"
 #include "companion/meetings/MeetingFlow.h"
+#include "companion/prompts/RequestPhrases.h"
 #include "companion/prompts/VoiceCommands.h"
 #include "companion/state/VoiceState.h"
 #include "companion/system/CompanionAnalytics.h"
+#include "companion/turn/SpokenPresentations.h"
+#include "companion/turn/TurnControl.h"
 #include "overlay/panels/TypedRequestPanel.h"
+#include "platform/DetachedTask.h"
 #include "platform/GraphemeText.h"
+#include "platform/LogText.h"
 
 namespace kolvi {
-
-namespace {
-
-// A main-thread task that runs to its end on its own.
-void runDetached(QCoro::Task<>)
-{
-}
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + GraphemeText::left(text, TranscriptDispatcher::loggedTextLength) + QLatin1Char('"');
-}
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-} // namespace
 
 TranscriptDispatcher::TranscriptDispatcher(Collaborators collaborators, QObject* parent)
     : QObject(parent)
@@ -54,7 +40,8 @@ void TranscriptDispatcher::handleTranscript(const QString& transcript, std::opti
     // The agent that waits for a step gets the words, even none; its turn goes on. Dictated text
     // belongs in the focused field, never to the step.
     if (!isDictation && m_collaborators.isUserStepWaiting()) {
-        route(QStringLiteral("walkthrough step resume: ") + quoted(transcript));
+        route(QStringLiteral("walkthrough step resume: ")
+              + LogText::quoted(GraphemeText::left(transcript, loggedTextLength)));
         resumeUserStepWithSpeech(transcript);
         return;
     }
@@ -66,12 +53,12 @@ void TranscriptDispatcher::dispatch(const QString& transcript, std::optional<QUu
                                     std::shared_ptr<PreparedScreenCapture> releaseScreens)
 {
     m_collaborators.log.beginInteraction(transcript);
-    m_collaborators.silenceCompanion();
+    m_collaborators.turn.silenceCompanion();
     PressTimeSnapshot::Context context = m_collaborators.snapshot.take();
     if (transcript.trimmed().isEmpty()) {
         route(QStringLiteral("empty transcript — capture state cleared, no turn sent"));
         m_collaborators.voice.setState(CompanionVoiceState::idle);
-        m_collaborators.scheduleTransientOverlayHide();
+        m_collaborators.turn.scheduleTransientOverlayHide();
         return;
     }
     // Commands are for plain requests: not dictation, not a card's follow-up, nothing selected
@@ -88,18 +75,19 @@ void TranscriptDispatcher::dispatch(const QString& transcript, std::optional<QUu
         context.selectedText.reset();
         releaseScreens.reset();
     }
-    m_collaborators.armVoiceStateWatchdog();
-    m_collaborators.startTurn(TurnRequest{
-        transcript,
-        isDictation,
-        context.isFollowUpImprovement,
-        m_currentTurnCameFromTyping,
-        std::move(context.selectedText),
-        std::move(context.frontApplication),
-        std::move(context.focusedFieldInfo),
-        std::move(regionCrop),
-        agentTaskID,
-        std::move(releaseScreens),
+    m_collaborators.turn.armVoiceStateWatchdog();
+    m_collaborators.turn.startTurn(TurnRequest{
+        .transcript = transcript,
+        .traits = RequestPhrases::traitsOf(transcript),
+        .isDictation = isDictation,
+        .isFollowUpImprovement = context.isFollowUpImprovement,
+        .cameFromTyping = m_currentTurnCameFromTyping,
+        .selectedText = std::move(context.selectedText),
+        .frontApplication = std::move(context.frontApplication),
+        .focusedFieldInfo = std::move(context.focusedFieldInfo),
+        .regionCrop = std::move(regionCrop),
+        .agentTaskID = agentTaskID,
+        .releaseScreens = std::move(releaseScreens),
     });
 }
 
@@ -111,10 +99,10 @@ bool TranscriptDispatcher::answerVoiceCommand(const QString& transcript)
         return false;
     switch (*command) {
     case VoiceCommands::Command::keysWalkthrough:
-        m_collaborators.startKeyboardShortcutWalkthrough();
+        m_collaborators.presentations.startKeyboardShortcutWalkthrough();
         break;
     case VoiceCommands::Command::capabilitiesIntro:
-        m_collaborators.startCapabilitiesIntro();
+        m_collaborators.presentations.startCapabilitiesIntro();
         break;
     case VoiceCommands::Command::stopMeeting:
         // Where meetings can't be transcribed none runs to stop: the words are dropped.
@@ -134,7 +122,7 @@ void TranscriptDispatcher::startMeeting()
     if (meetings.isSupported())
         meetings.startMeetingTranscription();
     else
-        runDetached(meetings.announceMeetingUnsupported());
+        runDetached(meetings.announceMeetingUnsupported(), this);
 }
 
 void TranscriptDispatcher::submitTypedRequest(const QString& text)
@@ -145,12 +133,14 @@ void TranscriptDispatcher::submitTypedRequest(const QString& text)
     m_collaborators.analytics.send(QStringLiteral("user_message_sent"),
                                    {{QStringLiteral("character_count"), qlonglong(GraphemeText::count(typed))}});
     if (m_collaborators.isUserStepWaiting()) {
-        route(QStringLiteral("typed walkthrough answer: ") + quoted(typed));
+        route(QStringLiteral("typed walkthrough answer: ")
+              + LogText::quoted(GraphemeText::left(typed, loggedTextLength)));
         resumeUserStepWithSpeech(typed);
         return;
     }
-    route(QStringLiteral("typed request: ") + quoted(typed) + QStringLiteral(" (textReply=")
-          + flag(m_collaborators.isTypedReplyInTextEnabled()) + QLatin1Char(')'));
+    route(QStringLiteral("typed request: ") + LogText::quoted(GraphemeText::left(typed, loggedTextLength))
+          + QStringLiteral(" (textReply=") + LogText::flag(m_collaborators.isTypedReplyInTextEnabled())
+          + QLatin1Char(')'));
     handleTranscript(typed, std::nullopt, false, true);
 }
 
@@ -174,7 +164,7 @@ void TranscriptDispatcher::resumeUserStepWithSpeech(const QString& text)
     if (!m_collaborators.isUserStepWaiting())
         return;
     // The watchdog was paused while the step was awaited.
-    m_collaborators.armVoiceStateWatchdog();
+    m_collaborators.turn.armVoiceStateWatchdog();
     m_collaborators.voice.setState(CompanionVoiceState::processing);
     m_collaborators.resumeAgentUserStep(text);
 }

@@ -16,6 +16,8 @@
 namespace kolvi {
 
 class CompanionAnalytics;
+class SpokenPresentations;
+class TurnControl;
 class MeetingFlow;
 class TypedRequestPanel;
 class VoiceState;
@@ -41,16 +43,12 @@ public:
         // An agent waits for the user to do a step, and the words that resume it.
         std::function<bool()> isUserStepWaiting;
         std::function<void(const QString& spoken)> resumeAgentUserStep;
-        // Ends the reply, its preamble and acknowledgment, the agent's task and the speech.
-        std::function<void()> silenceCompanion;
         // Where the turn is; the parts move it on.
         VoiceState& voice;
-        std::function<void()> scheduleTransientOverlayHide;
-        std::function<void()> armVoiceStateWatchdog;
-        // Starts the turn as the current response task.
-        std::function<void(TurnRequest)> startTurn;
-        std::function<void()> startKeyboardShortcutWalkthrough;
-        std::function<void()> startCapabilitiesIntro;
+        // Silences the companion, starts the turn a request makes, and guards it.
+        TurnControl& turn;
+        // The keys and capabilities voice commands start these.
+        SpokenPresentations& presentations;
         std::function<bool()> isTranscribingMeeting;
         // Whether the last turn offered to transcribe a meeting; the offer is gone once read.
         std::function<bool()> takeMeetingOffer;

@@ -3,9 +3,10 @@
 #include "agent/AgentTaskStore.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/prompts/CompanionPromptTexts.h"
-#include "companion/prompts/RequestPhrases.h"
 #include "companion/state/VoiceState.h"
 #include "companion/turn/SpeechOutput.h"
+#include "companion/turn/TurnControl.h"
+#include "platform/LogText.h"
 
 #include <QPointer>
 
@@ -14,11 +15,6 @@
 namespace kolvi {
 
 namespace {
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 QString yesNo(bool value)
 {
@@ -45,9 +41,9 @@ void TurnAssembly::logRoute(const QString& line) const
 }
 
 QList<CompanionScreenCapture> TurnAssembly::keepScreens(const QList<CompanionScreenCapture>& screens,
-                                                        const QString& transcript)
+                                                        const RequestTraits& traits)
 {
-    if (screens.size() < 2 || RequestPhrases::mentionsOtherScreens(transcript))
+    if (screens.size() < 2 || traits.mentionsOtherScreens)
         return screens;
     const auto cursor = std::find_if(screens.begin(), screens.end(),
                                      [](const CompanionScreenCapture& screen) { return screen.isCursorScreen; });
@@ -85,8 +81,8 @@ TurnMode TurnAssembly::chooseMode(const TurnRequest& request)
     if (request.isDictation)
         return TurnMode::dictation;
     const bool asksForImprovement = request.selectedText
-        && (request.isFollowUpImprovement || RequestPhrases::isTextImprovementRequest(request.transcript))
-        && !RequestPhrases::isVisualHelpRequest(request.transcript);
+        && (request.isFollowUpImprovement || request.traits.isTextImprovementRequest)
+        && !request.traits.isVisualHelpRequest;
     return asksForImprovement ? TurnMode::textImprovement : TurnMode::agentLoop;
 }
 
@@ -107,13 +103,13 @@ QCoro::Task<TurnOutcome> TurnAssembly::run(TurnRequest request, CancelTokenPtr c
         // Screens the model won't see are neither grabbed nor encoded, unless grabbed before the
         // request was known.
         QCoro::Task<QList<CompanionScreenCapture>> capturing =
-            screensForTurn(request.releaseScreens, RequestPhrases::mentionsOtherScreens(request.transcript), cancel);
+            screensForTurn(request.releaseScreens, request.traits.mentionsOtherScreens, cancel);
         screens = co_await capturing;
     }
     if (!self || cancel->isCancelled())
         co_return outcome;
     outcome.endedBeforeRequest = false;
-    outcome.keptScreens = keepScreens(screens, request.transcript);
+    outcome.keptScreens = keepScreens(screens, request.traits);
 
     const std::optional<CompanionScreenCapture> cursor = cursorCapture(outcome.keptScreens);
     m_c.setLastCursorScreenCapture(cursor);
@@ -130,8 +126,8 @@ QCoro::Task<TurnOutcome> TurnAssembly::run(TurnRequest request, CancelTokenPtr c
     const QString base = basePrompt(outcome.mode, request);
     const QString model = outcome.mode == TurnMode::agentLoop ? agentModel : textModel;
     m_c.setModel(model);
-    logRoute(QStringLiteral("model=") + model + QStringLiteral(" (screenCoords=") + flag(outcome.usesScreenCoordinates)
-             + QStringLiteral(")"));
+    logRoute(QStringLiteral("model=") + model + QStringLiteral(" (screenCoords=")
+             + LogText::flag(outcome.usesScreenCoordinates) + QStringLiteral(")"));
     const Prompt prompt = withContext(outcome.mode, base, request);
     const QList<ConversationTurn> turnHistory = history(outcome.mode, request);
 
@@ -180,28 +176,38 @@ TurnAssembly::runAgentLoop(const TurnRequest& request, QList<LabeledImage> image
                            QList<ConversationTurn> history, std::optional<QString> token, CancelTokenPtr cancel)
 {
     m_c.speech.resetForTurn(cancel);
-    m_c.speech.startAcknowledgment(request.transcript, token);
+    m_c.speech.startAcknowledgment(request.transcript, request.traits, token);
     // The loop may outlive the companion; its callbacks then do nothing.
     const QPointer<SpeechOutput> speech(&m_c.speech);
     auto speakInParallel = [speech](const QString& text, bool isUserStep) {
         if (speech)
             speech->speakAgentPreamble(text, isUserStep);
     };
-    auto onThinking = [speech, arm = m_c.armVoiceStateWatchdog] {
+    // The speech output lives as long as the turn control.
+    auto onThinking = [speech, turn = &m_c.turn] {
         if (!speech)
             return;
-        arm();
+        turn->armVoiceStateWatchdog();
         speech->noteThinking();
     };
     auto onWorkBegan = [speech] {
         if (speech)
             speech->noteWorkBegan();
     };
-    const YorbToolMode toolMode = RequestPhrases::wantsGuidedWalkthrough(request.transcript)
-        ? YorbToolMode::guidedWalkthrough
-        : YorbToolMode::agentTask;
-    return m_c.runAgentLoop(std::move(images), std::move(prompt.system), std::move(history), std::move(prompt.userText),
-                            std::move(token), speakInParallel, onThinking, onWorkBegan, toolMode, std::move(cancel));
+    const YorbToolMode toolMode =
+        request.traits.wantsGuidedWalkthrough ? YorbToolMode::guidedWalkthrough : YorbToolMode::agentTask;
+    return m_c.runAgentLoop(AgentInteractionRequest{
+        .images = std::move(images),
+        .systemPrompt = std::move(prompt.system),
+        .conversationHistory = std::move(history),
+        .userTranscript = std::move(prompt.userText),
+        .authorizationToken = std::move(token),
+        .speakInParallel = speakInParallel,
+        .onThinking = onThinking,
+        .onWorkBegan = onWorkBegan,
+        .toolMode = toolMode,
+        .cancel = std::move(cancel),
+    });
 }
 
 void TurnAssembly::logInput(const TurnRequest& request) const
@@ -236,9 +242,10 @@ void TurnAssembly::logCapture(qsizetype keptCount, const std::optional<Companion
 void TurnAssembly::printDictationLine(const TurnRequest& request) const
 {
     const bool focusedIsTextInput = request.focusedFieldInfo && request.focusedFieldInfo->isTextInput;
-    m_c.console(QStringLiteral("⌨️ Dictation: isDictationMode=") + flag(request.isDictation)
-                + QStringLiteral(" forced=") + flag(request.isDictation) + QStringLiteral(" focusedIsTextInput=")
-                + flag(focusedIsTextInput) + QStringLiteral(" selectedTextToImprove=")
+    m_c.console(QStringLiteral("⌨️ Dictation: isDictationMode=") + LogText::flag(request.isDictation)
+                + QStringLiteral(" forced=") + LogText::flag(request.isDictation)
+                + QStringLiteral(" focusedIsTextInput=") + LogText::flag(focusedIsTextInput)
+                + QStringLiteral(" selectedTextToImprove=")
                 + (request.selectedText ? request.selectedText->left(20) : QStringLiteral("nil")));
 }
 
@@ -249,7 +256,8 @@ QString TurnAssembly::basePrompt(TurnMode mode, const TurnRequest& request) cons
         logRoute(QStringLiteral("DICTATION (requested via the shift+control chord)"));
         return CompanionPromptBuilder::makeDictationPrompt(request.focusedFieldInfo);
     case TurnMode::textImprovement:
-        logRoute(QStringLiteral("IMPROVE TEXT (followUp=") + flag(request.isFollowUpImprovement) + QStringLiteral(")"));
+        logRoute(QStringLiteral("IMPROVE TEXT (followUp=") + LogText::flag(request.isFollowUpImprovement)
+                 + QStringLiteral(")"));
         return request.isFollowUpImprovement
             ? CompanionPromptBuilder::makeFollowUpPrompt(*request.selectedText, request.transcript)
             : CompanionPromptBuilder::makeImprovementPrompt(*request.selectedText, request.transcript);
@@ -266,8 +274,13 @@ TurnAssembly::Prompt TurnAssembly::withContext(TurnMode mode, const QString& bas
         return {base, request.transcript};
     const CompanionPromptBuilder::SystemPrompt system =
         m_c.prompts.withContextBlocks(base,
-                                      {request.transcript, request.frontBundleIdentifier(), m_c.isRoastModeEnabled(),
-                                       m_c.supportsMeetingTranscription()});
+                                      {
+                                          .transcript = request.transcript,
+                                          .traits = request.traits,
+                                          .frontBundleIdentifier = request.frontBundleIdentifier(),
+                                          .isRoastModeEnabled = m_c.isRoastModeEnabled(),
+                                          .supportsMeetingTranscription = m_c.supportsMeetingTranscription(),
+                                      });
     m_c.setDidOfferMeetingTranscription(system.didOfferMeetingTranscription);
     return {system.text, CompanionPromptBuilder::userTextWithTimeLine(request.transcript, m_c.clock.now())};
 }

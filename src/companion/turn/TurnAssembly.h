@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/AgentInteractionReply.h"
+#include "agent/AgentInteractionRequest.h"
 #include "companion/prompts/CompanionPromptBuilder.h"
 #include "companion/turn/PreparedScreenCapture.h"
 #include "companion/turn/ScreenCaptureRace.h"
@@ -27,6 +28,7 @@ namespace kolvi {
 
 class AgentTaskStore;
 class SpeechOutput;
+class TurnControl;
 class VoiceState;
 class YorbDebugLog;
 
@@ -44,11 +46,7 @@ public:
         "A region the user circled on their screen to focus on — answer specifically about THIS cropped area, not "
         "the whole screen.");
 
-    using AgentLoop = std::function<QCoro::Task<Result<AgentInteractionReply>>(
-        QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
-        std::optional<QString> token, std::function<void(const QString& text, bool isUserStep)> speakInParallel,
-        std::function<void()> onThinking, std::function<void()> onWorkBegan, YorbToolMode toolMode,
-        CancelTokenPtr cancel)>;
+    using AgentLoop = std::function<QCoro::Task<Result<AgentInteractionReply>>(AgentInteractionRequest request)>;
     using TextTurn = std::function<QCoro::Task<Result<StreamedTextReply>>(
         QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
         std::optional<QString> token, CancelTokenPtr cancel)>;
@@ -63,7 +61,7 @@ public:
         // Where the turn is; the parts move it on.
         VoiceState& voice;
         // Each model call of the agent loop gives a hanging turn its full time again.
-        std::function<void()> armVoiceStateWatchdog;
+        TurnControl& turn;
         std::function<void(std::optional<CompanionScreenCapture>)> setLastCursorScreenCapture;
         // Points per screenshot pixel of the cursor screen, for the agent's pointer tools.
         std::function<void(double scaleX, double scaleY)> setToolScreenshotScale;
@@ -92,7 +90,7 @@ public:
     // The screens the model sees: all of them when the request names another screen, else the
     // cursor screen (the first one when none is marked).
     static QList<CompanionScreenCapture> keepScreens(const QList<CompanionScreenCapture>& screens,
-                                                     const QString& transcript);
+                                                     const RequestTraits& traits);
     static std::optional<CompanionScreenCapture> cursorCapture(const QList<CompanionScreenCapture>& kept);
     static QList<LabeledImage> images(const QList<CompanionScreenCapture>& kept,
                                       const std::optional<QByteArray>& regionCrop);

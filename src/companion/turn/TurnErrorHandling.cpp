@@ -3,6 +3,7 @@
 #include "app/core/YorbDebugLog.h"
 #include "companion/state/VoiceState.h"
 #include "companion/system/CompanionAnalytics.h"
+#include "companion/turn/TurnControl.h"
 
 namespace kolvi {
 
@@ -24,7 +25,7 @@ void TurnErrorHandling::handleTurnError(const Result<QString>& reply, const Canc
     m_c.analytics.send(QStringLiteral("response_error"), {{QStringLiteral("error"), localized}});
     m_c.console(QStringLiteral("⚠️ Companion response error: ") + textualDescription(error));
     m_c.silenceTurnSpeech();
-    m_c.speakWithSystemVoice(apology);
+    m_c.turn.speakWithSystemVoice(apology);
     // Also drops the mission label.
     m_c.resetAgentTask();
     // Resetting the agent resumes a step it waited for; should that have let a newer request in,
@@ -32,9 +33,9 @@ void TurnErrorHandling::handleTurnError(const Result<QString>& reply, const Canc
     if (cancel->isCancelled())
         return;
     m_c.voice.setState(CompanionVoiceState::idle);
-    m_c.scheduleTransientOverlayHide();
+    m_c.turn.scheduleTransientOverlayHide();
     m_c.log.endInteraction(doneOutcome);
-    m_c.cancelVoiceStateWatchdog();
+    m_c.turn.cancelVoiceStateWatchdog();
 }
 
 QString TurnErrorHandling::textualDescription(const Error& error)

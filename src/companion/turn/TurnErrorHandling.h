@@ -12,6 +12,7 @@
 
 namespace kolvi {
 
+class TurnControl;
 class CompanionAnalytics;
 class VoiceState;
 class YorbDebugLog;
@@ -33,13 +34,12 @@ public:
         Console::Sink console;
         // Neither the acknowledgment nor a preamble of the failed turn speaks after the apology.
         std::function<void()> silenceTurnSpeech;
-        // Starts at once and is never awaited; the speech service is not asked.
-        std::function<void(const QString&)> speakWithSystemVoice;
         std::function<void()> resetAgentTask;
         // Where the turn is; the parts move it on.
         VoiceState& voice;
-        std::function<void()> scheduleTransientOverlayHide;
-        std::function<void()> cancelVoiceStateWatchdog;
+        // The apology goes through the system voice, which never asks the speech service; the
+        // overlay's hide and the watchdog follow the turn's end.
+        TurnControl& turn;
     };
 
     explicit TurnErrorHandling(Collaborators collaborators);

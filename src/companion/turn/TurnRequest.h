@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companion/prompts/RequestTraits.h"
 #include "platform/FrontApplication.h"
 #include "speech/focus/FocusedTextInputInfo.h"
 
@@ -14,10 +15,13 @@ namespace kolvi {
 
 class PreparedScreenCapture;
 
-// Everything a turn starts from, fixed when the dispatcher creates it: the final request text and
-// the user's context as it was when the chord was pressed.
+// Everything a turn starts from, fixed when the dispatcher creates it: the final request text, what
+// its phrases ask for, and the user's context as it was when the chord was pressed. Made once, filled
+// by name, and handed on whole.
 struct TurnRequest {
     QString transcript;
+    // Read from the transcript by RequestPhrases::traitsOf when the request is made.
+    RequestTraits traits;
     // The dictation chord started it.
     bool isDictation = false;
     // The press took the last improved text as the selection.

@@ -1,4 +1,5 @@
 #include "app/core/YorbDebugLog.h"
+#include "companion/FakePointing.h"
 #include "companion/FakeSpeechParts.h"
 #include "companion/pointing/PointerTour.h"
 #include "companion/pointing/ScreenAnnotationPublisher.h"
@@ -51,6 +52,7 @@ protected:
     std::optional<UserClickRequest> pending;
     QList<UserStepResumeOutcome> resumed;
     test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
+    test::RecordingPointing pointing;
     UserStepGuide guide{UserStepGuide::Collaborators{
                             .clock = clock,
                             .log = log,
@@ -68,7 +70,7 @@ protected:
                                     guide.handleUserStepRequest(std::nullopt);
                                 },
                             .voice = voice.voice,
-                            .showOverlay = [] {},
+                            .pointing = pointing,
                         },
                         std::make_unique<XInputClickMonitor>()};
 };

@@ -1,5 +1,6 @@
 #include "companion/pointing/UserStepGuide.h"
 #include "app/core/YorbDebugLog.h"
+#include "companion/FakePointing.h"
 #include "companion/FakeSpeechParts.h"
 #include "companion/pointing/PointerTour.h"
 #include "companion/pointing/ScreenAnnotationPublisher.h"
@@ -113,7 +114,8 @@ protected:
     std::optional<UserClickRequest> pending;
     QList<UserStepResumeOutcome> resumed;
     test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
-    int overlayShows = 0;
+    test::RecordingPointing pointing;
+    int& overlayShows = pointing.overlayShows;
     UserStepGuide guide{UserStepGuide::Collaborators{
                             .clock = clock,
                             .log = log,
@@ -133,7 +135,7 @@ protected:
                                     agentStepEnds();
                                 },
                             .voice = voice.voice,
-                            .showOverlay = [this] { ++overlayShows; },
+                            .pointing = pointing,
                         },
                         std::make_unique<test::FakeClickMonitor>(stepMonitor)};
 };

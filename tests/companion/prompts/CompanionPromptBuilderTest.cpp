@@ -3,6 +3,7 @@
 #include "app/core/YorbDebugLog.h"
 #include "companion/FakeKnowledge.h"
 #include "companion/prompts/CompanionPromptTexts.h"
+#include "companion/prompts/RequestPhrases.h"
 #include "support/FakeClock.h"
 
 #include <QFile>
@@ -21,7 +22,13 @@ protected:
     CompanionPromptBuilder::SystemPrompt assemble(const QString& transcript, bool roastMode = false,
                                                   bool meetings = false)
     {
-        return builder.withContextBlocks(base, {transcript, std::nullopt, roastMode, meetings});
+        return builder.withContextBlocks(base,
+                                         {
+                                             .transcript = transcript,
+                                             .traits = RequestPhrases::traitsOf(transcript),
+                                             .isRoastModeEnabled = roastMode,
+                                             .supportsMeetingTranscription = meetings,
+                                         });
     }
 
     // The route lines logged so far, without their time and interaction prefix.
@@ -66,8 +73,15 @@ TEST_F(CompanionPromptBuilderTest, BlocksComeInTheirFixedOrder)
     knowledge.activeSkills = 3;
     knowledge.resumeLine = QStringLiteral("RESUME");
 
-    const auto prompt = builder.withContextBlocks(
-        base, {QStringLiteral("Tell me a joke"), QStringLiteral("org.gnome.Nautilus"), true, true});
+    const QString joke = QStringLiteral("Tell me a joke");
+    const auto prompt = builder.withContextBlocks(base,
+                                                  {
+                                                      .transcript = joke,
+                                                      .traits = RequestPhrases::traitsOf(joke),
+                                                      .frontBundleIdentifier = QStringLiteral("org.gnome.Nautilus"),
+                                                      .isRoastModeEnabled = true,
+                                                      .supportsMeetingTranscription = true,
+                                                  });
 
     EXPECT_EQ(prompt.text,
               base + QStringLiteral("\n\nMEMORY\n\nSKILLS\n\nRESUME") + Texts::jokeRequestPromptBlock

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace kolvi;
 
 namespace {
@@ -13,19 +11,21 @@ struct PhraseCase {
     bool expected;
 };
 
-using Predicate = std::function<bool(const QString&)>;
+// One trait of the request, read from the traits worked out for its text.
+using Trait = bool RequestTraits::*;
 
-void expectTable(const Predicate& predicate, std::initializer_list<PhraseCase> cases)
+void expectTable(Trait trait, std::initializer_list<PhraseCase> cases)
 {
     for (const PhraseCase& c : cases)
-        EXPECT_EQ(predicate(QString::fromUtf8(c.transcript)), c.expected) << "transcript: \"" << c.transcript << '"';
+        EXPECT_EQ(RequestPhrases::traitsOf(QString::fromUtf8(c.transcript)).*trait, c.expected)
+            << "transcript: \"" << c.transcript << '"';
 }
 
 } // namespace
 
 TEST(RequestPhrasesTest, GuidedWalkthrough)
 {
-    expectTable(RequestPhrases::wantsGuidedWalkthrough,
+    expectTable(&RequestTraits::wantsGuidedWalkthrough,
                 {
                     {"Show me how to crop this", true},
                     {"HOW DO I export", true},
@@ -40,7 +40,7 @@ TEST(RequestPhrasesTest, GuidedWalkthrough)
 
 TEST(RequestPhrasesTest, OtherScreens)
 {
-    expectTable(RequestPhrases::mentionsOtherScreens,
+    expectTable(&RequestTraits::mentionsOtherScreens,
                 {
                     {"what's on my Second Monitor", true},
                     {"look at both screens", true},
@@ -55,7 +55,7 @@ TEST(RequestPhrasesTest, OtherScreens)
 
 TEST(RequestPhrasesTest, TextImprovementMatchesInsideWords)
 {
-    expectTable(RequestPhrases::isTextImprovementRequest,
+    expectTable(&RequestTraits::isTextImprovementRequest,
                 {
                     {"add a prefix", true},
                     {"give them credit", true},
@@ -70,7 +70,7 @@ TEST(RequestPhrasesTest, TextImprovementMatchesInsideWords)
 
 TEST(RequestPhrasesTest, VisualHelp)
 {
-    expectTable(RequestPhrases::isVisualHelpRequest,
+    expectTable(&RequestTraits::isVisualHelpRequest,
                 {
                     {"how do i make this shorter", true},
                     {"Where's the export button", true},
@@ -80,12 +80,12 @@ TEST(RequestPhrasesTest, VisualHelp)
                     {"", false},
                 });
     // "how do i" is a walkthrough phrase too.
-    EXPECT_TRUE(RequestPhrases::wantsGuidedWalkthrough(QStringLiteral("how do i make this shorter")));
+    EXPECT_TRUE(RequestPhrases::traitsOf(QStringLiteral("how do i make this shorter")).wantsGuidedWalkthrough);
 }
 
 TEST(RequestPhrasesTest, JokeRequestsHaveAtMostTenWords)
 {
-    expectTable(RequestPhrases::isJokeRequest,
+    expectTable(&RequestTraits::isJokeRequest,
                 {
                     {"tell me a joke!", true},
                     {"  Tell me a joke  \n", true},
@@ -101,7 +101,7 @@ TEST(RequestPhrasesTest, JokeRequestsHaveAtMostTenWords)
 
 TEST(RequestPhrasesTest, RoastRequests)
 {
-    expectTable(RequestPhrases::isRoastRequest,
+    expectTable(&RequestTraits::isRoastRequest,
                 {
                     {"roast me", true},
                     {"Roast my code", true},
@@ -114,7 +114,7 @@ TEST(RequestPhrasesTest, RoastRequests)
 
 TEST(RequestPhrasesTest, GreetingsMustBeTheWholeRequest)
 {
-    expectTable(RequestPhrases::isGreetingOrThanks,
+    expectTable(&RequestTraits::isGreetingOrThanks,
                 {
                     {"Hi!", true},
                     {"  thanks.  ", true},

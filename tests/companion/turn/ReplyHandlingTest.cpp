@@ -5,6 +5,8 @@
 #include "companion/FakeReplyParts.h"
 #include "companion/FakeRequestParts.h"
 #include "companion/FakeSpeechParts.h"
+#include "companion/FakeTurnControl.h"
+#include "companion/pointing/Pointing.h"
 #include "companion/turn/SpeechOutput.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,51 @@ using namespace kolvi;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The overlay, the tour and the marks, each as one step among the reply's; onMarks sees the marks
+// come before the step is noted.
+class StepPointing : public Pointing {
+public:
+    StepPointing(QStringList& steps, QList<PointingStep>& tour, QList<ScreenAnnotation>& marks,
+                 std::function<void()> onMarks)
+        : m_steps(steps)
+        , m_tour(tour)
+        , m_marks(marks)
+        , m_onMarks(std::move(onMarks))
+    {
+    }
+    void showOverlay() override { m_steps << QStringLiteral("overlay"); }
+    void startPointingTour(QList<PointingStep> stops) override
+    {
+        m_tour = std::move(stops);
+        m_steps << QStringLiteral("tour");
+    }
+    void clearDetectedElement() override { m_steps << QStringLiteral("clear"); }
+    void setScreenAnnotations(QList<ScreenAnnotation> annotations) override
+    {
+        m_marks = std::move(annotations);
+        m_onMarks();
+        m_steps << QStringLiteral("marks");
+    }
+
+private:
+    QStringList& m_steps;
+    QList<PointingStep>& m_tour;
+    QList<ScreenAnnotation>& m_marks;
+    std::function<void()> m_onMarks;
+};
+
+// The panel's opening, as one step among the reply's.
+class StepPanel : public PanelControl {
+public:
+    explicit StepPanel(QStringList& steps) : m_steps(steps) { }
+    void showPanel() override { m_steps << QStringLiteral("panel"); }
+    void dismissPanel() override { m_steps << QStringLiteral("panel closed"); }
+    void showCapabilities() override { m_steps << QStringLiteral("capabilities"); }
+
+private:
+    QStringList& m_steps;
+};
 
 // A 1512 × 945 point screen at the global origin, captured at 1568 × 980 pixels.
 CompanionScreenCapture screen(const QString& label, QRectF frame, bool isCursorScreen)
@@ -114,6 +161,9 @@ protected:
     qsizetype spokenWhenMarked = -1;
     // In order: "overlay", "voice <state>", "tour", "marks", "hide", "watchdog off", "panel", "mission off".
     QStringList steps;
+    StepPanel floatingPanel{steps};
+    test::FakeTurnControl turn{steps};
+    StepPointing screens{steps, tour, marks, [this] { spokenWhenMarked = speech.spoken.size(); }};
 
     SpeechOutput output{{
         .clock = clock,
@@ -141,22 +191,10 @@ protected:
         .answersInText = [this] { return answersInText; },
         .typedPanel = [this]() -> TypedRequestPanel& { return panel; },
         .voice = voice.voice,
-        .scheduleTransientOverlayHide = [this] { steps << QStringLiteral("hide"); },
-        .cancelVoiceStateWatchdog = [this] { steps << QStringLiteral("watchdog off"); },
-        .showOverlay = [this] { steps << QStringLiteral("overlay"); },
-        .startPointingTour =
-            [this](QList<PointingStep> stops) {
-                tour = std::move(stops);
-                steps << QStringLiteral("tour");
-            },
-        .setScreenAnnotations =
-            [this](QList<ScreenAnnotation> annotations) {
-                marks = std::move(annotations);
-                spokenWhenMarked = speech.spoken.size();
-                steps << QStringLiteral("marks");
-            },
+        .turn = turn,
+        .pointing = screens,
         .setImprovedText = [this](std::optional<QString> text) { improvedText = std::move(text); },
-        .showPanel = [this] { steps << QStringLiteral("panel"); },
+        .panel = floatingPanel,
         .missionText = [this] { return mission; },
         .taskContinuesPrevious = [this] { return continuesPrevious; },
         .clearMissionText =

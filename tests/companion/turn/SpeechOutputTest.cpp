@@ -1,4 +1,5 @@
 #include "companion/FakeSpeechParts.h"
+#include "companion/prompts/RequestPhrases.h"
 
 #include "companion/turn/SpeechOutput.h"
 #include "support/FinishTask.h"
@@ -54,13 +55,18 @@ struct SpeechOutputFixture : ::testing::Test {
     CancelTokenPtr turn = CancelToken::create();
 
     void SetUp() override { output.resetForTurn(turn); }
+
+    void acknowledge(const QString& transcript, const std::optional<QString>& token)
+    {
+        output.startAcknowledgment(transcript, RequestPhrases::traitsOf(transcript), token);
+    }
 };
 
 } // namespace
 
 TEST_F(SpeechOutputFixture, AnswerWithoutToolsWithinFourSecondsDiscardsTheAcknowledgment)
 {
-    output.startAcknowledgment(QStringLiteral("what's the capital of france"), token);
+    acknowledge(QStringLiteral("what's the capital of france"), token);
     runFor(clock, 1s);
     output.noteFinalAnswer();
     runFor(clock, 6s);
@@ -75,7 +81,7 @@ TEST_F(SpeechOutputFixture, AnswerWithoutToolsWithinFourSecondsDiscardsTheAcknow
 TEST_F(SpeechOutputFixture, ToolCallSpeaksTheAcknowledgmentAndSuppressesExactlyOnePreamble)
 {
     speech.seconds = 1.0;
-    output.startAcknowledgment(QStringLiteral("clean up my desktop"), token);
+    acknowledge(QStringLiteral("clean up my desktop"), token);
     runFor(clock, 100ms);
     output.noteWorkBegan();
     runFor(clock, 300ms);
@@ -99,7 +105,7 @@ TEST_F(SpeechOutputFixture, ToolCallSpeaksTheAcknowledgmentAndSuppressesExactlyO
 // A user-step instruction is never swallowed, and waits a moment before it speaks.
 TEST_F(SpeechOutputFixture, UserStepInstructionIsNeverSuppressed)
 {
-    output.startAcknowledgment(QStringLiteral("show me how to change the wallpaper"), token);
+    acknowledge(QStringLiteral("show me how to change the wallpaper"), token);
     output.noteWorkBegan();
     runFor(clock, 2s);
     ASSERT_TRUE(output.shouldSuppressNextAgentPreamble());
@@ -116,7 +122,7 @@ TEST_F(SpeechOutputFixture, UserStepInstructionIsNeverSuppressed)
 TEST_F(SpeechOutputFixture, OneVoiceAtATime)
 {
     speech.fetchTime = 200ms;
-    output.startAcknowledgment(QStringLiteral("clean up my desktop"), token);
+    acknowledge(QStringLiteral("clean up my desktop"), token);
     output.noteWorkBegan();
     output.speakAgentPreamble(QStringLiteral("Let me look at your desktop."), false);
     runFor(clock, 3s);
@@ -127,7 +133,7 @@ TEST_F(SpeechOutputFixture, OneVoiceAtATime)
     output.resetForTurn(turn);
     speech.spoken.clear();
     speech.fetchTime = 600ms;
-    output.startAcknowledgment(QStringLiteral("show me how to change the wallpaper"), token);
+    acknowledge(QStringLiteral("show me how to change the wallpaper"), token);
     output.noteWorkBegan();
     runFor(clock, 600ms); // the acknowledgment's text is there, its speech on its way
     ASSERT_TRUE(speech.spoken.isEmpty());
@@ -142,7 +148,7 @@ TEST_F(SpeechOutputFixture, LongSilentTurnHitsTheBackstopThenShowsThinkingDeeper
 {
     ackTime = 1s;
     speech.seconds = 1.5;
-    output.startAcknowledgment(QStringLiteral("summarise this document"), token);
+    acknowledge(QStringLiteral("summarise this document"), token);
     runFor(clock, 3900ms);
     EXPECT_TRUE(speech.spoken.isEmpty());
     runFor(clock, 200ms);
@@ -156,11 +162,11 @@ TEST_F(SpeechOutputFixture, LongSilentTurnHitsTheBackstopThenShowsThinkingDeeper
 
 TEST_F(SpeechOutputFixture, NoAcknowledgmentForGreetingsTypedTextAnswersOrMissingToken)
 {
-    output.startAcknowledgment(QStringLiteral("thank you"), token);
-    output.startAcknowledgment(QStringLiteral("open my mail"), std::nullopt);
-    output.startAcknowledgment(QStringLiteral("open my mail"), QString());
+    acknowledge(QStringLiteral("thank you"), token);
+    acknowledge(QStringLiteral("open my mail"), std::nullopt);
+    acknowledge(QStringLiteral("open my mail"), QString());
     answersInText = true;
-    output.startAcknowledgment(QStringLiteral("open my mail"), token);
+    acknowledge(QStringLiteral("open my mail"), token);
     output.noteWorkBegan();
     runFor(clock, 6s);
     EXPECT_EQ(ackRequests, 0);
@@ -172,7 +178,7 @@ TEST_F(SpeechOutputFixture, NoAcknowledgmentForGreetingsTypedTextAnswersOrMissin
 TEST_F(SpeechOutputFixture, LateAcknowledgmentIsDropped)
 {
     ackTime = 3s;
-    output.startAcknowledgment(QStringLiteral("rename these files"), token);
+    acknowledge(QStringLiteral("rename these files"), token);
     output.noteWorkBegan();
     runFor(clock, 2s);
     output.noteFinalAnswer();
@@ -184,7 +190,7 @@ TEST_F(SpeechOutputFixture, LateAcknowledgmentIsDropped)
 TEST_F(SpeechOutputFixture, FailedAcknowledgmentIsLoggedAndSilent)
 {
     ackFails = true;
-    output.startAcknowledgment(QStringLiteral("rename these files"), token);
+    acknowledge(QStringLiteral("rename these files"), token);
     output.noteWorkBegan();
     runFor(clock, 2s);
     EXPECT_TRUE(speech.spoken.isEmpty());
@@ -201,7 +207,7 @@ TEST_F(SpeechOutputFixture, EndedTurnSilencesAcknowledgmentAndPreambles)
         output.resetForTurn(turn);
         speech.spoken.clear();
         voice.preset(CompanionVoiceState::processing);
-        output.startAcknowledgment(QStringLiteral("rename these files"), token);
+        acknowledge(QStringLiteral("rename these files"), token);
         output.noteWorkBegan();
         runFor(clock, 600ms);
         ASSERT_EQ(speech.spoken.size(), 1);
@@ -224,7 +230,7 @@ TEST_F(SpeechOutputFixture, NewTurnKeepsItsAcknowledgmentWhenTheOldTurnEnds)
 {
     const CancelTokenPtr oldTurn = turn;
     output.resetForTurn(CancelToken::create());
-    output.startAcknowledgment(QStringLiteral("rename these files"), token);
+    acknowledge(QStringLiteral("rename these files"), token);
     output.noteWorkBegan();
     oldTurn->cancel();
     runFor(clock, 600ms);

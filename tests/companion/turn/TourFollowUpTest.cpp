@@ -1,5 +1,7 @@
 #include "companion/FakeSpeechParts.h"
 
+#include "companion/FakePointing.h"
+#include "companion/FakeTurnControl.h"
 #include "companion/prompts/CompanionPromptTexts.h"
 #include "companion/turn/SpeechOutput.h"
 #include "companion/turn/TourFollowUp.h"
@@ -49,9 +51,11 @@ struct FollowUpRig {
     QList<int> captureSizes;
     QList<ModelRequest> requests;
     QList<ConversationTurn> history{{QStringLiteral("where is save"), QStringLiteral("Top left."), std::nullopt}};
-    int clears = 0;
-    QList<QList<PointingStep>> tours;
-    bool isCurrent = true;
+    RecordingPointing pointing;
+    int& clears = pointing.clears;
+    QList<QList<PointingStep>>& tours = pointing.tours;
+    QStringList turnCalls;
+    FakeTurnControl turn{turnCalls};
     VoiceStateRecord voice{clock, CompanionVoiceState::idle};
     std::chrono::milliseconds start = clock.monotonic();
 
@@ -96,13 +100,10 @@ struct FollowUpRig {
             },
         .conversationHistory = [this] { return history; },
         .rememberExchange = [this](ConversationTurn exchange) { history << std::move(exchange); },
-        .clearDetectedElement = [this] { ++clears; },
-        .startPointingTour = [this](QList<PointingStep> stops) { tours << std::move(stops); },
+        .pointing = pointing,
         .speech = speech,
-        .waitForSpeechToFinish =
-            [this](CancelTokenPtr cancel) { return output.waitForSpeechToFinish(std::move(cancel)); },
-        .speakWithSystemVoice = [this](const QString& text) { output.speakWithSystemVoice(text); },
-        .isCurrentTurn = [this](const CancelTokenPtr&) { return isCurrent; },
+        .speechOutput = output,
+        .turn = turn,
         .voice = voice.voice,
     }};
 
@@ -289,7 +290,7 @@ TEST(TourFollowUp, ASupersededFollowUpLeavesTheVoiceStateAlone)
     f.voice.preset(CompanionVoiceState::processing);
     f.run([&f] {
         if (!f.requests.isEmpty())
-            f.isCurrent = false;
+            f.turn.isCurrent = false;
     });
     EXPECT_EQ(f.tours.size(), 1);
     EXPECT_EQ(f.historyReplies(), (QStringList{earlier, asked + "Now Save."}));

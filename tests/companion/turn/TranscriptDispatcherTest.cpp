@@ -3,7 +3,9 @@
 #include "companion/FakeCompanionParts.h"
 #include "companion/FakeRequestParts.h"
 #include "companion/FakeSpeechParts.h"
+#include "companion/FakeTurnControl.h"
 #include "companion/turn/PreparedScreenCapture.h"
+#include "companion/turn/SpokenPresentations.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
@@ -23,6 +25,17 @@ void settle()
 
 const FocusedTextInputInfo textField{true, QStringLiteral("Message"), std::nullopt};
 
+// The keys and capabilities voice commands, as the calls they make.
+class RecordingPresentations : public SpokenPresentations {
+public:
+    explicit RecordingPresentations(QStringList& calls) : m_calls(calls) { }
+    void startKeyboardShortcutWalkthrough() override { m_calls << QStringLiteral("keys walkthrough"); }
+    void startCapabilitiesIntro() override { m_calls << QStringLiteral("capabilities intro"); }
+
+private:
+    QStringList& m_calls;
+};
+
 // The dispatcher with every collaborator recorded: calls lists what the companion was asked to do.
 class TranscriptDispatcherTest : public ::testing::Test {
 protected:
@@ -36,17 +49,9 @@ protected:
             .textInputPanel = [this]() -> TypedRequestPanel& { return panel; },
             .isUserStepWaiting = [this] { return userStepWaits; },
             .resumeAgentUserStep = [this](const QString& spoken) { calls << QStringLiteral("resume step: ") + spoken; },
-            .silenceCompanion = [this] { calls << QStringLiteral("silence"); },
             .voice = voice.voice,
-            .scheduleTransientOverlayHide = [this] { calls << QStringLiteral("transient hide"); },
-            .armVoiceStateWatchdog = [this] { calls << QStringLiteral("watchdog"); },
-            .startTurn =
-                [this](TurnRequest request) {
-                    calls << QStringLiteral("turn");
-                    turns.append(std::move(request));
-                },
-            .startKeyboardShortcutWalkthrough = [this] { calls << QStringLiteral("keys walkthrough"); },
-            .startCapabilitiesIntro = [this] { calls << QStringLiteral("capabilities intro"); },
+            .turn = turn,
+            .presentations = presentations,
             .isTranscribingMeeting = [this] { return isTranscribingMeeting; },
             .takeMeetingOffer = [this] { return std::exchange(meetingOffered, false); },
             .takeRegionCrop = [this] { return std::exchange(regionCrop, std::nullopt); },
@@ -94,7 +99,9 @@ protected:
     std::optional<QByteArray> regionCrop;
     test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     QStringList calls;
-    QList<TurnRequest> turns;
+    test::FakeTurnControl turn{calls};
+    QList<TurnRequest>& turns = turn.turns;
+    RecordingPresentations presentations{calls};
 };
 
 } // namespace
@@ -161,7 +168,7 @@ TEST_F(TranscriptDispatcherTest, AnEmptyRequestReturnsToIdleAndLeavesRegionAndOf
     meetingOffered = true;
     say(QStringLiteral(" \n\t"));
 
-    EXPECT_EQ(calls, QStringList({"silence", "transient hide"}));
+    EXPECT_EQ(calls, QStringList({"silence", "hide"}));
     EXPECT_EQ(voice.state(), CompanionVoiceState::idle);
     EXPECT_TRUE(regionCrop && meetingOffered);
     EXPECT_TRUE(logText().contains(QStringLiteral("[route] empty transcript — capture state cleared, no turn sent")));

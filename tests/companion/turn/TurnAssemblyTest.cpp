@@ -2,7 +2,9 @@
 #include "companion/FakeSpeechParts.h"
 
 #include "agent/AgentTaskStore.h"
+#include "companion/FakeTurnControl.h"
 #include "companion/prompts/CompanionPromptTexts.h"
+#include "companion/prompts/RequestPhrases.h"
 #include "companion/turn/SpeechOutput.h"
 #include "companion/turn/TurnAssembly.h"
 
@@ -42,6 +44,8 @@ struct ModelCall {
 
 struct TurnFixture : ::testing::Test {
     FakeClock clock;
+    QStringList turnCalls;
+    FakeTurnControl turn{turnCalls};
     TestLog log{clock};
     QTemporaryDir storeFolder;
     AgentTaskStore taskStore{storeFolder.filePath(QStringLiteral("agent-tasks.json")), clock, log.log};
@@ -102,7 +106,7 @@ struct TurnFixture : ::testing::Test {
         .captureScreens = [this](bool allScreens) { return capture(allScreens); },
         .accessToken = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("token"); },
         .voice = voice.voice,
-        .armVoiceStateWatchdog = [] {},
+        .turn = turn,
         .setLastCursorScreenCapture =
             [this](std::optional<CompanionScreenCapture> capture) { lastCursorCapture = std::move(capture); },
         .setToolScreenshotScale = [this](double x, double y) { toolScale = std::pair(x, y); },
@@ -113,11 +117,9 @@ struct TurnFixture : ::testing::Test {
         .conversationHistory = [this] { return conversationHistory; },
         .taskStore = [this]() -> AgentTaskStore& { return taskStore; },
         .setModel = [this](const QString& model) { models << model; },
-        .runAgentLoop = [this](QList<LabeledImage> images, QString system, QList<ConversationTurn> history,
-                               QString user, std::optional<QString> token, std::function<void(const QString&, bool)>,
-                               std::function<void()>, std::function<void()>, YorbToolMode mode,
-                               CancelTokenPtr) -> QCoro::Task<Result<AgentInteractionReply>> {
-            calls.append({QStringLiteral("agent"), labels(images), system, user, history, token, mode});
+        .runAgentLoop = [this](AgentInteractionRequest request) -> QCoro::Task<Result<AgentInteractionReply>> {
+            calls.append({QStringLiteral("agent"), labels(request.images), request.systemPrompt, request.userTranscript,
+                          request.conversationHistory, request.authorizationToken, request.toolMode});
             co_return Result<AgentInteractionReply>::success({QStringLiteral("Done."), 1.5});
         },
         .streamResponse = [this](QList<LabeledImage> images, QString system, QList<ConversationTurn> history,
@@ -139,9 +141,7 @@ struct TurnFixture : ::testing::Test {
 
     static TurnRequest request(const QString& transcript)
     {
-        TurnRequest request;
-        request.transcript = transcript;
-        return request;
+        return TurnRequest{.transcript = transcript, .traits = RequestPhrases::traitsOf(transcript)};
     }
 
     // Runs the turn to its end on the clock.

@@ -1,5 +1,6 @@
 #include "companion/FakeSpeechParts.h"
 
+#include "companion/FakeTurnControl.h"
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/turn/TurnErrorHandling.h"
 
@@ -25,6 +26,7 @@ struct ErrorRig {
     RecordingEvents analytics;
     QStringList console;
     QStringList steps;
+    FakeTurnControl turn{steps};
     CancelTokenPtr cancel = CancelToken::create();
     VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     // A newer request comes in while the agent is reset (a step it waited for let it through).
@@ -35,7 +37,6 @@ struct ErrorRig {
         .analytics = analytics,
         .console = [this](const QString& line) { console << line; },
         .silenceTurnSpeech = [this] { steps << QStringLiteral("silence turn speech"); },
-        .speakWithSystemVoice = [this](const QString& text) { steps << QStringLiteral("system voice: ") + text; },
         .resetAgentTask =
             [this] {
                 steps << QStringLiteral("reset agent");
@@ -43,8 +44,7 @@ struct ErrorRig {
                     cancel->cancel();
             },
         .voice = voice.voice,
-        .scheduleTransientOverlayHide = [this] { steps << QStringLiteral("hide overlay"); },
-        .cancelVoiceStateWatchdog = [this] { steps << QStringLiteral("watchdog off"); },
+        .turn = turn,
     }};
 
     ErrorRig()
@@ -75,7 +75,7 @@ TEST(TurnErrorHandling, AFailureIsAnsweredWithTheApologyAndTheCompanionComesToRe
 
     EXPECT_EQ(rig.steps,
               (QStringList{"silence turn speech", "system voice: Sorry, something went wrong.", "reset agent",
-                           "voice idle", "hide overlay", "watchdog off"}));
+                           "voice idle", "hide", "watchdog off"}));
     EXPECT_EQ(rig.analytics.events, QStringList{"response_error API Error (500): upstream overloaded"});
     EXPECT_EQ(
         rig.console,
