@@ -4,6 +4,7 @@
 #include "agent/AgentInteractionReply.h"
 #include "agent/AgentInteractionRequest.h"
 #include "agent/AgentLoopServices.h"
+#include "agent/AgentSession.h"
 #include "agent/AgentStep.h"
 #include "agent/AgentTurnSending.h"
 #include "agent/UserClickRequest.h"
@@ -36,7 +37,7 @@ class ClaudeAPI;
 // The main-thread owner of the agent loop: it publishes what the loop is doing (whether a task runs,
 // its step list, the mission label, the command waiting for Allow or Deny, the step the user is
 // asked to do) and holds the loop's two waits for the user, each resumed exactly once.
-class YorbAgentManager : public QObject {
+class YorbAgentManager : public QObject, public AgentSession {
     Q_OBJECT
     Q_PROPERTY(bool isRunningAgentTask READ isRunningAgentTask NOTIFY isRunningAgentTaskChanged)
     Q_PROPERTY(QList<kolvi::AgentStep> agentSteps READ agentSteps NOTIFY agentStepsChanged)
@@ -60,12 +61,12 @@ public:
 
     bool isRunningAgentTask() const { return m_isRunningAgentTask; }
     QList<AgentStep> agentSteps() const { return m_agentSteps; }
-    std::optional<QString> missionText() const { return m_missionText; }
-    bool taskContinuesPrevious() const { return m_taskContinuesPrevious; }
+    std::optional<QString> missionText() const override { return m_missionText; }
+    bool taskContinuesPrevious() const override { return m_taskContinuesPrevious; }
     std::optional<AgentConfirmationRequest> pendingConfirmationRequest() const { return m_pendingConfirmationRequest; }
-    std::optional<UserClickRequest> pendingUserClickRequest() const { return m_pendingUserClickRequest; }
+    std::optional<UserClickRequest> pendingUserClickRequest() const override { return m_pendingUserClickRequest; }
     // A user step is awaited exactly while this is true; spoken words then resume it.
-    bool isAwaitingUserStep() const { return m_userClickContinuation.has_value(); }
+    bool isAwaitingUserStep() const override { return m_userClickContinuation.has_value(); }
     bool isAwaitingConfirmation() const { return m_commandConfirmationContinuation.has_value(); }
     std::optional<UserStepResumeOutcome> pendingStepResumeOutcome() const { return m_pendingStepResumeOutcome; }
 
@@ -74,14 +75,14 @@ public:
 
     // Ends whatever the manager is doing; a loop waiting for the user is resumed and, finding the
     // step list empty, ends as cancelled (a pending confirmation receives Deny).
-    void resetAgentTask();
+    void resetAgentTask() override;
     // Clears the running state after a task ended normally; keeps the mission label.
     void finishAgentTask();
     // Ends an awaited user step by speech; nothing happens while no step is awaited.
-    void resumeUserStep(const QString& spokenTranscript);
+    void resumeUserStep(const QString& spokenTranscript) override;
     // Ends an awaited user step by a click, right-click or hover; the outcome is kept even when no
     // step is awaited.
-    void resumeUserStep(UserStepResumeOutcome outcome);
+    void resumeUserStep(UserStepResumeOutcome outcome) override;
     // The panel's Allow (true) or Deny (false) for the request with requestID; an answer to any
     // other request, or a second answer, is ignored.
     void answerConfirmation(const QUuid& requestID, bool allowed);
@@ -102,7 +103,7 @@ public:
     // of each reply run one after another, until a reply without tools, the cap on model calls or a
     // reset. A model failure is returned unchanged; a reset or cancel while a tool runs or the user
     // is asked ends as cancelled. Refused while another run is under way.
-    QCoro::Task<Result<AgentInteractionReply>> runNormalInteraction(AgentInteractionRequest request);
+    QCoro::Task<Result<AgentInteractionReply>> runNormalInteraction(AgentInteractionRequest request) override;
 
     // The model client, tool executor, catalogue, log and notifications the loop works with; the
     // model client is the shared one until replaced.
@@ -125,7 +126,7 @@ public:
     void appendAgentStep(AgentStep step);
     // Changes the row with the step's id; nothing when the list no longer holds it.
     void updateAgentStep(const AgentStep& step);
-    void setMissionText(std::optional<QString> text);
+    void setMissionText(std::optional<QString> text) override;
     void setTaskContinuesPrevious(bool continues);
     void setPendingConfirmationRequest(std::optional<AgentConfirmationRequest> request);
     void clearPendingStepResumeOutcome() { m_pendingStepResumeOutcome.reset(); }

@@ -7,6 +7,7 @@
 #include "app/core/Settings.h"
 #include "app/core/YorbDebugLog.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
+#include "companion/CompanionAgentSession.h"
 #include "companion/meetings/MeetingFlow.h"
 #include "companion/meetings/MeetingRecording.h"
 #include "companion/meetings/MeetingTranscriptionFlow.h"
@@ -94,6 +95,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
     , m_clipboardPaste(std::move(dependencies.clipboardPaste))
     , m_agentTaskStore(*dependencies.agentTaskStore)
     , m_panel(*dependencies.panel)
+    , m_agentSession(std::make_unique<CompanionAgentSession>(*this))
     , m_pointerTour(std::make_unique<PointerTour>(std::move(dependencies.tourClickMonitor)))
     , m_annotations(std::make_unique<ScreenAnnotationPublisher>(m_clock))
     , m_cursorState(std::make_unique<CompanionCursorState>(m_overlayState, *m_pointerTour, *m_annotations,
@@ -193,8 +195,7 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
         .analytics = *m_analytics,
         .log = m_log,
         .textInputPanel = [this]() -> TypedRequestPanel& { return textInputPanelController(); },
-        .isUserStepWaiting = [this] { return yorbAgentManager().isAwaitingUserStep(); },
-        .resumeAgentUserStep = [this](const QString& spoken) { yorbAgentManager().resumeUserStep(spoken); },
+        .agent = *m_agentSession,
         .voice = *m_voice,
         .turn = *this,
         .presentations = *m_presentations,
@@ -255,9 +256,8 @@ KeyChordHandler::Collaborators CompanionManager::keyChordCollaborators(
                     showOverlayWithoutWelcome();
             },
         .panel = m_panel,
-        .isUserStepWaiting = [this] { return yorbAgentManager().isAwaitingUserStep(); },
+        .agent = *m_agentSession,
         .turn = *this,
-        .resetAgent = [this] { yorbAgentManager().resetAgentTask(); },
         .cutSpeech = [this] { cutSpeech(); },
         .clearPointing = [this] { clearPointing(); },
         .setLastTranscript = [this](const QString& text) { setLastTranscript(text); },
@@ -295,10 +295,7 @@ std::unique_ptr<TurnAssembly> CompanionManager::makeTurnAssembly()
         .conversationHistory = [this] { return m_conversationHistory; },
         .taskStore = [this]() -> AgentTaskStore& { return agentTaskStore(); },
         .setModel = [this](const QString& model) { claudeAPI().setModel(model); },
-        .runAgentLoop =
-            [this](AgentInteractionRequest request) {
-                return yorbAgentManager().runNormalInteraction(std::move(request));
-            },
+        .agent = *m_agentSession,
         .streamResponse =
             [this](QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
                    std::optional<QString> token, CancelTokenPtr cancel) {
@@ -339,9 +336,7 @@ std::unique_ptr<ReplyHandling> CompanionManager::makeReplyHandling(YorbActionToa
                 setLastImprovedText(std::move(text));
             },
         .panel = m_panel,
-        .missionText = [this] { return yorbAgentManager().missionText(); },
-        .taskContinuesPrevious = [this] { return yorbAgentManager().taskContinuesPrevious(); },
-        .clearMissionText = [this] { yorbAgentManager().setMissionText(std::nullopt); },
+        .agent = *m_agentSession,
         .hasAgentCard = [this](const QUuid& taskID) { return m_agentCards->controller(taskID) != nullptr; },
         .presentAgentCard = [this](const AgentTaskResult& result) { presentAgentCard(result); },
     });
@@ -493,7 +488,7 @@ std::unique_ptr<TurnErrorHandling> CompanionManager::makeTurnErrorHandling()
         .analytics = *m_analytics,
         .console = m_console,
         .silenceTurnSpeech = [this] { m_speechOutput->cancelTurnSpeech(); },
-        .resetAgentTask = [this] { yorbAgentManager().resetAgentTask(); },
+        .agent = *m_agentSession,
         .voice = *m_voice,
         .turn = *this,
     });
@@ -922,9 +917,7 @@ std::unique_ptr<UserStepGuide> CompanionManager::makeUserStepGuide(std::unique_p
             .pointerLocation = std::move(pointerLocation),
             .screenFrames = &GlobalCoordinates::screenFrames,
             .lastCursorScreenCapture = [this] { return m_lastCursorScreenCapture; },
-            .pendingRequest = [this] { return yorbAgentManager().pendingUserClickRequest(); },
-            .resumeAgent =
-                [this](UserStepResumeOutcome outcome) { yorbAgentManager().resumeUserStep(std::move(outcome)); },
+            .agent = *m_agentSession,
             .voice = *m_voice,
             .pointing = *this,
         },

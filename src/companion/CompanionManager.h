@@ -34,6 +34,7 @@
 
 namespace kolvi {
 
+class AgentSession;
 class AgentToolExecuting;
 struct AgentTaskResult;
 class ApplicationRelauncher;
@@ -498,6 +499,8 @@ private:
     std::unique_ptr<ClipboardPaste> m_clipboardPaste;
     AgentTaskStore& m_agentTaskStore;
     PanelControl& m_panel;
+    // The agent manager below, for the parts of a turn.
+    std::unique_ptr<AgentSession> m_agentSession;
     std::unique_ptr<CompanionPromptBuilder> m_promptBuilder;
     std::unique_ptr<SpeechOutput> m_speechOutput;
     std::unique_ptr<TurnAssembly> m_turnAssembly;

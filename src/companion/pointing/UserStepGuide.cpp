@@ -1,5 +1,6 @@
 #include "companion/pointing/UserStepGuide.h"
 
+#include "agent/AgentSession.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/pointing/PointerTour.h"
 #include "companion/pointing/Pointing.h"
@@ -186,7 +187,7 @@ std::optional<QRectF> UserStepGuide::stepScreen(const std::optional<CompanionScr
 
 void UserStepGuide::installAgentClickMonitor()
 {
-    const std::optional<UserClickRequest> request = m_collaborators.pendingRequest();
+    const std::optional<UserClickRequest> request = m_collaborators.agent.pendingUserClickRequest();
     const std::optional<PointingTarget> target = m_collaborators.pointer.pointingTarget();
     if (!request || !target)
         return;
@@ -214,7 +215,7 @@ void UserStepGuide::resumeUserStep(UserStepResumeOutcome::Kind outcome)
         // The step may have ended otherwise meanwhile, and another one may be waiting: that one
         // the user has not done yet.
         if (step != 0 && step == m_currentStep)
-            m_collaborators.resumeAgent(UserStepResumeOutcome{outcome, {}});
+            m_collaborators.agent.resumeUserStep(UserStepResumeOutcome{outcome, {}});
     });
 }
 

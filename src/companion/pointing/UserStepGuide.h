@@ -18,6 +18,7 @@
 
 namespace kolvi {
 
+class AgentSession;
 class Pointing;
 class GlobalClickMonitor;
 class PointerTour;
@@ -51,8 +52,7 @@ public:
         // The last turn's capture of the screen that held the pointer.
         std::function<std::optional<CompanionScreenCapture>()> lastCursorScreenCapture;
         // The step the agent waits for now, and the end of its wait.
-        std::function<std::optional<UserClickRequest>()> pendingRequest;
-        std::function<void(UserStepResumeOutcome)> resumeAgent;
+        AgentSession& agent;
         // Where the turn is; the parts move it on.
         VoiceState& voice;
         // Shows the overlay when it is hidden, without its first-appearance welcome.

@@ -21,10 +21,10 @@ class CompanionPromptBuilder {
 public:
     // What the turn knows of its request.
     struct Request {
-        QString transcript;
-        RequestTraits traits;
+        QString transcript{};
+        RequestTraits traits{};
         // The application in front at the press.
-        std::optional<QString> frontBundleIdentifier;
+        std::optional<QString> frontBundleIdentifier{};
         bool isRoastModeEnabled = false;
         // This desktop can transcribe meetings.
         bool supportsMeetingTranscription = false;

@@ -1,5 +1,6 @@
 #include "companion/turn/KeyChordHandler.h"
 
+#include "agent/AgentSession.h"
 #include "companion/state/OnboardingState.h"
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/turn/PreparedScreenCapture.h"
@@ -77,11 +78,11 @@ void KeyChordHandler::press(Chord chord)
     // Push-to-talk while an agent waits for the user to do a step is the answer to that step: the
     // turn that waits, and what it points at, stay. Dictation always starts afresh, the agent
     // included, so the dictated text goes into the field and not to a step that waits.
-    const bool keepsTurn = chord == Chord::pushToTalk && m_collaborators.isUserStepWaiting();
+    const bool keepsTurn = chord == Chord::pushToTalk && m_collaborators.agent.isAwaitingUserStep();
     if (!keepsTurn)
         m_collaborators.turn.cancelCurrentTurn();
     if (chord == Chord::dictation)
-        m_collaborators.resetAgent();
+        m_collaborators.agent.resetAgentTask();
     m_collaborators.cutSpeech();
     if (!keepsTurn)
         m_collaborators.clearPointing();

@@ -17,6 +17,7 @@
 
 namespace kolvi {
 
+class AgentSession;
 class TurnControl;
 class CompanionAnalytics;
 class OnboardingState;
@@ -58,10 +59,9 @@ public:
         // Shows the overlay, without its welcome, where the companion cursor is off and it is hidden.
         std::function<void()> showOverlayForPress;
         PanelControl& panel;
-        std::function<bool()> isUserStepWaiting;
+        // A step the agent waits for keeps its turn; any other press ends the agent's task.
+        AgentSession& agent;
         TurnControl& turn;
-        // Ends the agent's task; a step that waits for the user ends with it.
-        std::function<void()> resetAgent;
         std::function<void()> cutSpeech;
         // The pointing target, the pointer tour and the annotations.
         std::function<void()> clearPointing;

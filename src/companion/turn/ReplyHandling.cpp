@@ -1,5 +1,6 @@
 #include "companion/turn/ReplyHandling.h"
 
+#include "agent/AgentSession.h"
 #include "agent/AgentTaskStore.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/pointing/Pointing.h"
@@ -351,7 +352,7 @@ void ReplyHandling::keepSavedTask(const TurnRequest& request, const Conversation
         refreshCard(*m_currentAgentTaskID);
         return;
     }
-    const std::optional<QString> mission = m_c.missionText();
+    const std::optional<QString> mission = m_c.agent.missionText();
     if (!mission || mission->isEmpty())
         return;
     m_currentAgentTaskID = store.recordTask(*mission, summary, m_c.conversationHistory).id;
@@ -362,10 +363,10 @@ bool ReplyHandling::continuesCurrentTask(const QUuid& taskID) const
     const SavedAgentTask* task = findTask(m_c.taskStore(), taskID);
     if (!task)
         return false;
-    if (m_c.taskContinuesPrevious())
+    if (m_c.agent.taskContinuesPrevious())
         return true;
     const auto sinceUpdate = std::chrono::milliseconds(task->updatedAt.msecsTo(m_c.clock.now()));
-    return m_c.missionText().has_value() && sinceUpdate < agentTaskContinuationWindow;
+    return m_c.agent.missionText().has_value() && sinceUpdate < agentTaskContinuationWindow;
 }
 
 void ReplyHandling::refreshCard(const QUuid& taskID)
@@ -383,7 +384,7 @@ void ReplyHandling::finishAgentTurn(const CancelTokenPtr& cancel)
     if (cancel->isCancelled())
         return;
     m_c.voice.setState(CompanionVoiceState::idle);
-    m_c.clearMissionText();
+    m_c.agent.setMissionText(std::nullopt);
     m_c.turn.scheduleTransientOverlayHide();
     m_c.log.endInteraction(QStringLiteral("done"));
     m_c.turn.cancelVoiceStateWatchdog();

@@ -27,6 +27,7 @@
 
 namespace kolvi {
 
+class AgentSession;
 class Pointing;
 class TurnControl;
 class AgentTaskStore;
@@ -96,10 +97,8 @@ public:
         // The panel's improved text and the one the next follow-up improves.
         std::function<void(std::optional<QString>)> setImprovedText;
         PanelControl& panel;
-        // The agent's mission label of the turn, its [MISSION-CONTINUE], and clearing the label.
-        std::function<std::optional<QString>()> missionText;
-        std::function<bool()> taskContinuesPrevious;
-        std::function<void()> clearMissionText;
+        // The agent's mission label of the turn and its [MISSION-CONTINUE].
+        AgentSession& agent;
         std::function<bool(const QUuid& taskID)> hasAgentCard;
         std::function<void(const AgentTaskResult&)> presentAgentCard;
     };

@@ -1,5 +1,6 @@
 #include "companion/turn/TranscriptDispatcher.h"
 
+#include "agent/AgentSession.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/meetings/MeetingFlow.h"
 #include "companion/prompts/RequestPhrases.h"
@@ -39,7 +40,7 @@ void TranscriptDispatcher::handleTranscript(const QString& transcript, std::opti
     m_currentTurnCameFromTyping = cameFromTyping;
     // The agent that waits for a step gets the words, even none; its turn goes on. Dictated text
     // belongs in the focused field, never to the step.
-    if (!isDictation && m_collaborators.isUserStepWaiting()) {
+    if (!isDictation && m_collaborators.agent.isAwaitingUserStep()) {
         route(QStringLiteral("walkthrough step resume: ")
               + LogText::quoted(GraphemeText::left(transcript, loggedTextLength)));
         resumeUserStepWithSpeech(transcript);
@@ -132,7 +133,7 @@ void TranscriptDispatcher::submitTypedRequest(const QString& text)
         return;
     m_collaborators.analytics.send(QStringLiteral("user_message_sent"),
                                    {{QStringLiteral("character_count"), qlonglong(GraphemeText::count(typed))}});
-    if (m_collaborators.isUserStepWaiting()) {
+    if (m_collaborators.agent.isAwaitingUserStep()) {
         route(QStringLiteral("typed walkthrough answer: ")
               + LogText::quoted(GraphemeText::left(typed, loggedTextLength)));
         resumeUserStepWithSpeech(typed);
@@ -161,12 +162,12 @@ void TranscriptDispatcher::toggleTextInputPanel()
 
 void TranscriptDispatcher::resumeUserStepWithSpeech(const QString& text)
 {
-    if (!m_collaborators.isUserStepWaiting())
+    if (!m_collaborators.agent.isAwaitingUserStep())
         return;
     // The watchdog was paused while the step was awaited.
     m_collaborators.turn.armVoiceStateWatchdog();
     m_collaborators.voice.setState(CompanionVoiceState::processing);
-    m_collaborators.resumeAgentUserStep(text);
+    m_collaborators.agent.resumeUserStep(text);
 }
 
 void TranscriptDispatcher::route(const QString& line)

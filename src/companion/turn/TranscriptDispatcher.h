@@ -15,6 +15,7 @@
 
 namespace kolvi {
 
+class AgentSession;
 class CompanionAnalytics;
 class SpokenPresentations;
 class TurnControl;
@@ -40,9 +41,8 @@ public:
         YorbDebugLog& log;
         // The typed-request panel, made on first use.
         std::function<TypedRequestPanel&()> textInputPanel;
-        // An agent waits for the user to do a step, and the words that resume it.
-        std::function<bool()> isUserStepWaiting;
-        std::function<void(const QString& spoken)> resumeAgentUserStep;
+        // An agent that waits for the user to do a step takes the words that resume it.
+        AgentSession& agent;
         // Where the turn is; the parts move it on.
         VoiceState& voice;
         // Silences the companion, starts the turn a request makes, and guards it.

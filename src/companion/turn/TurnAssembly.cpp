@@ -1,5 +1,6 @@
 #include "companion/turn/TurnAssembly.h"
 
+#include "agent/AgentSession.h"
 #include "agent/AgentTaskStore.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/prompts/CompanionPromptTexts.h"
@@ -196,7 +197,7 @@ TurnAssembly::runAgentLoop(const TurnRequest& request, QList<LabeledImage> image
     };
     const YorbToolMode toolMode =
         request.traits.wantsGuidedWalkthrough ? YorbToolMode::guidedWalkthrough : YorbToolMode::agentTask;
-    return m_c.runAgentLoop(AgentInteractionRequest{
+    return m_c.agent.runNormalInteraction(AgentInteractionRequest{
         .images = std::move(images),
         .systemPrompt = std::move(prompt.system),
         .conversationHistory = std::move(history),

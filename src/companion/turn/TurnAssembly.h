@@ -26,6 +26,7 @@
 
 namespace kolvi {
 
+class AgentSession;
 class AgentTaskStore;
 class SpeechOutput;
 class TurnControl;
@@ -46,7 +47,6 @@ public:
         "A region the user circled on their screen to focus on — answer specifically about THIS cropped area, not "
         "the whole screen.");
 
-    using AgentLoop = std::function<QCoro::Task<Result<AgentInteractionReply>>(AgentInteractionRequest request)>;
     using TextTurn = std::function<QCoro::Task<Result<StreamedTextReply>>(
         QList<LabeledImage> images, QString systemPrompt, QList<ConversationTurn> history, QString userText,
         std::optional<QString> token, CancelTokenPtr cancel)>;
@@ -74,7 +74,8 @@ public:
         std::function<AgentTaskStore&()> taskStore;
         // The shared model client's model, kept until the next turn sets it.
         std::function<void(const QString&)> setModel;
-        AgentLoop runAgentLoop;
+        // Runs the agent turns; the text turns go to the shared model client.
+        AgentSession& agent;
         TextTurn streamResponse;
         SpeechOutput& speech;
     };

@@ -1,5 +1,6 @@
 #include "companion/turn/TurnErrorHandling.h"
 
+#include "agent/AgentSession.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/state/VoiceState.h"
 #include "companion/system/CompanionAnalytics.h"
@@ -27,7 +28,7 @@ void TurnErrorHandling::handleTurnError(const Result<QString>& reply, const Canc
     m_c.silenceTurnSpeech();
     m_c.turn.speakWithSystemVoice(apology);
     // Also drops the mission label.
-    m_c.resetAgentTask();
+    m_c.agent.resetAgentTask();
     // Resetting the agent resumes a step it waited for; should that have let a newer request in,
     // the state and the watchdog are that request's.
     if (cancel->isCancelled())

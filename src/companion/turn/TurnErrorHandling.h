@@ -12,6 +12,7 @@
 
 namespace kolvi {
 
+class AgentSession;
 class TurnControl;
 class CompanionAnalytics;
 class VoiceState;
@@ -34,7 +35,7 @@ public:
         Console::Sink console;
         // Neither the acknowledgment nor a preamble of the failed turn speaks after the apology.
         std::function<void()> silenceTurnSpeech;
-        std::function<void()> resetAgentTask;
+        AgentSession& agent;
         // Where the turn is; the parts move it on.
         VoiceState& voice;
         // The apology goes through the system voice, which never asks the speech service; the

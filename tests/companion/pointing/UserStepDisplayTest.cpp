@@ -1,4 +1,5 @@
 #include "app/core/YorbDebugLog.h"
+#include "companion/FakeAgentSession.h"
 #include "companion/FakePointing.h"
 #include "companion/FakeSpeechParts.h"
 #include "companion/pointing/PointerTour.h"
@@ -28,6 +29,14 @@ using namespace std::chrono_literals;
 // screen under the pointer.
 class UserStepOnDisplay : public testing::Test {
 protected:
+    UserStepOnDisplay()
+    {
+        agent.onResumed = [this] {
+            pending.reset();
+            guide.handleUserStepRequest(std::nullopt);
+        };
+    }
+
     QString logText()
     {
         log.flush();
@@ -49,8 +58,10 @@ protected:
     PointerTour tour{std::make_unique<XInputClickMonitor>()};
     ScreenAnnotationPublisher annotations{clock};
     VoiceStateWatchdog watchdog{clock, [] {}};
-    std::optional<UserClickRequest> pending;
-    QList<UserStepResumeOutcome> resumed;
+    QStringList agentCalls;
+    test::FakeAgentSession agent{agentCalls};
+    std::optional<UserClickRequest>& pending = agent.pending;
+    QList<UserStepResumeOutcome>& resumed = agent.resumed;
     test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     test::RecordingPointing pointing;
     UserStepGuide guide{UserStepGuide::Collaborators{
@@ -62,13 +73,7 @@ protected:
                             .pointerLocation = &GlobalCoordinates::pointerLocation,
                             .screenFrames = &GlobalCoordinates::screenFrames,
                             .lastCursorScreenCapture = [] { return std::optional<CompanionScreenCapture>(); },
-                            .pendingRequest = [this] { return pending; },
-                            .resumeAgent =
-                                [this](UserStepResumeOutcome outcome) {
-                                    resumed.append(outcome);
-                                    pending.reset();
-                                    guide.handleUserStepRequest(std::nullopt);
-                                },
+                            .agent = agent,
                             .voice = voice.voice,
                             .pointing = pointing,
                         },

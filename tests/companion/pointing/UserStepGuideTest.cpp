@@ -1,5 +1,6 @@
 #include "companion/pointing/UserStepGuide.h"
 #include "app/core/YorbDebugLog.h"
+#include "companion/FakeAgentSession.h"
 #include "companion/FakePointing.h"
 #include "companion/FakeSpeechParts.h"
 #include "companion/pointing/PointerTour.h"
@@ -68,6 +69,11 @@ UserClickRequest drag(double toX, double toY)
 // The companion's side of a user step, with the agent, the screens and the mouse played by the test.
 class UserStepGuideTest : public testing::Test {
 protected:
+    UserStepGuideTest()
+    {
+        agent.onResumed = [this] { agentStepEnds(); };
+    }
+
     // The agent publishes a step and the companion is told.
     void agentAsks(const UserClickRequest& request)
     {
@@ -111,8 +117,10 @@ protected:
     VoiceStateWatchdog watchdog{clock, [this] { ++watchdogFired; }};
     QPointF pointer{3000, 500}; // on the secondary screen
     std::optional<CompanionScreenCapture> capture = primaryCapture();
-    std::optional<UserClickRequest> pending;
-    QList<UserStepResumeOutcome> resumed;
+    QStringList agentCalls;
+    test::FakeAgentSession agent{agentCalls};
+    std::optional<UserClickRequest>& pending = agent.pending;
+    QList<UserStepResumeOutcome>& resumed = agent.resumed;
     test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     test::RecordingPointing pointing;
     int& overlayShows = pointing.overlayShows;
@@ -128,12 +136,7 @@ protected:
                                     return QList<QRectF>{primary, secondary};
                                 },
                             .lastCursorScreenCapture = [this] { return capture; },
-                            .pendingRequest = [this] { return pending; },
-                            .resumeAgent =
-                                [this](UserStepResumeOutcome outcome) {
-                                    resumed.append(outcome);
-                                    agentStepEnds();
-                                },
+                            .agent = agent,
                             .voice = voice.voice,
                             .pointing = pointing,
                         },

@@ -1,6 +1,7 @@
 #include "companion/turn/ReplyHandling.h"
 #include "agent/AgentTaskStore.h"
 #include "app/ShellTestEnvironment.h"
+#include "companion/FakeAgentSession.h"
 #include "companion/FakeCompanionParts.h"
 #include "companion/FakeReplyParts.h"
 #include "companion/FakeRequestParts.h"
@@ -149,8 +150,6 @@ protected:
     test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     QList<ConversationTurn> history;
     bool answersInText = false;
-    std::optional<QString> mission;
-    bool continuesPrevious = false;
     std::optional<QString> improvedText;
     QList<AgentTaskResult> presentedCards;
     QList<QUuid> openCards;
@@ -163,6 +162,9 @@ protected:
     QStringList steps;
     StepPanel floatingPanel{steps};
     test::FakeTurnControl turn{steps};
+    test::FakeAgentSession agent{steps};
+    std::optional<QString>& mission = agent.mission;
+    bool& continuesPrevious = agent.continuesPrevious;
     StepPointing screens{steps, tour, marks, [this] { spokenWhenMarked = speech.spoken.size(); }};
 
     SpeechOutput output{{
@@ -195,13 +197,7 @@ protected:
         .pointing = screens,
         .setImprovedText = [this](std::optional<QString> text) { improvedText = std::move(text); },
         .panel = floatingPanel,
-        .missionText = [this] { return mission; },
-        .taskContinuesPrevious = [this] { return continuesPrevious; },
-        .clearMissionText =
-            [this] {
-                mission.reset();
-                steps << QStringLiteral("mission off");
-            },
+        .agent = agent,
         .hasAgentCard = [this](const QUuid& taskID) { return openCards.contains(taskID); },
         .presentAgentCard = [this](const AgentTaskResult& result) { presentedCards << result; },
     }};

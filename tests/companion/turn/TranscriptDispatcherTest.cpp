@@ -1,5 +1,6 @@
 #include "companion/turn/TranscriptDispatcher.h"
 #include "app/core/YorbDebugLog.h"
+#include "companion/FakeAgentSession.h"
 #include "companion/FakeCompanionParts.h"
 #include "companion/FakeRequestParts.h"
 #include "companion/FakeSpeechParts.h"
@@ -47,8 +48,7 @@ protected:
             .analytics = analytics,
             .log = log,
             .textInputPanel = [this]() -> TypedRequestPanel& { return panel; },
-            .isUserStepWaiting = [this] { return userStepWaits; },
-            .resumeAgentUserStep = [this](const QString& spoken) { calls << QStringLiteral("resume step: ") + spoken; },
+            .agent = agent,
             .voice = voice.voice,
             .turn = turn,
             .presentations = presentations,
@@ -93,12 +93,13 @@ protected:
     test::FakeTypedRequestPanel panel;
     std::unique_ptr<TranscriptDispatcher> dispatcher;
 
-    bool userStepWaits = false;
     bool isTranscribingMeeting = false;
     bool meetingOffered = false;
     std::optional<QByteArray> regionCrop;
     test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     QStringList calls;
+    test::FakeAgentSession agent{calls};
+    bool& userStepWaits = agent.awaitingUserStep;
     test::FakeTurnControl turn{calls};
     QList<TurnRequest>& turns = turn.turns;
     RecordingPresentations presentations{calls};

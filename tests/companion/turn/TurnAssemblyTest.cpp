@@ -1,3 +1,4 @@
+#include "companion/FakeAgentSession.h"
 #include "companion/FakeKnowledge.h"
 #include "companion/FakeSpeechParts.h"
 
@@ -46,6 +47,12 @@ struct TurnFixture : ::testing::Test {
     FakeClock clock;
     QStringList turnCalls;
     FakeTurnControl turn{turnCalls};
+    FakeAgentSession agent{
+        turnCalls, [this](AgentInteractionRequest request) -> QCoro::Task<Result<AgentInteractionReply>> {
+            calls.append({QStringLiteral("agent"), labels(request.images), request.systemPrompt, request.userTranscript,
+                          request.conversationHistory, request.authorizationToken, request.toolMode});
+            co_return Result<AgentInteractionReply>::success({QStringLiteral("Done."), 1.5});
+        }};
     TestLog log{clock};
     QTemporaryDir storeFolder;
     AgentTaskStore taskStore{storeFolder.filePath(QStringLiteral("agent-tasks.json")), clock, log.log};
@@ -117,11 +124,7 @@ struct TurnFixture : ::testing::Test {
         .conversationHistory = [this] { return conversationHistory; },
         .taskStore = [this]() -> AgentTaskStore& { return taskStore; },
         .setModel = [this](const QString& model) { models << model; },
-        .runAgentLoop = [this](AgentInteractionRequest request) -> QCoro::Task<Result<AgentInteractionReply>> {
-            calls.append({QStringLiteral("agent"), labels(request.images), request.systemPrompt, request.userTranscript,
-                          request.conversationHistory, request.authorizationToken, request.toolMode});
-            co_return Result<AgentInteractionReply>::success({QStringLiteral("Done."), 1.5});
-        },
+        .agent = agent,
         .streamResponse = [this](QList<LabeledImage> images, QString system, QList<ConversationTurn> history,
                                  QString user, std::optional<QString> token,
                                  CancelTokenPtr) -> QCoro::Task<Result<StreamedTextReply>> {

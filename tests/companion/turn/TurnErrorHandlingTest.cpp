@@ -1,5 +1,6 @@
 #include "companion/FakeSpeechParts.h"
 
+#include "companion/FakeAgentSession.h"
 #include "companion/FakeTurnControl.h"
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/turn/TurnErrorHandling.h"
@@ -27,6 +28,7 @@ struct ErrorRig {
     QStringList console;
     QStringList steps;
     FakeTurnControl turn{steps};
+    FakeAgentSession agent{steps};
     CancelTokenPtr cancel = CancelToken::create();
     VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     // A newer request comes in while the agent is reset (a step it waited for let it through).
@@ -37,18 +39,17 @@ struct ErrorRig {
         .analytics = analytics,
         .console = [this](const QString& line) { console << line; },
         .silenceTurnSpeech = [this] { steps << QStringLiteral("silence turn speech"); },
-        .resetAgentTask =
-            [this] {
-                steps << QStringLiteral("reset agent");
-                if (resetLetsNewerRequestIn)
-                    cancel->cancel();
-            },
+        .agent = agent,
         .voice = voice.voice,
         .turn = turn,
     }};
 
     ErrorRig()
     {
+        agent.onReset = [this] {
+            if (resetLetsNewerRequestIn)
+                cancel->cancel();
+        };
         QObject::connect(&voice.voice, &VoiceState::stateChanged, &voice.voice, [this](CompanionVoiceState state) {
             steps << QStringLiteral("voice ") + voiceStateName(state);
         });
