@@ -85,6 +85,8 @@ struct CompanionRecord {
     MonitorRecord tourMonitor;
     MonitorRecord userStepMonitor;
     RecordingPanel panel;
+    // The companion's diagnostic log, in a folder of its own; made with the parts.
+    std::unique_ptr<TestLog> log;
 };
 
 class RecordingAnalytics : public CompanionAnalytics {
@@ -149,8 +151,7 @@ public:
     std::unique_ptr<ElevenLabsTTSClient> makeSpeechClient() override
     {
         return std::make_unique<ElevenLabsTTSClient>(
-            QString(), []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, YorbDebugLog::shared(),
-            m_clock);
+            QString(), []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, log(), m_clock);
     }
     std::unique_ptr<CompanionIntegrations> makeIntegrations(AuthManager&) override
     {
@@ -167,6 +168,10 @@ public:
         m_record->panelOpenRule = std::move(canOpen);
         return std::make_unique<NoTypedRequestPanel>();
     }
+
+protected:
+    // The companion's log, which the speech client writes to as well.
+    YorbDebugLog& log() const { return m_record->log->log; }
 
 private:
     std::shared_ptr<CompanionRecord> m_record;
@@ -207,6 +212,9 @@ inline CompanionManager::Dependencies fakeCompanionParts(std::shared_ptr<Permiss
     parts.console = [record](const QString& line) { record->console.append(line); };
     parts.clock = &clock;
     parts.panel = &record->panel;
+    if (!record->log)
+        record->log = std::make_unique<TestLog>(clock);
+    parts.log = &record->log->log;
     return parts;
 }
 

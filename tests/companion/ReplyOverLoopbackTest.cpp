@@ -38,7 +38,7 @@ public:
     {
         return std::make_unique<ElevenLabsTTSClient>(
             m_proxy.toString() + QStringLiteral("/tts"),
-            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, YorbDebugLog::shared(), m_clock);
+            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, log(), m_clock);
     }
 
 private:
