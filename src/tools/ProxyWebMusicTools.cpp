@@ -39,7 +39,7 @@ std::optional<QList<QJsonObject>> objects(const QJsonValue& value)
     if (!value.isArray())
         return std::nullopt;
     QList<QJsonObject> list;
-    for (const QJsonValue& element : value.toArray()) {
+    for (const QJsonValue element : value.toArray()) {
         if (!element.isObject())
             return std::nullopt;
         list << element.toObject();

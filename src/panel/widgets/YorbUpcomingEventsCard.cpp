@@ -3,6 +3,7 @@
 #include "panel/shell/PanelColors.h"
 #include "panel/widgets/UpcomingDateTile.h"
 #include "panel/widgets/UpcomingEventTexts.h"
+#include "platform/DetachedTask.h"
 #include "platform/NotificationHub.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PixelFont.h"
@@ -103,7 +104,7 @@ void YorbUpcomingEventsCard::showEvent(QShowEvent* event)
 
 void YorbUpcomingEventsCard::fetch()
 {
-    QCoro::connect(m_loader->fetchUpcomingEvents(fetchedEvents), this, [] {});
+    runDetached(m_loader->fetchUpcomingEvents(fetchedEvents), this);
 }
 
 YorbUpcomingEventsCard::Content YorbUpcomingEventsCard::decideContent() const

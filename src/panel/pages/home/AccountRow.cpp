@@ -3,6 +3,7 @@
 #include "app/core/AuthManager.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
+#include "platform/DetachedTask.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
@@ -42,7 +43,7 @@ AccountRow::AccountRow(AuthManager& authManager, const QString& email, QWidget* 
     m_signOut->adoptLabelWidgets();
     // A failed sign-out keeps the user, and the auth manager says why.
     connect(m_signOut, &PlainButton::clicked, &authManager,
-            [&authManager] { QCoro::connect(authManager.signOut(), &authManager, [] {}); });
+            [&authManager] { runDetached(authManager.signOut(), &authManager); });
     row->addWidget(m_signOut);
 }
 

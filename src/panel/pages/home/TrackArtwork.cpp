@@ -1,6 +1,7 @@
 #include "panel/pages/home/TrackArtwork.h"
 
 #include "panel/shell/PanelColors.h"
+#include "platform/DetachedTask.h"
 #include "platform/OwnerLives.h"
 #include "ui/SymbolIcon.h"
 
@@ -41,7 +42,7 @@ void TrackArtwork::setAddress(const QString& url)
     const QUrl address(url, QUrl::StrictMode);
     if (url.isEmpty() || !address.isValid())
         return;
-    QCoro::connect(load(address), this, [] {});
+    runDetached(load(address), this);
 }
 
 QCoro::Task<> TrackArtwork::load(QUrl url)

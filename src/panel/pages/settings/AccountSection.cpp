@@ -5,6 +5,7 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/pages/settings/DeleteAccountButton.h"
+#include "platform/DetachedTask.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
@@ -100,8 +101,7 @@ AccountSection::AccountSection(AuthManager& authManager, Clock& clock, bool dark
     m_error->setPalette(red);
     column->addWidget(m_error);
 
-    connect(m_signOut, &QAbstractButton::clicked, this,
-            [this] { QCoro::connect(m_authManager.signOut(), this, [] {}); });
+    connect(m_signOut, &QAbstractButton::clicked, this, [this] { runDetached(m_authManager.signOut(), this); });
     connect(m_delete, &QAbstractButton::clicked, this, &AccountSection::tapDelete);
     connect(&m_authManager, &AuthManager::currentUserChanged, this, &AccountSection::showAccount);
     connect(&m_authManager, &AuthManager::errorMessageChanged, this, &AccountSection::showAccount);

@@ -13,6 +13,7 @@
 #include "panel/pages/setup/SetupPermissionActions.h"
 #include "panel/shell/ColorAlpha.h"
 #include "panel/shell/PanelColors.h"
+#include "platform/DetachedTask.h"
 #include "platform/NotificationHub.h"
 #include "ui/PlainButton.h"
 #include "ui/YorbPalette.h"
@@ -308,8 +309,7 @@ QWidget* PanelSetupContent::checklist()
     connect(findApp, &PlainButton::clicked, this, [this] { m_actions.findApp(); });
     column->addWidget(permissionRow(
         QStringLiteral("hand.raised"), accessibilityTitle, QString(), home.hasAccessibilityPermission(),
-        {grantButtonFor(accessibilityTitle, [this] { QCoro::connect(m_actions.grantAccessibility(), this, [] {}); }),
-         findApp}));
+        {grantButtonFor(accessibilityTitle, [this] { runDetached(m_actions.grantAccessibility(), this); }), findApp}));
 
     const bool screenRecording = home.hasScreenRecordingPermission();
     column->addWidget(permissionRow(
