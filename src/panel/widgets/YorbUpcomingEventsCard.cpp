@@ -43,7 +43,7 @@ YorbUpcomingEventsCard::YorbUpcomingEventsCard(const LoaderMaker& loader, std::f
     , m_onOpenConnections(std::move(onOpenConnections))
     , m_maximumVisibleEvents(maximumVisibleEvents)
     , m_clock(clock)
-    , m_zone(std::move(zone))
+    , m_zone(zone)
     , m_dateTile(new UpcomingDateTile(this))
     , m_connectLink(new PlainButton(this))
     , m_status(makeLabel<QLabel>(12.5, QFont::Normal, 0.45, this))
