@@ -30,8 +30,9 @@ YorbMemory& YorbMemory::shared()
     return memory;
 }
 
-YorbMemory::YorbMemory(const QString& folder, Clock& clock, YorbDebugLog& log)
-    : m_clock(clock)
+YorbMemory::YorbMemory(const QString& folder, Clock& clock, YorbDebugLog& log, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
     , m_items(QDir(folder).filePath(fileName), QStringLiteral("memory"), {maxItems, maxFileBytes}, log)
 {
 }
@@ -46,10 +47,12 @@ bool YorbMemory::add(const QString& text, const std::optional<QString>& appBundl
     });
     if (known)
         return false;
+    // A fact the file can't take stays in memory for the next write to take along.
     m_items.append({QUuid::createUuid(), fact, appBundleID, m_clock.now()}, maxItems,
                    QStringLiteral("memory + ") + LogText::quoted(fact)
                        + (appBundleID ? QStringLiteral(" [") + *appBundleID + QLatin1Char(']') : QString()),
                    Records::OnFailure::keep);
+    emit itemsChanged();
     return true;
 }
 
@@ -58,7 +61,7 @@ void YorbMemory::forget(const QString& text)
     const QString words = text.toLower().trimmed();
     if (words.isEmpty())
         return;
-    m_items.change(
+    const Records::Outcome outcome = m_items.change(
         [&](QList<YorbMemoryItem>& items) -> std::optional<QString> {
             const qsizetype removed =
                 items.removeIf([&words](const YorbMemoryItem& item) { return item.text.toLower().contains(words); });
@@ -68,17 +71,25 @@ void YorbMemory::forget(const QString& text)
                 .arg(LogText::quoted(text), QString::number(removed));
         },
         Records::OnFailure::keep);
+    if (outcome != Records::Outcome::unchanged)
+        emit itemsChanged();
+}
+
+bool YorbMemory::note(Records::Outcome outcome)
+{
+    if (outcome == Records::Outcome::saved)
+        emit itemsChanged();
+    return Records::succeeded(outcome);
 }
 
 bool YorbMemory::remove(const QUuid& id)
 {
-    return Records::succeeded(
-        m_items.remove(id, QStringLiteral("memory − removed 1 (%1)").arg(RecordCodec::encodeUuid(id))));
+    return note(m_items.remove(id, QStringLiteral("memory − removed 1 (%1)").arg(RecordCodec::encodeUuid(id))));
 }
 
 bool YorbMemory::clear()
 {
-    return Records::succeeded(m_items.clear(QStringLiteral("memory − cleared all")));
+    return note(m_items.clear(QStringLiteral("memory − cleared all")));
 }
 
 QString YorbMemory::promptBlock(const std::optional<QString>& appBundleID) const

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QLocale>
+#include <QObject>
 
 namespace kolvi {
 
@@ -14,8 +15,10 @@ class YorbDebugLog;
 
 // The facts the companion remembers about the user, oldest first, in "memory.json" of its folder.
 // Reply tags and the meeting flow add and forget facts, the memory page removes and clears them,
-// and every agent turn's system prompt carries the newest of them. Main thread only.
-class YorbMemory final : public MemoryStore {
+// and every agent turn's system prompt carries the newest of them. Readers that show the facts take
+// a fresh copy of items() at each itemsChanged. Main thread only.
+class YorbMemory final : public QObject, public MemoryStore {
+    Q_OBJECT
 public:
     static constexpr qsizetype maxItems = 400;
     static constexpr qsizetype maxPromptItems = 60;
@@ -34,7 +37,7 @@ public:
     static YorbMemory& shared();
 
     // Reads folder/memory.json once.
-    YorbMemory(const QString& folder, Clock& clock, YorbDebugLog& log);
+    YorbMemory(const QString& folder, Clock& clock, YorbDebugLog& log, QObject* parent = nullptr);
 
     const QList<YorbMemoryItem>& items() const { return m_items.records(); }
     QString filePath() const { return m_items.filePath(); }
@@ -60,8 +63,15 @@ public:
     // The day tag of the date as of the store's clock now.
     QString dayTag(const QDateTime& date) const;
 
+signals:
+    // After every change the facts in memory took, also one kept for the next write to save.
+    void itemsChanged();
+
 private:
     using Records = RecordList<YorbMemoryItem>;
+
+    // Tells the readers of a change that was made; false when the file couldn't take it.
+    bool note(Records::Outcome outcome);
 
     Clock& m_clock;
     Records m_items;

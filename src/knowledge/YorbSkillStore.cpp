@@ -27,8 +27,9 @@ YorbSkillStore& YorbSkillStore::shared()
     return store;
 }
 
-YorbSkillStore::YorbSkillStore(const QString& folder, Clock& clock, YorbDebugLog& log)
-    : m_clock(clock)
+YorbSkillStore::YorbSkillStore(const QString& folder, Clock& clock, YorbDebugLog& log, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
     , m_skills(QDir(folder).filePath(fileName), QStringLiteral("skills"), {maxSkills, maxFileBytes}, log)
 {
 }
@@ -38,9 +39,16 @@ QDateTime YorbSkillStore::now() const
     return m_clock.now();
 }
 
+bool YorbSkillStore::note(Records::Outcome outcome)
+{
+    if (outcome == Records::Outcome::saved)
+        emit skillsChanged();
+    return Records::succeeded(outcome);
+}
+
 bool YorbSkillStore::store(const YorbSkill& skill, const QString& logLine)
 {
-    return Records::succeeded(m_skills.append(skill, maxSkills, logLine));
+    return note(m_skills.append(skill, maxSkills, logLine));
 }
 
 bool YorbSkillStore::install(const YorbSkill& skill)
@@ -55,7 +63,7 @@ bool YorbSkillStore::add(const YorbSkill& skill)
 
 bool YorbSkillStore::changeSkill(const QUuid& id, const std::function<QString(YorbSkill&)>& change)
 {
-    return Records::succeeded(m_skills.change([&](QList<YorbSkill>& skills) -> std::optional<QString> {
+    return note(m_skills.change([&](QList<YorbSkill>& skills) -> std::optional<QString> {
         YorbSkill* stored = recordWithId(skills, id);
         if (!stored)
             return std::nullopt;
@@ -84,7 +92,7 @@ bool YorbSkillStore::setActive(const QUuid& id, bool isActive)
 
 bool YorbSkillStore::remove(const QUuid& id)
 {
-    return Records::succeeded(m_skills.remove(id, QStringLiteral("skill − removed 1")));
+    return note(m_skills.remove(id, QStringLiteral("skill − removed 1")));
 }
 
 QList<YorbSkill> YorbSkillStore::activeSkills() const

@@ -5,14 +5,17 @@
 #include "knowledge/YorbSkill.h"
 
 #include <QList>
+#include <QObject>
 
 namespace kolvi {
 
 class Clock;
 
 // The installed skills, oldest first, in "skills.json" of its folder. The active ones make up the
-// skills section of every agent turn's system prompt. Main thread only.
-class YorbSkillStore final : public SkillStore {
+// skills section of every agent turn's system prompt. Readers that show the skills take a fresh copy
+// of skills() at each skillsChanged. Main thread only.
+class YorbSkillStore final : public QObject, public SkillStore {
+    Q_OBJECT
 public:
     static constexpr qsizetype maxSkills = 100;
     // The budget of the skill pieces of the prompt section, in user-perceived characters.
@@ -30,7 +33,7 @@ public:
     static YorbSkillStore& shared();
 
     // Reads folder/skills.json once.
-    YorbSkillStore(const QString& folder, Clock& clock, YorbDebugLog& log);
+    YorbSkillStore(const QString& folder, Clock& clock, YorbDebugLog& log, QObject* parent = nullptr);
 
     const QList<YorbSkill>& skills() const { return m_skills.records(); }
     QString filePath() const { return m_skills.filePath(); }
@@ -57,8 +60,15 @@ public:
     QString promptSection() const override;
     qsizetype activeSkillCount() const override;
 
+signals:
+    // After every change that was saved, the library's installs included.
+    void skillsChanged();
+
 private:
     using Records = RecordList<YorbSkill>;
+
+    // Tells the readers of a saved change; false when the file couldn't take it.
+    bool note(Records::Outcome outcome);
 
     bool store(const YorbSkill& skill, const QString& logLine);
     // Changes the stored skill of that id and stamps it now; the change gives the log line.
