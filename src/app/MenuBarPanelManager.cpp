@@ -7,16 +7,19 @@
 #include "app/PanelChannel.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
+#include "app/core/UserAPIKeys.h"
 #include "app/core/YorbDebugLog.h"
 #include "companion/CompanionManager.h"
 #include "knowledge/YorbMemory.h"
 #include "knowledge/YorbSessionState.h"
 #include "knowledge/YorbSkillStore.h"
 #include "meetings/YorbMeetingStore.h"
+#include "overlay/headsup/YorbCapabilitiesShowcaseController.h"
 #include "overlay/panels/YorbVoiceStatusPillController.h"
 #include "panel/CompanionPanelView.h"
 #include "panel/FeedbackMail.h"
 #include "panel/library/YorbSkillsLibraryWindowController.h"
+#include "panel/pages/setup/SetupPermissionActions.h"
 #include "panel/pages/skills/CatalogSkillLibrary.h"
 #include "panel/shell/YorbPanelChrome.h"
 #include "platform/AppConfig.h"
@@ -66,8 +69,6 @@ MenuBarPanelManager::MenuBarPanelManager(std::unique_ptr<StatusItem> statusItem,
             } else if (name == NotificationHub::ShowPanel) {
                 if (showRuleAllows())
                     showPanel();
-            } else if (name == NotificationHub::PanelResize) {
-                handleResize();
             }
         });
 }
@@ -156,7 +157,7 @@ void MenuBarPanelManager::showPanel(QScreen* screen)
     // Once the content has laid itself out: fit again, then play the appear animation.
     m_pendingPlacement = m_clock.schedule(std::chrono::milliseconds(0), this, [this] {
         positionPanel(m_currentPanelScreen, false);
-        NotificationHub::shared().post(NotificationHub::PanelAnimateIn);
+        m_appearance.announceAnimateIn();
     });
 
     removeClickOutsideMonitor();
@@ -186,9 +187,15 @@ void MenuBarPanelManager::makePanel()
         .agentTasks = m_companionManager.agentTaskStore(),
         .home = *m_homeState,
         .memory = YorbMemory::shared(),
+        .userAPIKeys = UserAPIKeys::shared(),
+        .showcase = YorbCapabilitiesShowcaseController::shared().state(),
         .clock = m_clock,
         .skillStore = YorbSkillStore::shared(),
         .skillLibrary = *m_skillLibrary,
+        .appearance = m_appearance,
+        .permissionActions = SetupPermissionActions::shared(),
+        .postPanelResize = [this] { handleResize(); },
+        .dismissPanel = [this] { hidePanel(); },
         .setShowsInTaskbar = [this](bool inTaskbar) { setShowsInTaskbar(inTaskbar); },
         .openFeedbackMail = [](const QString& subject) { FeedbackMail::openFeedbackMail(subject); },
         .openSkillsLibrary = [this] { YorbSkillsLibraryWindowController::shared().show(m_authManager); },
@@ -302,7 +309,7 @@ void MenuBarPanelManager::hidePanel()
     if (!m_authManager.isSignedIn())
         m_userClosedPanelWhileSignedOut = true;
     if (isPanelVisible()) {
-        NotificationHub::shared().post(NotificationHub::PanelAnimateOut);
+        m_appearance.announceAnimateOut();
         m_pendingHideWorkItem = m_clock.schedule(hideDelay, this, [this] {
             if (m_panel)
                 m_panel->hide();

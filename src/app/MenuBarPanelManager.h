@@ -4,6 +4,7 @@
 #include "app/PanelPlacement.h"
 #include "app/StatusItem.h"
 #include "panel/CompanionPanelView.h"
+#include "panel/shell/PanelAppearance.h"
 #include "platform/Clock.h"
 
 #include <QMetaObject>
@@ -66,6 +67,8 @@ public:
     QMenu* statusMenu() const { return m_statusItem->menu(); }
     YorbVoiceStatusPillController* voiceStatusPill() const { return m_voiceStatusPill.get(); }
     SpotifyNowPlayingManager& spotifyNowPlaying() const { return *m_spotifyNowPlaying; }
+    // Announces the panel's appear and disappear animations to its views.
+    PanelAppearance& panelAppearance() { return m_appearance; }
     bool isPanelVisible() const;
     bool userClosedPanelWhileSignedOut() const { return m_userClosedPanelWhileSignedOut; }
     QScreen* statusItemScreen() const;
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<CompanionHomeBridge> m_homeState;
     std::unique_ptr<SkillLibrary> m_skillLibrary;
     std::unique_ptr<YorbVoiceStatusPillController> m_voiceStatusPill;
+    PanelAppearance m_appearance;
     QPointer<QPropertyAnimation> m_frameAnimation;
     bool m_userClosedPanelWhileSignedOut = false;
     bool m_showsInTaskbar = false;

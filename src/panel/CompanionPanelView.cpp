@@ -11,9 +11,9 @@
 #include "panel/RevealPicture.h"
 #include "panel/YorbAuthView.h"
 #include "panel/shell/KolviWallpaperTint.h"
+#include "panel/shell/PanelAppearance.h"
 #include "panel/shell/YorbPanelBackground.h"
 #include "panel/shell/YorbPanelChrome.h"
-#include "platform/NotificationHub.h"
 #include "tools/SpotifyNowPlayingManager.h"
 
 #include <QEasingCurve>
@@ -95,14 +95,8 @@ CompanionPanelView::CompanionPanelView(const PanelContext& context, YorbPanelChr
         m_picture->setPicture(QPixmap());
         m_contentFade->setEnabled(false);
     });
-    connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {
-        if (name == NotificationHub::PanelAnimateIn)
-            revealPanel();
-        else if (name == NotificationHub::PanelAnimateOut)
-            concealPanel();
-        else if (name == NotificationHub::ShowCapabilities)
-            showCapabilitiesPage();
-    });
+    connect(&m_context.appearance, &PanelAppearance::animatingIn, this, &CompanionPanelView::revealPanel);
+    connect(&m_context.appearance, &PanelAppearance::animatingOut, this, &CompanionPanelView::concealPanel);
     connect(m_router, &PanelRouter::fitRequested, this, &CompanionPanelView::askForFit);
     connect(m_router, &PanelRouter::currentPageChanged, m_rail, &NavigationRail::setCurrentPage);
     connect(&m_context.authManager, &AuthManager::currentUserChanged, this, &CompanionPanelView::showGate);
@@ -164,7 +158,7 @@ void CompanionPanelView::showSignIn()
     m_pageGlass->hide();
     m_router->dropPage();
     // A form shown again starts empty, in sign-in mode.
-    m_authView = new YorbAuthView(m_context.authManager, true, &m_chrome);
+    m_authView = new YorbAuthView(m_context.authManager, m_context.dismissPanel, true, &m_chrome);
     m_layout->addWidget(m_authView, 0, Qt::AlignHCenter | Qt::AlignTop);
     m_authView->show();
 }
@@ -174,7 +168,7 @@ void CompanionPanelView::showImprovedText()
     delete m_authView;
     m_pageGlass->hide();
     m_router->dropPage();
-    m_cardGlass = new YorbPanelBackground(new ImprovedTextCard(m_context.companion), &m_chrome);
+    m_cardGlass = new YorbPanelBackground(new ImprovedTextCard(m_context.companion, m_context.dismissPanel), &m_chrome);
     m_layout->addWidget(m_cardGlass, 0, Qt::AlignHCenter | Qt::AlignTop);
     m_cardGlass->show();
 }
@@ -200,12 +194,7 @@ void CompanionPanelView::setPanelPage(Page page)
 
 void CompanionPanelView::dismissPanel()
 {
-    NotificationHub::shared().post(NotificationHub::DismissPanel);
-}
-
-void CompanionPanelView::showCapabilitiesPage()
-{
-    setPanelPage(Page::capabilities);
+    m_context.dismissPanel();
 }
 
 void CompanionPanelView::followAgentTask(bool isRunning)
@@ -222,7 +211,7 @@ void CompanionPanelView::followAgentTask(bool isRunning)
 void CompanionPanelView::askForFit()
 {
     updateGeometry();
-    NotificationHub::shared().post(NotificationHub::PanelResize);
+    m_context.postPanelResize();
 }
 
 bool CompanionPanelView::eventFilter(QObject* watched, QEvent* event)

@@ -76,7 +76,6 @@ private:
     void showSignIn();
     void showImprovedText();
     void showPages();
-    void showCapabilitiesPage();
     // An agent task's start opens its page; its end leaves that page for home.
     void followAgentTask(bool isRunning);
     void askForFit();

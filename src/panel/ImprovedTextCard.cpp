@@ -3,7 +3,6 @@
 #include "panel/PanelCompanionState.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
-#include "platform/NotificationHub.h"
 #include "ui/PlainButton.h"
 
 #include <QFrame>
@@ -32,9 +31,10 @@ QWidget* divider()
 
 } // namespace
 
-ImprovedTextCard::ImprovedTextCard(PanelCompanionState& companion, QWidget* parent)
+ImprovedTextCard::ImprovedTextCard(PanelCompanionState& companion, std::function<void()> dismissPanel, QWidget* parent)
     : QWidget(parent)
     , m_companion(companion)
+    , m_dismissPanel(std::move(dismissPanel))
     , m_body(PageChrome::text(QString(), 13, QFont::Normal, 1.0))
     , m_close(PageChrome::roundIconButton(QStringLiteral("xmark"), 20, QStringLiteral("Close")))
 {
@@ -99,8 +99,10 @@ void ImprovedTextCard::showText()
 
 void ImprovedTextCard::closeImprovedText()
 {
+    // Forgetting the text takes this card off the panel, so its members may be gone after.
+    const std::function<void()> dismissPanel = m_dismissPanel;
     m_companion.discardImprovedText();
-    NotificationHub::shared().post(NotificationHub::DismissPanel);
+    dismissPanel();
 }
 
 } // namespace kolvi

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 
 namespace kolvi {
@@ -19,7 +21,8 @@ public:
     // Taller texts scroll inside the card.
     static constexpr int maximumBodyHeight = 320;
 
-    explicit ImprovedTextCard(PanelCompanionState& companion, QWidget* parent = nullptr);
+    // dismissPanel hides the panel once the text is closed.
+    ImprovedTextCard(PanelCompanionState& companion, std::function<void()> dismissPanel, QWidget* parent = nullptr);
 
     QLabel* body() const { return m_body; }
     PlainButton* closeButton() const { return m_close; }
@@ -30,6 +33,7 @@ private:
     void showText();
 
     PanelCompanionState& m_companion;
+    std::function<void()> m_dismissPanel;
     QLabel* m_body;
     PlainButton* m_close;
 };

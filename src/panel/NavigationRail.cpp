@@ -7,7 +7,6 @@
 #include "panel/shell/KolviWallpaperTint.h"
 #include "panel/shell/PanelColors.h"
 #include "panel/shell/WallpaperGradientView.h"
-#include "tools/YorbIntegrationsManager.h"
 
 #include <QImage>
 #include <QLabel>
@@ -131,44 +130,6 @@ NavigationRail::NavigationRail(const PanelContext& context, KolviWallpaperTint& 
     rebuild();
 }
 
-QList<NavigationRail::Destination> NavigationRail::kolviSection() const
-{
-    QList<Destination> destinations{
-        {QStringLiteral("Home"), QStringLiteral("house"), PanelPageId::home, {}},
-        // The introduction brings up its page itself, once it has started.
-        {QStringLiteral("What can Kolvi do?"), QStringLiteral("sparkles"), PanelPageId::capabilities,
-         [&companion = m_context.companion] { companion.startCapabilitiesIntro(); }},
-        {QStringLiteral("Agents"), QStringLiteral("square.grid.2x2.fill"), PanelPageId::agents, {}},
-        {QStringLiteral("Memory"), QStringLiteral("brain"), PanelPageId::memory, {}},
-    };
-    if (m_context.companion.meetingTranscriptionAvailable()) {
-        const bool transcribing = m_context.companion.isTranscribingMeeting();
-        destinations.append({transcribing ? QStringLiteral("Transcribing…") : QStringLiteral("Meetings"),
-                             transcribing ? QStringLiteral("record.circle") : QStringLiteral("waveform"),
-                             PanelPageId::meetings,
-                             {}});
-    }
-    return destinations;
-}
-
-QList<NavigationRail::Destination> NavigationRail::accountSection() const
-{
-    const YorbIntegrationsManager* manager = m_context.integrations.manager();
-    return {
-        {connectionsTitle(manager ? manager->connectedProviders() : QSet<QString>()),
-         QStringLiteral("puzzlepiece.extension.fill"),
-         PanelPageId::connections,
-         {}},
-        {QStringLiteral("Settings"), QStringLiteral("gearshape"), PanelPageId::settings, {}},
-    };
-}
-
-QString NavigationRail::connectionsTitle(const QSet<QString>& connectedProviders)
-{
-    return connectedProviders.contains(QStringLiteral("google")) ? QStringLiteral("Connected apps")
-                                                                 : QStringLiteral("Connect apps");
-}
-
 void NavigationRail::rebuild()
 {
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
@@ -178,32 +139,36 @@ void NavigationRail::rebuild()
     }
     m_rows.clear();
     m_rowPages.clear();
-    addSection(QStringLiteral("KOLVI"), kolviSection());
+    addSection(QStringLiteral("KOLVI"), PanelPages::RailSection::kolvi);
     m_rowsLayout->addSpacing(16);
-    addSection(QStringLiteral("ACCOUNT"), accountSection());
+    addSection(QStringLiteral("ACCOUNT"), PanelPages::RailSection::account);
     m_rowsLayout->addStretch(1);
 }
 
-void NavigationRail::addSection(const QString& heading, const QList<Destination>& destinations)
+void NavigationRail::addSection(const QString& heading, PanelPages::RailSection section)
 {
     m_rowsLayout->addWidget(sectionHeader(heading));
-    for (const Destination& destination : destinations) {
-        auto* row =
-            new YorbRailDestinationButton(destination.title, destination.symbol, destination.page == m_currentPage,
-                                          [this, destination] { select(destination); });
-        row->setAccessibleName(destination.title);
+    for (const PanelPages::Route& route : PanelPages::routes()) {
+        const std::optional<PanelPages::RailRow> shown =
+            route.section == section ? PanelPages::railRow(route, m_context) : std::nullopt;
+        if (!shown)
+            continue;
+        auto* row = new YorbRailDestinationButton(
+            shown->title, shown->symbol, route.page == m_currentPage, [this, &route] { select(route); }, true,
+            m_context.clock);
+        row->setAccessibleName(shown->title);
         m_rowsLayout->addWidget(row);
         m_rows.append(row);
-        m_rowPages.append(destination.page);
+        m_rowPages.append(route.page);
     }
 }
 
-void NavigationRail::select(const Destination& destination)
+void NavigationRail::select(const PanelPages::Route& route)
 {
-    if (destination.ownAction)
-        destination.ownAction();
+    if (route.openFromRail)
+        route.openFromRail(m_context);
     else
-        m_showPage(destination.page);
+        m_showPage(route.page);
 }
 
 void NavigationRail::setCurrentPage(PanelPageId page)

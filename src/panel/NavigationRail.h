@@ -2,6 +2,7 @@
 
 #include "panel/PanelContext.h"
 #include "panel/PanelPageId.h"
+#include "panel/PanelPages.h"
 
 #include <QColor>
 #include <QImage>
@@ -21,32 +22,17 @@ namespace kolvi {
 class KolviWallpaperTint;
 class YorbRailDestinationButton;
 
-// The panel's left column: its destinations in two titled sections on a plate of tinted glass, the
-// row of the page on show highlighted. Its titles follow the companion: the meetings row while a
-// meeting is transcribed, the connections row once the calendar is connected.
+// The panel's left column: the rows the page table gives, in two titled sections on a plate of tinted
+// glass, the row of the page on show highlighted. Its rows follow the companion as the table says:
+// the meetings row while a meeting is transcribed, the connections row once the calendar is connected.
 class NavigationRail : public QWidget {
     Q_OBJECT
 public:
     static constexpr int columnWidth = 224;
 
-    struct Destination {
-        QString title;
-        QString symbol;
-        PanelPageId page;
-        // Runs in place of opening the page.
-        std::function<void()> ownAction;
-    };
-
     // showPage opens a destination's page; the plate picks up the colours of wallpaperTint.
     NavigationRail(const PanelContext& context, KolviWallpaperTint& wallpaperTint,
                    std::function<void(PanelPageId)> showPage, QWidget* parent = nullptr);
-
-    // The connections row's title: the apps count as connected once the calendar ("google") is.
-    static QString connectionsTitle(const QSet<QString>& connectedProviders);
-
-    // The destinations of the two sections, as they stand now.
-    QList<Destination> kolviSection() const;
-    QList<Destination> accountSection() const;
 
     // Highlights the row of page; none for pages without a row.
     void setCurrentPage(PanelPageId page);
@@ -73,8 +59,8 @@ protected:
 
 private:
     void rebuild();
-    void addSection(const QString& heading, const QList<Destination>& destinations);
-    void select(const Destination& destination);
+    void addSection(const QString& heading, PanelPages::RailSection section);
+    void select(const PanelPages::Route& route);
 
     PanelContext m_context;
     QPointer<KolviWallpaperTint> m_wallpaperTint;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "app/core/UserAPIKeys.h"
-#include "overlay/headsup/YorbCapabilitiesShowcaseController.h"
 #include "panel/PanelPageId.h"
-#include "platform/Clock.h"
+
+#include <QString>
 
 #include <functional>
 
@@ -11,21 +10,27 @@ namespace kolvi {
 
 class AgentTaskStore;
 class AuthManager;
+class Clock;
 class CompanionIntegrations;
+class PanelAppearance;
 class PanelCompanionState;
 class PanelHomeState;
 class PanelMeetingControls;
 class PanelPointerTracker;
 class Settings;
+class SetupPermissionActions;
 class SkillLibrary;
 class SpotifyNowPlayingManager;
+class UserAPIKeys;
+class YorbCapabilitiesShowcaseState;
 class YorbAgentManager;
 class YorbMeetingStore;
 class YorbMemory;
 class YorbSkillStore;
 
 // What a panel page may use: the stores and managers it reads and changes, and the panel's own
-// calls. The program shell fills in the parts; the router fills in the calls for the pages it builds.
+// calls. The program shell fills in the parts and the calls to the panel window; the router fills in
+// the calls for the pages it builds.
 struct PanelContext {
     AuthManager& authManager;
     Settings& settings;
@@ -39,17 +44,23 @@ struct PanelContext {
     PanelHomeState& home;
     YorbMemory& memory;
     // Where the user's own service keys are kept.
-    UserAPIKeys& userAPIKeys = UserAPIKeys::shared();
+    UserAPIKeys& userAPIKeys;
     // What the capabilities introduction presents now.
-    YorbCapabilitiesShowcaseState& showcase = YorbCapabilitiesShowcaseController::shared().state();
-    Clock& clock = Clock::system();
+    YorbCapabilitiesShowcaseState& showcase;
+    Clock& clock;
     YorbSkillStore& skillStore;
     SkillLibrary& skillLibrary;
+    // When the panel window comes on screen and when it goes.
+    PanelAppearance& appearance;
+    // What the setup page's permission buttons do.
+    SetupPermissionActions& permissionActions;
 
     // Switches the panel to another page.
     std::function<void(PanelPageId)> showPage = [](PanelPageId) {};
     // The page's height changed: the panel fits itself to it again.
     std::function<void()> postPanelResize = [] {};
+    // Hides the panel window.
+    std::function<void()> dismissPanel = [] {};
     // Lists the program in the taskbar (the panel window with an entry of its own) or keeps it in
     // the tray only, at once.
     std::function<void(bool)> setShowsInTaskbar = [](bool) {};

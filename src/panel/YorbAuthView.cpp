@@ -5,7 +5,6 @@
 #include "panel/shell/YorbPanelBackground.h"
 #include "platform/DetachedTask.h"
 #include "platform/GraphemeText.h"
-#include "platform/NotificationHub.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 #include "ui/SubmitButton.h"
@@ -139,9 +138,11 @@ protected:
 
 } // namespace
 
-YorbAuthView::YorbAuthView(AuthManager& authManager, bool darkScheme, YorbPanelChrome* chrome, QWidget* parent)
+YorbAuthView::YorbAuthView(AuthManager& authManager, std::function<void()> dismissPanel, bool darkScheme,
+                           YorbPanelChrome* chrome, QWidget* parent)
     : QWidget(parent)
     , m_authManager(authManager)
+    , m_dismissPanel(std::move(dismissPanel))
     , m_darkScheme(darkScheme)
     , m_emailField(new QLineEdit)
     , m_passwordField(new QLineEdit)
@@ -223,8 +224,7 @@ QWidget* YorbAuthView::makeCloseRow()
     closeLayout->setContentsMargins(0, 0, 0, 0);
     closeLayout->addWidget(new SymbolView(QStringLiteral("xmark"), 12, secondaryTextColor()));
     close->adoptLabelWidgets();
-    connect(close, &QAbstractButton::clicked, this,
-            [] { NotificationHub::shared().post(NotificationHub::DismissPanel); });
+    connect(close, &QAbstractButton::clicked, this, [this] { m_dismissPanel(); });
     layout->addWidget(close);
     return row;
 }

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 
@@ -15,7 +17,7 @@ class SubmitButton;
 
 // The panel's content while nobody is signed in: one form for signing in and for creating an
 // account. It decides locally whether the inputs may be sent, hands them to the account manager and
-// shows the manager's progress and error message. The close button hides the panel.
+// shows the manager's progress and error message. The close button hides the panel (dismissPanel).
 class YorbAuthView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool isSignUpMode READ isSignUpMode NOTIFY modeChanged)
@@ -23,8 +25,8 @@ public:
     static constexpr int formWidth = 440;
     static constexpr int columnWidth = 288;
 
-    explicit YorbAuthView(AuthManager& authManager, bool darkScheme = true, YorbPanelChrome* chrome = nullptr,
-                          QWidget* parent = nullptr);
+    YorbAuthView(AuthManager& authManager, std::function<void()> dismissPanel, bool darkScheme = true,
+                 YorbPanelChrome* chrome = nullptr, QWidget* parent = nullptr);
 
     // Whether these inputs may be sent: a non-blank address and a password of six or more
     // characters (grapheme clusters), untrimmed.
@@ -55,6 +57,7 @@ private:
     void refresh();
 
     AuthManager& m_authManager;
+    std::function<void()> m_dismissPanel;
     bool m_darkScheme;
     bool m_isSignUpMode = false;
     QLineEdit* m_emailField;

@@ -12,10 +12,6 @@ class NotificationHub : public QObject {
 public:
     static inline const QString DismissPanel = QStringLiteral("kolviDismissPanel");
     static inline const QString ShowPanel = QStringLiteral("kolviShowPanel");
-    static inline const QString PanelAnimateIn = QStringLiteral("yorbPanelAnimateIn");
-    static inline const QString PanelAnimateOut = QStringLiteral("yorbPanelAnimateOut");
-    static inline const QString PanelResize = QStringLiteral("yorbPanelResize");
-    static inline const QString ShowCapabilities = QStringLiteral("yorbShowCapabilities");
 
     static NotificationHub& shared();
 

@@ -16,6 +16,7 @@
 #include "panel/pages/settings/PanelSettingsContent.h"
 #include "panel/pages/settings/SettingsSwitchRow.h"
 #include "panel/pages/setup/PanelSetupContent.h"
+#include "panel/shell/PanelAppearance.h"
 #include "panel/shell/YorbPanelChrome.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "platform/AppSettings.h"
@@ -45,15 +46,8 @@ protected:
     CompanionManager& companion = *built;
     PanelChannel companionRequests;
     MenuBarPanelManager manager{std::make_unique<StatusItem>(), companion, companionRequests, auth, clock};
-    QSignalSpy posted{&NotificationHub::shared(), &NotificationHub::posted};
-
-    int postedCount(const QString& name) const
-    {
-        int count = 0;
-        for (const auto& arguments : posted)
-            count += arguments[0].toString() == name;
-        return count;
-    }
+    QSignalSpy animatingIn{&manager.panelAppearance(), &PanelAppearance::animatingIn};
+    QSignalSpy animatingOut{&manager.panelAppearance(), &PanelAppearance::animatingOut};
     void signIn()
     {
         client.report(AuthChangeEvent::signedIn, test::FakeBackendAuthClient::sessionFor(QStringLiteral("a@b.c")));
@@ -72,13 +66,13 @@ TEST_F(PanelManagerTest, ShowsTheSignInFormAndFitsItUnderTheTopOfTheScreen)
     EXPECT_EQ(frame.height(), manager.panelView()->sizeHint().height());
     const QScreen* screen = manager.panel()->screen();
     EXPECT_EQ(frame.top(), screen->availableGeometry().top() + 2);
-    EXPECT_EQ(postedCount(NotificationHub::PanelAnimateIn), 1);
+    EXPECT_EQ(animatingIn.count(), 1);
     EXPECT_TRUE(manager.voiceStatusPill()->isSuppressed);
 
     // Asking again for the same screen changes nothing.
     NotificationHub::shared().post(NotificationHub::ShowPanel);
     clock.advance(0ms);
-    EXPECT_EQ(postedCount(NotificationHub::PanelAnimateIn), 1);
+    EXPECT_EQ(animatingIn.count(), 1);
 }
 
 TEST_F(PanelManagerTest, TheCompanionOpensThePanelTurnsItToItsCapabilitiesAndClosesIt)
@@ -123,12 +117,12 @@ TEST_F(PanelManagerTest, AShowDuringTheHideKeepsThePanelOnScreen)
     manager.showPanel();
     clock.advance(0ms);
     manager.hidePanel();
-    EXPECT_EQ(postedCount(NotificationHub::PanelAnimateOut), 1);
+    EXPECT_EQ(animatingOut.count(), 1);
     clock.advance(100ms);
     manager.showPanel();
     clock.advance(1000ms);
     EXPECT_TRUE(manager.isPanelVisible());
-    EXPECT_EQ(postedCount(NotificationHub::PanelAnimateIn), 2);
+    EXPECT_EQ(animatingIn.count(), 2);
     EXPECT_TRUE(manager.voiceStatusPill()->isSuppressed);
 }
 
@@ -193,7 +187,13 @@ TEST_F(PanelManagerTest, ANewUsersHomeIsTheSetupPageAndAnOnboardedOnesTheDashboa
     // Without a session the calendar can't be asked; the panel is fitted to the new line.
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->content() == YorbUpcomingEventsCard::Content::failed; }, 5000));
     EXPECT_EQ(card->statusText(), QStringLiteral("Couldn't load your calendar"));
-    EXPECT_GE(postedCount(NotificationHub::PanelResize), 1);
+    // Each fit waits its turn on the clock.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            clock.advance(0ms);
+            return manager.panel()->height() == manager.panelView()->sizeHint().height();
+        },
+        5000));
 }
 
 TEST_F(PanelManagerTest, TheMusicPlayerIsAskedOnlyWhileThePanelIsShown)
@@ -211,12 +211,8 @@ TEST_F(PanelManagerTest, TheMusicPlayerIsAskedOnlyWhileThePanelIsShown)
     EXPECT_TRUE(nowPlaying.isPolling());
 }
 
-TEST_F(PanelManagerTest, ResizeRefitsOnlyAVisiblePanel)
+TEST_F(PanelManagerTest, ANewPageRefitsThePanel)
 {
-    NotificationHub::shared().post(NotificationHub::PanelResize);
-    clock.advance(0ms);
-    EXPECT_EQ(manager.panel(), nullptr);
-
     manager.showPanel();
     clock.advance(0ms);
     const int formHeight = manager.panel()->height();
@@ -304,7 +300,7 @@ TEST_F(PanelManagerTest, AClickOutsideClosesOnlyOnceAllPermissionsAreGranted)
     clock.advance(299ms);
     EXPECT_TRUE(manager.isPanelVisible());
     clock.advance(1ms);
-    EXPECT_EQ(postedCount(NotificationHub::PanelAnimateOut), 1);
+    EXPECT_EQ(animatingOut.count(), 1);
     clock.advance(280ms);
     EXPECT_FALSE(manager.isPanelVisible());
 }
@@ -325,7 +321,7 @@ TEST_F(PanelManagerTest, AShowAskedForAfterTheKeyboardWentElsewhereKeepsThePanel
     NotificationHub::shared().post(NotificationHub::ShowPanel);
     clock.advance(2000ms);
     EXPECT_TRUE(manager.isPanelVisible());
-    EXPECT_EQ(postedCount(NotificationHub::PanelAnimateOut), 0);
+    EXPECT_EQ(animatingOut.count(), 0);
 }
 
 TEST_F(PanelManagerTest, CaretOffsetIsPublishedForTheGlass)

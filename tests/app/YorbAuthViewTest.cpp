@@ -2,7 +2,6 @@
 #include "FakeBackendAuthClient.h"
 #include "ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
-#include "platform/NotificationHub.h"
 #include "ui/SubmitButton.h"
 
 #include <QAbstractButton>
@@ -26,7 +25,8 @@ protected:
     test::ShellTestEnvironment environment;
     test::FakeBackendAuthClient client;
     AuthManager auth{client, std::nullopt};
-    YorbAuthView view{auth};
+    int dismissals = 0;
+    YorbAuthView view{auth, [this] { ++dismissals; }};
 
     QLineEdit* field(const char* name) { return view.findChild<QLineEdit*>(QLatin1String(name)); }
     SubmitButton* submit() { return view.findChild<SubmitButton*>(QStringLiteral("submitButton")); }
@@ -189,10 +189,8 @@ TEST_F(YorbAuthViewTest, AFilePathWiderThanTheFormKeepsItsFileNameAndStaysInside
 TEST_F(YorbAuthViewTest, CloseOnlyAsksToDismissThePanel)
 {
     type(QStringLiteral("a@b.c"), QStringLiteral("123456"));
-    QSignalSpy posted(&NotificationHub::shared(), &NotificationHub::posted);
     QTest::mouseClick(button("closeButton"), Qt::LeftButton);
-    ASSERT_EQ(posted.size(), 1);
-    EXPECT_EQ(posted[0][0].toString(), NotificationHub::DismissPanel);
+    EXPECT_EQ(dismissals, 1);
     EXPECT_EQ(view.emailInput(), QStringLiteral("a@b.c"));
     EXPECT_FALSE(view.isSignUpMode());
 }

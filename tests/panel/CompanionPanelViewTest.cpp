@@ -2,11 +2,12 @@
 #include "FakePanelContext.h"
 #include "panel/ImprovedTextCard.h"
 #include "panel/NavigationRail.h"
+#include "panel/PanelPages.h"
 #include "panel/PanelRouter.h"
 #include "panel/RevealPicture.h"
 #include "panel/kit/YorbRailDestinationButton.h"
+#include "panel/shell/PanelAppearance.h"
 #include "panel/shell/YorbPanelChrome.h"
-#include "platform/NotificationHub.h"
 #include "ui/PlainButton.h"
 
 #include <QApplication>
@@ -22,22 +23,6 @@ namespace {
 
 using Page = CompanionPanelView::Page;
 using Gate = CompanionPanelView::Gate;
-
-// Counts the panel notifications of one name while it lives.
-class Posts {
-public:
-    explicit Posts(const QString& name)
-    {
-        m_connection = QObject::connect(&NotificationHub::shared(), &NotificationHub::posted,
-                                        [this, name](const QString& posted) { count += posted == name; });
-    }
-    ~Posts() { QObject::disconnect(m_connection); }
-
-    int count = 0;
-
-private:
-    QMetaObject::Connection m_connection;
-};
 
 class CompanionPanelViewTest : public ::testing::Test {
 protected:
@@ -160,22 +145,22 @@ TEST_F(CompanionPanelViewTest, TheCapabilitiesRowStartsTheIntroductionWhichOpens
     EXPECT_EQ(fakes.companion.capabilitiesIntros, 1);
     EXPECT_EQ(view.page(), Page::agents) << "the row itself leaves the page";
 
-    Posts resizes(NotificationHub::PanelResize);
-    NotificationHub::shared().post(NotificationHub::ShowCapabilities);
+    fakes.resizes = 0;
+    view.setPanelPage(Page::capabilities);
     EXPECT_EQ(view.page(), Page::capabilities);
-    EXPECT_EQ(resizes.count, 1);
+    EXPECT_EQ(fakes.resizes, 1);
     EXPECT_TRUE(view.rail().row(QStringLiteral("What can Kolvi do?"))->isSelected());
 }
 
-TEST_F(CompanionPanelViewTest, TheCapabilitiesNoticeSetsThePageBehindAGateWithoutAResize)
+TEST_F(CompanionPanelViewTest, TheCapabilitiesPageIsSetBehindAGateWithoutAResize)
 {
     signIn();
     view.show();
     fakes.companion.setImprovedText(QStringLiteral("x"));
-    Posts resizes(NotificationHub::PanelResize);
-    NotificationHub::shared().post(NotificationHub::ShowCapabilities);
+    fakes.resizes = 0;
+    view.setPanelPage(Page::capabilities);
     EXPECT_EQ(view.page(), Page::capabilities);
-    EXPECT_EQ(resizes.count, 0);
+    EXPECT_EQ(fakes.resizes, 0);
     EXPECT_EQ(view.router().page(), nullptr);
 
     fakes.companion.setImprovedText(std::nullopt);
@@ -189,12 +174,12 @@ TEST_F(CompanionPanelViewTest, ThePageOnShowChosenAgainAsksForNoResize)
     view.show();
     click(QStringLiteral("Settings"));
     QPointer<QWidget> page = view.router().page();
-    Posts resizes(NotificationHub::PanelResize);
+    fakes.resizes = 0;
     click(QStringLiteral("Settings"));
-    EXPECT_EQ(resizes.count, 0);
+    EXPECT_EQ(fakes.resizes, 0);
     EXPECT_EQ(view.router().page(), page.data()) << "the page is not built anew";
     click(QStringLiteral("Memory"));
-    EXPECT_EQ(resizes.count, 1);
+    EXPECT_EQ(fakes.resizes, 1);
 }
 
 TEST_F(CompanionPanelViewTest, AnAgentTaskIsFollowedOnlyWhileTheRailIsShown)
@@ -277,7 +262,7 @@ TEST(NavigationRailTitles, OnlyTheCalendarMakesTheAppsConnected)
         {{QStringLiteral("github"), QStringLiteral("google")}, "Connected apps"},
     };
     for (const auto& [providers, title] : cases)
-        EXPECT_EQ(NavigationRail::connectionsTitle(providers), QString::fromUtf8(title));
+        EXPECT_EQ(PanelPages::connectionsTitle(providers), QString::fromUtf8(title));
 }
 
 TEST_F(CompanionPanelViewTest, ClosingTheCardForgetsTheTextDismissesThePanelAndLeavesTheClipboard)
@@ -298,11 +283,11 @@ TEST_F(CompanionPanelViewTest, ClosingTheCardForgetsTheTextDismissesThePanelAndL
     EXPECT_TRUE(pasteHint);
     EXPECT_EQ(card->closeButton()->accessibleName(), QStringLiteral("Close"));
 
-    Posts dismissals(NotificationHub::DismissPanel);
+    fakes.dismissals = 0;
     card->closeButton()->click();
     EXPECT_EQ(fakes.companion.improvedText, std::nullopt);
     EXPECT_EQ(fakes.companion.lastImprovedText, std::nullopt);
-    EXPECT_EQ(dismissals.count, 1);
+    EXPECT_EQ(fakes.dismissals, 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Better words."));
     EXPECT_EQ(view.gate(), Gate::pages);
 }
@@ -317,7 +302,7 @@ TEST(CompanionPanelViewKeys, EscapeClosesThePanelOnTheSignInFormAndOnEveryPage)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    Posts dismissals(NotificationHub::DismissPanel);
+    fakes.dismissals = 0;
     const auto pressEscape = [&] {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
@@ -327,7 +312,7 @@ TEST(CompanionPanelViewKeys, EscapeClosesThePanelOnTheSignInFormAndOnEveryPage)
     ASSERT_NE(field, nullptr);
     field->setFocus();
     pressEscape();
-    EXPECT_EQ(dismissals.count, 1) << "from the sign-in form's field";
+    EXPECT_EQ(fakes.dismissals, 1) << "from the sign-in form's field";
 
     fakes.client.report(AuthChangeEvent::signedIn, test::FakeBackendAuthClient::sessionFor(QStringLiteral("a@b.c")));
     ASSERT_EQ(view->gate(), Gate::pages);
@@ -336,9 +321,9 @@ TEST(CompanionPanelViewKeys, EscapeClosesThePanelOnTheSignInFormAndOnEveryPage)
         row->click();
         if (QWidget* focus = QApplication::focusWidget())
             focus->clearFocus();
-        const int before = dismissals.count;
+        const int before = fakes.dismissals;
         pressEscape();
-        EXPECT_EQ(dismissals.count, before + 1);
+        EXPECT_EQ(fakes.dismissals, before + 1);
     }
 }
 
@@ -348,11 +333,12 @@ TEST_F(CompanionPanelViewTest, TheRevealAndConcealPicturesAreLetGoWhenTheirAnima
     view.show();
     auto* picture = view.findChild<RevealPicture*>();
     ASSERT_NE(picture, nullptr);
-    for (const QString& animation : {NotificationHub::PanelAnimateIn, NotificationHub::PanelAnimateOut}) {
-        NotificationHub::shared().post(animation);
-        EXPECT_TRUE(picture->hasPicture()) << animation.toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !picture->isVisible(); }, 10'000)) << animation.toStdString();
-        EXPECT_FALSE(picture->hasPicture()) << animation.toStdString();
+    for (const bool in : {true, false}) {
+        SCOPED_TRACE(in ? "in" : "out");
+        in ? fakes.appearance.announceAnimateIn() : fakes.appearance.announceAnimateOut();
+        EXPECT_TRUE(picture->hasPicture());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !picture->isVisible(); }, 10'000));
+        EXPECT_FALSE(picture->hasPicture());
     }
 }
 

@@ -8,16 +8,21 @@
 #include "app/ShellTestEnvironment.h"
 #include "app/core/AuthManager.h"
 #include "app/core/Settings.h"
+#include "app/core/UserAPIKeys.h"
 #include "companion/services/CompanionIntegrations.h"
 #include "knowledge/YorbMemory.h"
 #include "knowledge/YorbSkillStore.h"
 #include "llm/ClaudeAPI.h"
 #include "meetings/YorbMeetingStore.h"
+#include "overlay/headsup/YorbCapabilitiesShowcaseState.h"
 #include "panel/FakeHomeState.h"
 #include "panel/FakeIntegrations.h"
 #include "panel/PanelCompanionState.h"
 #include "panel/PanelContext.h"
 #include "panel/PanelMeetingControls.h"
+#include "panel/pages/setup/FakePermissionDesktop.h"
+#include "panel/pages/setup/SetupPermissionActions.h"
+#include "panel/shell/PanelAppearance.h"
 #include "support/FakeClock.h"
 #include "support/MemoryKeychain.h"
 #include "support/StoreFolder.h"
@@ -89,8 +94,8 @@ public:
 
 // What a panel page may use, on fakes: nobody signed in, an agent whose model answers nothing, no
 // connected services, settings, saved agent tasks, skills and memory in folders of the test's own
-// (reopen the memory after seeding its file), a skill library the test answers. Records the panel
-// calls of its pages.
+// (reopen the memory after seeding its file), a skill library the test answers, a desktop that grants
+// nothing by itself. Records the panel calls of its pages.
 class FakePanelContext {
 public:
     PanelContext context()
@@ -112,8 +117,11 @@ public:
             .clock = clock,
             .skillStore = skillStore,
             .skillLibrary = skillLibrary,
+            .appearance = appearance,
+            .permissionActions = permissionActions,
             .showPage = [this](PanelPageId page) { shownPages.append(page); },
             .postPanelResize = [this] { ++resizes; },
+            .dismissPanel = [this] { ++dismissals; },
             .setShowsInTaskbar = [this](bool inTaskbar) { taskbarChoices.append(inTaskbar); },
             .openFeedbackMail = [this](const QString& subject) { feedbackMails.append(subject); },
             .openSkillsLibrary = [this] { ++libraryWindowOpens; },
@@ -149,8 +157,12 @@ public:
     FakeSkillLibrary skillLibrary{skillStore};
     StoreFolder memoryFolder;
     std::unique_ptr<YorbMemory> memory = openMemory();
+    PanelAppearance appearance;
+    FakePermissionDesktop* permissionDesktop = new FakePermissionDesktop;
+    SetupPermissionActions permissionActions{std::unique_ptr<PermissionDesktop>(permissionDesktop), settings};
     QList<PanelPageId> shownPages;
     int resizes = 0;
+    int dismissals = 0;
     QList<bool> taskbarChoices;
     QStringList feedbackMails;
     int libraryWindowOpens = 0;

@@ -74,14 +74,14 @@ QWidget* PageChrome::backToHomeIcons()
     return icons;
 }
 
-PlainButton* PageChrome::backToHomeButton(bool hoverEffect, bool darkScheme)
+PlainButton* PageChrome::backToHomeButton(Clock& clock, bool hoverEffect, bool darkScheme)
 {
     auto* face = new PanelCard(PanelCard::capsule, 0.05, 0);
     row(face, 5, QMargins(10, 6, 10, 6))->addWidget(backToHomeIcons());
     setInk(face, 0.52, darkScheme);
     PlainButton* button = faceButton(face, QStringLiteral("Back to Home"));
     if (hoverEffect)
-        PanelHoverEffect::attach(button, std::nullopt, 1.06);
+        PanelHoverEffect::attach(button, std::nullopt, 1.06, clock);
     return button;
 }
 

@@ -11,6 +11,7 @@ class QWidget;
 
 namespace kolvi {
 
+class Clock;
 class PlainButton;
 
 // The small pieces every panel page is built from. Each draws with the panel ink of the page's
@@ -32,7 +33,7 @@ public:
     static PlainButton* faceButton(QWidget* face, const QString& accessibleName);
     // The back button of the page headers: the two icons at 52 % ink on a faint capsule, growing a
     // little under the pointer when hoverEffect is on.
-    static PlainButton* backToHomeButton(bool hoverEffect = true, bool darkScheme = true);
+    static PlainButton* backToHomeButton(Clock& clock, bool hoverEffect = true, bool darkScheme = true);
     // A symbol at 52 % ink on a faint circle size px across (close, edit, delete buttons).
     static PlainButton* roundIconButton(const QString& symbol, qreal size, const QString& accessibleName,
                                         bool darkScheme = true);

@@ -32,8 +32,7 @@ public:
     static Look lookAt(std::optional<qreal> cornerRadius, qreal lift, double progress);
 
     // Follows the pointer over view and draws its look; lives as long as the view.
-    static PanelHoverEffect* attach(QWidget* view, std::optional<qreal> cornerRadius, qreal lift = 1,
-                                    Clock& clock = Clock::system());
+    static PanelHoverEffect* attach(QWidget* view, std::optional<qreal> cornerRadius, qreal lift, Clock& clock);
 
     bool isHovering() const;
     Look look() const;

@@ -4,7 +4,6 @@
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelHoverEffect.h"
-#include "platform/NotificationHub.h"
 #include "ui/PlainButton.h"
 
 #include <QHBoxLayout>
@@ -12,13 +11,13 @@
 
 namespace kolvi {
 
-PanelPageHeader::PanelPageHeader(const QString& title, Options options, QWidget* parent)
-    : PanelPageHeader(PageChrome::text(title, 14, QFont::DemiBold, 1, options.darkScheme), options, parent)
+PanelPageHeader::PanelPageHeader(const QString& title, Clock& clock, Options options, QWidget* parent)
+    : PanelPageHeader(PageChrome::text(title, 14, QFont::DemiBold, 1, options.darkScheme), clock, options, parent)
 {
     m_titleLabel = static_cast<QLabel*>(m_row->itemAt(m_backButton ? 1 : 0)->widget());
 }
 
-PanelPageHeader::PanelPageHeader(QWidget* titleBlock, Options options, QWidget* parent)
+PanelPageHeader::PanelPageHeader(QWidget* titleBlock, Clock& clock, Options options, QWidget* parent)
     : QWidget(parent)
     , m_row(new QHBoxLayout(this))
     , m_options(options)
@@ -27,7 +26,7 @@ PanelPageHeader::PanelPageHeader(QWidget* titleBlock, Options options, QWidget* 
     m_row->setContentsMargins(16, options.top, 16, options.bottom);
     m_row->setSpacing(8);
     if (options.showsBack) {
-        m_backButton = PageChrome::backToHomeButton(options.hoverEffects, options.darkScheme);
+        m_backButton = PageChrome::backToHomeButton(clock, options.hoverEffects, options.darkScheme);
         connect(m_backButton, &QAbstractButton::clicked, this, &PanelPageHeader::backClicked);
         m_row->addWidget(m_backButton);
     }
@@ -37,12 +36,8 @@ PanelPageHeader::PanelPageHeader(QWidget* titleBlock, Options options, QWidget* 
     m_closeButton =
         PageChrome::roundIconButton(QStringLiteral("xmark"), 22, options.closeAccessibleName, options.darkScheme);
     if (options.hoverEffects)
-        PanelHoverEffect::attach(m_closeButton, std::nullopt, 1.12);
+        PanelHoverEffect::attach(m_closeButton, std::nullopt, 1.12, clock);
     connect(m_closeButton, &QAbstractButton::clicked, this, &PanelPageHeader::closeClicked);
-    if (options.closeDismissesPanel) {
-        connect(m_closeButton, &QAbstractButton::clicked, this,
-                [] { NotificationHub::shared().post(NotificationHub::DismissPanel); });
-    }
     m_row->addWidget(m_closeButton);
 }
 

@@ -7,11 +7,13 @@ class QLabel;
 
 namespace kolvi {
 
+class Clock;
 class CountBadge;
 class PlainButton;
 
 // The header row of a panel page: the back-to-home button, the title, a flexible gap, the page's
-// own trailing items and the close button, 16 px in from each side.
+// own trailing items and the close button, 16 px in from each side. What back and close do is the
+// page's (see PageOpening).
 class PanelPageHeader : public QWidget {
     Q_OBJECT
 public:
@@ -19,17 +21,16 @@ public:
         bool showsBack = true;
         // The back and close buttons grow under the pointer (1.06 and 1.12).
         bool hoverEffects = true;
-        // The close button hides the panel; pages that close something else connect closeClicked.
-        bool closeDismissesPanel = true;
         QString closeAccessibleName = QStringLiteral("Close");
         int top = 14;
         int bottom = 6;
         bool darkScheme = true;
     };
 
-    PanelPageHeader(const QString& title, Options options, QWidget* parent = nullptr);
+    // clock runs the buttons' hover effects.
+    PanelPageHeader(const QString& title, Clock& clock, Options options, QWidget* parent = nullptr);
     // A header whose title is a block of the page's own (a title with a hint below it ...).
-    PanelPageHeader(QWidget* titleBlock, Options options, QWidget* parent = nullptr);
+    PanelPageHeader(QWidget* titleBlock, Clock& clock, Options options, QWidget* parent = nullptr);
 
     // Null when the header has no back button.
     PlainButton* backButton() const { return m_backButton; }

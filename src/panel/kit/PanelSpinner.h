@@ -11,8 +11,7 @@ namespace kolvi {
 class PanelSpinner : public QWidget {
     Q_OBJECT
 public:
-    explicit PanelSpinner(qreal diameter = 16, QColor color = QColor(248, 248, 248, 190),
-                          Clock& clock = Clock::system(), QWidget* parent = nullptr);
+    PanelSpinner(qreal diameter, QColor color, Clock& clock, QWidget* parent = nullptr);
 
     bool isSpinning() const { return m_frames.isActive(); }
     QSize sizeHint() const override;

@@ -25,8 +25,7 @@ public:
     static Look lookAt(bool isSelected, double hover);
 
     YorbRailDestinationButton(const QString& title, const QString& symbol, bool isSelected,
-                              std::function<void()> action, bool darkScheme = true, Clock& clock = Clock::system(),
-                              QWidget* parent = nullptr);
+                              std::function<void()> action, bool darkScheme, Clock& clock, QWidget* parent = nullptr);
 
     QString title() const { return m_title; }
     bool isSelected() const { return m_isSelected; }

@@ -67,9 +67,11 @@ QWidget* header(const CatalogSkill& skill)
 
 } // namespace
 
-SkillDetailPane::SkillDetailPane(SkillsLibraryState& state, const CatalogSkill& skill, bool reviewMode, QWidget* parent)
+SkillDetailPane::SkillDetailPane(SkillsLibraryState& state, const CatalogSkill& skill, bool reviewMode, Clock& clock,
+                                 QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_clock(clock)
 {
     QBoxLayout* layout = LibraryLook::column(this, 0);
     layout->addWidget(new PanelScrollArea(content(skill)), 1);
@@ -160,7 +162,7 @@ QWidget* SkillDetailPane::moderationBar(const CatalogSkill& skill)
         LibraryLook::shapeButton(new ColorPlate(ColorPlate::capsule, QColor::fromRgbF(1, 0.4f, 0.36f, 0.14f)),
                                  {LibraryLook::text(QStringLiteral("Reject"), 13, QFont::DemiBold, warningInk())}, 0,
                                  QMargins(20, 12, 20, 12), QStringLiteral("Reject"));
-    QWidget* mark = moderating ? static_cast<QWidget*>(new PanelSpinner(12, Qt::white))
+    QWidget* mark = moderating ? static_cast<QWidget*>(new PanelSpinner(12, Qt::white, m_clock))
                                : LibraryLook::symbol(QStringLiteral("checkmark.circle.fill"), 13, Qt::white);
     m_approveButton =
         LibraryLook::shapeButton(new ColorPlate(ColorPlate::capsule, LibraryLook::accent()),

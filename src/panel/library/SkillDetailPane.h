@@ -8,6 +8,7 @@
 
 namespace kolvi {
 
+class Clock;
 class PlainButton;
 class SkillsLibraryState;
 
@@ -17,7 +18,8 @@ class SkillsLibraryState;
 class SkillDetailPane : public QWidget {
     Q_OBJECT
 public:
-    SkillDetailPane(SkillsLibraryState& state, const CatalogSkill& skill, bool reviewMode, QWidget* parent = nullptr);
+    SkillDetailPane(SkillsLibraryState& state, const CatalogSkill& skill, bool reviewMode, Clock& clock,
+                    QWidget* parent = nullptr);
 
     // "1 person used this", "2 people used this"; none below one.
     static std::optional<QString> usageText(std::optional<qint64> usageCount);
@@ -33,6 +35,7 @@ private:
     QWidget* moderationBar(const CatalogSkill& skill);
 
     SkillsLibraryState& m_state;
+    Clock& m_clock;
     PlainButton* m_installButton = nullptr;
     PlainButton* m_rejectButton = nullptr;
     PlainButton* m_approveButton = nullptr;

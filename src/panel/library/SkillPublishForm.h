@@ -22,7 +22,7 @@ class ColorPlate;
 class SkillPublishForm : public QWidget {
     Q_OBJECT
 public:
-    explicit SkillPublishForm(SkillsLibraryState& state, Clock& clock = Clock::system(), QWidget* parent = nullptr);
+    explicit SkillPublishForm(SkillsLibraryState& state, Clock& clock, QWidget* parent = nullptr);
 
     QLabel* title() const { return m_title; }
     QLineEdit* nameField() const { return m_name; }

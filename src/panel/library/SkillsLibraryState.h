@@ -44,8 +44,8 @@ public:
         friend bool operator==(const PublishFields&, const PublishFields&) = default;
     };
 
-    SkillsLibraryState(QString workerBaseURL, AuthManager& authManager, YorbSkillStore& store,
-                       Clock& clock = Clock::system(), QObject* parent = nullptr);
+    SkillsLibraryState(QString workerBaseURL, AuthManager& authManager, YorbSkillStore& store, Clock& clock,
+                       QObject* parent = nullptr);
 
     // The library. Only the newest load's outcome is shown; an older one that ends later is dropped.
     const QList<CatalogSkill>& items() const { return m_items; }

@@ -362,7 +362,7 @@ void YorbSkillsLibraryView::rebuildDetail()
                               QStringLiteral("Select a skill to see what it does."), 12.5));
         return;
     }
-    m_detail = new SkillDetailPane(m_state, *selected, m_state.reviewMode());
+    m_detail = new SkillDetailPane(m_state, *selected, m_state.reviewMode(), m_clock);
     replace(m_detailHolder, m_detail);
 }
 

@@ -28,7 +28,7 @@ public:
     static constexpr int width = 920;
     static constexpr int height = 640;
 
-    YorbSkillsLibraryView(SkillsLibraryState& state, std::function<void()> onClose, Clock& clock = Clock::system(),
+    YorbSkillsLibraryView(SkillsLibraryState& state, std::function<void()> onClose, Clock& clock,
                           QWidget* parent = nullptr);
 
     SkillsLibraryState& state() const { return m_state; }

@@ -27,7 +27,7 @@ QPoint centredOrigin(const QScreen& screen, QSize size)
 YorbSkillsLibraryWindowController& YorbSkillsLibraryWindowController::shared()
 {
     static YorbSkillsLibraryWindowController controller(AppConfig::value(AppConfig::ProxyBaseURL).value_or(QString()),
-                                                        YorbSkillStore::shared());
+                                                        YorbSkillStore::shared(), Clock::system());
     return controller;
 }
 

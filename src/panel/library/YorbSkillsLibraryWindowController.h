@@ -23,7 +23,7 @@ public:
     // The program's window: the configured proxy endpoint and the user's skills.
     static YorbSkillsLibraryWindowController& shared();
 
-    YorbSkillsLibraryWindowController(QString workerBaseURL, YorbSkillStore& store, Clock& clock = Clock::system());
+    YorbSkillsLibraryWindowController(QString workerBaseURL, YorbSkillStore& store, Clock& clock);
     ~YorbSkillsLibraryWindowController();
     YorbSkillsLibraryWindowController(const YorbSkillsLibraryWindowController&) = delete;
     YorbSkillsLibraryWindowController& operator=(const YorbSkillsLibraryWindowController&) = delete;

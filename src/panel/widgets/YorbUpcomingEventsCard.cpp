@@ -1,10 +1,10 @@
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 
+#include "panel/shell/PanelAppearance.h"
 #include "panel/shell/PanelColors.h"
 #include "panel/widgets/UpcomingDateTile.h"
 #include "panel/widgets/UpcomingEventTexts.h"
 #include "platform/DetachedTask.h"
-#include "platform/NotificationHub.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
@@ -37,10 +37,13 @@ template <typename Label> Label* makeLabel(qreal pixelSize, QFont::Weight weight
 } // namespace
 
 YorbUpcomingEventsCard::YorbUpcomingEventsCard(const LoaderMaker& loader, std::function<void()> onOpenConnections,
-                                               int maximumVisibleEvents, Clock& clock, QTimeZone zone, QWidget* parent)
+                                               int maximumVisibleEvents, PanelAppearance& appearance,
+                                               std::function<void()> postPanelResize, Clock& clock, QTimeZone zone,
+                                               QWidget* parent)
     : QWidget(parent)
     , m_loader(loader())
     , m_onOpenConnections(std::move(onOpenConnections))
+    , m_postPanelResize(std::move(postPanelResize))
     , m_maximumVisibleEvents(maximumVisibleEvents)
     , m_clock(clock)
     , m_zone(zone)
@@ -81,12 +84,9 @@ YorbUpcomingEventsCard::YorbUpcomingEventsCard(const LoaderMaker& loader, std::f
     connect(m_loader.get(), &YorbUpcomingEventsLoader::eventsChanged, this, &YorbUpcomingEventsCard::render);
     connect(m_loader.get(), &YorbUpcomingEventsLoader::stateChanged, this, [this] {
         render();
-        NotificationHub::shared().post(NotificationHub::PanelResize);
+        m_postPanelResize();
     });
-    connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {
-        if (name == NotificationHub::PanelAnimateIn)
-            fetch();
-    });
+    connect(&appearance, &PanelAppearance::animatingIn, this, &YorbUpcomingEventsCard::fetch);
     render();
 }
 

@@ -14,6 +14,7 @@ class QLabel;
 namespace kolvi {
 
 class ElidedLabel;
+class PanelAppearance;
 class PlainButton;
 class UpcomingDateTile;
 
@@ -30,9 +31,10 @@ public:
 
     static constexpr int fetchedEvents = 8;
 
+    // The panel's appearance starts a load; postPanelResize asks the panel to fit the card's new height.
     YorbUpcomingEventsCard(const LoaderMaker& loader, std::function<void()> onOpenConnections, int maximumVisibleEvents,
-                           Clock& clock = Clock::system(), QTimeZone zone = QTimeZone::systemTimeZone(),
-                           QWidget* parent = nullptr);
+                           PanelAppearance& appearance, std::function<void()> postPanelResize, Clock& clock,
+                           QTimeZone zone = QTimeZone::systemTimeZone(), QWidget* parent = nullptr);
     ~YorbUpcomingEventsCard() override;
 
     YorbUpcomingEventsLoader& loader() const { return *m_loader; }
@@ -54,6 +56,7 @@ private:
 
     std::unique_ptr<YorbUpcomingEventsLoader> m_loader;
     std::function<void()> m_onOpenConnections;
+    std::function<void()> m_postPanelResize;
     int m_maximumVisibleEvents;
     Clock& m_clock;
     QTimeZone m_zone;

@@ -5,7 +5,7 @@
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/PanelSwitch.h"
 #include "panel/shell/PanelColors.h"
-#include "platform/NotificationHub.h"
+#include "support/FakeClock.h"
 #include "ui/PlainButton.h"
 #include "ui/SymbolIcon.h"
 
@@ -36,7 +36,8 @@ void expectSpeakableAndPointing(QWidget& view)
 
 TEST(PageChrome, EveryButtonHasANameAndThePointingHand)
 {
-    PanelPageHeader header(QStringLiteral("Memory"), {});
+    test::FakeClock clock;
+    PanelPageHeader header(QStringLiteral("Memory"), clock, {});
     header.addCountBadge(3);
     header.addTrailing(PageChrome::trashButton(QStringLiteral("Delete")));
     expectSpeakableAndPointing(header);
@@ -54,7 +55,8 @@ TEST(PageChrome, EveryButtonHasANameAndThePointingHand)
 
 TEST(PageChrome, SymbolsInsideButtonsDrawInTheInk)
 {
-    PanelPageHeader header(QStringLiteral("Meetings"), {});
+    test::FakeClock clock;
+    PanelPageHeader header(QStringLiteral("Meetings"), clock, {});
     header.addTrailing(PageChrome::trashButton(QStringLiteral("Delete")));
     const QList<InkSymbol*> symbols = header.findChildren<InkSymbol*>();
     ASSERT_EQ(symbols.size(), 4) << "back (two), trash, close";
@@ -65,27 +67,20 @@ TEST(PageChrome, SymbolsInsideButtonsDrawInTheInk)
 
 TEST(PageChrome, HeaderButtonsLeadBackAndClose)
 {
-    PanelPageHeader header(QStringLiteral("Settings"), {});
+    test::FakeClock clock;
+    PanelPageHeader header(QStringLiteral("Settings"), clock, {});
     QSignalSpy back(&header, &PanelPageHeader::backClicked);
-    QSignalSpy posted(&NotificationHub::shared(), &NotificationHub::posted);
+    QSignalSpy closed(&header, &PanelPageHeader::closeClicked);
     header.resize(440, 50);
     header.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
     QTest::mouseClick(header.backButton(), Qt::LeftButton);
     EXPECT_EQ(back.count(), 1);
     QTest::mouseClick(header.closeButton(), Qt::LeftButton);
-    ASSERT_EQ(posted.count(), 1);
-    EXPECT_EQ(posted.first().first().toString(), NotificationHub::DismissPanel);
-
-    // A header whose close button closes something else leaves the panel alone.
-    PanelPageHeader task(QStringLiteral("On it…"), {.showsBack = false, .closeDismissesPanel = false});
-    QSignalSpy closed(&task, &PanelPageHeader::closeClicked);
-    task.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&task));
-    EXPECT_EQ(task.backButton(), nullptr);
-    QTest::mouseClick(task.closeButton(), Qt::LeftButton);
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_EQ(posted.count(), 1);
+
+    PanelPageHeader task(QStringLiteral("On it…"), clock, {.showsBack = false});
+    EXPECT_EQ(task.backButton(), nullptr);
 }
 
 TEST(PageChrome, ClearAllFooterRunsItsActionFromItsCentredButton)

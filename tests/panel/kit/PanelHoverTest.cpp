@@ -151,13 +151,14 @@ TEST_P(RailRow, InkAndPlateFollowSelectionAndHover)
 
 TEST(RailRow, LongTitleIsCutAndTheWholeWidthClicks)
 {
+    test::FakeClock clock;
     int presses = 0;
     QWidget rail;
     auto* layout = new QHBoxLayout(&rail);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* row = new YorbRailDestinationButton(
         QStringLiteral("A destination whose name is far too long for any rail to show on one line"),
-        QStringLiteral("gearshape.fill"), false, [&] { ++presses; });
+        QStringLiteral("gearshape.fill"), false, [&] { ++presses; }, true, clock);
     layout->addWidget(row);
     rail.resize(224, 40);
     rail.show();

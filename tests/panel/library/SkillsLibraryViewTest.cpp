@@ -29,7 +29,7 @@ protected:
     // The detail pane of one skill, alone.
     QStringList detailTexts(const CatalogSkill& skill)
     {
-        SkillDetailPane pane(state, skill, false);
+        SkillDetailPane pane(state, skill, false, folder.clock);
         return textsIn(&pane);
     }
 
@@ -126,7 +126,7 @@ TEST_F(SkillsLibraryViewTest, TheDetailShowsOnlyWhatTheSkillHas)
     EXPECT_EQ(detailTexts(full),
               (QStringList{"<b>Full</b>", "Trending", "BUILT FOR", "Job hunters", "GOOD FOR", "CVs", "Letters",
                            full.summary, full.whenToUse, "INSIDE THIS SKILL", full.instructions, "Activate Skill"}));
-    SkillDetailPane pane(state, full, false);
+    SkillDetailPane pane(state, full, false, folder.clock);
     for (const QLabel* label : pane.findChildren<QLabel*>())
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
 }

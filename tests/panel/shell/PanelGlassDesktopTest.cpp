@@ -5,6 +5,7 @@
 #include "panel/shell/KolviWallpaperTint.h"
 #include "panel/shell/YorbPanelBackground.h"
 #include "panel/shell/YorbPanelChrome.h"
+#include "support/FakeClock.h"
 #include "support/TestDesktop.h"
 
 #include <QDir>
@@ -216,7 +217,7 @@ public:
     }
 };
 
-QWidget* samplePage()
+QWidget* samplePage(Clock& clock)
 {
     auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
@@ -227,18 +228,18 @@ QWidget* samplePage()
     auto* destinations = new QVBoxLayout(rail);
     destinations->setContentsMargins(10, 14, 10, 10);
     destinations->addWidget(
-        new YorbRailDestinationButton(QStringLiteral("Home"), QStringLiteral("house.fill"), true, {}));
+        new YorbRailDestinationButton(QStringLiteral("Home"), QStringLiteral("house.fill"), true, {}, true, clock));
     destinations->addWidget(
-        new YorbRailDestinationButton(QStringLiteral("Memory"), QStringLiteral("brain"), false, {}));
-    destinations->addWidget(
-        new YorbRailDestinationButton(QStringLiteral("Settings"), QStringLiteral("gearshape.fill"), false, {}));
+        new YorbRailDestinationButton(QStringLiteral("Memory"), QStringLiteral("brain"), false, {}, true, clock));
+    destinations->addWidget(new YorbRailDestinationButton(QStringLiteral("Settings"), QStringLiteral("gearshape.fill"),
+                                                          false, {}, true, clock));
     destinations->addStretch(1);
     row->addWidget(rail);
     auto* content = new QWidget;
     content->setFixedSize(440, 320);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* header = new PanelPageHeader(QStringLiteral("Memory"), {});
+    auto* header = new PanelPageHeader(QStringLiteral("Memory"), clock, {});
     header->addCountBadge(0);
     column->addWidget(header);
     column->addWidget(new EmptyState(QStringLiteral("brain"),
@@ -274,11 +275,12 @@ TEST(PanelGlassOnDisplay, GlassIsShapedToTheOutlineAndTranslucentOnlyWithACompos
 
     YorbPanelChrome chrome;
     chrome.setCaretOffsetX(100);
+    test::FakeClock clock;
     QWidget window(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
     window.setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* glass = new YorbPanelBackground(samplePage(), &chrome);
+    auto* glass = new YorbPanelBackground(samplePage(clock), &chrome);
     layout->addWidget(glass);
     const QPoint origin = screen->geometry().topLeft() + QPoint(100, 100);
     window.setGeometry(QRect(origin, QSize(664, 329)));

@@ -2,7 +2,7 @@
 #include "panel/widgets/UpcomingEventTexts.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 
-#include "platform/NotificationHub.h"
+#include "panel/shell/PanelAppearance.h"
 #include "tools/ProxyTestSupport.h"
 #include "tools/UpcomingEventBodies.h"
 #include "ui/PlainButton.h"
@@ -73,7 +73,7 @@ protected:
     {
         auto card = std::make_unique<YorbUpcomingEventsCard>(
             [this] { return std::make_unique<YorbUpcomingEventsLoader>(baseURL(), authManager, clock); },
-            [this] { ++connectionsOpened; }, maximumVisibleEvents, clock, pacific);
+            [this] { ++connectionsOpened; }, maximumVisibleEvents, appearance, [this] { ++resizes; }, clock, pacific);
         card->resize(400, 60);
         return card;
     }
@@ -84,6 +84,8 @@ protected:
     }
 
     int connectionsOpened = 0;
+    PanelAppearance appearance;
+    int resizes = 0;
 };
 
 TEST_F(UpcomingCardTest, ShowsTheNextEventOrWhatStandsInItsPlace)
@@ -93,7 +95,6 @@ TEST_F(UpcomingCardTest, ShowsTheNextEventOrWhatStandsInItsPlace)
     EXPECT_EQ(card->statusText(), QStringLiteral("Loading your schedule…"));
     EXPECT_TRUE(proxy.requests().isEmpty()) << "nothing is asked before the card is shown";
 
-    QSignalSpy notifications(&NotificationHub::shared(), &NotificationHub::posted);
     card->show();
     ASSERT_TRUE(settled(*card));
     EXPECT_EQ(card->content(), YorbUpcomingEventsCard::Content::event);
@@ -102,19 +103,17 @@ TEST_F(UpcomingCardTest, ShowsTheNextEventOrWhatStandsInItsPlace)
     EXPECT_EQ(card->subtitle(), QStringLiteral("Tomorrow · All day · +2 more"));
     EXPECT_EQ(card->dateTile().month(), QStringLiteral("DEC"));
     EXPECT_EQ(card->dateTile().day(), QStringLiteral("14"));
-    EXPECT_GE(notifications.count(), 2) << "each state change asks the panel to fit";
-    for (const QList<QVariant>& posted : notifications)
-        EXPECT_EQ(posted.first().toString(), NotificationHub::PanelResize);
+    EXPECT_GE(resizes, 2) << "each state change asks the panel to fit";
 
     // A failed refresh shows the failure although the events are kept.
     proxy.route("POST", listPath, Response::json(500, "{}"));
-    NotificationHub::shared().post(NotificationHub::PanelAnimateIn);
+    appearance.announceAnimateIn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->loader().state() == YorbUpcomingLoadState::failed; }, 5000));
     EXPECT_EQ(card->statusText(), QStringLiteral("Couldn't load your calendar"));
     EXPECT_EQ(card->loader().events().size(), 3);
 
     proxy.route("POST", listPath, Response::json(200, R"({"events":[]})"));
-    NotificationHub::shared().post(NotificationHub::PanelAnimateIn);
+    appearance.announceAnimateIn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->loader().state() == YorbUpcomingLoadState::loaded; }, 5000));
     EXPECT_EQ(card->statusText(), QStringLiteral("Nothing coming up"));
 }
@@ -140,7 +139,7 @@ TEST_F(UpcomingCardTest, OpeningThePanelWhileLoadingAsksOnce)
     auto card = makeCard(0);
     card->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->loader().state() == YorbUpcomingLoadState::loading; }, 5000));
-    NotificationHub::shared().post(NotificationHub::PanelAnimateIn);
+    appearance.announceAnimateIn();
     ASSERT_TRUE(settled(*card));
     EXPECT_EQ(proxy.requestsTo(listPath).size(), 1);
     // With no event to be shown the loaded events count for nothing.

@@ -22,7 +22,7 @@ public:
     // The plate's fill and edge ease between idle and hovered over this long.
     static constexpr double hoverSeconds = 0.12;
 
-    explicit AgentTaskCard(const SavedAgentTask& task, Clock& clock = Clock::system(), QWidget* parent = nullptr);
+    explicit AgentTaskCard(const SavedAgentTask& task, Clock& clock, QWidget* parent = nullptr);
 
     const SavedAgentTask& task() const { return m_task; }
     QColor accent() const { return m_accent; }

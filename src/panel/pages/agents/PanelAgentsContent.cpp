@@ -7,6 +7,7 @@
 #include "panel/kit/EmptyState.h"
 #include "panel/kit/HoverTracker.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PageOpening.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/PanelScrollArea.h"
 #include "panel/pages/agents/AgentTaskCard.h"
@@ -24,22 +25,13 @@ PanelAgentsContent::PanelAgentsContent(const PanelContext& context, QWidget* par
     , m_companion(context.companion)
     , m_clock(context.clock)
     , m_error(PageChrome::text(QString(), 11.5, QFont::Normal, 0.75))
-    , m_column(new QVBoxLayout(this))
 {
-    setFixedSize(columnWidth, pageHeight);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-
-    auto* header = new PanelPageHeader(QStringLiteral("Agents"), {});
-    connect(header, &PanelPageHeader::backClicked, this,
-            [showPage = context.showPage] { showPage(PanelPageId::home); });
+    auto* header = new PanelPageHeader(QStringLiteral("Agents"), context.clock, {});
     m_count = header->addCountBadge(0);
-    m_column->addWidget(header);
-
-    QLabel* subtitle = PageChrome::text(QStringLiteral("Tasks Kolvi has run. Open one to read it again or keep going."),
-                                        11.5, QFont::Normal, 0.52);
-    subtitle->setContentsMargins(16, 0, 16, 10);
-    m_column->addWidget(subtitle);
+    m_column = PageOpening::open(
+        this, context, header,
+        {.height = pageHeight,
+         .subtitle = QStringLiteral("Tasks Kolvi has run. Open one to read it again or keep going.")});
 
     m_error->setObjectName(QStringLiteral("errorLine"));
     m_error->setContentsMargins(16, 0, 16, 6);

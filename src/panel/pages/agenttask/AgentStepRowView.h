@@ -28,8 +28,8 @@ public:
     // secondary is the brighter text colour, tertiary the dimmer text and dot colour.
     static Look lookFor(AgentStepStatus status, const QColor& secondary, const QColor& tertiary);
 
-    AgentStepRowView(const AgentStep& step, const QColor& secondary, const QColor& tertiary,
-                     Clock& clock = Clock::system(), QWidget* parent = nullptr);
+    AgentStepRowView(const AgentStep& step, const QColor& secondary, const QColor& tertiary, Clock& clock,
+                     QWidget* parent = nullptr);
 
     const Look& look() const { return m_look; }
     ElidedLabel* summary() const { return m_summary; }

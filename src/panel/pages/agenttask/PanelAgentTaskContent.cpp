@@ -4,6 +4,7 @@
 #include "panel/PanelContext.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PageOpening.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/PanelScrollArea.h"
@@ -55,21 +56,13 @@ PanelAgentTaskContent::PanelAgentTaskContent(const PanelContext& context, QWidge
     , m_userStepCard(new UserStepCard)
 {
     m_stepsCard = makeStepsCard();
-    setFixedWidth(columnWidth);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    // The page's close button stops the task rather than hiding the panel.
-    auto* header = new PanelPageHeader(makeHeaderTitle(),
-                                       {.showsBack = false,
-                                        .hoverEffects = false,
-                                        .closeDismissesPanel = false,
-                                        .closeAccessibleName = QStringLiteral("Stop task"),
-                                        .bottom = 12});
+    auto* header = new PanelPageHeader(
+        makeHeaderTitle(), m_clock,
+        {.showsBack = false, .hoverEffects = false, .closeAccessibleName = QStringLiteral("Stop task"), .bottom = 12});
     header->closeButton()->setObjectName(QStringLiteral("stopButton"));
-    connect(header, &PanelPageHeader::closeClicked, this, [this] { m_agentManager.resetAgentTask(); });
-    page->addWidget(header);
+    // The page's close button stops the task rather than hiding the panel.
+    QVBoxLayout* page =
+        PageOpening::open(this, context, header, {.close = [this] { m_agentManager.resetAgentTask(); }});
 
     auto* cards = new QVBoxLayout;
     cards->setContentsMargins(16, 0, 16, 0);

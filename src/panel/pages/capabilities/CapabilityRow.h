@@ -29,8 +29,7 @@ public:
     // highlight and dim are the animations' progress, 0 to 1 (the spring may pass 1 a little).
     static Look lookAt(double highlight, double dim, const QColor& pointerColor);
 
-    CapabilityRow(const CapabilityShowcaseItem& item, Clock& clock = Clock::system(), bool darkScheme = true,
-                  QWidget* parent = nullptr);
+    CapabilityRow(const CapabilityShowcaseItem& item, Clock& clock, bool darkScheme = true, QWidget* parent = nullptr);
 
     // Animates to the new state; the first call after construction sets it at once.
     void setState(bool highlighted, bool dimmed, const QColor& pointerColor);

@@ -5,6 +5,7 @@
 #include "overlay/headsup/YorbCapabilitiesShowcaseState.h"
 #include "panel/PanelContext.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PageOpening.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/pages/capabilities/CapabilityRow.h"
 #include "ui/YorbCursorColor.h"
@@ -36,15 +37,9 @@ PanelCapabilitiesContent::PanelCapabilitiesContent(const PanelContext& context, 
     : PanelPage(parent)
     , m_showcase(context.showcase)
     , m_settings(context.settings)
-    , m_header(new PanelPageHeader(titleBlock(), {.top = 12, .bottom = 12}))
+    , m_header(new PanelPageHeader(titleBlock(), context.clock, {.top = 12, .bottom = 12}))
 {
-    setFixedWidth(columnWidth);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    connect(m_header, &PanelPageHeader::backClicked, this,
-            [showPage = context.showPage] { showPage(PanelPageId::home); });
-    page->addWidget(m_header);
+    QVBoxLayout* page = PageOpening::open(this, context, m_header);
 
     auto* list = new QVBoxLayout;
     list->setContentsMargins(16, 0, 16, 16);

@@ -5,6 +5,7 @@
 #include "panel/kit/CapsuleLabel.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PageErrorLine.h"
+#include "panel/kit/PageOpening.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/PanelScrollArea.h"
@@ -104,20 +105,11 @@ PanelConnectionsContent::PanelConnectionsContent(const PanelContext& context, QW
     , m_refreshing(new PanelSpinner(10, PanelColors::adaptiveTextColor(0.75), m_clock))
     , m_error(new PageErrorLine)
 {
-    setFixedSize(columnWidth, pageHeight);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new PanelPageHeader(QStringLiteral("Connections"), {});
-    connect(header, &PanelPageHeader::backClicked, this,
-            [showPage = context.showPage] { showPage(PanelPageId::home); });
+    auto* header = new PanelPageHeader(QStringLiteral("Connections"), m_clock, {});
     header->addTrailing(m_refreshing);
-    column->addWidget(header);
-    QLabel* subtitle =
-        PageChrome::text(QStringLiteral("Connect your apps so Kolvi can do more for you."), 11.5, QFont::Normal, 0.52);
-    subtitle->setContentsMargins(16, 0, 16, 10);
-    column->addWidget(subtitle);
+    QVBoxLayout* column = PageOpening::open(
+        this, context, header,
+        {.height = pageHeight, .subtitle = QStringLiteral("Connect your apps so Kolvi can do more for you.")});
     column->addWidget(m_error);
 
     column->addWidget(new PanelScrollArea(makeRows()), 1);

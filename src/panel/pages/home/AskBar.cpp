@@ -48,7 +48,7 @@ AskBar::Look AskBar::lookFor(CompanionVoiceState state)
     return {QStringLiteral("mic.fill"), QStringLiteral("Ask Kolvi anything…"), 0.52, false, false};
 }
 
-AskBar::AskBar(QWidget* parent)
+AskBar::AskBar(Clock& clock, QWidget* parent)
     : PlainButton(parent)
     , m_symbol(new InkSymbol(QStringLiteral("mic.fill"), 14))
     , m_prompt(PageChrome::text(QString(), 13.5, QFont::Normal, 0.52))
@@ -73,7 +73,7 @@ AskBar::AskBar(QWidget* parent)
     m_pulse->setLoopCount(-1);
     connect(m_pulse, &QVariantAnimation::valueChanged, m_symbol,
             [this](const QVariant& value) { m_symbol->setOpacity(value.toReal()); });
-    PanelHoverEffect::attach(this, cornerRadius, 1.01);
+    PanelHoverEffect::attach(this, cornerRadius, 1.01, clock);
     setState(CompanionVoiceState::idle, QColor(Qt::white));
 }
 

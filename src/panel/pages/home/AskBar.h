@@ -10,6 +10,7 @@ class QVariantAnimation;
 
 namespace kolvi {
 
+class Clock;
 class InkSymbol;
 
 // The dashboard's tap-to-talk bar. It follows the voice state, whatever started the recording:
@@ -31,7 +32,7 @@ public:
     };
     static Look lookFor(CompanionVoiceState state);
 
-    explicit AskBar(QWidget* parent = nullptr);
+    explicit AskBar(Clock& clock, QWidget* parent = nullptr);
 
     void setState(CompanionVoiceState state, const QColor& accent);
     const Look& look() const { return m_look; }

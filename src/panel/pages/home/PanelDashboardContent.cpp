@@ -6,6 +6,7 @@
 #include "panel/PanelPointerTracker.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PageOpening.h"
 #include "panel/kit/PanelDivider.h"
 #include "panel/kit/PanelHoverEffect.h"
 #include "panel/pages/home/AccountRow.h"
@@ -16,9 +17,9 @@
 #include "panel/pages/home/PointerColorSwatch.h"
 #include "panel/pages/home/ResumeCard.h"
 #include "panel/pages/home/StatusDot.h"
+#include "panel/shell/PanelAppearance.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "platform/AppConfig.h"
-#include "platform/NotificationHub.h"
 #include "tools/YorbUpcomingEventsLoader.h"
 #include "ui/PlainButton.h"
 
@@ -52,10 +53,7 @@ PanelDashboardContent::PanelDashboardContent(const PanelContext& context, QWidge
     , m_context(context)
 {
     setObjectName(QStringLiteral("homeDashboard"));
-    setFixedWidth(columnWidth);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = PageOpening::open(this, context, nullptr);
     column->addWidget(header());
 
     auto* middle = new QWidget;
@@ -72,7 +70,7 @@ PanelDashboardContent::PanelDashboardContent(const PanelContext& context, QWidge
     mascotRow->setContentsMargins(0, 2, 0, 0);
     mascotRow->addWidget(m_mascot, 0, Qt::AlignHCenter);
     m_middle->addLayout(mascotRow);
-    m_askBar = new AskBar;
+    m_askBar = new AskBar(m_context.clock);
     connect(m_askBar, &AskBar::clicked, this, &PanelDashboardContent::toggleTalk);
     m_middle->addWidget(m_askBar);
 
@@ -80,7 +78,8 @@ PanelDashboardContent::PanelDashboardContent(const PanelContext& context, QWidge
     AuthManager& auth = m_context.authManager;
     auto* events = new YorbUpcomingEventsCard(
         [&auth, proxyBaseURL] { return std::make_unique<YorbUpcomingEventsLoader>(proxyBaseURL, auth); },
-        [showPage = m_context.showPage] { showPage(PanelPageId::connections); }, 2, m_context.clock);
+        [showPage = m_context.showPage] { showPage(PanelPageId::connections); }, 2, m_context.appearance,
+        m_context.postPanelResize, m_context.clock);
     m_nowPlaying = new NowPlayingColumn(m_context.nowPlaying, events, m_context.clock);
     connect(m_nowPlaying, &NowPlayingColumn::heightChanged, this, [this] { m_context.postPanelResize(); });
     m_middle->addWidget(m_nowPlaying);
@@ -90,10 +89,7 @@ PanelDashboardContent::PanelDashboardContent(const PanelContext& context, QWidge
     connect(&home, &PanelHomeState::voiceStateChanged, this, &PanelDashboardContent::showVoiceState);
     connect(&home, &PanelHomeState::isOverlayVisibleChanged, this, &PanelDashboardContent::showVoiceState);
     connect(&home, &PanelHomeState::cursorColorChanged, this, &PanelDashboardContent::showPointerColor);
-    connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {
-        if (name == NotificationHub::PanelAnimateIn)
-            showResumeCard();
-    });
+    connect(&m_context.appearance, &PanelAppearance::animatingIn, this, &PanelDashboardContent::showResumeCard);
     if (m_context.pointer)
         connect(m_context.pointer, &PanelPointerTracker::pointerLocationInMascotChanged, this,
                 &PanelDashboardContent::followPointer);
@@ -117,13 +113,13 @@ QWidget* PanelDashboardContent::header()
     PlainButton* settings = headerIconButton(QStringLiteral("gearshape.fill"), 12.5, QStringLiteral("Settings"));
     settings->setObjectName(QStringLiteral("settingsButton"));
     settings->setToolTip(QStringLiteral("Settings"));
-    PanelHoverEffect::attach(settings, std::nullopt, 1.12);
+    PanelHoverEffect::attach(settings, std::nullopt, 1.12, m_context.clock);
     connect(settings, &PlainButton::clicked, this, [this] { m_context.showPage(PanelPageId::settings); });
     row->addWidget(settings);
 
     PlainButton* close = headerIconButton(QStringLiteral("xmark"), 11, QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
-    connect(close, &PlainButton::clicked, this, [] { NotificationHub::shared().post(NotificationHub::DismissPanel); });
+    connect(close, &PlainButton::clicked, this, [this] { m_context.dismissPanel(); });
     row->addWidget(close);
     return bar;
 }
@@ -150,7 +146,7 @@ QWidget* PanelDashboardContent::footer()
     // The glow takes the room between the dots.
     swatches->setSpacing(0);
     for (const YorbCursorColor color : YorbCursorColor::allCases()) {
-        auto* swatch = new PointerColorSwatch(color);
+        auto* swatch = new PointerColorSwatch(color, m_context.clock);
         connect(swatch, &PlainButton::clicked, this, [this, color] { m_context.home.setCursorColor(color); });
         swatches->addWidget(swatch);
         m_swatches.append(swatch);
@@ -209,7 +205,7 @@ void PanelDashboardContent::toggleTalk()
 
 void PanelDashboardContent::resumeFromLastActivity()
 {
-    NotificationHub::shared().post(NotificationHub::DismissPanel);
+    m_context.dismissPanel();
     DelayedRequest::send(m_context.home, resumeRequest, resumeDelay, m_context.clock);
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/Settings.h"
 #include "panel/PanelHomeState.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PageOpening.h"
 #include "panel/pages/home/PanelDashboardContent.h"
 #include "panel/pages/setup/PanelSetupContent.h"
 
@@ -13,11 +14,8 @@ namespace kolvi {
 PanelHomeContent::PanelHomeContent(const PanelContext& context, QWidget* parent)
     : PanelPage(parent)
     , m_context(context)
-    , m_layout(new QVBoxLayout(this))
+    , m_layout(PageOpening::open(this, context, nullptr))
 {
-    setFixedWidth(columnWidth);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
     connect(&m_context.home, &PanelHomeState::permissionsChanged, this, &PanelHomeContent::choose);
     m_context.settings.watch(Settings::hasCompletedOnboarding, this, [this](bool) { choose(); });
     choose();

@@ -28,12 +28,14 @@ void paintGlow(QPainter& painter, const QPointF& centre, const QColor& color, qr
 
 } // namespace
 
-PointerColorSwatch::PointerColorSwatch(YorbCursorColor color, QWidget* parent) : PlainButton(parent), m_color(color)
+PointerColorSwatch::PointerColorSwatch(YorbCursorColor color, Clock& clock, QWidget* parent)
+    : PlainButton(parent)
+    , m_color(color)
 {
     setObjectName(QStringLiteral("swatch-") + color.rawValue());
     setAccessibleName(color.rawValue().left(1).toUpper() + color.rawValue().mid(1) + QStringLiteral(" pointer"));
     setFixedSize(side, side);
-    PanelHoverEffect::attach(this, std::nullopt, 1.2);
+    PanelHoverEffect::attach(this, std::nullopt, 1.2, clock);
 }
 
 void PointerColorSwatch::setSelected(bool selected)

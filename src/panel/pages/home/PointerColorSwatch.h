@@ -5,6 +5,8 @@
 
 namespace kolvi {
 
+class Clock;
+
 // One pointer colour of the dashboard's footer: a glowing dot, brighter and ringed while it is the
 // chosen one.
 class PointerColorSwatch : public PlainButton {
@@ -12,7 +14,7 @@ class PointerColorSwatch : public PlainButton {
 public:
     static constexpr qreal dotDiameter = 13;
 
-    explicit PointerColorSwatch(YorbCursorColor color, QWidget* parent = nullptr);
+    PointerColorSwatch(YorbCursorColor color, Clock& clock, QWidget* parent = nullptr);
 
     YorbCursorColor pointerColor() const { return m_color; }
     bool isSelected() const { return m_selected; }

@@ -8,6 +8,7 @@
 #include "panel/kit/EmptyState.h"
 #include "panel/kit/HoverTracker.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PageOpening.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/PanelScrollArea.h"
@@ -45,19 +46,13 @@ PanelMeetingsContent::PanelMeetingsContent(const PanelContext& context, QWidget*
     , m_companion(context.companion)
     , m_clock(context.clock)
     , m_showPage(context.showPage)
-    , m_header(new PanelPageHeader(QStringLiteral("Meetings"), {.hoverEffects = false, .bottom = 10}))
+    , m_header(new PanelPageHeader(QStringLiteral("Meetings"), context.clock, {.hoverEffects = false, .bottom = 10}))
     , m_count(m_header->addCountBadge(0))
     , m_card(new MeetingRecordingCard)
     , m_error(PageChrome::text(QStringLiteral("Couldn't save the change to the meetings. Try again."), 11.5,
                                QFont::Normal, 0.75))
-    , m_column(new QVBoxLayout(this))
+    , m_column(PageOpening::open(this, context, m_header, {.height = pageHeight, .back = [this] { goBack(); }}))
 {
-    setFixedSize(columnWidth, pageHeight);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    m_column->addWidget(m_header);
-    connect(m_header, &PanelPageHeader::backClicked, this, &PanelMeetingsContent::goBack);
-
     m_card->showPhase(m_controls.phase());
     connect(m_card, &QAbstractButton::clicked, this, [this] { toggleTranscription(m_card->isRecording()); });
     connect(&m_controls, &PanelMeetingControls::phaseChanged, this, [this] {

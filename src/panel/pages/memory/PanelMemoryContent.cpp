@@ -9,6 +9,7 @@
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PageErrorLine.h"
+#include "panel/kit/PageOpening.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelHoverEffect.h"
 #include "panel/kit/PanelPageHeader.h"
@@ -18,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -50,25 +52,21 @@ PanelMemoryContent::PanelMemoryContent(const PanelContext& context, QWidget* par
     , m_memory(context.memory)
     , m_clock(context.clock)
     , m_error(new PageErrorLine)
-    , m_column(new QVBoxLayout(this))
 {
-    setFixedSize(columnWidth, pageHeight);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-
-    auto* header = new PanelPageHeader(QStringLiteral("Memory"), {});
-    connect(header, &PanelPageHeader::backClicked, this,
-            [showPage = context.showPage] { showPage(PanelPageId::home); });
+    auto* header = new PanelPageHeader(QStringLiteral("Memory"), m_clock, {});
     m_count = header->addCountBadge(0);
-    m_column->addWidget(header);
-
-    QLabel* subtitle =
-        PageChrome::text(QStringLiteral("What Kolvi remembers about you across sessions."), 11.5, QFont::Normal, 0.52);
-    subtitle->setContentsMargins(16, 0, 16, 10);
-    m_column->addWidget(subtitle);
+    m_column = PageOpening::open(
+        this, context, header,
+        {.height = pageHeight, .subtitle = QStringLiteral("What Kolvi remembers about you across sessions.")});
     m_column->addWidget(m_error);
 
     connect(&m_hover, &HoverTracker::hoveredIdChanged, this, &PanelMemoryContent::showHover);
+    // A fact the companion learns while the page is open shows at once; the page's own removals
+    // take only their rows away, so the list stays where the user scrolled it.
+    connect(&m_memory, &YorbMemory::itemsChanged, this, [this] {
+        if (!m_writingStore)
+            loadItems();
+    });
     loadItems();
 }
 
@@ -101,8 +99,7 @@ void PanelMemoryContent::loadItems()
 
 void PanelMemoryContent::forget(const YorbMemoryItem& item)
 {
-    const bool written = m_memory.remove(item.id);
-    noteWrite(written);
+    const bool written = writeStore([&] { return m_memory.remove(item.id); });
     if (!written)
         return;
     const QUuid id = item.id;
@@ -125,8 +122,7 @@ void PanelMemoryContent::forget(const YorbMemoryItem& item)
 
 void PanelMemoryContent::clearAll()
 {
-    const bool written = m_memory.clear();
-    noteWrite(written);
+    const bool written = writeStore([this] { return m_memory.clear(); });
     if (!written)
         return;
     m_items.clear();
@@ -141,10 +137,13 @@ void PanelMemoryContent::updateHover(bool inside, const QUuid& itemID)
         m_hover.leave(rowKey(itemID));
 }
 
-void PanelMemoryContent::noteWrite(bool written)
+bool PanelMemoryContent::writeStore(const std::function<bool()>& change)
 {
+    const QScopedValueRollback writing(m_writingStore, true);
+    const bool written = change();
     m_error->setMessage(written ? std::nullopt
                                 : std::optional(QStringLiteral("Couldn't save the change to memory. Try again.")));
+    return written;
 }
 
 void PanelMemoryContent::showItems()

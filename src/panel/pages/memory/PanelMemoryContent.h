@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 
 #include <QList>
+#include <functional>
 #include <optional>
 
 class QScrollArea;
@@ -21,8 +22,9 @@ struct PanelContext;
 
 // The panel page of the facts the companion remembers, newest first: each with where it came from
 // (an application's badge or none) and its day, a trash on the row under the pointer to forget it,
-// and a footer that clears them all. It reads the memory store when it is built and changes it
-// only through the store, so a fact the store could not forget stays on the page.
+// and a footer that clears them all. It reads the memory store when it is built and at each change
+// of the store, and changes it only through the store, so a fact the store could not forget stays on
+// the page.
 class PanelMemoryContent : public PanelPage {
     Q_OBJECT
 public:
@@ -62,8 +64,8 @@ private:
     void makeMoreRows();
     PanelCard* makeRow(const YorbMemoryItem& item);
     void showHover();
-    // A failed store write shows the error line; a good one hides it.
-    void noteWrite(bool written);
+    // Makes the change to the store; a failed write shows the error line, a good one hides it.
+    bool writeStore(const std::function<bool()>& change);
 
     YorbMemory& m_memory;
     Clock& m_clock;
@@ -77,6 +79,7 @@ private:
     PageErrorLine* m_error;
     QVBoxLayout* m_column;
     QWidget* m_content = nullptr;
+    bool m_writingStore = false;
 };
 
 } // namespace kolvi

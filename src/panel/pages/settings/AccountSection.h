@@ -24,8 +24,7 @@ public:
     static constexpr std::chrono::seconds disarmDelay{5};
     static const QString warningText;
 
-    AccountSection(AuthManager& authManager, Clock& clock = Clock::system(), bool darkScheme = true,
-                   QWidget* parent = nullptr);
+    AccountSection(AuthManager& authManager, Clock& clock, bool darkScheme = true, QWidget* parent = nullptr);
     ~AccountSection() override;
 
     bool isConfirmingDelete() const { return m_confirmingDelete; }

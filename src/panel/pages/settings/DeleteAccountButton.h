@@ -28,7 +28,7 @@ public:
     };
     static Look lookOf(Phase phase);
 
-    explicit DeleteAccountButton(Clock& clock = Clock::system(), QWidget* parent = nullptr);
+    explicit DeleteAccountButton(Clock& clock, QWidget* parent = nullptr);
 
     Phase phase() const { return m_phase; }
     void setPhase(Phase phase);

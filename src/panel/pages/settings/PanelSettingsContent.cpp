@@ -7,6 +7,7 @@
 #include "panel/PanelContext.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PageOpening.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelHoverEffect.h"
 #include "panel/kit/PanelPageHeader.h"
@@ -41,7 +42,7 @@ struct NavigationRow {
     bool hoverLift = true;
 };
 
-PlainButton* navigationRow(const NavigationRow& spec, std::function<void()> action)
+PlainButton* navigationRow(const NavigationRow& spec, std::function<void()> action, Clock& clock)
 {
     auto* button = new PlainButton;
     button->setAccessibleName(spec.title);
@@ -76,7 +77,7 @@ PlainButton* navigationRow(const NavigationRow& spec, std::function<void()> acti
     face->addWidget(card);
     button->adoptLabelWidgets();
     if (spec.hoverLift)
-        PanelHoverEffect::attach(button, 12, 1.01);
+        PanelHoverEffect::attach(button, 12, 1.01, clock);
     QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] { action(); });
     return button;
 }
@@ -173,15 +174,9 @@ const QString PanelSettingsContent::feedbackSubject = QStringLiteral("Kolvi — 
 
 PanelSettingsContent::PanelSettingsContent(const PanelContext& context, QWidget* parent)
     : PanelPage(parent)
-    , m_header(new PanelPageHeader(QStringLiteral("Settings"), {.bottom = 10}))
+    , m_header(new PanelPageHeader(QStringLiteral("Settings"), context.clock, {.bottom = 10}))
 {
-    setFixedSize(columnWidth, pageHeight);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    connect(m_header, &PanelPageHeader::backClicked, this,
-            [showPage = context.showPage] { showPage(PanelPageId::home); });
-    page->addWidget(m_header);
+    QVBoxLayout* page = PageOpening::open(this, context, m_header, {.height = pageHeight});
 
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
@@ -189,12 +184,14 @@ PanelSettingsContent::PanelSettingsContent(const PanelContext& context, QWidget*
     column->setContentsMargins(16, 0, 16, 14);
     column->setSpacing(10);
 
-    m_skillsRow = navigationRow({QStringLiteral("wand.and.stars"), QStringLiteral("Skills"),
-                                 QStringLiteral("Reusable instructions that shape Kolvi and its agents")},
-                                [showPage = context.showPage] { showPage(PanelPageId::skills); });
-    m_capabilitiesRow = navigationRow({QStringLiteral("sparkles.rectangle.stack"), QStringLiteral("What can Kolvi do?"),
-                                       QStringLiteral("Kolvi shows and talks you through what it can do")},
-                                      [&companion = context.companion] { companion.startCapabilitiesIntro(); });
+    m_skillsRow = navigationRow(
+        {QStringLiteral("wand.and.stars"), QStringLiteral("Skills"),
+         QStringLiteral("Reusable instructions that shape Kolvi and its agents")},
+        [showPage = context.showPage] { showPage(PanelPageId::skills); }, context.clock);
+    m_capabilitiesRow = navigationRow(
+        {QStringLiteral("sparkles.rectangle.stack"), QStringLiteral("What can Kolvi do?"),
+         QStringLiteral("Kolvi shows and talks you through what it can do")},
+        [&companion = context.companion] { companion.startCapabilitiesIntro(); }, context.clock);
     const QList<KeyboardShortcutHint>& hints = keyboardShortcutHints();
     m_typedReplyRow = new SettingsSwitchRow(
         {Settings::typedReplyInText, QStringLiteral("text.bubble"), QColor::fromRgbF(0.38f, 0.65f, 1.0f),
@@ -211,11 +208,12 @@ PanelSettingsContent::PanelSettingsContent(const PanelContext& context, QWidget*
         context.settings, context.setShowsInTaskbar);
     m_shortcutsSection = shortcutsSectionOf();
     const std::optional<QString> address = supportAddress();
-    m_contactRow = navigationRow({QStringLiteral("envelope.fill"), QStringLiteral("Contact & report a bug"),
-                                  address ? QStringLiteral("Goes straight to %1 — I read every message").arg(*address)
-                                          : QStringLiteral("No support address is set up in this copy of Kolvi"),
-                                  false, 10, 0.52 * 0.6, false},
-                                 [open = context.openFeedbackMail] { open(feedbackSubject); });
+    m_contactRow = navigationRow(
+        {QStringLiteral("envelope.fill"), QStringLiteral("Contact & report a bug"),
+         address ? QStringLiteral("Goes straight to %1 — I read every message").arg(*address)
+                 : QStringLiteral("No support address is set up in this copy of Kolvi"),
+         false, 10, 0.52 * 0.6, false},
+        [open = context.openFeedbackMail] { open(feedbackSubject); }, context.clock);
     if (!address) {
         // Nothing to write to: the row says so and offers no click that would do nothing.
         m_contactRow->setEnabled(false);

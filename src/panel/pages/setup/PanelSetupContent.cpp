@@ -6,6 +6,7 @@
 #include "panel/kit/ColorPlate.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PageOpening.h"
 #include "panel/kit/PanelDivider.h"
 #include "panel/pages/home/AccountRow.h"
 #include "panel/pages/home/StatusDot.h"
@@ -14,7 +15,6 @@
 #include "panel/shell/ColorAlpha.h"
 #include "panel/shell/PanelColors.h"
 #include "platform/DetachedTask.h"
-#include "platform/NotificationHub.h"
 #include "ui/PlainButton.h"
 #include "ui/YorbPalette.h"
 
@@ -140,20 +140,12 @@ PanelSetupContent::Message PanelSetupContent::messageFor(bool hasCompletedOnboar
 }
 
 PanelSetupContent::PanelSetupContent(const PanelContext& context, QWidget* parent)
-    : PanelSetupContent(context, SetupPermissionActions::shared(), parent)
-{
-}
-
-PanelSetupContent::PanelSetupContent(const PanelContext& context, SetupPermissionActions& actions, QWidget* parent)
     : PanelPage(parent)
     , m_context(context)
-    , m_actions(actions)
-    , m_layout(new QVBoxLayout(this))
+    , m_actions(context.permissionActions)
+    , m_layout(PageOpening::open(this, context, nullptr))
 {
     setObjectName(QStringLiteral("setupPage"));
-    setFixedWidth(columnWidth);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
     // Where the rail makes the panel taller than the page, the room left goes below the page, not
     // into gaps between its pieces.
     m_layout->addStretch(1);
@@ -271,7 +263,7 @@ QWidget* PanelSetupContent::topBar()
 
     PlainButton* close = PageChrome::roundIconButton(QStringLiteral("xmark"), 22, QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
-    connect(close, &PlainButton::clicked, this, [] { NotificationHub::shared().post(NotificationHub::DismissPanel); });
+    connect(close, &PlainButton::clicked, this, [this] { m_context.dismissPanel(); });
     row->addWidget(close);
     return bar;
 }

@@ -31,7 +31,6 @@ public:
     }
 
     explicit PanelSetupContent(const PanelContext& context, QWidget* parent = nullptr);
-    PanelSetupContent(const PanelContext& context, SetupPermissionActions& actions, QWidget* parent = nullptr);
 
     Message message() const { return m_message; }
     // The checklist's rows, none while everything is granted.

@@ -9,8 +9,7 @@ namespace kolvi {
 class CatalogSkillLibrary : public SkillLibrary {
 public:
     // workerBaseURL: the proxy endpoint's base address. Installs go into store.
-    CatalogSkillLibrary(QString workerBaseURL, AuthManager& authManager, YorbSkillStore& store,
-                        Clock& clock = Clock::system());
+    CatalogSkillLibrary(QString workerBaseURL, AuthManager& authManager, YorbSkillStore& store, Clock& clock);
 
     QCoro::Task<Result<QList<CatalogSkill>>> fetchSkills(std::optional<QString> category,
                                                          std::optional<QString> search) override;

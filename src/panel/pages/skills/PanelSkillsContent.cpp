@@ -8,6 +8,7 @@
 #include "panel/kit/EmptyState.h"
 #include "panel/kit/HoverTracker.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PageOpening.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/PanelScrollArea.h"
@@ -16,13 +17,13 @@
 #include "panel/pages/skills/SkillRow.h"
 #include "panel/pages/skills/SkillsLibrarySegment.h"
 #include "panel/shell/PanelColors.h"
-#include "platform/NotificationHub.h"
 #include "platform/RecordCodec.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -57,22 +58,17 @@ PanelSkillsContent::PanelSkillsContent(const PanelContext& context, QWidget* par
     , m_store(context.skillStore)
     , m_skillLibrary(context.skillLibrary)
     , m_openSkillsLibrary(context.openSkillsLibrary)
+    , m_dismissPanel(context.dismissPanel)
+    , m_clock(context.clock)
     , m_errorLine(PageChrome::text(QString(), 11.5, QFont::Normal, 0.75))
     , m_content(new QStackedWidget)
     , m_segments(transparent(new QWidget))
     , m_segmentViews(new QStackedWidget)
-    , m_library(new SkillsLibrarySegment(context.skillLibrary))
+    , m_library(new SkillsLibrarySegment(context.skillLibrary, context.clock))
 {
-    setFixedSize(columnWidth, pageHeight);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    auto* header = new PanelPageHeader(QStringLiteral("Skills"), {});
-    connect(header, &PanelPageHeader::backClicked, this,
-            [showPage = context.showPage] { showPage(PanelPageId::home); });
+    auto* header = new PanelPageHeader(QStringLiteral("Skills"), context.clock, {});
     m_countBadge = header->addCountBadge(0);
-    page->addWidget(header);
+    QVBoxLayout* page = PageOpening::open(this, context, header, {.height = pageHeight});
 
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
     m_errorLine->setWordWrap(true);
@@ -93,6 +89,12 @@ PanelSkillsContent::PanelSkillsContent(const PanelContext& context, QWidget* par
     connect(m_library, &SkillsLibrarySegment::loaded, this, &PanelSkillsContent::refreshInstalledRemoteIDs);
     connect(m_library, &SkillsLibrarySegment::installClicked, this, &PanelSkillsContent::install);
     connect(&m_hover, &HoverTracker::hoveredIdChanged, this, &PanelSkillsContent::showHover);
+    // A skill installed from the library window while the page is open shows at once; the page's
+    // own changes are shown by afterChange.
+    connect(&m_store, &YorbSkillStore::skillsChanged, this, [this] {
+        if (!m_writingStore)
+            loadSkills();
+    });
     loadSkills();
 }
 
@@ -211,7 +213,7 @@ void PanelSkillsContent::showSkills()
     for (SkillRow* row : rows())
         PageChrome::discard(row);
     for (const YorbSkill& skill : std::as_const(m_skills)) {
-        auto* row = new SkillRow(skill);
+        auto* row = new SkillRow(skill, m_clock);
         const QUuid id = skill.id;
         connect(row, &SkillRow::activeToggled, this, [this, id](bool isActive) { setActive(id, isActive); });
         connect(row, &SkillRow::editClicked, this, [this, id] { startEdit(id); });
@@ -267,7 +269,7 @@ void PanelSkillsContent::refreshSegmentPills()
 void PanelSkillsContent::openLibraryWindow()
 {
     m_openSkillsLibrary();
-    NotificationHub::shared().post(NotificationHub::DismissPanel);
+    m_dismissPanel();
 }
 
 void PanelSkillsContent::startCreate()
@@ -339,11 +341,13 @@ void PanelSkillsContent::save()
         edited.instructions = form.instructions;
         edited.category = form.category;
         edited.iconSystemName = icon;
-        done = m_store.update(edited);
+        done = writeStore([&] { return m_store.update(edited); });
     } else {
         const QDateTime now = m_store.now();
-        done = m_store.add({QUuid::createUuid(), form.name, form.summary, form.whenToUse, form.instructions,
-                            form.category, icon, true, now, now, std::nullopt, std::nullopt, std::nullopt});
+        done = writeStore([&] {
+            return m_store.add({QUuid::createUuid(), form.name, form.summary, form.whenToUse, form.instructions,
+                                form.category, icon, true, now, now, std::nullopt, std::nullopt, std::nullopt});
+        });
     }
     // A form the file could not take stays open, so nothing typed is lost.
     if (done)
@@ -353,17 +357,23 @@ void PanelSkillsContent::save()
 
 void PanelSkillsContent::setActive(const QUuid& id, bool isActive)
 {
-    afterChange(m_store.setActive(id, isActive));
+    afterChange(writeStore([&] { return m_store.setActive(id, isActive); }));
 }
 
 void PanelSkillsContent::deleteSkill(const QUuid& id)
 {
-    afterChange(m_store.remove(id));
+    afterChange(writeStore([&] { return m_store.remove(id); }));
 }
 
 void PanelSkillsContent::install(const CatalogSkill& skill)
 {
-    afterChange(m_skillLibrary.install(skill));
+    afterChange(writeStore([&] { return m_skillLibrary.install(skill); }));
+}
+
+bool PanelSkillsContent::writeStore(const std::function<bool()>& change)
+{
+    const QScopedValueRollback writing(m_writingStore, true);
+    return change();
 }
 
 void PanelSkillsContent::afterChange(bool stored)

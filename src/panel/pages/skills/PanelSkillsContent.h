@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace kolvi {
 
+class Clock;
 class CapsuleButton;
 class CountBadge;
 class SkillLibrary;
@@ -30,7 +31,7 @@ struct PanelContext;
 // with its active switch and, while hovered, edit and delete; "Create a skill" and edit open the
 // skill editor in place of the segments. "Library" browses the online library (SkillsLibrarySegment),
 // and "Open Library" opens the full Skills Library window and hides the panel. The page keeps a
-// snapshot of the skill store, taken when it is built and after each change it makes.
+// snapshot of the skill store, taken when it is built and again at each change of the store.
 class PanelSkillsContent : public PanelPage {
     Q_OBJECT
 public:
@@ -79,6 +80,8 @@ private:
     void showHover();
     void openEditor(const SkillEditor::Form& form);
     void closeEditor();
+    // Makes the change to the store without following the store's announcement of it.
+    bool writeStore(const std::function<bool()>& change);
     // After a change the store took or refused: the snapshot, and the error line when it refused.
     void afterChange(bool stored);
     void refreshSegmentPills();
@@ -86,6 +89,8 @@ private:
     YorbSkillStore& m_store;
     SkillLibrary& m_skillLibrary;
     std::function<void()> m_openSkillsLibrary;
+    std::function<void()> m_dismissPanel;
+    Clock& m_clock;
     QList<YorbSkill> m_skills;
     QSet<QString> m_installedRemoteIDs;
     std::optional<QUuid> m_editingSkillID;
@@ -100,6 +105,7 @@ private:
     SkillsLibrarySegment* m_library;
     SkillEditor* m_editor = nullptr;
     HoverTracker m_hover;
+    bool m_writingStore = false;
 };
 
 } // namespace kolvi

@@ -15,13 +15,18 @@
 
 namespace kolvi {
 
-SkillRow::SkillRow(const YorbSkill& skill, QWidget* parent) : PanelCard(14, 0.04, 0.06, parent), m_skill(skill)
+SkillRow::SkillRow(const YorbSkill& skill, Clock& clock, QWidget* parent)
+    : PanelCard(14, 0.04, 0.06, parent)
+    , m_skill(skill)
 {
     QLabel* description = SkillCard::twoLineText(SkillRow::description(m_skill));
     description->setObjectName(QStringLiteral("skillDescription"));
-    SkillCard::layOut(
-        this,
-        {makeSymbol(), m_skill.name, SkillCard::capsuleLabel(m_skill.category), {description}, makeControlColumn()});
+    SkillCard::layOut(this,
+                      {makeSymbol(),
+                       m_skill.name,
+                       SkillCard::capsuleLabel(m_skill.category),
+                       {description},
+                       makeControlColumn(clock)});
 }
 
 QString SkillRow::description(const YorbSkill& skill)
@@ -47,7 +52,7 @@ QWidget* SkillRow::makeSymbol()
     return m_symbol;
 }
 
-QWidget* SkillRow::makeControlColumn()
+QWidget* SkillRow::makeControlColumn(Clock& clock)
 {
     auto* column = new QWidget;
     column->setAttribute(Qt::WA_TranslucentBackground);
@@ -69,7 +74,7 @@ QWidget* SkillRow::makeControlColumn()
     m_edit = PageChrome::roundIconButton(QStringLiteral("pencil"), 20, QStringLiteral("Edit skill"));
     m_delete = PageChrome::roundIconButton(QStringLiteral("trash"), 20, QStringLiteral("Delete skill"));
     for (PlainButton* button : {m_edit, m_delete}) {
-        PanelHoverEffect::attach(button, std::nullopt, 1.12);
+        PanelHoverEffect::attach(button, std::nullopt, 1.12, clock);
         buttons->addWidget(button);
     }
     connect(m_edit, &QAbstractButton::clicked, this, &SkillRow::editClicked);

@@ -7,6 +7,7 @@ class QLabel;
 
 namespace kolvi {
 
+class Clock;
 class InkSymbol;
 class PanelSwitch;
 class PlainButton;
@@ -16,7 +17,7 @@ class PlainButton;
 class SkillRow : public PanelCard {
     Q_OBJECT
 public:
-    explicit SkillRow(const YorbSkill& skill, QWidget* parent = nullptr);
+    SkillRow(const YorbSkill& skill, Clock& clock, QWidget* parent = nullptr);
 
     const YorbSkill& skill() const { return m_skill; }
     // The text under the name: the summary, or the when-to-use text when the summary is empty.
@@ -36,7 +37,7 @@ signals:
 
 private:
     QWidget* makeSymbol();
-    QWidget* makeControlColumn();
+    QWidget* makeControlColumn(Clock& clock);
 
     YorbSkill m_skill;
     bool m_hovered = false;

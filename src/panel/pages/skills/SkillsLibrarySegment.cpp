@@ -45,7 +45,7 @@ QWidget* centred(QWidget* content, Qt::Alignment alignment = Qt::AlignHCenter)
 
 } // namespace
 
-SkillsLibrarySegment::SkillsLibrarySegment(SkillLibrary& library, QWidget* parent)
+SkillsLibrarySegment::SkillsLibrarySegment(SkillLibrary& library, Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_library(library)
     , m_views(new QStackedWidget)
@@ -56,7 +56,7 @@ SkillsLibrarySegment::SkillsLibrarySegment(SkillLibrary& library, QWidget* paren
     column->setSpacing(0);
     column->addWidget(makeChipRow());
 
-    auto* spinner = new PanelSpinner;
+    auto* spinner = new PanelSpinner(16, QColor(248, 248, 248, 190), clock);
     spinner->setFixedSize(13, 13);
     m_views->addWidget(centred(spinner));
     m_views->addWidget(makeErrorView());

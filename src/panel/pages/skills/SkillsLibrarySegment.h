@@ -30,7 +30,7 @@ public:
     static inline const QString loadFailed =
         QStringLiteral("Couldn't load the Library. Check your connection and try again.");
 
-    explicit SkillsLibrarySegment(SkillLibrary& library, QWidget* parent = nullptr);
+    SkillsLibrarySegment(SkillLibrary& library, Clock& clock, QWidget* parent = nullptr);
 
     // Loads the chosen category's skills; the items shown so far stay until it succeeds.
     void loadLibrary();

@@ -103,6 +103,7 @@ protected:
 
 TEST(AgentStepRowViewTest, EachStatusHasItsIndicatorAndInk)
 {
+    test::FakeClock clock;
     const QColor secondary = PanelColors::adaptiveTextColor(0.75);
     const QColor tertiary = PanelColors::adaptiveTextColor(0.52);
     const struct {
@@ -118,7 +119,7 @@ TEST(AgentStepRowViewTest, EachStatusHasItsIndicatorAndInk)
     for (const auto& row : table) {
         SCOPED_TRACE(int(row.status));
         EXPECT_EQ(AgentStepRowView::lookFor(row.status, secondary, tertiary), row.look);
-        const AgentStepRowView view(step(QStringLiteral("ls ~"), row.status), secondary, tertiary);
+        const AgentStepRowView view(step(QStringLiteral("ls ~"), row.status), secondary, tertiary, clock);
         EXPECT_EQ(view.findChild<PanelSpinner*>() != nullptr, row.look.indicator == Indicator::spinner);
         EXPECT_EQ(view.summary()->palette().color(QPalette::WindowText), row.look.textColor);
         EXPECT_EQ(view.summary()->fullText(), QStringLiteral("ls ~"));

@@ -7,8 +7,8 @@
 #include "panel/pages/home/PanelDashboardContent.h"
 #include "panel/pages/home/PointerColorSwatch.h"
 #include "panel/pages/home/StatusDot.h"
+#include "panel/shell/PanelAppearance.h"
 #include "panel/shell/PanelColors.h"
-#include "platform/NotificationHub.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PlainButton.h"
 #include "ui/YorbPalette.h"
@@ -26,14 +26,6 @@ using namespace std::chrono_literals;
 
 namespace kolvi::test {
 namespace {
-
-int posted(const QSignalSpy& spy, const QString& name)
-{
-    int count = 0;
-    for (const QList<QVariant>& arguments : spy)
-        count += arguments.value(0).toString() == name;
-    return count;
-}
 
 class PanelDashboardTest : public ::testing::Test {
 protected:
@@ -54,25 +46,25 @@ TEST_F(PanelDashboardTest, TheAskBarFollowsTheVoiceStateAndATapStartsStopsOrWait
 
     struct Case {
         CompanionVoiceState state;
+        // What a tap does: +1 start, -1 stop, 0 nothing.
+        int tap;
         QString symbol;
         QString prompt;
         qreal promptOpacity;
         QColor border;
         qreal borderWidth;
-        // What a tap does: +1 start, -1 stop, 0 nothing.
-        int tap;
     };
     QColor stopBorder = AskBar::stopColor;
     stopBorder.setAlphaF(0.6f);
     QColor accentBorder = green;
     accentBorder.setAlphaF(0.3f);
     const Case cases[] = {
-        {CompanionVoiceState::idle, "mic.fill", "Ask Kolvi anything…", 0.52, accentBorder, 1.0, +1},
-        {CompanionVoiceState::listening, "stop.fill", "Listening…", 1.0, stopBorder, 1.2, -1},
-        {CompanionVoiceState::processing, "waveform", "Thinking…", 1.0, accentBorder, 1.0, 0},
-        {CompanionVoiceState::responding, "waveform", "Thinking…", 1.0, accentBorder, 1.0, 0},
+        {CompanionVoiceState::idle, +1, "mic.fill", "Ask Kolvi anything…", 0.52, accentBorder, 1.0},
+        {CompanionVoiceState::listening, -1, "stop.fill", "Listening…", 1.0, stopBorder, 1.2},
+        {CompanionVoiceState::processing, 0, "waveform", "Thinking…", 1.0, accentBorder, 1.0},
+        {CompanionVoiceState::responding, 0, "waveform", "Thinking…", 1.0, accentBorder, 1.0},
         // A guided step waits for the user's words: the bar records them.
-        {CompanionVoiceState::awaitingUserStep, "mic.fill", "Ask Kolvi anything…", 0.52, accentBorder, 1.0, +1},
+        {CompanionVoiceState::awaitingUserStep, +1, "mic.fill", "Ask Kolvi anything…", 0.52, accentBorder, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(voiceStateName(c.state).toStdString());
@@ -178,13 +170,12 @@ TEST_F(PanelDashboardTest, TheResumeCardClosesThePanelAndAsksToPickUpAMomentLate
     EXPECT_EQ(dashboard->resumeCard(), nullptr) << "nothing to resume, no card";
 
     fakes.home.resumableSummary = QStringLiteral("Drafting the quarterly report");
-    NotificationHub::shared().post(NotificationHub::PanelAnimateIn);
+    fakes.appearance.announceAnimateIn();
     ASSERT_NE(dashboard->resumeCard(), nullptr) << "every reveal reads the last activity again";
     EXPECT_EQ(dashboard->resumeCard()->summaryLabel()->fullText(), QStringLiteral("Drafting the quarterly report"));
 
-    QSignalSpy posts(&NotificationHub::shared(), &NotificationHub::posted);
     QTest::mouseClick(dashboard->resumeCard(), Qt::LeftButton);
-    EXPECT_EQ(posted(posts, NotificationHub::DismissPanel), 1);
+    EXPECT_EQ(fakes.dismissals, 1);
     dashboard.reset();
     fakes.clock.advance(299ms);
     EXPECT_TRUE(fakes.home.transcripts.isEmpty());
@@ -198,7 +189,7 @@ TEST_F(PanelDashboardTest, TheResumeCardClosesThePanelAndAsksToPickUpAMomentLate
     fakes.home.resumableSummary = QStringLiteral("Sorting the photos");
     dashboard->show();
     const int resizes = fakes.resizes;
-    NotificationHub::shared().post(NotificationHub::PanelAnimateIn);
+    fakes.appearance.announceAnimateIn();
     EXPECT_EQ(fakes.resizes, resizes + 1) << "a card that comes makes the panel fit again";
 }
 
@@ -237,11 +228,10 @@ TEST_F(PanelDashboardTest, TheSwatchesShowAndChooseThePointerColourAndThePowerBu
 TEST_F(PanelDashboardTest, TheHeaderOpensSettingsAndClosesThePanelAndShowsNoProductName)
 {
     auto dashboard = makeDashboard();
-    QSignalSpy posts(&NotificationHub::shared(), &NotificationHub::posted);
     QTest::mouseClick(dashboard->findChild<PlainButton*>(QStringLiteral("settingsButton")), Qt::LeftButton);
     EXPECT_EQ(fakes.shownPages, QList<PanelPageId>{PanelPageId::settings});
     QTest::mouseClick(dashboard->findChild<PlainButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
-    EXPECT_EQ(posted(posts, NotificationHub::DismissPanel), 1);
+    EXPECT_EQ(fakes.dismissals, 1);
     for (const QLabel* label : dashboard->findChildren<QLabel*>())
         EXPECT_NE(label->text(), QStringLiteral("Kolvi"));
 }

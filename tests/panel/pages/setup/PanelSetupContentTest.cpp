@@ -7,7 +7,6 @@
 #include "panel/pages/setup/PermissionRow.h"
 #include "panel/pages/setup/SetupPermissionActions.h"
 #include "panel/shell/PanelColors.h"
-#include "platform/NotificationHub.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PlainButton.h"
 #include "ui/YorbPalette.h"
@@ -41,54 +40,51 @@ bool shows(const QWidget& page, const QString& text)
 
 class PanelSetupContentTest : public ::testing::Test {
 protected:
-    std::unique_ptr<PanelSetupContent> makePage()
-    {
-        return std::make_unique<PanelSetupContent>(fakes.context(), actions);
-    }
+    std::unique_ptr<PanelSetupContent> makePage() { return std::make_unique<PanelSetupContent>(fakes.context()); }
 
     FakePanelContext fakes;
-    FakePermissionDesktop* desktop = new FakePermissionDesktop;
-    SetupPermissionActions actions{std::unique_ptr<PermissionDesktop>(desktop), fakes.settings};
+    FakePermissionDesktop* desktop = fakes.permissionDesktop;
+    SetupPermissionActions& actions = fakes.permissionActions;
 };
 
 TEST_F(PanelSetupContentTest, TheMessageTheChecklistAndStartFollowOnboardingAndThePermissions)
 {
     struct Case {
         const char* name;
+        QStringList rows;
+        Message message;
         bool onboarded;
         bool microphone, accessibility, screenRecording, screenContent;
-        Message message;
-        QStringList rows;
         bool start;
     };
     const Case cases[] = {
         {"new, microphone missing",
-         false,
-         false,
-         true,
-         true,
-         true,
-         Message::welcome,
          {"Microphone", "Accessibility ✓", "Screen Recording ✓", "Screen Content ✓"},
+         Message::welcome,
+         false,
+         false,
+         true,
+         true,
+         true,
          false},
         {"new, screen recording missing",
-         false,
-         true,
-         true,
-         false,
-         true,
-         Message::welcome,
          {"Microphone ✓", "Accessibility ✓", "Screen Recording"},
+         Message::welcome,
+         false,
+         true,
+         true,
+         false,
+         true,
          false},
-        {"new, all granted", false, true, true, true, true, Message::allSet, {}, true},
+        {"new, all granted", {}, Message::allSet, false, true, true, true, true, true},
         {"onboarded, accessibility revoked",
+         {"Microphone ✓", "Accessibility", "Screen Recording ✓", "Screen Content ✓"},
+         Message::revoked,
          true,
          true,
          false,
          true,
          true,
-         Message::revoked,
-         {"Microphone ✓", "Accessibility", "Screen Recording ✓", "Screen Content ✓"},
          false},
     };
     for (const Case& c : cases) {
@@ -169,10 +165,8 @@ TEST_F(PanelSetupContentTest, TheTopBarTheAccountAndQuit)
     EXPECT_EQ(dot->color(), YorbPalette::amber());
     EXPECT_TRUE(shows(*page, QStringLiteral("Setup"))) << "only the dot changes";
 
-    QSignalSpy posts(&NotificationHub::shared(), &NotificationHub::posted);
     QTest::mouseClick(page->findChild<PlainButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
-    ASSERT_EQ(posts.size(), 1);
-    EXPECT_EQ(posts.at(0).at(0).toString(), NotificationHub::DismissPanel);
+    EXPECT_EQ(fakes.dismissals, 1);
 
     fakes.client.report(AuthChangeEvent::signedIn,
                         FakeBackendAuthClient::sessionFor(QStringLiteral("ada@example.com")));

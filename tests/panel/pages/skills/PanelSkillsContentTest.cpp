@@ -10,7 +10,6 @@
 #include "panel/pages/skills/SkillEditor.h"
 #include "panel/pages/skills/SkillRow.h"
 #include "panel/pages/skills/SkillsLibrarySegment.h"
-#include "platform/NotificationHub.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PlainButton.h"
 #include "ui/YorbPalette.h"
@@ -44,19 +43,19 @@ protected:
     YorbSkill addSkill(const QString& name, bool isActive = false)
     {
         const QDateTime now = fakes.skillFolder.clock.now();
-        const YorbSkill skill{QUuid::createUuid(),
-                              name,
-                              name + QStringLiteral(" summary"),
-                              QStringLiteral("when asked"),
-                              QStringLiteral("do it"),
-                              QStringLiteral("Writing"),
-                              QStringLiteral("pencil.and.outline"),
-                              isActive,
-                              now,
-                              now,
-                              std::nullopt,
-                              std::nullopt,
-                              std::nullopt};
+        YorbSkill skill{QUuid::createUuid(),
+                        name,
+                        name + QStringLiteral(" summary"),
+                        QStringLiteral("when asked"),
+                        QStringLiteral("do it"),
+                        QStringLiteral("Writing"),
+                        QStringLiteral("pencil.and.outline"),
+                        isActive,
+                        now,
+                        now,
+                        std::nullopt,
+                        std::nullopt,
+                        std::nullopt};
         fakes.skillStore.add(skill);
         fakes.skillFolder.clock.advance(1min);
         return skill;
@@ -379,12 +378,9 @@ TEST_F(PanelSkillsContentTest, WhileTheEditorIsOpenOnlyTheHeaderStays)
 TEST_F(PanelSkillsContentTest, OpenLibraryShowsTheWindowThenHidesThePanel)
 {
     auto page = openPage();
-    QStringList posted;
-    QObject::connect(&NotificationHub::shared(), &NotificationHub::posted, page.get(), [&](const QString& name) {
-        posted.append(name + QStringLiteral(" after %1 opens").arg(fakes.libraryWindowOpens));
-    });
     page->findChild<CapsuleButton*>(QStringLiteral("openLibrary"))->click();
-    EXPECT_EQ(posted, QStringList({NotificationHub::DismissPanel + QStringLiteral(" after 1 opens")}));
+    EXPECT_EQ(fakes.libraryWindowOpens, 1);
+    EXPECT_EQ(fakes.dismissals, 1);
 }
 
 TEST_F(PanelSkillsContentTest, TheBackButtonGoesHome)
