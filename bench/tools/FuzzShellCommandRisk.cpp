@@ -1,4 +1,4 @@
-#include "tools/ShellCommandRisk.h"
+#include "tools/shellrisk/ShellCommandRisk.h"
 
 #include <QString>
 

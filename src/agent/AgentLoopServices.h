@@ -15,8 +15,8 @@ struct AgentLoopServices {
     // Without one, a turn fails with a clear error before anything is sent.
     AgentToolExecuting* toolExecutor = nullptr;
     AgentToolCatalogue tools;
-    YorbDebugLog* log = nullptr; // the program's log when none is given
-    NotificationHub* notifications = nullptr; // the program's hub when none is given
+    YorbDebugLog* log = nullptr; // none: the loop writes no log lines
+    NotificationHub* notifications = nullptr; // none: the loop opens no panel
 };
 
 } // namespace kolvi

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/YorbToolMode.h"
+#include "tools/framework/YorbToolMode.h"
 
 #include <QJsonArray>
 

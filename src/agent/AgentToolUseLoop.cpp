@@ -4,7 +4,7 @@
 #include "platform/GraphemeText.h"
 #include "platform/LogText.h"
 #include "platform/NotificationHub.h"
-#include "tools/AgentToolExecuting.h"
+#include "tools/framework/AgentToolExecuting.h"
 
 #include <QJsonValue>
 
@@ -75,10 +75,6 @@ AgentToolUseLoop::AgentToolUseLoop(YorbAgentManager& manager, const AgentLoopSer
     , m_request(std::move(request))
     , m_startTime(clock.monotonic())
 {
-    if (!m_services.log)
-        m_services.log = &YorbDebugLog::shared();
-    if (!m_services.notifications)
-        m_services.notifications = &NotificationHub::shared();
 }
 
 QCoro::Task<Result<AgentInteractionReply>> AgentToolUseLoop::run()
@@ -231,7 +227,8 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runConfirmation(Agen
                                                                             QString command, QString riskReason)
 {
     updateRow(rowID, AgentStepStatus::awaitingConfirmation);
-    m_services.notifications->post(NotificationHub::ShowPanel);
+    if (m_services.notifications)
+        m_services.notifications->post(NotificationHub::ShowPanel);
 
     const bool allowed = co_await m_manager->awaitCommandConfirmation(command, riskReason);
 
@@ -316,7 +313,8 @@ void AgentToolUseLoop::updateRow(const QUuid& rowID, AgentStepStatus status, std
 
 void AgentToolUseLoop::log(Category category, const QString& message) const
 {
-    m_services.log->log(category, message);
+    if (m_services.log)
+        m_services.log->log(category, message);
 }
 
 } // namespace kolvi

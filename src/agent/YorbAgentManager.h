@@ -15,7 +15,7 @@
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Result.h"
-#include "tools/YorbToolMode.h"
+#include "tools/framework/YorbToolMode.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -56,8 +56,7 @@ public:
     // A loop that ends with the task still running leaves it on screen this long.
     static constexpr std::chrono::milliseconds delayedFinishDelay{2500};
 
-    YorbAgentManager(ClaudeAPI& claudeAPI, AuthManager& authManager, Clock& clock = Clock::system(),
-                     QObject* parent = nullptr);
+    YorbAgentManager(ClaudeAPI& claudeAPI, AuthManager& authManager, Clock& clock, QObject* parent = nullptr);
 
     bool isRunningAgentTask() const { return m_isRunningAgentTask; }
     QList<AgentStep> agentSteps() const { return m_agentSteps; }

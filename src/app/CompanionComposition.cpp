@@ -86,14 +86,15 @@ CompanionManager::Dependencies CompanionComposition::withDesktopParts(CompanionM
     fill<CompanionPermissionProbe, SystemPermissionProbe>(parts.permissionProbe);
     fill<CompanionAnalytics, AnalyticsClientEvents>(parts.analytics, analytics);
     fill<ApplicationRelauncher, ProcessRelauncher>(parts.relauncher);
-    fill<ScreenContentProbe, DisplayStillProbe>(parts.screenContentProbe, std::make_unique<QtScreenSource>());
+    fill<ScreenContentProbe, DisplayStillProbe>(parts.screenContentProbe,
+                                                std::make_unique<QtScreenSource>(CaptureExclusions::shared()));
     fill<CompanionServiceFactory, ProgramServiceFactory>(parts.services);
     fill<PressContextSource, DesktopPressContext>(parts.pressContext);
     fill<GlobalClickMonitor, XInputClickMonitor>(parts.tourClickMonitor);
     fill<GlobalClickMonitor, XInputClickMonitor>(parts.userStepMonitor);
     fill(parts.pointerLocation, &GlobalCoordinates::pointerLocation);
     fill(parts.playChordSound, &playInterfaceSound);
-    fill<SystemVoice, QtSystemVoice>(parts.systemVoice, parts.console);
+    fill<SystemVoice, QtSystemVoice>(parts.systemVoice, parts.console, MediaLibrary::shared());
     fill(parts.captureScreens, &captureScreens);
     fill<ClipboardPaste, DesktopClipboardPaste>(parts.clipboardPaste);
     fill(parts.agentTaskStore, AgentTaskStore::shared());

@@ -24,7 +24,7 @@
 #include "panel/shell/YorbPanelChrome.h"
 #include "platform/AppConfig.h"
 #include "platform/NotificationHub.h"
-#include "tools/SpotifyNowPlayingManager.h"
+#include "tools/services/SpotifyNowPlayingManager.h"
 #include "ui/ScreenLocator.h"
 
 #include <QCursor>

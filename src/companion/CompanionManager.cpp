@@ -58,8 +58,8 @@
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "speech/output/OwnSpeech.h"
 #include "speech/output/QtSystemVoice.h"
-#include "tools/AgentToolExecuting.h"
 #include "tools/StandardAgentTools.h"
+#include "tools/framework/AgentToolExecuting.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -1202,6 +1202,8 @@ YorbAgentManager& CompanionManager::yorbAgentManager()
         m_toolExecutor = m_services->makeToolExecutor(m_clock);
         AgentLoopServices loop = m_agentManager->loopServices();
         loop.toolExecutor = m_toolExecutor.get();
+        loop.log = &YorbDebugLog::shared();
+        loop.notifications = &NotificationHub::shared();
         loop.tools = {StandardAgentTools::definitions(YorbToolMode::agentTask),
                       StandardAgentTools::definitions(YorbToolMode::guidedWalkthrough)};
         m_agentManager->setLoopServices(std::move(loop));

@@ -60,8 +60,7 @@ public:
 
     // workerBaseURL: the proxy endpoint's base address. The account supplies the token and the
     // author's address; the store receives installed skills.
-    YorbSkillCatalog(QString workerBaseURL, AuthManager& authManager, YorbSkillStore& store,
-                     Clock& clock = Clock::system());
+    YorbSkillCatalog(QString workerBaseURL, AuthManager& authManager, YorbSkillStore& store, Clock& clock);
     ~YorbSkillCatalog();
 
     // The library, optionally of one category (not "All") and matching a search text (sent as

@@ -42,8 +42,8 @@ public:
     static QString configuredChatURL();
 
     // Starts the once-per-process connection warm-up.
-    ClaudeAPI(const QString& proxyURL, const QString& model,
-              ClaudeAPIEnvironment environment = ClaudeAPIEnvironment::standard(), QObject* parent = nullptr);
+    ClaudeAPI(const QString& proxyURL, const QString& model, ClaudeAPIEnvironment environment,
+              QObject* parent = nullptr);
     ~ClaudeAPI() override;
 
     QUrl apiURL() const;

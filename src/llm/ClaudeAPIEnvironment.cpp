@@ -6,12 +6,12 @@
 
 namespace kolvi {
 
-ClaudeAPIEnvironment ClaudeAPIEnvironment::standard()
+ClaudeAPIEnvironment ClaudeAPIEnvironment::standard(UserAPIKeys& keys, YorbDebugLog& log, Clock& clock)
 {
     return {
-        [] { return UserAPIKeys::shared().read(kAnthropicAccount); },
-        &Clock::system(),
-        [](const QString& line) { YorbDebugLog::shared().log(YorbDebugLog::Category::turn, line); },
+        [&keys] { return keys.read(kAnthropicAccount); },
+        &clock,
+        [&log](const QString& line) { log.log(YorbDebugLog::Category::turn, line); },
         Console::print,
         NetworkReachability::system(),
     };

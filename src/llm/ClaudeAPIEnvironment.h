@@ -13,6 +13,9 @@
 
 namespace kolvi {
 
+class UserAPIKeys;
+class YorbDebugLog;
+
 // What the language-model client needs of the world around it, replaceable in tests.
 struct ClaudeAPIEnvironment {
     // The user's own key for the model vendor; none when nothing is stored.
@@ -27,9 +30,9 @@ struct ClaudeAPIEnvironment {
     // limit; none counts as always online.
     std::shared_ptr<NetworkReachability> reachability;
 
-    // The keychain's "anthropic" key, the system clock, the shared diagnostic log, standard output
-    // and the desktop's view of the network.
-    static ClaudeAPIEnvironment standard();
+    // The "anthropic" key of the given keys, the clock, the diagnostic log, standard output and the
+    // desktop's view of the network.
+    static ClaudeAPIEnvironment standard(UserAPIKeys& keys, YorbDebugLog& log, Clock& clock);
 };
 
 } // namespace kolvi

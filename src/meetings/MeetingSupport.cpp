@@ -13,7 +13,7 @@ namespace kolvi {
 MeetingSupport::MeetingSupport(QObject* parent)
     : MeetingSupport(
         [] { return !PocketSphinxMeetingEngine(PocketSphinxDecoder::defaultModelRoot()).supportedLocales().isEmpty(); },
-        [] { return PulseRecordStream::serverReachable(std::chrono::seconds(2)); }, parent)
+        [] { return PulseRecordStream::serverReachable(std::chrono::seconds(2), MediaLibrary::shared()); }, parent)
 {
 }
 

@@ -22,14 +22,14 @@ public:
     static constexpr int framesPerFragment = 1024;
 
     // The client library comes with the media library, opened here if nothing has yet.
-    PulseRecordStream(QByteArray source, QByteArray streamName, MediaLibrary& library = MediaLibrary::shared());
+    PulseRecordStream(QByteArray source, QByteArray streamName, MediaLibrary& library);
     ~PulseRecordStream() override;
 
     QCoro::Task<std::optional<Error>> start(BufferHandler handler) override;
     void stop() override;
 
     // Whether a Pulse server answers within the time; blocks the caller that long at most.
-    static bool serverReachable(std::chrono::milliseconds within, MediaLibrary& library = MediaLibrary::shared());
+    static bool serverReachable(std::chrono::milliseconds within, MediaLibrary& library);
 
 private:
     struct Opening;

@@ -25,11 +25,13 @@ YorbMeetingTranscriber::Dependencies YorbMeetingTranscriber::systemDependencies(
     d.engine = std::make_unique<PocketSphinxMeetingEngine>(PocketSphinxDecoder::defaultModelRoot());
     d.makeCapture = [](MeetingSpeaker speaker) -> std::unique_ptr<AudioCapture> {
         if (speaker == MeetingSpeaker::you)
-            return std::make_unique<MicrophoneCapture>();
+            return std::make_unique<MicrophoneCapture>(MediaLibrary::shared());
         return std::make_unique<PulseRecordStream>(PulseRecordStream::defaultMonitor,
-                                                   QByteArrayLiteral("Meeting transcription"));
+                                                   QByteArrayLiteral("Meeting transcription"), MediaLibrary::shared());
     };
     d.ownSpeech = ownSpeech;
+    d.clock = &Clock::system();
+    d.log = &YorbDebugLog::shared();
     return d;
 }
 
@@ -37,10 +39,7 @@ YorbMeetingTranscriber::YorbMeetingTranscriber(Dependencies dependencies, QObjec
     : QObject(parent)
     , m_d(std::move(dependencies))
 {
-    if (!m_d.clock)
-        m_d.clock = &Clock::system();
-    if (!m_d.log)
-        m_d.log = &YorbDebugLog::shared();
+    Q_ASSERT(m_d.clock && m_d.log);
     if (!m_d.currentLocale)
         m_d.currentLocale = [] { return QLocale(); };
     if (!m_d.preferredLanguages)

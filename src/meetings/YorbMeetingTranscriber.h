@@ -49,8 +49,8 @@ public:
         CaptureFactory makeCapture;
         // The program's own voice, kept out of "others"; may be null.
         OwnSpeech* ownSpeech = nullptr;
-        Clock* clock = nullptr;
-        YorbDebugLog* log = nullptr;
+        Clock* clock = nullptr; // required
+        YorbDebugLog* log = nullptr; // required
         std::function<QLocale()> currentLocale;
         std::function<QStringList()> preferredLanguages;
         qsizetype backlogBytes = 0; // 0: the feeds' default
@@ -63,7 +63,8 @@ public:
         QDateTime endedAt;
     };
 
-    // The installed pocketsphinx models, the default output's monitor and the default input.
+    // The installed pocketsphinx models, the default output's monitor and the default input, the program's
+    // clock and log.
     static Dependencies systemDependencies(OwnSpeech* ownSpeech);
 
     explicit YorbMeetingTranscriber(Dependencies dependencies, QObject* parent = nullptr);

@@ -14,7 +14,7 @@
 #include "panel/shell/PanelAppearance.h"
 #include "panel/shell/YorbPanelBackground.h"
 #include "panel/shell/YorbPanelChrome.h"
-#include "tools/SpotifyNowPlayingManager.h"
+#include "tools/services/SpotifyNowPlayingManager.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>

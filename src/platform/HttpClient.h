@@ -39,7 +39,7 @@ public:
     // which ends the request at once (the peer may keep the connection open).
     using DataHandler = std::function<bool(QByteArrayView piece)>;
 
-    explicit HttpClient(Clock& clock = Clock::system());
+    explicit HttpClient(Clock& clock);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

@@ -1,13 +1,13 @@
 #include "tools/StandardAgentTools.h"
 
-#include "tools/AccessibilityAgentTools.h"
-#include "tools/CalendarAgentTools.h"
-#include "tools/CodeHostingAgentTools.h"
-#include "tools/FileAgentTools.h"
-#include "tools/ScreenInputAgentTools.h"
-#include "tools/ShellAgentTool.h"
-#include "tools/UserStepAgentTool.h"
-#include "tools/WebMusicAgentTools.h"
+#include "tools/desktop/AccessibilityAgentTools.h"
+#include "tools/desktop/FileAgentTools.h"
+#include "tools/desktop/ScreenInputAgentTools.h"
+#include "tools/desktop/ShellAgentTool.h"
+#include "tools/desktop/UserStepAgentTool.h"
+#include "tools/services/CalendarAgentTools.h"
+#include "tools/services/CodeHostingAgentTools.h"
+#include "tools/services/WebMusicAgentTools.h"
 
 namespace kolvi {
 
@@ -28,7 +28,8 @@ AgentToolRegistry StandardAgentTools::registry(const AgentToolFamilies& families
 
 QJsonArray StandardAgentTools::definitions(YorbToolMode mode)
 {
-    return registry().definitions(mode);
+    // A definition is fixed text: no tool reads the clock before it is called.
+    return registry({}, Clock::system()).definitions(mode);
 }
 
 } // namespace kolvi

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "tools/AgentToolFamilies.h"
-#include "tools/AgentToolRegistry.h"
-#include "tools/ShellProcess.h"
+#include "tools/desktop/ShellProcess.h"
+#include "tools/framework/AgentToolFamilies.h"
+#include "tools/framework/AgentToolRegistry.h"
 
 namespace kolvi {
 
 // The program's tools, registered in the order the model is offered them.
 class StandardAgentTools {
 public:
-    static AgentToolRegistry registry(const AgentToolFamilies& families = {}, Clock& clock = Clock::system(),
+    static AgentToolRegistry registry(const AgentToolFamilies& families, Clock& clock,
                                       ShellSettings shellSettings = {});
     // The definitions the mode offers; they depend on no family.
     static QJsonArray definitions(YorbToolMode mode);

@@ -1,7 +1,7 @@
 #include "tools/YorbAgentToolExecutor.h"
 
-#include "tools/ShellCommandRisk.h"
 #include "tools/StandardAgentTools.h"
+#include "tools/shellrisk/ShellCommandRisk.h"
 
 namespace kolvi {
 

@@ -2,11 +2,11 @@
 
 #include "app/core/YorbDebugLog.h"
 #include "platform/Clock.h"
-#include "tools/AgentToolExecuting.h"
-#include "tools/AgentToolFamilies.h"
-#include "tools/AgentToolRegistry.h"
-#include "tools/AgentToolSession.h"
-#include "tools/ShellProcess.h"
+#include "tools/desktop/ShellProcess.h"
+#include "tools/framework/AgentToolExecuting.h"
+#include "tools/framework/AgentToolFamilies.h"
+#include "tools/framework/AgentToolRegistry.h"
+#include "tools/framework/AgentToolSession.h"
 
 #include <memory>
 
@@ -19,8 +19,7 @@ public:
     using Services = AgentToolFamilies;
 
     // The program's tools (StandardAgentTools) on the given families.
-    explicit YorbAgentToolExecutor(Services services = {}, Clock& clock = Clock::system(),
-                                   YorbDebugLog& log = YorbDebugLog::shared(), ShellSettings shellSettings = {});
+    YorbAgentToolExecutor(Services services, Clock& clock, YorbDebugLog& log, ShellSettings shellSettings = {});
 
     YorbToolMode toolMode() const override { return m_toolMode; }
     void setToolMode(YorbToolMode mode) override { m_toolMode = mode; }

@@ -2,7 +2,7 @@
 
 namespace kolvi {
 
-SoundClip::SoundClip(const QByteArray& audio, Clock& clock, QObject* parent, MediaLibrary& library)
+SoundClip::SoundClip(const QByteArray& audio, Clock& clock, MediaLibrary& library, QObject* parent)
     : QObject(parent)
     , m_audio(audio)
     , m_clock(clock)

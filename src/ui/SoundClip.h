@@ -18,8 +18,7 @@ class SoundClip : public QObject {
 public:
     // Prepared once the media library is open, which is opened off the calling thread if nothing
     // has yet.
-    SoundClip(const QByteArray& audio, Clock& clock, QObject* parent = nullptr,
-              MediaLibrary& library = MediaLibrary::shared());
+    SoundClip(const QByteArray& audio, Clock& clock, MediaLibrary& library, QObject* parent = nullptr);
 
     // Rewinds and plays after delay. A clip that turned out not to be audio stays silent.
     void play(std::chrono::milliseconds delay = std::chrono::milliseconds(0));

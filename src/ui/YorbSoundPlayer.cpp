@@ -8,14 +8,16 @@ namespace kolvi {
 
 YorbSoundPlayer& YorbSoundPlayer::shared()
 {
-    static YorbSoundPlayer* player = new YorbSoundPlayer(QStringLiteral(":/sounds"), Clock::system());
+    static YorbSoundPlayer* player =
+        new YorbSoundPlayer(QStringLiteral(":/sounds"), Clock::system(), MediaLibrary::shared());
     return *player;
 }
 
-YorbSoundPlayer::YorbSoundPlayer(const QString& folder, Clock& clock, QObject* parent)
+YorbSoundPlayer::YorbSoundPlayer(const QString& folder, Clock& clock, MediaLibrary& library, QObject* parent)
     : QObject(parent)
     , m_folder(folder)
     , m_clock(clock)
+    , m_library(library)
 {
     m_pushToTalkActivatePlayer = loadPlayer(QStringLiteral("ptt-start"), QStringLiteral("mp3"));
     m_pushToTalkReleasePlayer = loadPlayer(QStringLiteral("ptt-activate"), QStringLiteral("mp3"));
@@ -32,7 +34,7 @@ SoundClip* YorbSoundPlayer::loadPlayer(const QString& name, const QString& fileE
     }
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
-    return new SoundClip(file.readAll(), m_clock, this);
+    return new SoundClip(file.readAll(), m_clock, m_library, this);
 }
 
 } // namespace kolvi

@@ -16,7 +16,7 @@ public:
     static YorbSoundPlayer& shared();
 
     // Sounds read from folder/<name>.mp3.
-    YorbSoundPlayer(const QString& folder, Clock& clock, QObject* parent = nullptr);
+    YorbSoundPlayer(const QString& folder, Clock& clock, MediaLibrary& library, QObject* parent = nullptr);
 
     // Press of a key chord: listening begins ("ptt-start").
     SoundClip* pushToTalkActivatePlayer() const { return m_pushToTalkActivatePlayer; }
@@ -30,6 +30,7 @@ private:
 
     QString m_folder;
     Clock& m_clock;
+    MediaLibrary& m_library;
     SoundClip* m_pushToTalkActivatePlayer = nullptr;
     SoundClip* m_pushToTalkReleasePlayer = nullptr;
     SoundClip* m_taskCompletePlayer = nullptr;

@@ -7,7 +7,7 @@
 #include "platform/NotificationHub.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
-#include "tools/AgentToolExecuting.h"
+#include "tools/framework/AgentToolExecuting.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -65,7 +65,7 @@ TEST(AgentLoopOverHttp, ToolResultsGoBackWithTheImageBeforeTheTextAndTheirErrorF
     YorbDebugLog log{logDir.path(), clock};
     NotificationHub hub;
     FakeBackendAuthClient authClient;
-    AuthManager auth{authClient, std::nullopt};
+    AuthManager auth{authClient, std::nullopt, clock};
     auto recorder = std::make_shared<EnvironmentRecorder>();
     ClaudeAPI claude{server.url(QStringLiteral("/chat")).toString(), QStringLiteral("claude-opus-5"),
                      recordingEnvironment(clock, std::nullopt, recorder)};

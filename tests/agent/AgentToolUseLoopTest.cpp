@@ -7,7 +7,7 @@
 #include "platform/NotificationHub.h"
 #include "support/FakeClock.h"
 #include "support/FinishTask.h"
-#include "tools/AgentToolExecuting.h"
+#include "tools/framework/AgentToolExecuting.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -242,7 +242,7 @@ protected:
     ScriptedModel model;
     RecordingExecutor executor;
     test::FakeBackendAuthClient client;
-    AuthManager auth{client, std::nullopt};
+    AuthManager auth{client, std::nullopt, clock};
     ClaudeAPI claude{QString(),
                      QStringLiteral("claude-opus-5"),
                      {[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, &clock,

@@ -65,7 +65,7 @@ protected:
 
     test::FakeClock clock;
     test::FakeBackendAuthClient client;
-    AuthManager auth{client, std::nullopt};
+    AuthManager auth{client, std::nullopt, clock};
     ClaudeAPI claude{QString(), QStringLiteral("claude-opus-5"), quietEnvironment()};
     YorbAgentManager manager{claude, auth, clock};
     std::shared_ptr<LoopProbe> probe = std::make_shared<LoopProbe>();

@@ -35,7 +35,7 @@ protected:
 
     void launch()
     {
-        auth = std::make_unique<AuthManager>(client, std::nullopt);
+        auth = std::make_unique<AuthManager>(client, std::nullopt, clock);
         CompanionAppEnvironment env;
         env.clock = &clock;
         env.analytics = &analytics;

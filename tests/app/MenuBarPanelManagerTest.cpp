@@ -22,7 +22,7 @@
 #include "platform/AppSettings.h"
 #include "platform/NotificationHub.h"
 #include "support/FakeClock.h"
-#include "tools/SpotifyNowPlayingManager.h"
+#include "tools/services/SpotifyNowPlayingManager.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -38,7 +38,7 @@ class PanelManagerTest : public ::testing::Test {
 protected:
     test::ShellTestEnvironment environment;
     test::FakeBackendAuthClient client;
-    AuthManager auth{client, std::nullopt};
+    AuthManager auth{client, std::nullopt, Clock::system()};
     test::FakeClock clock;
     std::shared_ptr<test::PermissionAnswers> permissions = std::make_shared<test::PermissionAnswers>();
     std::unique_ptr<CompanionManager> built =

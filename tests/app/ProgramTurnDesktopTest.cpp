@@ -730,7 +730,7 @@ TEST_F(ProgramTurnDesktop, OwnKeysSavedOnTheSettingsPageAreSentWithTheRequestsAs
 {
     // Whatever happens, the desktop's keyring holds no keys for the tests after this one.
     const auto forgetKeys = qScopeGuard([] {
-        SecretServiceKeychain keyring;
+        SecretServiceKeychain keyring(Clock::system());
         for (const QString& account : {kAnthropicAccount, kElevenLabsAccount})
             QCoro::waitFor(keyring.remove(kUserAPIKeysService, account));
     });

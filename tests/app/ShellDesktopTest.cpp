@@ -452,7 +452,7 @@ TEST(ShellDesktop, ClickingTheTrayIconShowsTheSignInFormAndSigningInClosesIt)
     });
     MemoryAuthStorage storage;
     RestAuthClient client(server.baseUrl().toString(), QStringLiteral("anon-test-key"), storage, Clock::system());
-    AuthManager auth(client, std::nullopt);
+    AuthManager auth(client, std::nullopt, Clock::system());
     QTemporaryDir autostart;
     CompanionAppEnvironment environment;
     environment.loginItem = LoginItem(autostart.path(), QStringLiteral("/usr/bin/kolvi"));

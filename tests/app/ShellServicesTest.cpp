@@ -1,9 +1,11 @@
 #include "ShellTestEnvironment.h"
+
 #include "app/LoginItem.h"
 #include "app/SingleInstance.h"
 #include "app/SoftwareUpdater.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestMediaLibrary.h"
 #include "ui/YorbSoundPlayer.h"
 
 #include <QFile>
@@ -145,7 +147,7 @@ TEST(YorbSoundPlayer, AMissingSoundIsReportedOnceAndLeavesTheOthers)
                                 folder.path() + QLatin1Char('/') + QLatin1String(name)));
     test::FakeClock clock;
     testing::internal::CaptureStdout();
-    YorbSoundPlayer player(folder.path(), clock);
+    YorbSoundPlayer player(folder.path(), clock, test::mediaLibrary());
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "⚠️ YorbSoundPlayer: missing sound resource task-complete.mp3\n");
     EXPECT_NE(player.pushToTalkActivatePlayer(), nullptr);
@@ -156,7 +158,7 @@ TEST(YorbSoundPlayer, AMissingSoundIsReportedOnceAndLeavesTheOthers)
 TEST(YorbSoundPlayer, TheBundledSoundsAreAllThere)
 {
     test::FakeClock clock;
-    YorbSoundPlayer player(QStringLiteral(":/sounds"), clock);
+    YorbSoundPlayer player(QStringLiteral(":/sounds"), clock, test::mediaLibrary());
     EXPECT_NE(player.pushToTalkActivatePlayer(), nullptr);
     EXPECT_NE(player.pushToTalkReleasePlayer(), nullptr);
     EXPECT_NE(player.taskCompletePlayer(), nullptr);

@@ -164,7 +164,7 @@ void SignedInProgram::typeRequest(const char* text)
 bool SignedInProgram::typingCardHasKeyboard() const
 {
     AtspiFocusedElementFinder finder([pid = m_program->processId()] { return std::optional<long long>(pid); },
-                                     {.maxVisits = 5000, .maxTime = std::chrono::seconds(5)});
+                                     Clock::system(), {.maxVisits = 5000, .maxTime = std::chrono::seconds(5)});
     const FocusedElementFinder::Lookup lookup = finder.focusedElement();
     // A program that is not on the bus (a run without accessibility) shows nothing to wait for.
     if (lookup.status == FocusedElementFinder::accessibilityUnavailable

@@ -24,7 +24,7 @@ class YorbAuthViewTest : public ::testing::Test {
 protected:
     test::ShellTestEnvironment environment;
     test::FakeBackendAuthClient client;
-    AuthManager auth{client, std::nullopt};
+    AuthManager auth{client, std::nullopt, Clock::system()};
     int dismissals = 0;
     YorbAuthView view{auth, [this] { ++dismissals; }};
 

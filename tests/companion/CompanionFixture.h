@@ -49,7 +49,7 @@ protected:
     ShellTestEnvironment environment;
     FakeClock clock;
     FakeBackendAuthClient client;
-    AuthManager auth{client, std::nullopt};
+    AuthManager auth{client, std::nullopt, clock};
     std::shared_ptr<PermissionAnswers> answers = std::make_shared<PermissionAnswers>();
     std::shared_ptr<CompanionRecord> record = std::make_shared<CompanionRecord>();
     FakeKeySource* keySource = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/ClockDelay.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "support/FakeClickMonitor.h"
+#include "support/TestMediaLibrary.h"
 #include "tools/YorbAgentToolExecutor.h"
 
 #include <QStringList>
@@ -151,7 +152,8 @@ public:
     std::unique_ptr<ElevenLabsTTSClient> makeSpeechClient() override
     {
         return std::make_unique<ElevenLabsTTSClient>(
-            QString(), []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, log(), m_clock);
+            QString(), []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, log(), m_clock,
+            test::mediaLibrary());
     }
     std::unique_ptr<CompanionIntegrations> makeIntegrations(AuthManager&) override
     {
@@ -160,7 +162,7 @@ public:
     // Tool families are not given: a tool call answers that it is not available.
     std::unique_ptr<AgentToolExecuting> makeToolExecutor(Clock& clock) override
     {
-        return std::make_unique<YorbAgentToolExecutor>(YorbAgentToolExecutor::Services{}, clock);
+        return std::make_unique<YorbAgentToolExecutor>(YorbAgentToolExecutor::Services{}, clock, log());
     }
     std::unique_ptr<TypedRequestPanel> makeTypedRequestPanel(TypedRequestPanel::SubmitHandler,
                                                              TypedRequestPanel::OpenRule canOpen) override

@@ -2,7 +2,7 @@
 
 #include "agent/AgentTurnSending.h"
 #include "companion/system/ClipboardPaste.h"
-#include "tools/AgentToolExecuting.h"
+#include "tools/framework/AgentToolExecuting.h"
 
 #include <QList>
 #include <QStringList>

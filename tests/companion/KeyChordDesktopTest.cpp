@@ -31,7 +31,7 @@ TEST(KeyChordsOnDisplay, ACtrlAltHoldStartsTheRecordingAndItsReleaseStopsIt)
     QTemporaryDir logFolder;
     YorbDebugLog log{logFolder.path(), clock};
     test::FakeBackendAuthClient client;
-    AuthManager auth{client, std::nullopt};
+    AuthManager auth{client, std::nullopt, clock};
     auto answers = std::make_shared<test::PermissionAnswers>();
     answers->accessibility = true;
 

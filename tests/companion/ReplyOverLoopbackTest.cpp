@@ -6,6 +6,7 @@
 #include "llm/ClaudeAPI.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "support/FakeModelProxy.h"
+#include "support/TestMediaLibrary.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,7 +39,8 @@ public:
     {
         return std::make_unique<ElevenLabsTTSClient>(
             m_proxy.toString() + QStringLiteral("/tts"),
-            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, log(), m_clock);
+            []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, log(), m_clock,
+            test::mediaLibrary());
     }
 
 private:

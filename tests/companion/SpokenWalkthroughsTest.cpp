@@ -59,7 +59,7 @@ protected:
     test::ShellTestEnvironment environment;
     test::FakeClock clock;
     test::FakeBackendAuthClient client;
-    AuthManager auth{client, std::nullopt};
+    AuthManager auth{client, std::nullopt, clock};
     std::shared_ptr<test::PermissionAnswers> answers = std::make_shared<test::PermissionAnswers>();
     std::shared_ptr<test::CompanionRecord> record = std::make_shared<test::CompanionRecord>();
     YorbKeyboardHintController hint{clock};

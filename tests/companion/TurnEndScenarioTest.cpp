@@ -187,7 +187,7 @@ protected:
     OneScreen screen;
     LateFailingModel model{clock};
     test::FakeBackendAuthClient client;
-    AuthManager auth{client, std::nullopt};
+    AuthManager auth{client, std::nullopt, clock};
     std::shared_ptr<test::PermissionAnswers> answers = std::make_shared<test::PermissionAnswers>();
     std::shared_ptr<test::CompanionRecord> record = std::make_shared<test::CompanionRecord>();
     test::FakeKeySource* keySource = nullptr;

@@ -4,8 +4,8 @@
 #include "speech/dictation/TestSpeech.h"
 #include "support/FakeModelProxy.h"
 #include "support/SpeakerPlayback.h"
-#include "tools/SpotifyPlayer.h"
-#include "tools/YorbUpcomingEventsLoader.h"
+#include "tools/services/SpotifyPlayer.h"
+#include "tools/services/YorbUpcomingEventsLoader.h"
 
 #include <QBuffer>
 #include <QCursor>

@@ -6,6 +6,7 @@
 #include "speech/dictation/MicrophoneCapture.h"
 #include "support/FinishTask.h"
 #include "support/TestDesktop.h"
+#include "support/TestMediaLibrary.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -119,14 +120,14 @@ TEST(MeetingCaptures, WithoutTheMediaLibraryEachStartFailsWithItsReason)
 TEST(PulseRecordStreamDesktop, AMissingSourceFailsTheStartWithTheServersReason)
 {
     KOLVI_REQUIRE(Audio);
-    EXPECT_TRUE(PulseRecordStream::serverReachable(std::chrono::seconds(5)));
-    PulseRecordStream missing(QByteArrayLiteral("no-such-source"), QByteArrayLiteral("test"));
+    EXPECT_TRUE(PulseRecordStream::serverReachable(std::chrono::seconds(5), test::mediaLibrary()));
+    PulseRecordStream missing(QByteArrayLiteral("no-such-source"), QByteArrayLiteral("test"), test::mediaLibrary());
     const std::optional<Error> failed = test::finish(missing.start([](const AudioBuffer&) {}));
     ASSERT_TRUE(failed);
     EXPECT_TRUE(failed->description.startsWith(QStringLiteral("The recording can't be started: ")))
         << failed->description.toStdString();
 
-    PulseRecordStream monitor(PulseRecordStream::defaultMonitor, QByteArrayLiteral("test"));
+    PulseRecordStream monitor(PulseRecordStream::defaultMonitor, QByteArrayLiteral("test"), test::mediaLibrary());
     std::atomic<int> buffers = 0;
     const std::optional<Error> opened = test::finish(monitor.start([&](const AudioBuffer& buffer) {
         if (buffer.format().sampleRate() == 16000 && buffer.format().channelCount() == 1)

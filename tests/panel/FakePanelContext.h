@@ -26,7 +26,7 @@
 #include "support/FakeClock.h"
 #include "support/MemoryKeychain.h"
 #include "support/StoreFolder.h"
-#include "tools/SpotifyNowPlayingManager.h"
+#include "tools/services/SpotifyNowPlayingManager.h"
 
 #include <QList>
 #include <QStringList>
@@ -131,7 +131,7 @@ public:
     ShellTestEnvironment environment;
     FakeClock clock;
     FakeBackendAuthClient client;
-    AuthManager auth{client, std::nullopt};
+    AuthManager auth{client, std::nullopt, clock};
     ClaudeAPI claude{QString(),
                      QStringLiteral("claude-opus-5"),
                      {[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, &clock,

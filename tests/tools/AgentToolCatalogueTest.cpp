@@ -1,7 +1,10 @@
 #include "tools/StandardAgentTools.h"
 
+#include "support/FakeClock.h"
+
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -24,12 +27,17 @@ void expectGolden(const QJsonArray& tools, const QString& fileName)
     EXPECT_EQ(QString::fromUtf8(file.readAll()).toStdString(), QString::fromUtf8(actual).toStdString());
 }
 
-QStringList names(const QJsonArray& tools)
+QString use(AgentToolUse use)
 {
-    QStringList result;
-    for (const QJsonValue& tool : tools)
-        result.append(tool[QStringLiteral("name")].toString());
-    return result;
+    switch (use) {
+    case AgentToolUse::offered:
+        return QStringLiteral("offered");
+    case AgentToolUse::answered:
+        return QStringLiteral("answered");
+    case AgentToolUse::refused:
+        return QStringLiteral("refused");
+    }
+    return {};
 }
 
 } // namespace
@@ -37,25 +45,34 @@ QStringList names(const QJsonArray& tools)
 TEST(AgentToolCatalogue, AgentTaskToolsMatchTheGoldenFile)
 {
     const QJsonArray tools = StandardAgentTools::definitions(YorbToolMode::agentTask);
-    EXPECT_EQ(names(tools),
-              QStringList({"bash", "read_file", "write_file", "computer", "get_ui", "ax_click", "ax_type",
-                           "request_user_step", "web_search", "spotify_play", "google_calendar_list_events",
-                           "google_calendar_create_event", "google_calendar_delete_event", "github_list_issues",
-                           "github_list_pull_requests", "github_create_issue"}));
     expectGolden(tools, QStringLiteral("agentTask-tools.json"));
 }
 
 TEST(AgentToolCatalogue, GuidedWalkthroughToolsMatchTheGoldenFile)
 {
     const QJsonArray tools = StandardAgentTools::definitions(YorbToolMode::guidedWalkthrough);
-    EXPECT_EQ(names(tools), QStringList({"take_screenshot", "get_ui", "request_user_step"}));
     expectGolden(tools, QStringLiteral("guidedWalkthrough-tools.json"));
+}
+
+// Every tool in registration order with how it stands in each mode: offered, only answered, or refused
+// while teaching.
+TEST(AgentToolCatalogue, ModesOfEveryToolMatchTheGoldenFile)
+{
+    test::FakeClock clock;
+    QJsonArray modes;
+    const AgentToolRegistry registry = StandardAgentTools::registry({}, clock);
+    for (const auto& tool : registry.tools())
+        modes.append(QJsonObject{{"name", tool->name()},
+                                 {"agentTask", use(tool->modes().agentTask)},
+                                 {"guidedWalkthrough", use(tool->modes().guidedWalkthrough)}});
+    expectGolden(modes, QStringLiteral("tool-modes.json"));
 }
 
 TEST(AgentToolCatalogue, OnlyTheScreenshotSchemaLacksRequired)
 {
     QJsonArray all = StandardAgentTools::definitions(YorbToolMode::agentTask);
-    all.append(StandardAgentTools::registry().find(QStringLiteral("take_screenshot"))->definition());
+    test::FakeClock clock;
+    all.append(StandardAgentTools::registry({}, clock).find(QStringLiteral("take_screenshot"))->definition());
     for (const QJsonValue& tool : all) {
         const QJsonObject schema = tool[QStringLiteral("input_schema")].toObject();
         EXPECT_EQ(tool.toObject().keys(), QStringList({"description", "input_schema", "name"}));

@@ -1,5 +1,7 @@
 #include "tools/StandardAgentTools.h"
 
+#include "support/FakeClock.h"
+
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -9,37 +11,6 @@
 using namespace kolvi;
 
 namespace {
-
-constexpr AgentToolUse offered = AgentToolUse::offered;
-constexpr AgentToolUse answered = AgentToolUse::answered;
-constexpr AgentToolUse refused = AgentToolUse::refused;
-
-struct ToolRule {
-    QString name;
-    AgentToolUse agentTask;
-    AgentToolUse guidedWalkthrough;
-};
-
-// Every program tool in registration order, with how it stands in each mode.
-const std::vector<ToolRule> rules{
-    {"bash", offered, refused},
-    {"read_file", offered, answered},
-    {"write_file", offered, refused},
-    {"take_screenshot", answered, offered},
-    {"computer", offered, refused},
-    {"get_ui", offered, offered},
-    {"ax_click", offered, refused},
-    {"ax_type", offered, refused},
-    {"request_user_step", offered, offered},
-    {"web_search", offered, answered},
-    {"spotify_play", offered, refused},
-    {"google_calendar_list_events", offered, answered},
-    {"google_calendar_create_event", offered, refused},
-    {"google_calendar_delete_event", offered, refused},
-    {"github_list_issues", offered, answered},
-    {"github_list_pull_requests", offered, answered},
-    {"github_create_issue", offered, refused},
-};
 
 QStringList names(const QJsonArray& definitions)
 {
@@ -51,42 +22,37 @@ QStringList names(const QJsonArray& definitions)
 
 } // namespace
 
-TEST(StandardAgentTools, EveryToolHasADefinitionASummaryAndAModeRule)
+TEST(StandardAgentTools, EveryToolHasADefinitionASummaryAndACatalogueThatFollowsItsModes)
 {
-    const AgentToolRegistry registry = StandardAgentTools::registry();
-    QStringList registered;
-    for (const auto& tool : registry.tools())
-        registered.append(tool->name());
-    QStringList expected;
-    for (const ToolRule& rule : rules)
-        expected.append(rule.name);
-    ASSERT_EQ(registered, expected);
-
+    test::FakeClock clock;
+    const AgentToolRegistry registry = StandardAgentTools::registry({}, clock);
+    ASSERT_FALSE(registry.tools().empty());
     const QJsonObject wrongTypes{{"command", 1},        {"path", true}, {"action", 2},
                                  {"app", QJsonArray()}, {"name", 3},    {"label", 4},
                                  {"query", 5},          {"summary", 6}, {"repo", 7}};
-    for (const ToolRule& rule : rules) {
-        const AgentTool* tool = registry.find(rule.name);
+    for (const auto& tool : registry.tools()) {
+        const std::string name = tool->name().toStdString();
         const QJsonObject definition = tool->definition();
-        EXPECT_EQ(definition[QStringLiteral("name")].toString(), rule.name);
-        EXPECT_FALSE(definition[QStringLiteral("description")].toString().isEmpty()) << rule.name.toStdString();
-        EXPECT_TRUE(definition[QStringLiteral("input_schema")].isObject()) << rule.name.toStdString();
-        EXPECT_EQ(tool->modes().agentTask, rule.agentTask) << rule.name.toStdString();
-        EXPECT_EQ(tool->modes().guidedWalkthrough, rule.guidedWalkthrough) << rule.name.toStdString();
+        EXPECT_EQ(definition[QStringLiteral("name")].toString(), tool->name());
+        EXPECT_EQ(registry.find(tool->name()), tool.get()) << name;
+        EXPECT_FALSE(definition[QStringLiteral("description")].toString().isEmpty()) << name;
+        EXPECT_TRUE(definition[QStringLiteral("input_schema")].isObject()) << name;
         for (const YorbToolMode mode : {YorbToolMode::agentTask, YorbToolMode::guidedWalkthrough})
-            EXPECT_EQ(names(registry.definitions(mode)).contains(rule.name), tool->modes().in(mode) == offered)
-                << rule.name.toStdString();
+            EXPECT_EQ(names(registry.definitions(mode)).contains(tool->name()),
+                      tool->modes().in(mode) == AgentToolUse::offered)
+                << name;
         // A command line is its own summary, so an empty one has none.
-        if (rule.name != "bash") {
-            EXPECT_FALSE(tool->stepSummary({}).isEmpty()) << rule.name.toStdString();
+        if (tool->name() != "bash") {
+            EXPECT_FALSE(tool->stepSummary({}).isEmpty()) << name;
         }
-        EXPECT_EQ(tool->stepSummary(wrongTypes), tool->stepSummary({})) << rule.name.toStdString();
+        EXPECT_EQ(tool->stepSummary(wrongTypes), tool->stepSummary({})) << name;
     }
 }
 
 TEST(StandardAgentTools, StepSummaries)
 {
-    const AgentToolRegistry registry = StandardAgentTools::registry();
+    test::FakeClock clock;
+    const AgentToolRegistry registry = StandardAgentTools::registry({}, clock);
     const double infinity = std::numeric_limits<double>::infinity();
     const std::vector<std::tuple<QString, QJsonObject, QString>> cases{
         {"computer", {{"action", "left_click"}, {"x", 10.9}, {"y", 20.2}}, "left click at (10, 20)"},

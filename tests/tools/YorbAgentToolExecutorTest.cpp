@@ -1,6 +1,7 @@
 #include "tools/YorbAgentToolExecutor.h"
 
-#include "ToolsTestSupport.h"
+#include "tools/StandardAgentTools.h"
+#include "tools/ToolsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -192,15 +193,12 @@ TEST_F(ToolDispatchTest, CodeHostingListsSendAnEmptyBodyWhateverTheInput)
 
 TEST_F(ToolDispatchTest, TeachingRefusesActingToolsWithOneLogLineEach)
 {
-    const QStringList refused{"computer",
-                              "ax_click",
-                              "ax_type",
-                              "bash",
-                              "write_file",
-                              "spotify_play",
-                              "google_calendar_create_event",
-                              "google_calendar_delete_event",
-                              "github_create_issue"};
+    QStringList refused;
+    const AgentToolRegistry registry = StandardAgentTools::registry({}, clock);
+    for (const auto& tool : registry.tools())
+        if (tool->modes().guidedWalkthrough == AgentToolUse::refused)
+            refused.append(tool->name());
+    ASSERT_FALSE(refused.isEmpty());
     for (const QString& name : refused)
         EXPECT_EQ(run(*executor, name, {{"command", "touch ~/made"}, {"path", "~/made"}, {"content", "x"}}),
                   AgentToolExecutionResult::text("call-1", teachingRefusal, true))

@@ -25,6 +25,8 @@ AuthManager::AuthManager(QObject* parent)
     : AuthManager(sharedBackendClient(), AppConfig::value(AppConfig::ProxyBaseURL), Clock::system(), Console::print,
                   nullptr, parent)
 {
+    // The program's log, opened only once a failure is written.
+    m_log = [] { return &YorbDebugLog::shared(); };
 }
 
 AuthManager::AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, Clock& clock,
@@ -34,7 +36,7 @@ AuthManager::AuthManager(BackendAuthClient& client, std::optional<QString> proxy
     , m_proxyBaseURL(std::move(proxyBaseURL))
     , m_http(clock)
     , m_console(std::move(console))
-    , m_log(log)
+    , m_log([log] { return log; })
 {
     // Observers first see the signed-out state; the restore then reports a stored session.
     QTimer::singleShot(0, this, [this] { restoreSession(); });
@@ -219,10 +221,12 @@ std::optional<QUrl> AuthManager::deleteAccountURL() const
 // user typed is not written.
 void AuthManager::reportFailure(const QString& what, const Error& error)
 {
-    YorbDebugLog& log = m_log ? *m_log : YorbDebugLog::shared();
-    log.log(YorbDebugLog::Category::error,
-            QStringLiteral("%1 failed: %2 (%3 %4)")
-                .arg(what, YorbDebugLog::prepare(error.description, 300), error.domain, QString::number(error.code)));
+    YorbDebugLog* const log = m_log();
+    if (!log)
+        return;
+    log->log(YorbDebugLog::Category::error,
+             QStringLiteral("%1 failed: %2 (%3 %4)")
+                 .arg(what, YorbDebugLog::prepare(error.description, 300), error.domain, QString::number(error.code)));
 }
 
 void AuthManager::setCurrentUser(std::optional<AuthUser> user)

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 namespace kolvi {
@@ -32,8 +33,8 @@ public:
     // The program's instance: sharedBackendClient() and the configured proxy endpoint (ProxyBaseURL).
     explicit AuthManager(QObject* parent = nullptr);
     // A configuration that keeps the account from being deleted is told on the console; a failed
-    // sign-in or sign-up is written to the diagnostic log (the program's own when none is given).
-    AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, Clock& clock = Clock::system(),
+    // sign-in or sign-up is written to the diagnostic log, when one is given.
+    AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, Clock& clock,
                 Console::Sink console = Console::print, YorbDebugLog* log = nullptr, QObject* parent = nullptr);
     ~AuthManager() override;
 
@@ -81,7 +82,7 @@ private:
     std::optional<QString> m_proxyBaseURL;
     HttpClient m_http;
     Console::Sink m_console;
-    YorbDebugLog* m_log; // the program's own when none was given, opened only once it is needed
+    std::function<YorbDebugLog*()> m_log; // none: failures are not written
 
     std::optional<AuthUser> m_currentUser;
     bool m_isLoading = false;

@@ -37,7 +37,8 @@ QCoro::Task<bool> finishes(JobPtr<JobType>& job, Clock& clock, std::chrono::mill
     SignalOrDeadline finishedInTime(clock, timeout, running, &QKeychain::Job::finished);
     if (co_await finishedInTime)
         co_return true;
-    job.release();
+    // The job goes on without us and deletes itself once it finishes.
+    static_cast<void>(job.release());
     QObject::connect(running, &QKeychain::Job::finished, running, &QObject::deleteLater);
     co_return false;
 }
@@ -46,7 +47,7 @@ QCoro::Task<bool> finishes(JobPtr<JobType>& job, Clock& clock, std::chrono::mill
 
 Keychain& Keychain::system()
 {
-    static SecretServiceKeychain keychain;
+    static SecretServiceKeychain keychain(Clock::system());
     return keychain;
 }
 

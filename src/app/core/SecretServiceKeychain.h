@@ -17,7 +17,7 @@ class SecretServiceKeychain final : public Keychain {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{15'000};
 
-    explicit SecretServiceKeychain(Clock& clock = Clock::system(), std::chrono::milliseconds timeout = defaultTimeout);
+    explicit SecretServiceKeychain(Clock& clock, std::chrono::milliseconds timeout = defaultTimeout);
 
     QCoro::Task<ReadResult> read(QString service, QString account) override;
     QCoro::Task<Status> write(QString service, QString account, QByteArray data) override;

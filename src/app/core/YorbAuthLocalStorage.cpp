@@ -12,6 +12,8 @@ namespace kolvi {
 YorbAuthLocalStorage::YorbAuthLocalStorage(QString service)
     : YorbAuthLocalStorage(std::move(service), Keychain::system(), AppPaths::dataDir() + QStringLiteral("/Auth"))
 {
+    // The program's log, opened only once a fallback is reported.
+    m_log = [] { return &YorbDebugLog::shared(); };
 }
 
 YorbAuthLocalStorage::YorbAuthLocalStorage(QString service, Keychain& keychain, QString fallbackFolder,
@@ -19,7 +21,7 @@ YorbAuthLocalStorage::YorbAuthLocalStorage(QString service, Keychain& keychain, 
     : m_service(std::move(service))
     , m_keychain(keychain)
     , m_fallbackFolder(std::move(fallbackFolder))
-    , m_log(log)
+    , m_log([log] { return log; })
 {
 }
 
@@ -65,7 +67,8 @@ QCoro::Task<std::optional<Error>> YorbAuthLocalStorage::store(QString key, QByte
                                         "readable only by you.")
                              .arg(key, path);
     Console::print(QStringLiteral("⚠️ Kolvi: ") + line);
-    (m_log ? *m_log : YorbDebugLog::shared()).log(YorbDebugLog::Category::error, line);
+    if (YorbDebugLog* const log = m_log())
+        log->log(YorbDebugLog::Category::error, line);
     m_held.insert(key, value);
     co_return std::nullopt;
 }

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 class QString;
 
 namespace kolvi {
@@ -20,9 +22,9 @@ class YorbAuthLocalStorage final : public AuthLocalStorage {
 public:
     static inline const QString sharedService = QStringLiteral("com.kolvi.yorb.auth");
 
-    // Keys the program's keychain, falling back to "Auth" in the data folder.
+    // Keys the program's keychain, falling back to "Auth" in the data folder, reported in the program's log.
     explicit YorbAuthLocalStorage(QString service);
-    // log: where a fallback is reported; the program's log (opened only then) when null.
+    // log: where a fallback is reported; not reported when null.
     YorbAuthLocalStorage(QString service, Keychain& keychain, QString fallbackFolder, YorbDebugLog* log = nullptr);
 
     const QString& service() const { return m_service; }
@@ -42,7 +44,7 @@ private:
     QString m_service;
     Keychain& m_keychain;
     QString m_fallbackFolder;
-    YorbDebugLog* m_log;
+    std::function<YorbDebugLog*()> m_log;
     QHash<QString, QByteArray> m_held;
     // Counts stores and removals: a read that overlapped one doesn't hold what it read.
     quint64 m_generation = 0;

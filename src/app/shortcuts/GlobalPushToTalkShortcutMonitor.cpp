@@ -44,6 +44,8 @@ GlobalPushToTalkShortcutMonitor::Dependencies x11Dependencies()
     dependencies.keySource =
         std::make_unique<XInputKeyListener>(QSet<quint32>{PoclaPushToTalkShortcut::textInputKeysym});
     dependencies.hotKey = std::make_unique<XGrabHotKey>();
+    dependencies.clock = &Clock::system();
+    dependencies.log = &YorbDebugLog::shared();
     return dependencies;
 }
 
@@ -58,8 +60,8 @@ GlobalPushToTalkShortcutMonitor::GlobalPushToTalkShortcutMonitor(Dependencies de
     : QObject(parent)
     , m_keySource(std::move(dependencies.keySource))
     , m_hotKey(std::move(dependencies.hotKey))
-    , m_clock(dependencies.clock ? *dependencies.clock : Clock::system())
-    , m_log(dependencies.log ? *dependencies.log : YorbDebugLog::shared())
+    , m_clock(*dependencies.clock)
+    , m_log(dependencies.log)
     , m_console(dependencies.console ? std::move(dependencies.console) : Console::Sink(Console::print))
 {
     connect(m_keySource.get(), &KeyEventSource::flagsChanged, this,
@@ -72,6 +74,12 @@ GlobalPushToTalkShortcutMonitor::GlobalPushToTalkShortcutMonitor(Dependencies de
     connect(
         m_hotKey.get(), &HotKeySource::hotKeyPressed, this, [this] { fireTextInputChord(hotKeySource); },
         Qt::QueuedConnection);
+}
+
+void GlobalPushToTalkShortcutMonitor::logInfo(const QString& line) const
+{
+    if (m_log)
+        m_log->log(YorbDebugLog::Category::info, line);
 }
 
 GlobalPushToTalkShortcutMonitor::~GlobalPushToTalkShortcutMonitor()
@@ -114,10 +122,9 @@ void GlobalPushToTalkShortcutMonitor::installTextInputHotKey()
         return;
     const HotKeySource::Registration status = m_hotKey->registerHotKey(
         PoclaPushToTalkShortcut::textInputKeysym, KeyModifierFlags::super | KeyModifierFlags::control);
-    m_log.log(YorbDebugLog::Category::info,
-              QStringLiteral("text input key grab Super+Ctrl+T register=%1 handler=%2 (0 = ok)")
-                  .arg(status.registerStatus)
-                  .arg(status.handlerStatus));
+    logInfo(QStringLiteral("text input key grab Super+Ctrl+T register=%1 handler=%2 (0 = ok)")
+                .arg(status.registerStatus)
+                .arg(status.handlerStatus));
     m_console(QStringLiteral("🎹 Text input key grab: register=%1 handler=%2")
                   .arg(status.registerStatus)
                   .arg(status.handlerStatus));
@@ -129,8 +136,7 @@ void GlobalPushToTalkShortcutMonitor::installTextInputKeyMonitors()
         return;
     QCoreApplication::instance()->installEventFilter(this);
     m_textInputLocalKeyMonitor = true;
-    m_log.log(YorbDebugLog::Category::info,
-              QStringLiteral("text input chord armed: Super+Ctrl+T (raw keys + key grab + application key events)"));
+    logInfo(QStringLiteral("text input chord armed: Super+Ctrl+T (raw keys + key grab + application key events)"));
     m_console(QStringLiteral("🎹 Text input key watchers installed"));
 }
 
@@ -158,8 +164,7 @@ void GlobalPushToTalkShortcutMonitor::handleKeyDownEvent(quint32 keysym, quint64
 {
     // Plain typing of the chord's key is never logged; a chord the program ignores is.
     if (flags & (KeyModifierFlags::super | KeyModifierFlags::control))
-        m_log.log(YorbDebugLog::Category::info,
-                  QStringLiteral("key press seen (%1) flags=%2 repeat=%3")
+        logInfo(QStringLiteral("key press seen (%1) flags=%2 repeat=%3")
                       .arg(tapSource, KeyModifierFlags::describe(flags), LogText::flag(isAutoRepeat)));
     if (!isAutoRepeat && PoclaPushToTalkShortcut::isTextInputChord(keysym, flags))
         fireTextInputChord(tapSource);
@@ -181,9 +186,7 @@ void GlobalPushToTalkShortcutMonitor::handleTextInputKeyDown(const QKeyEvent& ev
     const quint32 keysym = event.key() == Qt::Key_T ? PoclaPushToTalkShortcut::textInputKeysym : 0;
     // Only the chord's own key is ever named in the log, never other typed keys.
     if ((flags & (KeyModifierFlags::super | KeyModifierFlags::control)) && keysym != 0) {
-        m_log.log(
-            YorbDebugLog::Category::info,
-            QStringLiteral("key press seen (%1) key=%2 super=%3 ctrl=%4 shift=%5 alt=%6 caps=%7")
+        logInfo(QStringLiteral("key press seen (%1) key=%2 super=%3 ctrl=%4 shift=%5 alt=%6 caps=%7")
                 .arg(source)
                 .arg(event.nativeScanCode())
                 .arg(LogText::flag(flags & KeyModifierFlags::super), LogText::flag(flags & KeyModifierFlags::control),
@@ -210,11 +213,11 @@ void GlobalPushToTalkShortcutMonitor::fireTextInputChord(const QString& source)
     const std::chrono::milliseconds now = m_clock.monotonic();
     if (m_lastTextInputChordFireTime
         && now - *m_lastTextInputChordFireTime <= PoclaPushToTalkShortcut::textInputDebounce) {
-        m_log.log(YorbDebugLog::Category::info, QStringLiteral("text input chord debounced (%1)").arg(source));
+        logInfo(QStringLiteral("text input chord debounced (%1)").arg(source));
         return;
     }
     m_lastTextInputChordFireTime = now;
-    m_log.log(YorbDebugLog::Category::info, QStringLiteral("text input chord TRIGGERED (%1)").arg(source));
+    logInfo(QStringLiteral("text input chord TRIGGERED (%1)").arg(source));
     m_console(QStringLiteral("🎹 Text input shortcut: TRIGGERED (%1)").arg(source));
     emit textInputShortcutPublisher();
 }

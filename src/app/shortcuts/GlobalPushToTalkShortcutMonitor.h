@@ -33,8 +33,8 @@ public:
     struct Dependencies {
         std::unique_ptr<KeyEventSource> keySource;
         std::unique_ptr<HotKeySource> hotKey;
-        Clock* clock = nullptr;
-        YorbDebugLog* log = nullptr;
+        Clock* clock = nullptr; // required
+        YorbDebugLog* log = nullptr; // none: the chords write no log lines
         Console::Sink console;
     };
 
@@ -65,6 +65,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void logInfo(const QString& line) const;
     using Transition = PoclaPushToTalkShortcut::ShortcutTransition;
 
     void installTextInputHotKey();
@@ -79,7 +80,7 @@ private:
     std::unique_ptr<KeyEventSource> m_keySource;
     std::unique_ptr<HotKeySource> m_hotKey;
     Clock& m_clock;
-    YorbDebugLog& m_log;
+    YorbDebugLog* m_log; // none: no log lines
     Console::Sink m_console;
 
     // Monotonic time of the last accepted text-input chord; none = the distant past.

@@ -1,19 +1,21 @@
 #include "companion/services/CompanionServiceFactory.h"
 
 #include "app/core/ProxyEndpoint.h"
+#include "app/core/UserAPIKeys.h"
+#include "app/core/YorbDebugLog.h"
 #include "companion/services/ServiceConnections.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/panels/YorbTextInputPanelController.h"
 #include "platform/AppConfig.h"
 #include "platform/atspi/AtspiUiApplications.h"
 #include "speech/output/ElevenLabsTTSClient.h"
-#include "tools/AccessibilityUiTools.h"
-#include "tools/DesktopScreenInputTools.h"
-#include "tools/ProxyCalendarCodeHostingTools.h"
-#include "tools/ProxyWebMusicTools.h"
-#include "tools/SpotifyPlayer.h"
 #include "tools/YorbAgentToolExecutor.h"
-#include "tools/YorbIntegrationsManager.h"
+#include "tools/desktop/AccessibilityUiTools.h"
+#include "tools/desktop/DesktopScreenInputTools.h"
+#include "tools/services/ProxyCalendarCodeHostingTools.h"
+#include "tools/services/ProxyWebMusicTools.h"
+#include "tools/services/SpotifyPlayer.h"
+#include "tools/services/YorbIntegrationsManager.h"
 #include "ui/DesktopUrlOpener.h"
 #include "ui/YorbActionToastPresenter.h"
 
@@ -21,26 +23,29 @@ namespace kolvi {
 
 std::unique_ptr<ClaudeAPI> ProgramServiceFactory::makeClaudeAPI(const QString& model)
 {
-    return std::make_unique<ClaudeAPI>(ClaudeAPI::configuredChatURL(), model);
+    return std::make_unique<ClaudeAPI>(
+        ClaudeAPI::configuredChatURL(), model,
+        ClaudeAPIEnvironment::standard(UserAPIKeys::shared(), YorbDebugLog::shared(), Clock::system()));
 }
 
 std::unique_ptr<ElevenLabsTTSClient> ProgramServiceFactory::makeSpeechClient()
 {
     const QString url = ProxyEndpoint::configured().routeAddress(ProxyEndpoint::speechRoute).value_or(QString());
-    return std::make_unique<ElevenLabsTTSClient>(url, ElevenLabsTTSClient::keychainKeySource());
+    return std::make_unique<ElevenLabsTTSClient>(url, ElevenLabsTTSClient::keychainKeySource(), YorbDebugLog::shared(),
+                                                 Clock::system(), MediaLibrary::shared());
 }
 
 std::unique_ptr<CompanionIntegrations> ProgramServiceFactory::makeIntegrations(AuthManager& authManager)
 {
-    return std::make_unique<ServiceConnections>(std::make_unique<YorbIntegrationsManager>(
-        AppConfig::value(AppConfig::ProxyBaseURL, QString()), authManager, DesktopUrlOpener::shared()));
+    return std::make_unique<ServiceConnections>(
+        std::make_unique<YorbIntegrationsManager>(AppConfig::value(AppConfig::ProxyBaseURL, QString()), authManager,
+                                                  DesktopUrlOpener::shared(), Clock::system(), YorbDebugLog::shared()));
 }
 
 std::unique_ptr<AgentToolExecuting> ProgramServiceFactory::makeToolExecutor(Clock& clock)
 {
     YorbAgentToolExecutor::Services services;
-    auto screenInput = std::make_shared<DesktopScreenInputTools>(nullptr, DesktopScreenInputTools::Capture(),
-                                                                 DesktopScreenInputTools::ClipboardWriter(), clock);
+    auto screenInput = std::make_shared<DesktopScreenInputTools>(clock);
     services.screenInput = screenInput;
     // An element that will not press or take text itself gets the desktop's own click and paste.
     services.accessibility =
@@ -50,7 +55,7 @@ std::unique_ptr<AgentToolExecuting> ProgramServiceFactory::makeToolExecutor(Cloc
         ProxyEndpoint::configured(), MprisPlayer(SpotifyPlayer::settings(), clock), toasts, clock);
     services.calendarCodeHosting =
         std::make_shared<ProxyCalendarCodeHostingTools>(ProxyEndpoint::configured(), toasts, clock);
-    return std::make_unique<YorbAgentToolExecutor>(std::move(services), clock);
+    return std::make_unique<YorbAgentToolExecutor>(std::move(services), clock, YorbDebugLog::shared());
 }
 
 std::unique_ptr<TypedRequestPanel>

@@ -1,6 +1,6 @@
 #include "companion/services/ServiceConnections.h"
 
-#include "tools/YorbIntegrationsManager.h"
+#include "tools/services/YorbIntegrationsManager.h"
 
 namespace kolvi {
 

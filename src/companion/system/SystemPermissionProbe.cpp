@@ -28,7 +28,7 @@ std::function<bool()> inputExtensionCheck()
 
 std::function<bool()> microphoneCheck()
 {
-    return [microphone = std::make_shared<SystemDictationPermissions>()] {
+    return [microphone = std::make_shared<SystemDictationPermissions>(MediaLibrary::shared())] {
         switch (microphone->microphoneAuthorization()) {
         case AuthorizationStatus::authorized:
             return true;
@@ -53,7 +53,7 @@ bool x11Session()
 void followDesktopChanges(QObject* context, const std::function<void()>& announce)
 {
     AccessibilityBus::followChanges(context, announce);
-    SystemDictationPermissions::followInputChanges(context, announce);
+    SystemDictationPermissions::followInputChanges(context, announce, MediaLibrary::shared());
 }
 
 bool allGranted(const CompanionPermissions& answers)

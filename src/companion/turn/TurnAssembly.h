@@ -15,7 +15,7 @@
 #include "platform/CancelToken.h"
 #include "platform/Console.h"
 #include "platform/Result.h"
-#include "tools/YorbToolMode.h"
+#include "tools/framework/YorbToolMode.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -53,8 +53,8 @@ public:
     };
 
     // pointerLocation: in this view's coordinates, none while unknown.
-    YorbMascotView(CompanionVoiceState voiceState, std::optional<QPointF> pointerLocation,
-                   Clock& clock = Clock::system(), RandomSource random = {}, QWidget* parent = nullptr);
+    YorbMascotView(CompanionVoiceState voiceState, std::optional<QPointF> pointerLocation, Clock& clock,
+                   RandomSource random = {}, QWidget* parent = nullptr);
     ~YorbMascotView() override;
 
     CompanionVoiceState voiceState() const { return m_voiceState; }

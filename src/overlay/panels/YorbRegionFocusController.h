@@ -47,7 +47,7 @@ public:
         ToastPresenter showToast; // the shared toast presenter
     };
 
-    explicit YorbRegionFocusController(CompanionOverlayState& companionState, Clock& clock = Clock::system(),
+    explicit YorbRegionFocusController(CompanionOverlayState& companionState, Clock& clock,
                                        Environment environment = {}, QObject* parent = nullptr);
     ~YorbRegionFocusController() override;
 

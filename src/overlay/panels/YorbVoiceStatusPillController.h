@@ -21,8 +21,8 @@ public:
     static constexpr int pillWidth = 340;
     static constexpr int pillHeight = 60;
 
-    YorbVoiceStatusPillController(CompanionOverlayState& companionState, YorbAgentManager& agentManager,
-                                  Clock& clock = Clock::system(), QObject* parent = nullptr);
+    YorbVoiceStatusPillController(CompanionOverlayState& companionState, YorbAgentManager& agentManager, Clock& clock,
+                                  QObject* parent = nullptr);
     ~YorbVoiceStatusPillController() override;
 
     bool isSuppressed = false;

@@ -50,13 +50,14 @@ void paintHalo(QPainter& painter, QPointF centre, double radius, double blur, co
 } // namespace
 
 BlueCursorView::BlueCursorView(const QRectF& screenFrame, CursorOverlayState& state, Clock& clock,
-                               CompanionCursor::PointerSource pointer, bool composited, QWidget* parent)
+                               CompanionCursor::PointerSource pointer, bool composited, YorbDebugLog* log,
+                               QWidget* parent)
     : QWidget(parent)
     , m_screenFrame(screenFrame)
     , m_state(state)
     , m_clock(clock)
     , m_composited(composited)
-    , m_cursor(screenFrame, state, clock, std::move(pointer))
+    , m_cursor(screenFrame, state, clock, std::move(pointer), log)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);

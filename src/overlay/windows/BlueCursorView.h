@@ -24,7 +24,8 @@ public:
     static constexpr double spinnerTurnSeconds = 0.8;
 
     BlueCursorView(const QRectF& screenFrame, CursorOverlayState& state, Clock& clock,
-                   CompanionCursor::PointerSource pointer, bool composited, QWidget* parent = nullptr);
+                   CompanionCursor::PointerSource pointer, bool composited, YorbDebugLog* log,
+                   QWidget* parent = nullptr);
 
     CompanionCursor& cursor() { return m_cursor; }
     const ScreenAnnotationsView& annotationsView() const { return m_annotations; }

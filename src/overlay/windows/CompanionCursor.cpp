@@ -22,20 +22,16 @@ QString whole(double value)
     return QString::number(qint64(value));
 }
 
-void logInfo(const QString& text)
-{
-    YorbDebugLog::shared().log(YorbDebugLog::Category::info, text);
-}
-
 } // namespace
 
 CompanionCursor::CompanionCursor(const QRectF& screenFrame, CursorOverlayState& state, Clock& clock,
-                                 PointerSource pointer, QObject* parent)
+                                 PointerSource pointer, YorbDebugLog* log, QObject* parent)
     : QObject(parent)
     , m_screenFrame(screenFrame)
     , m_placement(screenFrame)
     , m_state(state)
     , m_clock(clock)
+    , m_log(log)
     , m_pointer(std::move(pointer))
 {
     connect(&m_state, &CursorOverlayState::currentAudioPowerLevelChanged, this, &CompanionCursor::handleAudioLevel);
@@ -118,6 +114,12 @@ void CompanionCursor::handleVoiceMode()
     if (m_state.voiceMode() != CursorOverlayState::VoiceMode::listening)
         m_smoothedVoiceAudioIntensity = 0;
     emit changed();
+}
+
+void CompanionCursor::logInfo(const QString& text) const
+{
+    if (m_log)
+        m_log->log(YorbDebugLog::Category::info, text);
 }
 
 void CompanionCursor::handleTarget()

@@ -16,6 +16,7 @@
 namespace kolvi {
 
 class CursorOverlayState;
+class YorbDebugLog;
 
 // What the companion's cursor does on one screen: it trails the mouse, flies to the targets the
 // companion publishes for this screen, points at them with a ring and a typed phrase, walks on to
@@ -42,8 +43,9 @@ public:
     // Where the mouse is, in global coordinates.
     using PointerSource = std::function<QPointF()>;
 
+    // Where the cursor goes is written to the log, when one is given.
     CompanionCursor(const QRectF& screenFrame, CursorOverlayState& state, Clock& clock, PointerSource pointer,
-                    QObject* parent = nullptr);
+                    YorbDebugLog* log, QObject* parent = nullptr);
 
     // The view came on screen: the dot appears beside the mouse and starts following it. Its timers
     // stop when it is destroyed with its view.
@@ -76,6 +78,7 @@ signals:
     void changed();
 
 private:
+    void logInfo(const QString& text) const;
     QPointF mouseLocal() const;
     void follow();
     void scheduleFollow();
@@ -102,6 +105,7 @@ private:
     CursorPlacement m_placement;
     CursorOverlayState& m_state;
     Clock& m_clock;
+    YorbDebugLog* m_log;
     PointerSource m_pointer;
 
     QPointF m_cursorPosition;

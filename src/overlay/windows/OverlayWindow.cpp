@@ -24,7 +24,7 @@ OverlayWindow::OverlayWindow(QScreen* screen, const QRectF& screenFrame, CursorO
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Kolvi overlay"));
     setGeometry(screen->geometry());
-    m_view = new BlueCursorView(screenFrame, state, m_clock, setup.pointerLocation, setup.composited, this);
+    m_view = new BlueCursorView(screenFrame, state, m_clock, setup.pointerLocation, setup.composited, setup.log, this);
     m_view->setGeometry(rect());
     if (!setup.composited)
         connect(m_view, &BlueCursorView::drawnRegionChanged, this, &OverlayWindow::applyShape);

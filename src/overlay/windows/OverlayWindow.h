@@ -15,6 +15,7 @@ namespace kolvi {
 
 class BlueCursorView;
 class CursorOverlayState;
+class YorbDebugLog;
 
 // The click-through window that covers one screen and carries that screen's overlay view. It
 // stays above every other window on every desktop, never takes the keyboard or the mouse and is
@@ -26,6 +27,7 @@ public:
         Clock* clock = nullptr;
         CompanionCursor::PointerSource pointerLocation;
         bool composited = true;
+        YorbDebugLog* log = nullptr;
     };
 
     OverlayWindow(QScreen* screen, const QRectF& screenFrame, CursorOverlayState& state, const Setup& setup);

@@ -1,5 +1,6 @@
 #include "overlay/windows/OverlayWindowManager.h"
 
+#include "app/core/YorbDebugLog.h"
 #include "overlay/windows/BlueCursorView.h"
 #include "overlay/windows/CursorOverlayState.h"
 #include "overlay/windows/OverlayWindow.h"
@@ -28,10 +29,18 @@ public:
     void clearDetectedElement() override { }
 };
 
+// The program's clock and log; the rest comes from the desktop.
+OverlayWindowManager::Environment programEnvironment()
+{
+    OverlayWindowManager::Environment environment;
+    environment.clock = &Clock::system();
+    environment.log = &YorbDebugLog::shared();
+    return environment;
+}
+
 OverlayWindowManager::Environment withDesktopDefaults(OverlayWindowManager::Environment environment)
 {
-    if (!environment.clock)
-        environment.clock = &Clock::system();
+    Q_ASSERT(environment.clock);
     if (!environment.pointerLocation) {
         environment.pointerLocation = &GlobalCoordinates::pointerLocation;
         if (!environment.pointerMotion)
@@ -44,7 +53,7 @@ OverlayWindowManager::Environment withDesktopDefaults(OverlayWindowManager::Envi
 
 } // namespace
 
-OverlayWindowManager::OverlayWindowManager(QObject* parent) : OverlayWindowManager(Environment{}, parent)
+OverlayWindowManager::OverlayWindowManager(QObject* parent) : OverlayWindowManager(programEnvironment(), parent)
 {
 }
 
@@ -67,7 +76,8 @@ void OverlayWindowManager::showOverlay(const QList<QScreen*>& screens, CursorOve
     if (screens.isEmpty())
         return;
     CursorOverlayState& state = companionState ? *companionState : *m_restingState;
-    const OverlayWindow::Setup setup{m_environment.clock, m_environment.pointerLocation, m_environment.isCompositing()};
+    const OverlayWindow::Setup setup{m_environment.clock, m_environment.pointerLocation, m_environment.isCompositing(),
+                                     m_environment.log};
     const GlobalCoordinates coordinates = GlobalCoordinates::current();
     const bool motionReported = followPointerMotion();
     for (QScreen* screen : screens) {

@@ -16,6 +16,7 @@ class Clock;
 class GlobalClickMonitor;
 class CursorOverlayState;
 class OverlayWindow;
+class YorbDebugLog;
 
 // Owns the click-through overlay windows, one per screen, that carry the companion's cursor and
 // marks. The companion alone decides when they are up: it shows them on every screen, rebuilds
@@ -32,8 +33,11 @@ public:
         // Reports the mouse's moves while overlays are up. With the desktop's own pointer it is the
         // desktop's own; with another pointer and no monitor, the cursors poll that pointer.
         std::unique_ptr<GlobalClickMonitor> pointerMotion;
+        // Where the cursors write where they go; none in a test that doesn't read it.
+        YorbDebugLog* log = nullptr;
     };
 
+    // The program's: its clock and log, and the desktop's pointer and compositor.
     explicit OverlayWindowManager(QObject* parent = nullptr);
     explicit OverlayWindowManager(Environment environment, QObject* parent = nullptr);
     ~OverlayWindowManager() override;

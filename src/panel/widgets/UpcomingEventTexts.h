@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/YorbUpcomingEvent.h"
+#include "tools/services/YorbUpcomingEvent.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "tools/YorbUpcomingEventsLoader.h"
+#include "tools/services/YorbUpcomingEventsLoader.h"
 
 #include <QTimeZone>
 #include <QWidget>

@@ -49,6 +49,7 @@ public:
     static std::vector<std::unique_ptr<FocusSearchNode>> nodes(const std::vector<AtspiAccessible*>& accessibles)
     {
         std::vector<std::unique_ptr<FocusSearchNode>> result;
+        result.reserve(accessibles.size());
         for (AtspiAccessible* accessible : accessibles)
             result.push_back(std::make_unique<AtspiNode>(accessible));
         return result;
@@ -75,8 +76,8 @@ std::vector<std::unique_ptr<FocusSearchNode>> windowsOf(AtspiAccessible* applica
 
 } // namespace
 
-AtspiFocusedElementFinder::AtspiFocusedElementFinder(FrontProcess frontProcess, FocusSearch::Limits limits,
-                                                     const Clock& clock)
+AtspiFocusedElementFinder::AtspiFocusedElementFinder(FrontProcess frontProcess, const Clock& clock,
+                                                     FocusSearch::Limits limits)
     : m_frontProcess(std::move(frontProcess))
     , m_limits(limits)
     , m_clock(clock)

@@ -18,8 +18,7 @@ class AtspiFocusedElementFinder : public FocusedElementFinder {
 public:
     using FrontProcess = std::function<std::optional<long long>()>;
 
-    explicit AtspiFocusedElementFinder(FrontProcess frontProcess, FocusSearch::Limits limits = {},
-                                       const Clock& clock = Clock::system());
+    AtspiFocusedElementFinder(FrontProcess frontProcess, const Clock& clock, FocusSearch::Limits limits = {});
 
     Lookup focusedElement() override;
 

@@ -46,8 +46,7 @@ public:
     static inline const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
     static inline const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
-    explicit MprisPlayer(Settings settings, Clock& clock = Clock::system(),
-                         QDBusConnection bus = QDBusConnection::sessionBus());
+    explicit MprisPlayer(Settings settings, Clock& clock, QDBusConnection bus = QDBusConnection::sessionBus());
 
     const Settings& settings() const { return m_context.settings; }
 

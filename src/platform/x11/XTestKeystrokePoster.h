@@ -24,8 +24,7 @@ public:
     static constexpr std::chrono::milliseconds pollInterval{25};
     static constexpr std::chrono::milliseconds maxWait{3000};
 
-    explicit XTestKeystrokePoster(Clock& clock = Clock::system(), Console::Sink console = Console::print,
-                                  QObject* parent = nullptr);
+    explicit XTestKeystrokePoster(Clock& clock, Console::Sink console = Console::print, QObject* parent = nullptr);
     ~XTestKeystrokePoster() override;
 
     void postKeystroke(unsigned long keysym, unsigned long long modifiers) override;

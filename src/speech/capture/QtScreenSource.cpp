@@ -49,7 +49,7 @@ QtScreenSource::QtScreenSource(CaptureExclusions& exclusions, XcbConnection::Ima
 
 QtScreenSource& QtScreenSource::shared()
 {
-    static QtScreenSource source;
+    static QtScreenSource source(CaptureExclusions::shared());
     return source;
 }
 

@@ -12,7 +12,7 @@ namespace kolvi {
 // The pixels come through memory shared with the X server where it can attach ours.
 class QtScreenSource : public ScreenSource {
 public:
-    explicit QtScreenSource(CaptureExclusions& exclusions = CaptureExclusions::shared(),
+    explicit QtScreenSource(CaptureExclusions& exclusions,
                             XcbConnection::ImageTransfer transfer = XcbConnection::ImageTransfer::sharedMemory);
 
     static QtScreenSource& shared();

@@ -19,7 +19,7 @@ class MicrophoneCapture : public AudioCapture {
 public:
     static constexpr int framesPerBuffer = 1024;
 
-    explicit MicrophoneCapture(MediaLibrary& library = MediaLibrary::shared());
+    explicit MicrophoneCapture(MediaLibrary& library);
     ~MicrophoneCapture() override;
 
     QCoro::Task<std::optional<Error>> start(BufferHandler handler) override;

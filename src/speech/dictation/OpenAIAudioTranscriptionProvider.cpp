@@ -19,7 +19,7 @@ OpenAIAudioTranscriptionProvider::Configuration OpenAIAudioTranscriptionProvider
             endpointFor(QUrl(AppConfig::value(AppConfig::OpenAITranscriptionBaseURL, defaultBaseURL)))};
 }
 
-OpenAIAudioTranscriptionProvider::OpenAIAudioTranscriptionProvider(Configuration configuration, Clock& clock)
+OpenAIAudioTranscriptionProvider::OpenAIAudioTranscriptionProvider(Clock& clock, Configuration configuration)
     : m_configuration(std::move(configuration))
     , m_clock(clock)
 {

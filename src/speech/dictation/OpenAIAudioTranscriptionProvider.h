@@ -23,8 +23,8 @@ public:
     static inline const QString defaultModelName = QStringLiteral("gpt-4o-transcribe");
     static inline const QString defaultBaseURL = QStringLiteral("https://api.openai.com");
 
-    explicit OpenAIAudioTranscriptionProvider(Configuration configuration = Configuration::fromAppConfig(),
-                                              Clock& clock = Clock::system());
+    explicit OpenAIAudioTranscriptionProvider(Clock& clock,
+                                              Configuration configuration = Configuration::fromAppConfig());
 
     const std::optional<QString>& apiKey() const { return m_configuration.apiKey; }
     const QString& modelName() const { return m_configuration.modelName; }

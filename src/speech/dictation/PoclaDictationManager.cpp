@@ -25,8 +25,8 @@ void log(const QString& message)
 
 PoclaDictationManager::Dependencies systemDependencies()
 {
-    return {makeTranscriptionProvider(), std::make_unique<MicrophoneCapture>(),
-            std::make_unique<SystemDictationPermissions>(), &Clock::system()};
+    return {makeTranscriptionProvider(), std::make_unique<MicrophoneCapture>(MediaLibrary::shared()),
+            std::make_unique<SystemDictationPermissions>(MediaLibrary::shared()), &Clock::system()};
 }
 
 } // namespace
@@ -48,7 +48,7 @@ PoclaDictationManager::PoclaDictationManager(Dependencies dependencies, QObject*
     , m_transcriptionProvider(std::move(dependencies.provider))
     , m_audioEngine(std::move(dependencies.audioCapture))
     , m_permissions(std::move(dependencies.permissions))
-    , m_clock(dependencies.clock ? *dependencies.clock : Clock::system())
+    , m_clock(*dependencies.clock)
 {
 }
 

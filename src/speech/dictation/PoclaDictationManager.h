@@ -52,7 +52,7 @@ public:
         std::unique_ptr<PoclaTranscriptionProvider> provider;
         std::unique_ptr<AudioCapture> audioCapture;
         std::unique_ptr<DictationPermissions> permissions;
-        Clock* clock = nullptr;
+        Clock* clock = nullptr; // required
     };
 
     static constexpr int audioPowerHistoryLength = 44;

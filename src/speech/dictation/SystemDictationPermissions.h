@@ -15,7 +15,7 @@ namespace kolvi {
 // device exists and has opened, and on-device recognition needs no permission at all.
 class SystemDictationPermissions : public DictationPermissions {
 public:
-    explicit SystemDictationPermissions(MediaLibrary& library = MediaLibrary::shared());
+    explicit SystemDictationPermissions(MediaLibrary& library);
 
     AuthorizationStatus microphoneAuthorization() const override;
     // Tries the default input on a worker thread.
@@ -29,8 +29,7 @@ public:
     // Calls onChange on context's thread whenever the sound server's inputs change (one comes, one
     // goes, another becomes the default); nothing is asked meanwhile. Ends with context. Opens the
     // media library off the caller's thread if nothing has yet, and follows from then on.
-    static void followInputChanges(QObject* context, std::function<void()> onChange,
-                                   MediaLibrary& library = MediaLibrary::shared());
+    static void followInputChanges(QObject* context, std::function<void()> onChange, MediaLibrary& library);
 
 private:
     MediaLibrary& m_library;

@@ -17,7 +17,7 @@ std::unique_ptr<PoclaTranscriptionProvider> resolveTranscriptionProvider()
 {
     const auto preference = infoPlistString(AppConfig::VoiceTranscriptionProvider);
     if (preference && preference->toLower() == QStringLiteral("openai")) {
-        auto provider = std::make_unique<OpenAIAudioTranscriptionProvider>();
+        auto provider = std::make_unique<OpenAIAudioTranscriptionProvider>(Clock::system());
         if (provider->apiKey())
             return provider;
         Console::print(QStringLiteral("⚠️ Transcription: OpenAI preferred but not configured, using ")

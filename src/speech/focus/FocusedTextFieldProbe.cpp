@@ -22,12 +22,13 @@ constexpr quint32 pasteKeysym = 0x76;
 FocusedTextFieldProbe::Dependencies systemDependencies()
 {
     FocusedTextFieldProbe::Dependencies dependencies;
-    dependencies.finder = std::make_unique<AtspiFocusedElementFinder>([] { return X11FrontWindow().processId(); });
+    dependencies.finder =
+        std::make_unique<AtspiFocusedElementFinder>([] { return X11FrontWindow().processId(); }, Clock::system());
     dependencies.primarySelection = [] {
         QClipboard* clipboard = QGuiApplication::clipboard();
         return clipboard && clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
     };
-    dependencies.poster = std::make_unique<XTestKeystrokePoster>();
+    dependencies.poster = std::make_unique<XTestKeystrokePoster>(Clock::system());
     dependencies.console = Console::print;
     return dependencies;
 }

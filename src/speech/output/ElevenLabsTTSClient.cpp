@@ -40,12 +40,13 @@ private:
 } // namespace
 
 ElevenLabsTTSClient::ElevenLabsTTSClient(const QString& proxyURL, UserKeySource keySource, YorbDebugLog& log,
-                                         Clock& clock, QObject* parent)
+                                         Clock& clock, MediaLibrary& library, QObject* parent)
     : QObject(parent)
     , m_proxyURL(QUrl(proxyURL, QUrl::StrictMode))
     , m_keySource(std::move(keySource))
     , m_log(log)
     , m_clock(clock)
+    , m_library(library)
     , m_http(clock)
 {
 }
@@ -121,7 +122,7 @@ QCoro::Task<Result<>> ElevenLabsTTSClient::speak(QString text, CancelTokenPtr ca
         co_return Outcome::unsuccessful(fetched);
     const QByteArray& audio = fetched.value();
 
-    auto player = std::make_unique<SpeechAudioPlayer>(audio);
+    auto player = std::make_unique<SpeechAudioPlayer>(audio, m_library);
     const Result<> loaded = co_await awaitLoad(*player, cancel);
     if (!self || cancelled())
         co_return Outcome::cancelled();

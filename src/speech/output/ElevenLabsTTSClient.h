@@ -40,8 +40,8 @@ public:
     static inline const QByteArray userKeyHeader = QByteArrayLiteral("X-User-ElevenLabs-Key");
 
     // proxyURL: the full address of the speech route (the proxy's base address + "/tts").
-    ElevenLabsTTSClient(const QString& proxyURL, UserKeySource keySource, YorbDebugLog& log = YorbDebugLog::shared(),
-                        Clock& clock = Clock::system(), QObject* parent = nullptr);
+    ElevenLabsTTSClient(const QString& proxyURL, UserKeySource keySource, YorbDebugLog& log, Clock& clock,
+                        MediaLibrary& library, QObject* parent = nullptr);
     ~ElevenLabsTTSClient() override;
 
     // The key stored in the keychain under the account "elevenlabs".
@@ -81,6 +81,7 @@ private:
     UserKeySource m_keySource;
     YorbDebugLog& m_log;
     Clock& m_clock;
+    MediaLibrary& m_library;
     HttpClient m_http;
     std::unique_ptr<SpeechAudioPlayer> m_audioPlayer;
 };

@@ -4,7 +4,7 @@
 
 namespace kolvi {
 
-QtSystemVoice::QtSystemVoice(Console::Sink console, QStringList preferredEngines, MediaLibrary& library)
+QtSystemVoice::QtSystemVoice(Console::Sink console, MediaLibrary& library, QStringList preferredEngines)
     : m_console(std::move(console))
     , m_preferredEngines(std::move(preferredEngines))
     , m_library(library)

@@ -19,9 +19,9 @@ class QtSystemVoice : public QObject, public SystemVoice {
     Q_OBJECT
     Q_PROPERTY(bool speaking READ isSpeaking NOTIFY speakingChanged)
 public:
-    explicit QtSystemVoice(Console::Sink console = &Console::print,
-                           QStringList preferredEngines = {QStringLiteral("speechd"), QStringLiteral("flite")},
-                           MediaLibrary& library = MediaLibrary::shared());
+    static inline const QStringList standardEngines{QStringLiteral("speechd"), QStringLiteral("flite")};
+
+    QtSystemVoice(Console::Sink console, MediaLibrary& library, QStringList preferredEngines = standardEngines);
     ~QtSystemVoice() override;
 
     void speak(const QString& text) override;

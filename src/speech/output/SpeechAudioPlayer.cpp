@@ -4,7 +4,7 @@
 
 namespace kolvi {
 
-SpeechAudioPlayer::SpeechAudioPlayer(QByteArray audio, QObject* parent, MediaLibrary& library)
+SpeechAudioPlayer::SpeechAudioPlayer(QByteArray audio, MediaLibrary& library, QObject* parent)
     : QObject(parent)
     , m_knownDuration(Mp3Duration::seconds(audio))
 {

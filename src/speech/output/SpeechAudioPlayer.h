@@ -18,8 +18,7 @@ class SpeechAudioPlayer : public QObject {
 public:
     enum class LoadState { loading, loaded, failed };
 
-    explicit SpeechAudioPlayer(QByteArray audio, QObject* parent = nullptr,
-                               MediaLibrary& library = MediaLibrary::shared());
+    SpeechAudioPlayer(QByteArray audio, MediaLibrary& library, QObject* parent = nullptr);
     ~SpeechAudioPlayer() override;
 
     LoadState loadState() const { return m_loadState; }

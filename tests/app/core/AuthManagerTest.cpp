@@ -111,7 +111,7 @@ TEST_F(AccountFixture, LaunchRestoresAStoredSessionOrStaysSignedOutSilently)
             server.revokeRefreshTokens();
         clock.advance(c.elapsed);
 
-        manager = std::make_unique<AuthManager>(*client, server.baseUrl().toString());
+        manager = std::make_unique<AuthManager>(*client, server.baseUrl().toString(), clock);
         EXPECT_FALSE(manager->isSignedIn()); // observers first see the signed-out state
         AuthManager& account = launch();
         EXPECT_EQ(account.isSignedIn(), c.signedIn);
@@ -522,7 +522,8 @@ public:
 TEST(AuthStateListener, FollowsTheSignInStateChanges)
 {
     ScriptedAuthClient client;
-    AuthManager account(client, std::nullopt);
+    test::FakeClock clock;
+    AuthManager account(client, std::nullopt, clock);
     QSignalSpy restored(&account, &AuthManager::restoreFinished);
     ASSERT_TRUE(restored.wait(5000));
     const auto session = [](const char* id) {

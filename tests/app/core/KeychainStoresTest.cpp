@@ -265,7 +265,7 @@ TEST(NoSecretService, SessionFallsBackToTheFileAndKeysAreAbsent)
 {
     QTemporaryDir root;
     qputenv("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=%1/no-bus").arg(root.path()).toUtf8());
-    SecretServiceKeychain keychain;
+    SecretServiceKeychain keychain(Clock::system());
     const QString key = QStringLiteral("yorb-auth-session");
     YorbDebugLog log{root.path() + QStringLiteral("/logs"), Clock::system()};
     YorbAuthLocalStorage storage{service, keychain, root.path() + QStringLiteral("/Auth"), &log};

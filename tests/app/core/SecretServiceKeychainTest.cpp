@@ -26,7 +26,7 @@ QString uniqueAccount(const char* name)
 TEST(SecretServiceKeychain, ItemsRoundTripThroughTheKeyring)
 {
     KOLVI_REQUIRE(Keyring);
-    SecretServiceKeychain keychain;
+    SecretServiceKeychain keychain(Clock::system());
     const QString service = YorbAuthLocalStorage::sharedService;
     const QString account = uniqueAccount("round-trip");
     const QByteArray binary("\x00\xff{\"access_token\":\"t\"}\n", 23);
@@ -49,7 +49,7 @@ TEST(SecretServiceKeychain, SessionStorageKeepsNoFileWhenTheKeyringAccepts)
     KOLVI_REQUIRE(Keyring);
     QTemporaryDir root;
     const QString folder = root.path() + QStringLiteral("/Auth");
-    SecretServiceKeychain keychain;
+    SecretServiceKeychain keychain(Clock::system());
     YorbAuthLocalStorage storage{YorbAuthLocalStorage::sharedService, keychain, folder};
     const QString key = uniqueAccount("session");
 
@@ -66,7 +66,7 @@ TEST(SecretServiceKeychain, SessionStorageKeepsNoFileWhenTheKeyringAccepts)
 TEST(SecretServiceKeychain, UserKeysAreSavedTrimmedAndCleared)
 {
     KOLVI_REQUIRE(Keyring);
-    SecretServiceKeychain keychain;
+    SecretServiceKeychain keychain(Clock::system());
     UserAPIKeys keys(keychain);
     for (const QString& account : {kAnthropicAccount, kElevenLabsAccount})
         QCoro::waitFor(keys.save(account, std::nullopt));

@@ -2,7 +2,7 @@
 
 #include "tools/ProxyTestSupport.h"
 #include "tools/RecordingUrlOpener.h"
-#include "tools/YorbIntegrationsManager.h"
+#include "tools/services/YorbIntegrationsManager.h"
 
 #include <QSignalSpy>
 

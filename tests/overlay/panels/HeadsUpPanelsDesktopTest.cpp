@@ -1,4 +1,6 @@
 #include "agent/YorbAgentManager.h"
+
+#include "app/FakeBackendAuthClient.h"
 #include "app/core/AuthManager.h"
 #include "app/core/YorbDebugLog.h"
 #include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
@@ -17,6 +19,7 @@
 #include "platform/x11/XGrabHotKey.h"
 #include "platform/x11/XInputKeyListener.h"
 #include "support/FakeClock.h"
+#include "support/QuietClaudeEnvironment.h"
 #include "support/TestDesktop.h"
 #include "support/fixtures/XTestKeyboard.h"
 #include "ui/ScreenLocator.h"
@@ -282,8 +285,9 @@ TEST(PillOnDisplay, ShowsTheCapsuleAndNothingAroundIt)
     desktop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&desktop));
     test::FakeClock clock;
-    AuthManager auth;
-    ClaudeAPI claude{QString(), QStringLiteral("model")};
+    test::FakeBackendAuthClient client;
+    AuthManager auth{client, std::nullopt, clock};
+    ClaudeAPI claude{QString(), QStringLiteral("model"), test::quietClaudeEnvironment(clock)};
     YorbAgentManager agent{claude, auth, clock};
     CompanionOverlayState state;
     YorbVoiceStatusPillController pill{state, agent, clock};
@@ -313,8 +317,9 @@ TEST(PillOnDisplay, ThePillAndTheTypingCardAreOnEveryWorkspace)
 {
     KOLVI_REQUIRE(Display);
     test::FakeClock clock;
-    AuthManager auth;
-    ClaudeAPI claude{QString(), QStringLiteral("model")};
+    test::FakeBackendAuthClient client;
+    AuthManager auth{client, std::nullopt, clock};
+    ClaudeAPI claude{QString(), QStringLiteral("model"), test::quietClaudeEnvironment(clock)};
     YorbAgentManager agent{claude, auth, clock};
     CompanionOverlayState state;
     YorbVoiceStatusPillController pill{state, agent, clock};

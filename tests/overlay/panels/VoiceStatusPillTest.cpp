@@ -1,4 +1,6 @@
 #include "agent/YorbAgentManager.h"
+
+#include "app/FakeBackendAuthClient.h"
 #include "app/core/AuthManager.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/panels/EqualizerBars.h"
@@ -7,6 +9,7 @@
 #include "overlay/panels/YorbVoiceStatusPillView.h"
 #include "overlay/windows/CompanionOverlayState.h"
 #include "support/FakeClock.h"
+#include "support/QuietClaudeEnvironment.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -111,8 +114,9 @@ TEST(EqualizerBars, RippleAtRestAndSaturateFromAThird)
 class PillWindowTest : public ::testing::Test {
 protected:
     test::FakeClock clock;
-    AuthManager auth;
-    ClaudeAPI claude{QString(), QStringLiteral("model")};
+    test::FakeBackendAuthClient client;
+    AuthManager auth{client, std::nullopt, clock};
+    ClaudeAPI claude{QString(), QStringLiteral("model"), test::quietClaudeEnvironment(clock)};
     YorbAgentManager agent{claude, auth, clock};
     CompanionOverlayState state;
     YorbVoiceStatusPillController pill{state, agent, clock};

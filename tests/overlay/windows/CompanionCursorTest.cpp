@@ -65,8 +65,8 @@ protected:
     test::FakeClock clock;
     test::FakeOverlayState state;
     QPointF mouse = globalOnPrimary(100, 100);
-    CompanionCursor primary{primaryFrame, state, clock, [this] { return mouse; }};
-    CompanionCursor second{secondFrame, state, clock, [this] { return mouse; }};
+    CompanionCursor primary{primaryFrame, state, clock, [this] { return mouse; }, nullptr};
+    CompanionCursor second{secondFrame, state, clock, [this] { return mouse; }, nullptr};
     std::vector<Stop> stops;
     std::map<const CompanionCursor*, bool> wasPointing;
 };
@@ -77,7 +77,8 @@ TEST_F(CompanionCursorTest, FollowsTheMouseOnItsScreenOnly)
 {
     // Placed beside the mouse when it appears, unclamped; the first tick clamps it.
     mouse = globalOnPrimary(1915, 5);
-    CompanionCursor fresh(primaryFrame, state, clock, [this] { return mouse; });
+    CompanionCursor fresh(
+        primaryFrame, state, clock, [this] { return mouse; }, nullptr);
     fresh.appear();
     EXPECT_EQ(fresh.cursorPosition(), QPointF(1950, 30));
     clock.advance(16ms);
@@ -201,7 +202,8 @@ TEST_F(CompanionCursorTest, VoiceLevelSwellsOnlyWhileListening)
 TEST_F(CompanionCursorTest, TimersEndWithTheCursor)
 {
     const int before = clock.pendingCount();
-    auto extra = std::make_unique<CompanionCursor>(primaryFrame, state, clock, [this] { return mouse; });
+    auto extra = std::make_unique<CompanionCursor>(
+        primaryFrame, state, clock, [this] { return mouse; }, nullptr);
     extra->appear();
     state.publish({globalOnPrimary(600, 400), primaryFrame, QStringLiteral("x")});
     clock.advance(100ms);

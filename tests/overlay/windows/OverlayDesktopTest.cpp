@@ -5,6 +5,7 @@
 #include "overlay/windows/OverlayWindowManager.h"
 #include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/CompositorProbe.h"
+#include "platform/x11/GlobalClickMonitor.h"
 #include "support/TestDesktop.h"
 
 #include <QDir>
@@ -108,7 +109,10 @@ TEST(OverlayDesktop, CursorAndMarksOverTheDesktopLetClicksThrough)
     arrow.displayFrame = frame;
     state.setAnnotations({box, arrow});
 
-    OverlayWindowManager manager;
+    // The desktop's own pointer and compositor, in real time; no log.
+    OverlayWindowManager::Environment environment;
+    environment.clock = &Clock::system();
+    OverlayWindowManager manager(std::move(environment));
     manager.showOverlay(screens, &state);
 
     // One overlay per monitor, each covering its screen.

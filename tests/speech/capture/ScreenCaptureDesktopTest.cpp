@@ -475,7 +475,7 @@ TEST(ScreenCaptureDesktop, TheSourceGrabsEachMonitorAsShownWithThePointerDrawnIn
     }
 
     // A display that has gone since it was listed fails the grab with its name.
-    QtScreenSource source;
+    QtScreenSource source(CaptureExclusions::shared());
     const QList<CaptureDisplay> wanted = displaysOf(source, {{1930, 10}, {10, 10}});
     ASSERT_EQ(wanted.size(), 2);
     CaptureDisplay gone = wanted[0];
@@ -492,7 +492,7 @@ TEST(ScreenCaptureDesktop, TheSourceGrabsEachMonitorAsShownWithThePointerDrawnIn
 TEST(ScreenCaptureDesktop, TheSourceGrabsOffTheGuiThread)
 {
     KOLVI_REQUIRE(Display);
-    QtScreenSource source;
+    QtScreenSource source(CaptureExclusions::shared());
     const QList<CaptureDisplay> wanted = displaysOf(source, {{10, 10}, {1930, 10}});
     ASSERT_EQ(wanted.size(), 2);
 

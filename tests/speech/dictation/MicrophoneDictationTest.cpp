@@ -1,4 +1,5 @@
 #include "TestSpeech.h"
+#include "support/TestMediaLibrary.h"
 
 #include "speech/dictation/AppleSpeechTranscriptionProvider.h"
 #include "speech/dictation/MicrophoneCapture.h"
@@ -27,8 +28,8 @@ TEST(DictationWithMicrophone, SpokenRequestThroughTheMicrophoneBecomesTheFinalTe
     ASSERT_TRUE(speech) << error.toStdString();
 
     PoclaDictationManager engine(PoclaDictationManager::Dependencies{
-        std::make_unique<AppleSpeechTranscriptionProvider>(), std::make_unique<MicrophoneCapture>(),
-        std::make_unique<SystemDictationPermissions>(), &Clock::system()});
+        std::make_unique<AppleSpeechTranscriptionProvider>(), std::make_unique<MicrophoneCapture>(test::mediaLibrary()),
+        std::make_unique<SystemDictationPermissions>(test::mediaLibrary()), &Clock::system()});
     qreal loudest = 0;
     QObject::connect(&engine, &PoclaDictationManager::currentAudioPowerLevelChanged, &engine,
                      [&] { loudest = std::max(loudest, engine.currentAudioPowerLevel()); });
@@ -62,7 +63,7 @@ TEST(DictationWithMicrophone, SpokenRequestThroughTheMicrophoneBecomesTheFinalTe
 TEST(MicrophoneCapture, OpensOffTheCallersThreadAndDeliversNothingOnceStopped)
 {
     KOLVI_REQUIRE(Audio);
-    MicrophoneCapture capture;
+    MicrophoneCapture capture(test::mediaLibrary());
     QThread* const callers = QThread::currentThread();
     std::atomic<int> buffers = 0;
     std::atomic<bool> deliveredOnCallersThread = false;

@@ -1,6 +1,7 @@
 #include "platform/AppConfig.h"
 #include "speech/dictation/OpenAIAudioTranscriptionProvider.h"
 #include "speech/dictation/TranscriptionProviderChoice.h"
+#include "support/FakeClock.h"
 
 #include <QDir>
 #include <QSettings>
@@ -107,7 +108,8 @@ TEST_F(ProviderChoiceTest, UploadedProviderReadsModelAndEndpointOnce)
 {
     qputenv("KOLVI_OpenAIAPIKey", " sk-test ");
     AppConfig::takeEnvironment();
-    OpenAIAudioTranscriptionProvider defaults;
+    test::FakeClock clock;
+    OpenAIAudioTranscriptionProvider defaults(clock);
     EXPECT_EQ(defaults.apiKey(), QStringLiteral("sk-test"));
     EXPECT_EQ(defaults.modelName(), QStringLiteral("gpt-4o-transcribe"));
     EXPECT_EQ(defaults.transcriptionEndpointURL(),
@@ -119,7 +121,7 @@ TEST_F(ProviderChoiceTest, UploadedProviderReadsModelAndEndpointOnce)
     qputenv("KOLVI_OpenAITranscriptionBaseURL", "http://127.0.0.1:9000/stt/");
     qunsetenv("KOLVI_OpenAIAPIKey");
     AppConfig::takeEnvironment();
-    OpenAIAudioTranscriptionProvider configured;
+    OpenAIAudioTranscriptionProvider configured(clock);
     EXPECT_EQ(configured.modelName(), QStringLiteral("whisper-1"));
     EXPECT_EQ(configured.transcriptionEndpointURL(),
               QUrl(QStringLiteral("http://127.0.0.1:9000/stt/v1/audio/transcriptions")));

@@ -58,10 +58,10 @@ protected:
                                                 std::optional<QUrl> endpoint = std::nullopt)
     {
         provider = std::make_unique<OpenAIAudioTranscriptionProvider>(
+            clock,
             OpenAIAudioTranscriptionProvider::Configuration{
                 key, QStringLiteral("test-model"),
-                endpoint.value_or(OpenAIAudioTranscriptionProvider::endpointFor(server.baseUrl()))},
-            clock);
+                endpoint.value_or(OpenAIAudioTranscriptionProvider::endpointFor(server.baseUrl()))});
         auto started = QCoro::waitFor(provider->startStreamingSession(
             keyterms, [this](const QString& text) { outcome.updates << text; },
             [this](const QString& text) { outcome.finals << text; },

@@ -1,4 +1,5 @@
 #include "speech/output/ElevenLabsTTSClient.h"
+#include "support/TestMediaLibrary.h"
 
 #include "support/FakeClock.h"
 #include "support/FinishTask.h"
@@ -29,7 +30,8 @@ ElevenLabsTTSClient::UserKeySource fixedKey(std::optional<QString> key)
 struct Fixture {
     explicit Fixture(std::optional<QString> key = std::nullopt)
         : log(folder.path(), clock)
-        , client(server.url(QStringLiteral("/tts")).toString(), fixedKey(std::move(key)), log, clock)
+        , client(server.url(QStringLiteral("/tts")).toString(), fixedKey(std::move(key)), log, clock,
+                 test::mediaLibrary())
     {
     }
     QTemporaryDir folder;
@@ -140,7 +142,8 @@ TEST(ElevenLabsTTSClient, TheUserKeyTravelsOnlyOverHttpsOrToLoopback)
         {"http://proxy.example.com/tts", false},
     };
     for (const Case& c : cases) {
-        const ElevenLabsTTSClient client(QString::fromUtf8(c.url), fixedKey(QStringLiteral("k")), log, clock);
+        const ElevenLabsTTSClient client(QString::fromUtf8(c.url), fixedKey(QStringLiteral("k")), log, clock,
+                                         test::mediaLibrary());
         const HttpRequest request = client.makeRequest(QStringLiteral("k"));
         EXPECT_EQ(request.hasRawHeader(ElevenLabsTTSClient::userKeyHeader), c.carriesKey) << c.url;
         EXPECT_EQ(request.url, QUrl(QString::fromUtf8(c.url)));
@@ -172,7 +175,8 @@ TEST(ElevenLabsTTSClient, CancellationTimeoutAndBadAddressesEndTheCallWithoutPla
         test::FakeClock clock;
         QTemporaryDir folder;
         YorbDebugLog log(folder.path(), clock);
-        ElevenLabsTTSClient client(QStringLiteral("not a url"), fixedKey(std::nullopt), log, clock);
+        ElevenLabsTTSClient client(QStringLiteral("not a url"), fixedKey(std::nullopt), log, clock,
+                                   test::mediaLibrary());
         const auto result = test::finish(client.speak(QStringLiteral("hello")));
         ASSERT_TRUE(result.isFailure());
         EXPECT_EQ(result.error().domain, QStringLiteral("ElevenLabsTTS"));

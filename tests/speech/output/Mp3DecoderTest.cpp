@@ -1,7 +1,9 @@
 // Which decoder the media framework loads for a spoken reply, in a process of its own: the
+
 // framework reads the decoder preference once, when the first player starts it.
 #include "platform/Mp3DecoderPreference.h"
 #include "speech/output/SpeechAudioPlayer.h"
+#include "support/TestMediaLibrary.h"
 
 #include "support/FakeModelProxy.h"
 #include "support/TestDesktop.h"
@@ -19,7 +21,7 @@ TEST(Mp3Decoder, ASpokenReplyLoadsWithMpg123AndNoneOfFfmpegsLibraries)
     ASSERT_FALSE(mp3.isEmpty()) << "flite and lame make the test speech";
     Mp3DecoderPreference::apply();
 
-    SpeechAudioPlayer player(mp3);
+    SpeechAudioPlayer player(mp3, test::mediaLibrary());
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.loadState() != SpeechAudioPlayer::LoadState::loading; }, 30'000));
     ASSERT_EQ(player.loadState(), SpeechAudioPlayer::LoadState::loaded) << player.loadError().toStdString();
 

@@ -1,5 +1,7 @@
 #include "speech/output/OwnSpeech.h"
+
 #include "speech/output/QtSystemVoice.h"
+#include "support/TestMediaLibrary.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -13,7 +15,7 @@ using namespace kolvi;
 TEST(QtSystemVoiceDesktop, SpeaksWithTheInstalledEngine)
 {
     QStringList console;
-    QtSystemVoice voice([&](const QString& line) { console << line; });
+    QtSystemVoice voice([&](const QString& line) { console << line; }, test::mediaLibrary());
     voice.speak(QStringLiteral("Here is the answer, and it is a long one."));
     QTest::qWait(300);
     voice.speak(QStringLiteral("And another one."));
@@ -27,7 +29,7 @@ TEST(QtSystemVoiceDesktop, SpeaksWithTheInstalledEngine)
 TEST(QtSystemVoiceDesktop, AVoiceLetGoWhileSpeakingTakesNothingDownWithIt)
 {
     for (int wait : {0, 50, 400}) {
-        auto voice = std::make_unique<QtSystemVoice>([](const QString&) {});
+        auto voice = std::make_unique<QtSystemVoice>([](const QString&) {}, test::mediaLibrary());
         voice->speak(
             QStringLiteral("Sorry, something went wrong, and this sentence is long enough to still be playing."));
         QTest::qWait(wait);
@@ -41,7 +43,7 @@ TEST(QtSystemVoiceDesktop, AVoiceLetGoWhileSpeakingTakesNothingDownWithIt)
 // meeting transcriber can keep it out of what the other people say.
 TEST(QtSystemVoiceDesktop, OwnSpeechFollowsTheVoiceFromStartToEnd)
 {
-    QtSystemVoice voice([](const QString&) {});
+    QtSystemVoice voice([](const QString&) {}, test::mediaLibrary());
     OwnSpeech own;
     own.follow(voice);
     EXPECT_FALSE(own.isSpeaking());
@@ -55,7 +57,7 @@ TEST(QtSystemVoiceDesktop, OwnSpeechFollowsTheVoiceFromStartToEnd)
 TEST(QtSystemVoiceDesktop, TextsInQuickSuccessionFollowOneAnotherAndTakeNothingDown)
 {
     QStringList console;
-    QtSystemVoice voice([&](const QString& line) { console << line; });
+    QtSystemVoice voice([&](const QString& line) { console << line; }, test::mediaLibrary());
     for (int i = 0; i < 30; ++i) {
         voice.speak(QStringLiteral("Sorry, something went wrong."));
         QTest::qWait(50 + (i * 37) % 600); // gaps that land anywhere in the text before

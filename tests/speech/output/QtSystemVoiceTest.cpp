@@ -1,4 +1,5 @@
 #include "speech/output/QtSystemVoice.h"
+#include "support/TestMediaLibrary.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -13,11 +14,11 @@ TEST(QtSystemVoice, MissingEngineIsAConsoleLine)
     const struct {
         QString engine;
         MediaLibrary& library;
-    } cases[] = {{QStringLiteral("no-such-engine"), MediaLibrary::shared()}, {QStringLiteral("flite"), missing}};
+    } cases[] = {{QStringLiteral("no-such-engine"), test::mediaLibrary()}, {QStringLiteral("flite"), missing}};
     for (const auto& [engine, library] : cases) {
         SCOPED_TRACE(engine.toStdString());
         QStringList console;
-        QtSystemVoice voice([&](const QString& line) { console << line; }, {engine}, library);
+        QtSystemVoice voice([&](const QString& line) { console << line; }, library, {engine});
         voice.speak(QStringLiteral("Sorry, something went wrong."));
         voice.speak(QStringLiteral("Again."));
         ASSERT_EQ(console.size(), 2);

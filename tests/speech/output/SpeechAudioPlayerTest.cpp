@@ -10,7 +10,7 @@ using namespace kolvi;
 TEST(SpeechAudioPlayer, WithoutTheMediaLibraryLoadingFailsWithItsReason)
 {
     MediaLibrary missing(QStringLiteral("/nonexistent/kolvi-media.so"), [](const QString&) {});
-    SpeechAudioPlayer player(QByteArray(4096, '\0'), nullptr, missing);
+    SpeechAudioPlayer player(QByteArray(4096, '\0'), missing);
     QSignalSpy finished(&player, &SpeechAudioPlayer::loadFinished);
     EXPECT_EQ(player.loadState(), SpeechAudioPlayer::LoadState::loading);
     ASSERT_TRUE(finished.wait(10'000));

@@ -1,6 +1,7 @@
 // Playback of real MP3 replies on the test desktop's null sink "speaker".
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "support/FinishTask.h"
+#include "support/TestMediaLibrary.h"
 
 #include "support/FakeClock.h"
 #include "support/FakeModelProxy.h"
@@ -32,7 +33,7 @@ struct Fixture {
         : log(folder.path(), clock)
         , client(
               server.url(QStringLiteral("/tts")).toString(),
-              []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, log, clock)
+              []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, log, clock, test::mediaLibrary())
     {
     }
     QTemporaryDir folder;

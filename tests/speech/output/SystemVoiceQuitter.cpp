@@ -12,7 +12,7 @@ int runApplication(int& argc, char** argv)
 {
     QApplication app(argc, argv);
     const bool atOnce = QApplication::arguments().value(1) == QStringLiteral("at-once");
-    kolvi::QtSystemVoice voice;
+    kolvi::QtSystemVoice voice(kolvi::Console::print, kolvi::MediaLibrary::shared());
     voice.speak(QStringLiteral("Sorry, something went wrong, and this sentence is long enough to still be playing."));
     if (atOnce)
         QTimer::singleShot(0, &app, &QApplication::quit);

@@ -5,7 +5,7 @@
 #include "panel/kit/PanelDivider.h"
 #include "panel/pages/home/EqualizerBars.h"
 #include "panel/pages/home/TrackArtwork.h"
-#include "tools/SpotifyNowPlayingManager.h"
+#include "tools/services/SpotifyNowPlayingManager.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"

@@ -20,7 +20,7 @@
 #include "panel/shell/PanelAppearance.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "platform/AppConfig.h"
-#include "tools/YorbUpcomingEventsLoader.h"
+#include "tools/services/YorbUpcomingEventsLoader.h"
 #include "ui/PlainButton.h"
 
 #include <QEvent>
@@ -77,7 +77,9 @@ PanelDashboardContent::PanelDashboardContent(const PanelContext& context, QWidge
     const QString proxyBaseURL = AppConfig::value(AppConfig::ProxyBaseURL, QString());
     AuthManager& auth = m_context.authManager;
     auto* events = new YorbUpcomingEventsCard(
-        [&auth, proxyBaseURL] { return std::make_unique<YorbUpcomingEventsLoader>(proxyBaseURL, auth); },
+        [&auth, &clock = m_context.clock, proxyBaseURL] {
+            return std::make_unique<YorbUpcomingEventsLoader>(proxyBaseURL, auth, clock);
+        },
         [showPage = m_context.showPage] { showPage(PanelPageId::connections); }, 2, m_context.appearance,
         m_context.postPanelResize, m_context.clock);
     m_nowPlaying = new NowPlayingColumn(m_context.nowPlaying, events, m_context.clock);

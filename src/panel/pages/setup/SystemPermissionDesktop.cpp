@@ -10,7 +10,8 @@
 
 namespace kolvi {
 
-SystemPermissionDesktop::SystemPermissionDesktop() : m_microphone(std::make_shared<SystemDictationPermissions>())
+SystemPermissionDesktop::SystemPermissionDesktop()
+    : m_microphone(std::make_shared<SystemDictationPermissions>(MediaLibrary::shared()))
 {
 }
 

@@ -3,7 +3,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/TestDesktop.h"
-#include "tools/SpotifyNowPlayingManager.h"
+#include "tools/services/SpotifyNowPlayingManager.h"
 #include "ui/PlainButton.h"
 
 #include <QDBusObjectPath>

@@ -31,7 +31,7 @@ public:
     QString service() const { return m_service; }
 
 private:
-    SecretServiceKeychain m_keyring;
+    SecretServiceKeychain m_keyring{Clock::system()};
     QString m_service = kUserAPIKeysService + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128);
 };
 
@@ -44,7 +44,7 @@ TEST(OwnKeysKeyring, KeysRoundTripThroughTheDesktopKeyring)
 {
     KOLVI_REQUIRE(Keyring);
     ServiceOfItsOwn keyring;
-    SecretServiceKeychain plain;
+    SecretServiceKeychain plain(Clock::system());
     UserAPIKeys keys(keyring);
     {
         OwnKeysSection section(keys);

@@ -1,0 +1,94 @@
+#include "tools/desktop/FileAgentTools.h"
+
+#include "tools/desktop/FileTools.h"
+#include "tools/framework/StepSummaryText.h"
+#include "tools/framework/ToolDefinition.h"
+#include "tools/framework/ToolInput.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace kolvi {
+
+namespace {
+
+const QString unknownPath = QStringLiteral("unknown path");
+
+class ReadFileTool : public AgentTool {
+public:
+    QString name() const override { return QStringLiteral("read_file"); }
+
+    QJsonObject definition() const override
+    {
+        return ToolDefinition(QStringLiteral("read_file"),
+                              QStringLiteral("Read the complete text contents of a file on the user's computer. "
+                                             "Returns the file contents as a string. Works with code, config files, "
+                                             "documents, etc."))
+            .string(QStringLiteral("path"),
+                    QStringLiteral("Absolute path or tilde-relative path (e.g. ~/Desktop/notes.txt or "
+                                   "/home/yoren/project/main.swift)"))
+            .required({QStringLiteral("path")})
+            .build();
+    }
+
+    AgentToolModes modes() const override { return AgentToolModes::reading(); }
+
+    QString stepSummary(const QJsonObject& input) const override
+    {
+        return StepSummaryText::textOr(input, QStringLiteral("path"), unknownPath);
+    }
+
+    QCoro::Task<AgentToolExecutionResult> execute(AgentToolContext context) override
+    {
+        const std::optional<QString> path = ToolInput::nonEmptyText(context.input, QStringLiteral("path"));
+        if (!path)
+            co_return AgentToolExecutionResult::text(context.toolUseID, QStringLiteral("Missing 'path' parameter."),
+                                                     true);
+        co_return co_await QtConcurrent::run(&FileTools::readText, context.toolUseID, *path);
+    }
+};
+
+class WriteFileTool : public AgentTool {
+public:
+    QString name() const override { return QStringLiteral("write_file"); }
+
+    QJsonObject definition() const override
+    {
+        return ToolDefinition(QStringLiteral("write_file"),
+                              QStringLiteral("Write text content to a file on the user's computer. Creates the file "
+                                             "if it doesn't exist. Creates parent directories as needed. Overwrites "
+                                             "existing files — confirm with the user before overwriting something "
+                                             "important."))
+            .string(QStringLiteral("path"), QStringLiteral("Absolute path or tilde-relative path to the file to write"))
+            .string(QStringLiteral("content"), QStringLiteral("The complete text content to write to the file"))
+            .required({QStringLiteral("path"), QStringLiteral("content")})
+            .build();
+    }
+
+    AgentToolModes modes() const override { return AgentToolModes::acting(); }
+
+    QString stepSummary(const QJsonObject& input) const override
+    {
+        return QStringLiteral("→ ") + StepSummaryText::textOr(input, QStringLiteral("path"), unknownPath);
+    }
+
+    QCoro::Task<AgentToolExecutionResult> execute(AgentToolContext context) override
+    {
+        const std::optional<QString> path = ToolInput::nonEmptyText(context.input, QStringLiteral("path"));
+        const QJsonValue content = context.input.value(QStringLiteral("content"));
+        if (!path || !content.isString())
+            co_return AgentToolExecutionResult::text(context.toolUseID,
+                                                     QStringLiteral("Missing 'path' or 'content' parameter."), true);
+        co_return co_await QtConcurrent::run(&FileTools::writeText, context.toolUseID, *path, content.toString());
+    }
+};
+
+} // namespace
+
+void FileAgentTools::registerIn(AgentToolRegistry& registry)
+{
+    registry.add(std::make_unique<ReadFileTool>());
+    registry.add(std::make_unique<WriteFileTool>());
+}
+
+} // namespace kolvi

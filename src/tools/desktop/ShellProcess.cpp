@@ -1,0 +1,118 @@
+#include "tools/desktop/ShellProcess.h"
+
+#include "tools/desktop/ProcessGroupKill.h"
+#include "tools/framework/Utf8Text.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace kolvi {
+
+ShellProcess::ShellProcess(ShellSettings settings, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_settings(std::move(settings))
+    , m_clock(clock)
+{
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &ShellProcess::drain);
+    connect(&m_process, &QProcess::readyReadStandardError, this, &ShellProcess::drain);
+    connect(&m_process, &QProcess::finished, this, [this] {
+        m_outcome.status = m_process.exitCode(); // the signal number when a signal ended the shell
+        finish();
+    });
+    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        m_outcome.launchError = m_process.errorString();
+        finish();
+    });
+}
+
+ShellProcess::~ShellProcess()
+{
+    // Leaving the program with a command still running: end it and all it started, so QProcess
+    // does not wait on the shell.
+    if (m_process.state() != QProcess::NotRunning)
+        signalGroup(SIGKILL);
+}
+
+QProcessEnvironment ShellProcess::commandEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys()) {
+        if (name.startsWith(QLatin1StringView("KOLVI_")))
+            environment.remove(name);
+    }
+    return environment;
+}
+
+void ShellProcess::start(const QString& command)
+{
+    m_process.setProgram(m_settings.program);
+    m_process.setArguments({QStringLiteral("-l"), QStringLiteral("-c"), command});
+    m_process.setWorkingDirectory(QDir::homePath());
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    m_process.setProcessEnvironment(commandEnvironment());
+    // A session of its own: the command's processes form one group the watchdog can end, and
+    // nothing in it can reach the terminal the program was started from.
+    m_process.setChildProcessModifier([] { ::setsid(); });
+
+    m_terminate = m_clock.schedule(m_settings.timeout, this, [this] {
+        signalGroup(SIGTERM);
+        // The shell may end at the request while a member that ignores it lives on: the kill
+        // outlives the shell and this object.
+        ProcessGroupKill::schedule(m_clock, m_settings.killGrace, static_cast<pid_t>(m_process.processId()));
+    });
+    m_process.start(QIODevice::ReadOnly);
+}
+
+void ShellProcess::capture(CapturedStream& stream, const QByteArray& bytes) const
+{
+    if (stream.isFull) {
+        stream.droppedCharacters += Utf8Text::characterCount(bytes);
+        return;
+    }
+    const qsizetype room = m_settings.keptBytesPerStream - stream.kept.size();
+    if (bytes.size() <= room) {
+        stream.kept.append(bytes);
+        return;
+    }
+    stream.kept.append(bytes.constData(), room);
+    stream.isFull = true;
+    // A sequence cut at the limit would spoil the decoding of all that is kept.
+    const qsizetype cutSequence = Utf8Text::incompleteTail(stream.kept);
+    const QByteArray rest = stream.kept.right(cutSequence) + bytes.mid(room);
+    stream.kept.chop(cutSequence);
+    stream.droppedCharacters += Utf8Text::characterCount(rest);
+}
+
+void ShellProcess::drain()
+{
+    capture(m_outcome.standardOutput, m_process.readAllStandardOutput());
+    capture(m_outcome.standardError, m_process.readAllStandardError());
+}
+
+void ShellProcess::signalGroup(int signal)
+{
+    const qint64 pid = m_process.processId();
+    if (pid <= 0)
+        return;
+    // Before the child has made its own group, only the child itself can be reached.
+    if (::kill(-static_cast<pid_t>(pid), signal) != 0)
+        ::kill(static_cast<pid_t>(pid), signal);
+}
+
+void ShellProcess::finish()
+{
+    if (m_isFinished)
+        return;
+    m_isFinished = true;
+    m_terminate.cancel();
+    drain();
+    // Queued, so whoever waits may delete this object when it hears of the end.
+    QTimer::singleShot(0, this, &ShellProcess::finished);
+}
+
+} // namespace kolvi

@@ -1,0 +1,993 @@
+#include "tools/shellrisk/ShellCommandRisk.h"
+
+#include "tools/shellrisk/ShellCommandParser.h"
+#include "tools/shellrisk/ShellInlineCode.h"
+#include "tools/shellrisk/ShellInterpreters.h"
+#include "tools/shellrisk/ShellPaths.h"
+#include "tools/shellrisk/ShellWrappers.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+
+namespace kolvi {
+
+namespace {
+
+using Word = SimpleShellCommand::Word;
+using Words = QList<Word>;
+using Language = ShellInterpreters::Language;
+using Grammar = ShellWrappers::Grammar;
+
+// In the order their texts take precedence.
+enum Risk {
+    deletes,
+    removesFolder,
+    administrator,
+    disk,
+    overwrites,
+    erases,
+    permissions,
+    secrets,
+    unreadable,
+    riskCount
+};
+
+const std::array<const char*, riskCount> reasons{
+    "This command will permanently delete files.",
+    "This command will remove a directory.",
+    "This command runs with administrator privileges.",
+    "This command modifies disk volumes or irreversibly erases data.",
+    "This command will overwrite a file's contents using a shell redirect.",
+    "This command will erase a file's contents.",
+    "This command will recursively change file permissions.",
+    "This command reads your private keys or saved passwords.",
+    "This command runs code that can't be checked before it runs.",
+};
+
+// How deep code handed to a shell or a wrapper is followed: real commands nest two or three.
+constexpr int examinationLimit = 16;
+
+struct Invocation {
+    // Standard input comes from a pipe or a redirection.
+    bool inputFed = false;
+    // What find, xargs or parallel put in place of their data ("{}").
+    QString placeholder;
+    // It runs once for every file of a listing (find -exec, xargs): a change of mode reaches them all.
+    bool overEveryFile = false;
+};
+
+// Where a wrapper's options end, and what they give it to run.
+struct WrapperScan {
+    qsizetype command = 0;
+    Words lines;
+    bool runsNothing = false;
+    // An option said the remaining words are the command (xterm -e, gdb --args).
+    bool commandGiven = false;
+};
+
+bool isAssignment(const Word& word)
+{
+    static const QRegularExpression assignment(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\[[^]]*\\])?\\+?="));
+    return assignment.match(word.text).hasMatch();
+}
+
+bool isNullDevice(const Word& word)
+{
+    return word.text == u"/dev/null";
+}
+
+bool isOption(const Word& word)
+{
+    return word.text.size() > 1 && word.text.startsWith(u'-');
+}
+
+bool isShortCluster(const QString& text)
+{
+    return text.size() > 1 && text.startsWith(u'-') && !text.startsWith(u"--");
+}
+
+bool hasOption(const Words& arguments, QChar letter, const QString& longName)
+{
+    return std::any_of(arguments.begin(), arguments.end(), [&](const Word& word) {
+        return (!letter.isNull() && isShortCluster(word.text) && word.text.contains(letter))
+            || (!longName.isEmpty()
+                && (word.text == QStringLiteral("--") + longName
+                    || word.text.startsWith(QStringLiteral("--") + longName + u'=')));
+    });
+}
+
+// The words that are no options, up to the end or a "--" after which all are.
+Words operands(const Words& arguments)
+{
+    Words found;
+    bool optionsEnded = false;
+    for (const Word& word : arguments) {
+        if (!optionsEnded && word.text == u"--")
+            optionsEnded = true;
+        else if (optionsEnded || !isOption(word))
+            found.append(word);
+    }
+    return found;
+}
+
+// The argument of the option at `k`: what follows "=" or the letter, else the next word.
+std::optional<Word> optionValue(const Words& words, qsizetype& k, qsizetype valueStart)
+{
+    const QString& text = words[k].text;
+    if (valueStart < text.size()) {
+        Word value = words[k];
+        value.text = text.mid(valueStart);
+        return value;
+    }
+    if (k + 1 >= words.size())
+        return std::nullopt;
+    return words[++k];
+}
+
+// ">" and its kin replace what the target holds; ">>" appends, and ">&2" names a descriptor.
+bool replacesContents(const SimpleShellCommand::Redirection& redirection)
+{
+    static const QRegularExpression descriptor(QStringLiteral("^[0-9]*-?$"));
+    const QString& op = redirection.op;
+    return op == u">" || op == u">|" || op == u"&>"
+        || (op == u">&" && !descriptor.match(redirection.target.text).hasMatch());
+}
+
+bool writes(const SimpleShellCommand::Redirection& redirection)
+{
+    return replacesContents(redirection) || redirection.op == u">>" || redirection.op == u"&>>"
+        || redirection.op == u"<>";
+}
+
+QString commandName(const QString& word)
+{
+    return word.mid(word.lastIndexOf(u'/') + 1);
+}
+
+bool isBlockDevice(const QString& path)
+{
+    static const QRegularExpression device(QStringLiteral("^/dev/(sd|hd|vd|xvd|nvme|mmcblk|loop|dm-|md|disk/)"));
+    return device.match(path).hasMatch();
+}
+
+// A setting of git's whose value it runs, or that brings in settings from elsewhere.
+bool gitSettingRunsCommand(const QString& key)
+{
+    static const QRegularExpression runs(QStringLiteral(
+        "^(core\\.(hookspath|fsmonitor|sshcommand|pager|editor|askpass|gitproxy)|sequence\\.editor|include\\.path"
+        "|includeif\\..*|pager\\..*|credential\\.(.*\\.)?helper|gpg\\.(.*\\.)?program|diff\\..*\\.(command|textconv)"
+        "|merge\\..*\\.driver|filter\\..*\\.(clean|smudge|process)|uploadpack\\.packobjectshook"
+        "|remote\\..*\\.(uploadpack|receivepack|vcs)|protocol\\..*allow|(web|browser\\..*)\\.(browser|cmd|path)"
+        "|(difftool|mergetool|man)\\..*\\.(cmd|path)|sendemail\\..*|core\\.alternaterefscommand)$"));
+    return runs.match(key.toLower()).hasMatch();
+}
+
+class Examination {
+public:
+    void examineLine(const QString& line);
+    std::optional<QString> reason() const;
+
+private:
+    // Counts how deep the examination follows code handed on; past the limit it reads no further.
+    class Deeper {
+    public:
+        explicit Deeper(Examination& examination) : m_examination(examination)
+        {
+            m_tooDeep = ++m_examination.m_depth > examinationLimit;
+            if (m_tooDeep)
+                m_examination.m_found.set(unreadable);
+        }
+        ~Deeper() { --m_examination.m_depth; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+        bool tooDeep() const { return m_tooDeep; }
+
+    private:
+        Examination& m_examination;
+        bool m_tooDeep = false;
+    };
+
+    void examine(const SimpleShellCommand& command);
+    void examineCode(const Word& code);
+    void examineWordsAsCode(const Words& words);
+    void examineAssignment(const Word& word);
+    void examineInvocation(const Words& words, qsizetype at, Invocation invocation);
+    std::optional<qsizetype> examineWrapper(const QString& name, const Grammar& grammar, const Words& words,
+                                            qsizetype at, Invocation& invocation);
+    WrapperScan scanWrapper(const Grammar& grammar, const Words& words, qsizetype at) const;
+    qsizetype afterEnvironment(const Words& words, qsizetype at);
+    void examineCommand(const QString& name, const Words& words, qsizetype at, const Invocation& invocation);
+    void examineCategories(const QString& name, const Words& arguments, const Invocation& invocation);
+    void examineOptionWrites(const QString& name, const Words& arguments);
+    void examineBuiltin(const QString& name, const Words& arguments);
+    void examineSecretStores(const QString& name, const Words& arguments);
+    void examineFind(const Words& words, qsizetype at);
+    void examineGit(const Words& arguments);
+    void examineSed(const Words& arguments);
+    void examineAwk(const Words& arguments);
+    void examineInterpreter(const Language& language, const Words& words, qsizetype at, const Invocation& invocation);
+    void examineProgramFile(const Word& file);
+    void examineSshSettings(const Words& options);
+
+    void noteWrite(const Word& target, std::optional<Risk> replacing = std::nullopt);
+    bool isUnseenProgram(const Word& word) const;
+
+    std::bitset<riskCount> m_found;
+    QSet<QString> m_written;
+    int m_depth = 0;
+};
+
+void Examination::examineLine(const QString& line)
+{
+    const Deeper deeper(*this);
+    if (deeper.tooDeep())
+        return;
+    const ShellCommandParser::Result parsed = ShellCommandParser::parse(line);
+    if (!parsed.complete || parsed.expandsPrompt)
+        m_found.set(unreadable);
+    for (const SimpleShellCommand& command : parsed.commands)
+        examine(command);
+}
+
+std::optional<QString> Examination::reason() const
+{
+    for (int risk = 0; risk < riskCount; ++risk) {
+        if (m_found.test(risk))
+            return QString::fromUtf8(reasons[risk]);
+    }
+    return std::nullopt;
+}
+
+void Examination::examine(const SimpleShellCommand& command)
+{
+    bool inputFed = command.inputFromPipe;
+    for (const SimpleShellCommand::Redirection& redirection : command.redirections) {
+        if (writes(redirection))
+            noteWrite(redirection.target, replacesContents(redirection) ? std::optional(overwrites) : std::nullopt);
+        else if (ShellPaths::holdsSecrets(redirection.target.text))
+            m_found.set(secrets);
+        inputFed = inputFed || redirection.op.startsWith(u'<');
+    }
+    const Words& words = command.words;
+    qsizetype at = 0;
+    while (at < words.size()) {
+        const QString& text = words[at].text;
+        if (text == u"function") {
+            at += 2;
+        } else if (ShellCommandParser::isKeyword(text) && text != u"time") {
+            ++at;
+        } else if (isAssignment(words[at])) {
+            examineAssignment(words[at]);
+            ++at;
+        } else {
+            break;
+        }
+    }
+    examineInvocation(words, at, {inputFed, {}, false});
+}
+
+// Words a program joins into one line for a shell (ssh, parallel, git submodule foreach).
+void Examination::examineWordsAsCode(const Words& words)
+{
+    QStringList texts;
+    bool expands = false;
+    for (const Word& word : words) {
+        texts.append(word.text);
+        expands = expands || word.expands;
+    }
+    examineCode({texts.join(u' '), false, expands});
+}
+
+// Code the line hands to a shell: read as the line itself is, unless the outer shell fills it in.
+void Examination::examineCode(const Word& code)
+{
+    if (code.expands)
+        m_found.set(unreadable);
+    else
+        examineLine(code.text);
+}
+
+void Examination::examineAssignment(const Word& word)
+{
+    // Variables whose value the shell, the loader or git runs, or that switch on what runs code.
+    static const QSet<QString> runsValue{"BASH_ENV",
+                                         "ENV",
+                                         "PROMPT_COMMAND",
+                                         "PS0",
+                                         "PS4",
+                                         "SHELLOPTS",
+                                         "BASHOPTS",
+                                         "LD_PRELOAD",
+                                         "LD_AUDIT",
+                                         "GIT_EXEC_PATH",
+                                         "GIT_CONFIG_PARAMETERS",
+                                         "GIT_CONFIG_COUNT",
+                                         "GIT_CONFIG_GLOBAL",
+                                         "GIT_CONFIG_SYSTEM",
+                                         "GIT_TEMPLATE_DIR"};
+    // Variables that name a command line some program runs.
+    static const QSet<QString> commandValue{
+        "PAGER",           "GIT_PAGER",        "MANPAGER",          "SYSTEMD_PAGER",
+        "EDITOR",          "VISUAL",           "GIT_EDITOR",        "GIT_SEQUENCE_EDITOR",
+        "GIT_SSH_COMMAND", "GIT_SSH",          "GIT_EXTERNAL_DIFF", "GIT_ASKPASS",
+        "SSH_ASKPASS",     "SUDO_ASKPASS",     "LESSOPEN",          "LESSCLOSE",
+        "BROWSER",         "GIT_PROXY_COMMAND"};
+    const qsizetype equals = word.text.indexOf(u'=');
+    QString name = word.text.left(equals);
+    name = name.left(name.indexOf(u'[')).remove(u'+');
+    Word value = word;
+    value.text = word.text.mid(equals + 1);
+    if (runsValue.contains(name) || name.startsWith(QStringLiteral("BASH_FUNC_")))
+        m_found.set(unreadable);
+    else if (commandValue.contains(name))
+        examineCode(value);
+}
+
+bool Examination::isUnseenProgram(const Word& word) const
+{
+    return word.substitutes || ShellPaths::isStream(word.text) || m_written.contains(ShellPaths::normalized(word.text));
+}
+
+void Examination::noteWrite(const Word& target, std::optional<Risk> replacing)
+{
+    if (isNullDevice(target) || target.text == u"-" || target.text.startsWith(QStringLiteral("/dev/std")))
+        return;
+    m_written.insert(ShellPaths::normalized(target.text));
+    if (ShellPaths::runsLater(target.text))
+        m_found.set(unreadable);
+    if (isBlockDevice(target.text))
+        m_found.set(disk);
+    else if (replacing)
+        m_found.set(*replacing);
+}
+
+void Examination::examineInvocation(const Words& words, qsizetype at, Invocation invocation)
+{
+    const Deeper deeper(*this);
+    if (deeper.tooDeep())
+        return;
+    while (at < words.size()) {
+        const Word& word = words[at];
+        if (word.expands || word.globs || isUnseenProgram(word)
+            || (!invocation.placeholder.isEmpty() && word.text.contains(invocation.placeholder))) {
+            m_found.set(unreadable);
+            return;
+        }
+        const QString name = commandName(word.text);
+        if (name == u"env") {
+            at = afterEnvironment(words, at);
+            continue;
+        }
+        const Grammar* grammar = ShellWrappers::find(name);
+        if (!grammar) {
+            examineCommand(name, words, at, invocation);
+            return;
+        }
+        const std::optional<qsizetype> wrapped = examineWrapper(name, *grammar, words, at, invocation);
+        if (!wrapped)
+            return;
+        at = *wrapped;
+    }
+}
+
+// The index of the command env runs, past its options and the variables it sets.
+qsizetype Examination::afterEnvironment(const Words& words, qsizetype at)
+{
+    const Grammar& grammar = *ShellWrappers::find(QStringLiteral("env"));
+    qsizetype command = scanWrapper(grammar, words, at).command;
+    if (hasOption(words.mid(at + 1, command - at - 1), u'S', QStringLiteral("split-string"))) {
+        m_found.set(unreadable);
+        return words.size();
+    }
+    while (command < words.size() && isAssignment(words[command]))
+        examineAssignment(words[command++]);
+    return command;
+}
+
+WrapperScan Examination::scanWrapper(const Grammar& grammar, const Words& words, qsizetype at) const
+{
+    WrapperScan scan;
+    qsizetype i = at + 1;
+    if (!grammar.subcommands.isEmpty()) {
+        while (i < words.size() && isOption(words[i]))
+            ++i;
+        if (i >= words.size() || !grammar.subcommands.contains(words[i].text)) {
+            scan.runsNothing = true;
+            return scan;
+        }
+        ++i;
+    }
+    int operandsLeft = grammar.operands;
+    for (;;) {
+        while (i < words.size()) {
+            const QString& text = words[i].text;
+            if (text == u"--") {
+                ++i;
+                scan.commandGiven = grammar.commandOptions.contains(text);
+                break;
+            }
+            if (!isOption(words[i]))
+                break;
+            if (text.startsWith(u"--")) {
+                const QString name = text.mid(2).section(u'=', 0, 0);
+                const bool inline_ = text.contains(u'=');
+                if (grammar.lineOptions.contains(name)) {
+                    if (const std::optional<Word> value =
+                            optionValue(words, i, inline_ ? name.size() + 3 : text.size()))
+                        scan.lines.append(*value);
+                } else if (grammar.commandOptions.contains(name)) {
+                    scan.command = i + 1;
+                    scan.commandGiven = true;
+                    return scan;
+                } else {
+                    scan.runsNothing = scan.runsNothing || grammar.noCommandOptions.contains(name);
+                    if (!inline_ && grammar.argumentOptions.contains(name))
+                        ++i;
+                }
+                ++i;
+                continue;
+            }
+            const qsizetype option = i;
+            for (qsizetype k = 1; k < text.size(); ++k) {
+                const QChar c = text[k];
+                if (grammar.lineLetters.contains(c)) {
+                    if (const std::optional<Word> value = optionValue(words, i, k + 1))
+                        scan.lines.append(*value);
+                    break;
+                }
+                if (grammar.commandLetters.contains(c)) {
+                    scan.command = option + 1;
+                    scan.commandGiven = true;
+                    return scan;
+                }
+                scan.runsNothing = scan.runsNothing || grammar.noCommandLetters.contains(c);
+                if (grammar.argumentLetters.contains(c)) {
+                    if (k == text.size() - 1)
+                        ++i;
+                    break;
+                }
+            }
+            ++i;
+        }
+        if (operandsLeft == 0 || i >= words.size())
+            break;
+        --operandsLeft;
+        ++i;
+    }
+    scan.command = std::min(i, words.size());
+    return scan;
+}
+
+// The index of the command the wrapper at `at` runs; nothing when the examination ends here.
+std::optional<qsizetype> Examination::examineWrapper(const QString& name, const Grammar& grammar, const Words& words,
+                                                     qsizetype at, Invocation& invocation)
+{
+    using Runs = ShellWrappers::Runs;
+    const WrapperScan scan = scanWrapper(grammar, words, at);
+    const Words options = words.mid(at + 1, std::max<qsizetype>(0, scan.command - at - 1));
+    if (grammar.administrator)
+        m_found.set(administrator);
+    for (const Word& line : scan.lines)
+        examineCode(line);
+    if (name == u"ssh")
+        examineSshSettings(options);
+    if (grammar.runs == Runs::optionsOnly) {
+        examineCommand(name, words, at, invocation);
+        if (!scan.commandGiven)
+            return std::nullopt;
+    } else {
+        if (std::any_of(options.begin(), options.end(), [](const Word& w) { return ShellPaths::holdsSecrets(w.text); }))
+            m_found.set(secrets);
+    }
+    if (scan.runsNothing && !scan.commandGiven)
+        return std::nullopt;
+    if (grammar.runs == Runs::unseen) {
+        m_found.set(unreadable);
+        return std::nullopt;
+    }
+    if (grammar.runs == Runs::line) {
+        Words line = words.mid(scan.command);
+        const auto inputs = std::find_if(line.begin(), line.end(),
+                                         [](const Word& w) { return w.text.startsWith(QStringLiteral(":::")); });
+        line.erase(inputs, line.end());
+        // With no command of its own, it runs what its input or arguments give it; ssh its input.
+        if (line.isEmpty() && (name == u"parallel" || (invocation.inputFed && name != u"watch")))
+            m_found.set(unreadable);
+        if (line.isEmpty())
+            return std::nullopt;
+        if (name == u"parallel" && line.first().text.contains(u'{'))
+            m_found.set(unreadable);
+        examineWordsAsCode(line);
+        return std::nullopt;
+    }
+    if (name == u"xargs") {
+        // The command reads nothing from xargs' input; that input becomes its arguments.
+        invocation.inputFed = false;
+        invocation.overEveryFile = true;
+        for (qsizetype k = 0; k < options.size(); ++k) {
+            const QString& text = options[k].text;
+            if (text == u"-I" || text == u"--replace")
+                invocation.placeholder = text == u"-I" ? options.value(k + 1).text : QStringLiteral("{}");
+            else if (text.startsWith(u"-I") || text.startsWith(u"-i"))
+                invocation.placeholder = text.size() > 2 ? text.mid(2) : QStringLiteral("{}");
+            else if (text.startsWith(u"--replace="))
+                invocation.placeholder = text.section(u'=', 1);
+        }
+    }
+    return scan.command;
+}
+
+void Examination::examineSshSettings(const Words& options)
+{
+    static const QRegularExpression runs(
+        QStringLiteral("^\\s*(ProxyCommand|LocalCommand|KnownHostsCommand|RemoteCommand)\\s*[= ]\\s*(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    for (qsizetype k = 0; k < options.size(); ++k) {
+        if (!options[k].text.startsWith(QStringLiteral("-o")))
+            continue;
+        const std::optional<Word> setting = optionValue(options, k, 2);
+        if (!setting)
+            continue;
+        const QRegularExpressionMatch match = runs.match(setting->text);
+        if (match.hasMatch())
+            examineCode({match.captured(2), false, setting->expands});
+    }
+}
+
+void Examination::examineCommand(const QString& name, const Words& words, qsizetype at, const Invocation& invocation)
+{
+    // Programs that only name the files they are given, or change their mode, without reading them.
+    static const QSet<QString> namesOnly{"ls",       "stat",     "chmod", "chown", "chgrp",    "mkdir",   "test",
+                                         "[",        "cd",       "du",    "touch", "file",     "echo",    "printf",
+                                         "realpath", "readlink", "rm",    "rmdir", "basename", "dirname", "unlink"};
+    const Words arguments = words.mid(at + 1);
+    if (!namesOnly.contains(name) && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
+            return ShellPaths::holdsSecrets(w.text);
+        }))
+        m_found.set(secrets);
+    examineCategories(name.toLower(), arguments, invocation);
+    examineOptionWrites(name, arguments);
+    examineBuiltin(name, arguments);
+    examineSecretStores(name, arguments);
+    if (name == u"find")
+        examineFind(words, at);
+    else if (name == u"git")
+        examineGit(arguments);
+    else if (name == u"sed")
+        examineSed(arguments);
+    else if (name.endsWith(QStringLiteral("awk")))
+        examineAwk(arguments);
+    else if (const std::optional<Language> language = ShellInterpreters::find(name))
+        examineInterpreter(*language, words, at, invocation);
+}
+
+// The Part's own categories, by the name of the command.
+void Examination::examineCategories(const QString& name, const Words& arguments, const Invocation& invocation)
+{
+    static const QStringList disks{"dd", "mke2fs", "wipefs", "blkdiscard", "shred", "diskutil"};
+    static const QStringList permissionChanges{"chmod", "chown", "chgrp"};
+    const auto anyArgument = [&](const auto& test) { return std::any_of(arguments.begin(), arguments.end(), test); };
+
+    if (name == u"rm" || name == u"unlink" || (name == u"mv" && anyArgument(isNullDevice)))
+        m_found.set(deletes);
+    else if (name == u"rmdir")
+        m_found.set(removesFolder);
+    else if (name == u"su" || name == u"sudoedit")
+        m_found.set(administrator);
+    else if (disks.contains(name) || name.startsWith(u"mkfs"))
+        m_found.set(disk);
+    else if (name == u"truncate"
+             || (name == u"cp"
+                 && std::any_of(arguments.begin(), arguments.end() - std::min<qsizetype>(1, arguments.size()),
+                                isNullDevice)))
+        m_found.set(erases);
+    else if (permissionChanges.contains(name)) {
+        const auto optionsEnd =
+            std::find_if(arguments.begin(), arguments.end(), [](const Word& w) { return w.text == u"--"; });
+        if (invocation.overEveryFile || std::any_of(arguments.begin(), optionsEnd, [](const Word& w) {
+                return w.text == u"--recursive" || (isShortCluster(w.text) && w.text.contains(u'R'));
+            }))
+            m_found.set(permissions);
+    }
+}
+
+// Programs that delete, overwrite or write files through an option or a target, whatever their name.
+void Examination::examineOptionWrites(const QString& name, const Words& arguments)
+{
+    const Words files = operands(arguments);
+    const auto valueOf = [&](QChar letter, const QString& longName) -> std::optional<Word> {
+        for (qsizetype k = 0; k < arguments.size(); ++k) {
+            const QString& text = arguments[k].text;
+            if (text == QStringLiteral("--") + longName || (isShortCluster(text) && text.endsWith(letter)))
+                return arguments.value(k + 1);
+            if (text.startsWith(QStringLiteral("--") + longName + u'='))
+                return Word{text.section(u'=', 1), arguments[k].quoted, arguments[k].expands};
+            if (!letter.isNull() && text.size() > 2 && text.startsWith(QStringLiteral("-") + letter))
+                return Word{text.mid(2), arguments[k].quoted, arguments[k].expands};
+        }
+        return std::nullopt;
+    };
+    const auto destination = [&]() -> std::optional<Word> {
+        if (std::optional<Word> directory = valueOf(u't', QStringLiteral("target-directory")))
+            return directory;
+        return files.size() >= 2 ? std::optional(files.last()) : std::nullopt;
+    };
+    const auto urlNames = [&] {
+        for (const Word& file : files) {
+            if (file.text.contains(QStringLiteral("://")))
+                noteWrite({commandName(file.text.section(u'?', 0, 0)), false, file.expands});
+        }
+    };
+
+    const bool deletesSources =
+        (name == u"rsync"
+         && std::any_of(arguments.begin(), arguments.end(),
+                        [](const Word& w) {
+                            return w.text.startsWith(QStringLiteral("--del")) || w.text == u"--remove-source-files";
+                        }))
+        || (name == u"tar" && hasOption(arguments, {}, QStringLiteral("remove-files")))
+        || (name == u"zip" && hasOption(arguments, u'm', QStringLiteral("move")));
+    if (deletesSources)
+        m_found.set(deletes);
+    else if (name == u"fallocate"
+             && (hasOption(arguments, u'p', QStringLiteral("punch-hole"))
+                 || hasOption(arguments, u'c', QStringLiteral("collapse-range"))
+                 || hasOption(arguments, u'z', QStringLiteral("zero-range"))))
+        m_found.set(erases);
+    else if (name == u"tee" || name == u"sponge") {
+        const bool appends = hasOption(arguments, u'a', QStringLiteral("append"));
+        for (const Word& file : files)
+            noteWrite(file, appends ? std::nullopt : std::optional(erases));
+    } else if (name == u"install" && !hasOption(arguments, u'd', QStringLiteral("directory"))) {
+        if (const std::optional<Word> target = destination())
+            noteWrite(*target, erases);
+    } else if (name == u"ln") {
+        const bool force = hasOption(arguments, u'f', QStringLiteral("force"));
+        if (const std::optional<Word> target = destination())
+            noteWrite(*target, force ? std::optional(erases) : std::nullopt);
+    } else if (name == u"cp" || name == u"mv" || name == u"rsync" || name == u"scp") {
+        if (const std::optional<Word> target = destination())
+            noteWrite(*target);
+    } else if (name == u"dd") {
+        for (const Word& argument : arguments) {
+            if (argument.text.startsWith(QStringLiteral("of=")))
+                noteWrite({argument.text.mid(3), argument.quoted, argument.expands}, erases);
+        }
+    } else if (name == u"sort") {
+        if (const std::optional<Word> output = valueOf(u'o', QStringLiteral("output")))
+            noteWrite(*output, erases);
+    } else if (name == u"wget") {
+        const std::optional<Word> output = valueOf(u'O', QStringLiteral("output-document"));
+        if (output)
+            noteWrite(*output, erases);
+        else
+            urlNames();
+    } else if (name == u"curl") {
+        if (const std::optional<Word> output = valueOf(u'o', QStringLiteral("output")))
+            noteWrite(*output);
+        if (hasOption(arguments, u'O', QStringLiteral("remote-name")))
+            urlNames();
+    }
+}
+
+// Shell builtins that run code given to them now or later, or change what a command name runs.
+void Examination::examineBuiltin(const QString& name, const Words& arguments)
+{
+    static const QStringList unreadableCode{"eval", "source", "."};
+    static const QStringList declarations{"export", "declare", "typeset", "local", "readonly"};
+    // trap ACTION SIGNAL… runs ACTION later; "-" and "" only reset or ignore.
+    const bool setsTrap =
+        name == u"trap" && arguments.size() >= 2 && !arguments[0].text.startsWith(u'-') && !arguments[0].text.isEmpty();
+    if (unreadableCode.contains(name) || setsTrap
+        || ((name == u"mapfile" || name == u"readarray") && hasOption(arguments, u'C', {}))
+        || (name == u"enable" && hasOption(arguments, u'f', {})) || (name == u"hash" && hasOption(arguments, u'p', {}))
+        || (name == u"shopt" && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
+                return w.text == u"expand_aliases";
+            }))) {
+        m_found.set(unreadable);
+    } else if (name == u"alias") {
+        for (const Word& argument : arguments) {
+            if (argument.text.contains(u'='))
+                examineCode({argument.text.section(u'=', 1), argument.quoted, argument.expands});
+        }
+    } else if (declarations.contains(name)) {
+        for (const Word& argument : arguments) {
+            if (isAssignment(argument))
+                examineAssignment(argument);
+        }
+    }
+}
+
+void Examination::examineSecretStores(const QString& name, const Words& arguments)
+{
+    static const QStringList stores{"secret-tool", "kwallet-query", "kwalletcli", "gopass"};
+    static const QStringList buses{"gdbus", "dbus-send", "busctl", "qdbus", "qdbus6", "dbus"};
+    const auto mentionsKeyring = [](const Word& w) {
+        return w.text.contains(QStringLiteral("org.freedesktop.secrets"))
+            || w.text.contains(QStringLiteral("org.freedesktop.Secret"))
+            || w.text.contains(QStringLiteral("org/freedesktop/secrets"))
+            || w.text.contains(QStringLiteral("kwalletd"));
+    };
+    if (stores.contains(name) || (name == u"pass" && !arguments.isEmpty())
+        || (buses.contains(name) && std::any_of(arguments.begin(), arguments.end(), mentionsKeyring))
+        || ((name == u"gpg" || name == u"gpg2")
+            && (hasOption(arguments, u'd', QStringLiteral("decrypt"))
+                || hasOption(arguments, {}, QStringLiteral("export-secret-keys"))
+                || hasOption(arguments, {}, QStringLiteral("export-secret-subkeys")))))
+        m_found.set(secrets);
+}
+
+void Examination::examineFind(const Words& words, qsizetype at)
+{
+    static const QStringList actions{"-exec", "-execdir", "-ok", "-okdir"};
+    static const QStringList writers{"-fprint", "-fprint0", "-fprintf", "-fls"};
+    for (qsizetype k = at + 1; k < words.size(); ++k) {
+        if (words[k].text == u"-delete")
+            m_found.set(deletes);
+        if (writers.contains(words[k].text) && k + 1 < words.size())
+            noteWrite(words[k + 1], erases);
+        if (!actions.contains(words[k].text))
+            continue;
+        qsizetype end = k + 1;
+        while (end < words.size() && words[end].text != u";" && words[end].text != u"+")
+            ++end;
+        examineInvocation(words.mid(k + 1, end - k - 1), 0, {false, QStringLiteral("{}"), true});
+        k = end;
+    }
+}
+
+void Examination::examineGit(const Words& arguments)
+{
+    qsizetype k = 0;
+    for (; k < arguments.size() && isOption(arguments[k]); ++k) {
+        const QString& text = arguments[k].text;
+        if (text == u"-c" && k + 1 < arguments.size()) {
+            const Word& setting = arguments[++k];
+            const QString key = setting.text.section(u'=', 0, 0);
+            const Word value{setting.text.section(u'=', 1), setting.quoted, setting.expands};
+            if (key.toLower().startsWith(QStringLiteral("alias.")) && value.text.startsWith(u'!'))
+                examineCode({value.text.mid(1), value.quoted, value.expands});
+            else if (gitSettingRunsCommand(key))
+                m_found.set(unreadable);
+        } else if (text.startsWith(QStringLiteral("--exec-path=")) || text == u"--config-env") {
+            m_found.set(unreadable);
+        } else if (text == u"-C" || text == u"--git-dir" || text == u"--work-tree" || text == u"--namespace") {
+            ++k;
+        }
+    }
+    if (k >= arguments.size())
+        return;
+    const QString subcommand = arguments[k].text;
+    const Words rest = arguments.mid(k + 1);
+    const Words restOperands = operands(rest);
+    if (subcommand == u"clean") {
+        if (hasOption(rest, u'f', QStringLiteral("force")) && !hasOption(rest, u'n', QStringLiteral("dry-run")))
+            m_found.set(deletes);
+    } else if (subcommand == u"config" && !restOperands.isEmpty()) {
+        const QString key = restOperands.first().text;
+        const QString value = restOperands.value(1).text;
+        if (key.toLower().startsWith(QStringLiteral("alias.")) && value.startsWith(u'!'))
+            examineCode({value.mid(1), false, restOperands.value(1).expands});
+        else if (restOperands.size() >= 2 && gitSettingRunsCommand(key))
+            m_found.set(unreadable);
+    } else if (subcommand == u"rebase" || subcommand == u"difftool") {
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            const QString& text = rest[i].text;
+            if (text == u"-x" || text == u"--exec" || text == u"--extcmd")
+                examineCode(rest.value(i + 1));
+            else if (text.startsWith(QStringLiteral("--exec=")) || text.startsWith(QStringLiteral("--extcmd=")))
+                examineCode({text.section(u'=', 1), rest[i].quoted, rest[i].expands});
+        }
+    } else if (subcommand == u"bisect" && !rest.isEmpty() && rest.first().text == u"run") {
+        examineInvocation(rest, 1, {});
+    } else if (subcommand == u"submodule" && restOperands.value(0).text == u"foreach") {
+        examineWordsAsCode(restOperands.mid(1));
+    } else if (subcommand == u"filter-branch") {
+        m_found.set(unreadable);
+    }
+}
+
+void Examination::examineSed(const Words& arguments)
+{
+    Words scripts;
+    Words files;
+    bool scriptGiven = false;
+    bool inPlace = false;
+    bool optionsEnded = false;
+    for (qsizetype k = 0; k < arguments.size(); ++k) {
+        const QString& text = arguments[k].text;
+        if (optionsEnded || !isOption(arguments[k])) {
+            (scriptGiven ? files : scripts).append(arguments[k]);
+            scriptGiven = true;
+        } else if (text == u"--") {
+            optionsEnded = true;
+        } else if (text.startsWith(QStringLiteral("--expression"))) {
+            if (const std::optional<Word> script = optionValue(arguments, k, text.contains(u'=') ? 13 : text.size()))
+                scripts.append(*script);
+            scriptGiven = true;
+        } else if (text.startsWith(QStringLiteral("--file"))) {
+            if (const std::optional<Word> file = optionValue(arguments, k, text.contains(u'=') ? 7 : text.size()))
+                examineProgramFile(*file);
+            scriptGiven = true;
+        } else if (text.startsWith(QStringLiteral("--in-place"))) {
+            inPlace = true;
+        } else if (isShortCluster(text)) {
+            for (qsizetype letter = 1; letter < text.size(); ++letter) {
+                const QChar c = text[letter];
+                if (c == u'i') {
+                    inPlace = true;
+                    break;
+                }
+                if (c == u'e' || c == u'f' || c == u'l') {
+                    const std::optional<Word> value = optionValue(arguments, k, letter + 1);
+                    if (value && c == u'e')
+                        scripts.append(*value);
+                    else if (value && c == u'f')
+                        examineProgramFile(*value);
+                    scriptGiven = scriptGiven || c != u'l';
+                    break;
+                }
+            }
+        }
+    }
+    for (const Word& script : scripts) {
+        if (script.expands) {
+            m_found.set(unreadable);
+            continue;
+        }
+        const ShellInlineCode::SedEffects effects = ShellInlineCode::sed(script.text);
+        if (effects.runsCommands)
+            m_found.set(unreadable);
+        for (const QString& written : effects.writes)
+            noteWrite({written, false, false}, erases);
+    }
+    if (inPlace) {
+        for (const Word& file : files)
+            noteWrite(file, erases);
+    }
+}
+
+void Examination::examineAwk(const Words& arguments)
+{
+    std::optional<Word> program;
+    bool programGiven = false;
+    for (qsizetype k = 0; k < arguments.size(); ++k) {
+        const QString& text = arguments[k].text;
+        if (text == u"--") {
+            if (!programGiven)
+                program = arguments.value(k + 1);
+            break;
+        }
+        if (!isOption(arguments[k])) {
+            if (!programGiven)
+                program = arguments[k];
+            break;
+        }
+        const QString name = text.mid(text.startsWith(u"--") ? 2 : 1).section(u'=', 0, 0);
+        const qsizetype valueStart = text.contains(u'=') ? text.indexOf(u'=') + 1 : text.size();
+        if (name == u"f" || name == u"file") {
+            if (const std::optional<Word> file = optionValue(arguments, k, valueStart))
+                examineProgramFile(*file);
+            programGiven = true;
+        } else if (name == u"e" || name == u"source") {
+            program = optionValue(arguments, k, valueStart);
+            programGiven = true;
+        } else if (name == u"l" || name == u"load" || name == u"i" || name == u"include" || name == u"E"
+                   || name == u"exec") {
+            m_found.set(unreadable);
+        } else if (name == u"v" || name == u"F" || name == u"assign" || name == u"field-separator") {
+            optionValue(arguments, k, valueStart);
+        }
+    }
+    if (program && (program->expands || ShellInlineCode::awkReachesOutside(program->text)))
+        m_found.set(unreadable);
+}
+
+void Examination::examineProgramFile(const Word& file)
+{
+    if (file.text == u"-" || isUnseenProgram(file))
+        m_found.set(unreadable);
+}
+
+void Examination::examineInterpreter(const Language& language, const Words& words, qsizetype at,
+                                     const Invocation& invocation)
+{
+    using Code = ShellInterpreters::Code;
+    static const QRegularExpression lineNumber(QStringLiteral("^\\+([0-9]*|/.*)$"));
+    bool readsInput = false;
+    bool programGiven = false;
+    bool codeIsOperand = false;
+    qsizetype k = at + 1;
+    for (; k < words.size() && !programGiven; ++k) {
+        const QString& text = words[k].text;
+        if (text == u"--") {
+            ++k;
+            break;
+        }
+        if (language.plusCommands && text.startsWith(u'+') && !lineNumber.match(text).hasMatch()) {
+            m_found.set(unreadable);
+            return;
+        }
+        const bool shellPlus = language.shellOptions && text.size() > 1 && text.startsWith(u'+');
+        if (!isOption(words[k]) && !shellPlus)
+            break;
+        const bool isLong = text.startsWith(u"--");
+        const QString name = text.mid(isLong ? 2 : 1).section(u'=', 0, 0);
+        const qsizetype valueStart = text.contains(u'=') ? text.indexOf(u'=') + 1 : text.size();
+        if (language.codeOptions.contains(name)) {
+            m_found.set(unreadable);
+            return;
+        }
+        if (isLong) {
+            if (language.fileOptions.contains(name)) {
+                if (const std::optional<Word> file = optionValue(words, k, valueStart))
+                    examineProgramFile(*file);
+                programGiven = true;
+            } else if (!text.contains(u'=') && language.argumentOptions.contains(name)) {
+                ++k;
+            }
+            continue;
+        }
+        for (qsizetype letter = 1; letter < text.size(); ++letter) {
+            const QChar c = text[letter];
+            if (language.shellOptions && c == u'i' && !shellPlus) {
+                m_found.set(unreadable);
+                return;
+            }
+            if (language.codeLetters.contains(c)) {
+                if (language.code == Code::posixShell) {
+                    codeIsOperand = true;
+                    continue;
+                }
+                const std::optional<Word> code = optionValue(words, k, letter + 1);
+                if (language.code == Code::opaque || !code || code->expands || code->text.contains(u'!'))
+                    m_found.set(unreadable);
+                programGiven = true;
+                break;
+            }
+            readsInput = readsInput || language.inputLetters.contains(c);
+            if (language.moduleLetters.contains(c)) {
+                programGiven = true;
+                break;
+            }
+            if (language.fileLetters.contains(c)) {
+                if (const std::optional<Word> file = optionValue(words, k, letter + 1))
+                    examineProgramFile(*file);
+                programGiven = true;
+                break;
+            }
+            if (language.argumentLetters.contains(c)) {
+                if (letter == text.size() - 1)
+                    ++k;
+                break;
+            }
+        }
+    }
+    if (codeIsOperand) {
+        if (k < words.size())
+            examineCode(words[k]);
+        return;
+    }
+    if (!programGiven && language.operandIsProgram && k < words.size() && words[k].text != u"-" && !readsInput) {
+        examineProgramFile(words[k]);
+        programGiven = true;
+    }
+    if ((!programGiven || readsInput) && (language.readsInput || readsInput) && invocation.inputFed)
+        m_found.set(unreadable);
+}
+
+} // namespace
+
+std::optional<QString> ShellCommandRisk::reason(const QString& command)
+{
+    Examination examination;
+    examination.examineLine(command);
+    return examination.reason();
+}
+
+} // namespace kolvi
