@@ -19,7 +19,7 @@
 
 namespace kolvi {
 
-YorbMeetingTranscriber::Dependencies YorbMeetingTranscriber::systemDependencies(OwnSpeech* ownSpeech)
+YorbMeetingTranscriber::Dependencies YorbMeetingTranscriber::systemDependencies(OwnSpeech* ownSpeech, YorbDebugLog& log)
 {
     Dependencies d;
     d.engine = std::make_unique<PocketSphinxMeetingEngine>(PocketSphinxDecoder::defaultModelRoot());
@@ -31,7 +31,7 @@ YorbMeetingTranscriber::Dependencies YorbMeetingTranscriber::systemDependencies(
     };
     d.ownSpeech = ownSpeech;
     d.clock = &Clock::system();
-    d.log = &YorbDebugLog::shared();
+    d.log = &log;
     return d;
 }
 

@@ -63,9 +63,9 @@ public:
         QDateTime endedAt;
     };
 
-    // The installed pocketsphinx models, the default output's monitor and the default input, the program's
-    // clock and log.
-    static Dependencies systemDependencies(OwnSpeech* ownSpeech);
+    // The installed pocketsphinx models, the default output's monitor and the default input, and the
+    // system clock.
+    static Dependencies systemDependencies(OwnSpeech* ownSpeech, YorbDebugLog& log);
 
     explicit YorbMeetingTranscriber(Dependencies dependencies, QObject* parent = nullptr);
     ~YorbMeetingTranscriber() override;

@@ -1,5 +1,6 @@
 #include "TestSpeech.h"
 
+#include "app/core/YorbDebugLog.h"
 #include "meetings/MeetingSupport.h"
 #include "meetings/PulseRecordStream.h"
 #include "meetings/YorbMeetingTranscriber.h"
@@ -71,7 +72,8 @@ TEST(MeetingTranscriberDesktop, HearsTheSpeakerAndTheMicrophoneAndStopEndsBothSt
     EXPECT_TRUE(test::finish(support.refresh())) << "the model and the sound server are there";
 
     const int streamsBefore = recordStreams();
-    YorbMeetingTranscriber transcriber(YorbMeetingTranscriber::systemDependencies(nullptr));
+    YorbDebugLog log(folder.path(), Clock::system());
+    YorbMeetingTranscriber transcriber(YorbMeetingTranscriber::systemDependencies(nullptr, log));
     const Result<> started = test::finish(transcriber.start());
     ASSERT_TRUE(started.isSuccess()) << started.error().description.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recordStreams() == streamsBefore + 2; }, 10'000));

@@ -1,5 +1,6 @@
 #include "companion/meetings/MeetingRecording.h"
 
+#include "app/core/YorbDebugLog.h"
 #include "meetings/MeetingSupport.h"
 #include "meetings/YorbMeetingTranscriber.h"
 #include "overlay/panels/YorbTranscriptionPillController.h"
@@ -50,8 +51,8 @@ std::function<bool()> MeetingRecording::isSupported() const
 YorbMeetingTranscriber& MeetingRecording::recorder()
 {
     if (!m_transcriber)
-        m_transcriber =
-            std::make_unique<YorbMeetingTranscriber>(YorbMeetingTranscriber::systemDependencies(m_ownSpeech.get()));
+        m_transcriber = std::make_unique<YorbMeetingTranscriber>(
+            YorbMeetingTranscriber::systemDependencies(m_ownSpeech.get(), YorbDebugLog::shared()));
     return *m_transcriber;
 }
 
