@@ -3,7 +3,7 @@
 #include "llm/ConversationTurn.h"
 #include "llm/LabeledImage.h"
 #include "platform/CancelToken.h"
-#include "tools/YorbToolMode.h"
+#include "tools/framework/YorbToolMode.h"
 
 #include <QList>
 #include <QString>

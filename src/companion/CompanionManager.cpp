@@ -52,6 +52,7 @@
 #include "overlay/windows/OverlayWindowManager.h"
 #include "platform/DetachedTask.h"
 #include "platform/LogText.h"
+#include "platform/NotificationHub.h"
 #include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/GlobalClickMonitor.h"
 #include "speech/dictation/PoclaDictationManager.h"
@@ -1202,7 +1203,7 @@ YorbAgentManager& CompanionManager::yorbAgentManager()
         m_toolExecutor = m_services->makeToolExecutor(m_clock);
         AgentLoopServices loop = m_agentManager->loopServices();
         loop.toolExecutor = m_toolExecutor.get();
-        loop.log = &YorbDebugLog::shared();
+        loop.log = &m_log;
         loop.notifications = &NotificationHub::shared();
         loop.tools = {StandardAgentTools::definitions(YorbToolMode::agentTask),
                       StandardAgentTools::definitions(YorbToolMode::guidedWalkthrough)};

@@ -12,7 +12,7 @@
 #include "panel/pages/memory/PanelMemoryContent.h"
 #include "panel/pages/settings/PanelSettingsContent.h"
 #include "panel/pages/skills/PanelSkillsContent.h"
-#include "tools/YorbIntegrationsManager.h"
+#include "tools/services/YorbIntegrationsManager.h"
 
 #include <algorithm>
 
