@@ -2,7 +2,7 @@
 
 #include "agent/AgentAccentColor.h"
 #include "agent/AgentResultCardModel.h"
-#include "panel/shell/ColorAlpha.h"
+#include "glass/ColorAlpha.h"
 #include "ui/ClockTween.h"
 #include "ui/PointerCursorView.h"
 

@@ -2,8 +2,8 @@
 
 #include "agent/AgentResultCardModel.h"
 #include "agent/PaintedButton.h"
-#include "panel/shell/AccentCardBackground.h"
-#include "panel/shell/ColorAlpha.h"
+#include "glass/AccentCardBackground.h"
+#include "glass/ColorAlpha.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PixelFont.h"
 #include "ui/SymbolIcon.h"

@@ -1,6 +1,6 @@
 #include "agent/AgentTaskStore.h"
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 

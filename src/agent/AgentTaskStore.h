@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agent/SavedAgentTask.h"
-#include "app/core/RecordList.h"
+#include "core/RecordList.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "agent/AgentInteractionRequest.h"
 #include "agent/AgentLoopServices.h"
 #include "agent/YorbAgentManager.h"
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "llm/AgentTurnResult.h"
 
 #include <QJsonArray>

@@ -5,14 +5,14 @@
 #include "app/MenuBarPanelManager.h"
 #include "app/SoftwareUpdater.h"
 #include "app/StatusItem.h"
-#include "app/core/AnalyticsEvents.h"
-#include "app/core/AuthManager.h"
-#include "app/core/Settings.h"
-#include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/CompanionManager.h"
+#include "core/AnalyticsEvents.h"
+#include "core/AuthManager.h"
+#include "core/Settings.h"
 #include "overlay/panels/YorbRegionFocusController.h"
 #include "platform/AppConfig.h"
 #include "platform/Console.h"
+#include "shortcuts/GlobalPushToTalkShortcutMonitor.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -2,8 +2,8 @@
 
 #include "app/LoginItem.h"
 #include "app/PanelChannel.h"
-#include "app/core/AuthTypes.h"
 #include "companion/CompanionManager.h"
+#include "core/AuthTypes.h"
 #include "overlay/panels/YorbRegionFocusController.h"
 #include "platform/Clock.h"
 #include "platform/FreedMemoryRelease.h"

@@ -3,8 +3,8 @@
 #include "app/KeyablePanel.h"
 #include "app/PanelPlacement.h"
 #include "app/StatusItem.h"
+#include "glass/PanelAppearance.h"
 #include "panel/CompanionPanelView.h"
-#include "panel/shell/PanelAppearance.h"
 #include "platform/Clock.h"
 
 #include <QMetaObject>

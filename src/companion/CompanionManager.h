@@ -1,7 +1,6 @@
 #pragma once
 
 #include "agent/AgentResultPanelController.h"
-#include "app/shortcuts/PoclaPushToTalkShortcut.h"
 #include "companion/pointing/Pointing.h"
 #include "companion/turn/KeyChordHandler.h"
 #include "companion/turn/TurnControl.h"
@@ -13,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Result.h"
+#include "shortcuts/PoclaPushToTalkShortcut.h"
 #include "speech/capture/CompanionScreenCapture.h"
 #include "ui/YorbCursorColor.h"
 

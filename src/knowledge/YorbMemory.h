@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/RecordList.h"
+#include "core/RecordList.h"
 #include "knowledge/MemoryStore.h"
 #include "knowledge/YorbMemoryItem.h"
 

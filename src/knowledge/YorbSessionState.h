@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/RecordStoreFile.h"
+#include "core/RecordStoreFile.h"
 #include "knowledge/SessionStore.h"
 #include "knowledge/YorbLastActivity.h"
 

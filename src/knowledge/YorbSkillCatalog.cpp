@@ -1,7 +1,7 @@
 #include "knowledge/YorbSkillCatalog.h"
 
-#include "app/core/AuthManager.h"
-#include "app/core/ProxyEndpoint.h"
+#include "core/AuthManager.h"
+#include "core/ProxyEndpoint.h"
 #include "knowledge/YorbSkillStore.h"
 #include "platform/HttpClient.h"
 #include "platform/RecordCodec.h"

@@ -1,6 +1,6 @@
 #include "knowledge/YorbSkillStore.h"
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/GraphemeText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/RecordList.h"
+#include "core/RecordList.h"
 #include "knowledge/SkillStore.h"
 #include "knowledge/YorbSkill.h"
 

@@ -1,6 +1,6 @@
 #include "llm/ChatRouteSession.h"
 
-#include "app/core/ProxyEndpoint.h"
+#include "core/ProxyEndpoint.h"
 #include "platform/AppConfig.h"
 #include "platform/UrlPolicy.h"
 

@@ -1,6 +1,6 @@
 #include "llm/ClaudeAPI.h"
 
-#include "app/core/ProxyEndpoint.h"
+#include "core/ProxyEndpoint.h"
 #include "llm/AgentTurnStreamParser.h"
 #include "llm/ChatRouteSession.h"
 #include "llm/ClaudeReplyParser.h"

@@ -1,7 +1,7 @@
 #include "llm/ClaudeAPIEnvironment.h"
 
-#include "app/core/UserAPIKeys.h"
-#include "app/core/YorbDebugLog.h"
+#include "core/UserAPIKeys.h"
+#include "core/YorbDebugLog.h"
 #include "platform/Console.h"
 
 namespace kolvi {

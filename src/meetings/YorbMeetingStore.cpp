@@ -1,6 +1,6 @@
 #include "meetings/YorbMeetingStore.h"
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>

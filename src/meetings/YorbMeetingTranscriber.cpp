@@ -1,6 +1,6 @@
 #include "meetings/YorbMeetingTranscriber.h"
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "meetings/MeetingLocale.h"
 #include "meetings/MeetingTranscriptionError.h"
 #include "meetings/OwnPlaybackGate.h"

@@ -1,7 +1,11 @@
 #include "panel/CompanionPanelView.h"
 
 #include "agent/YorbAgentManager.h"
-#include "app/core/AuthManager.h"
+#include "core/AuthManager.h"
+#include "glass/KolviWallpaperTint.h"
+#include "glass/PanelAppearance.h"
+#include "glass/YorbPanelBackground.h"
+#include "glass/YorbPanelChrome.h"
 #include "panel/ImprovedTextCard.h"
 #include "panel/NavigationRail.h"
 #include "panel/PanelCompanionState.h"
@@ -10,10 +14,6 @@
 #include "panel/PanelRouter.h"
 #include "panel/RevealPicture.h"
 #include "panel/YorbAuthView.h"
-#include "panel/shell/KolviWallpaperTint.h"
-#include "panel/shell/PanelAppearance.h"
-#include "panel/shell/YorbPanelBackground.h"
-#include "panel/shell/YorbPanelChrome.h"
 #include "tools/services/SpotifyNowPlayingManager.h"
 
 #include <QEasingCurve>

@@ -1,12 +1,12 @@
 #include "panel/NavigationRail.h"
 
 #include "companion/services/CompanionIntegrations.h"
+#include "glass/KolviWallpaperTint.h"
+#include "glass/PanelColors.h"
+#include "glass/WallpaperGradientView.h"
 #include "panel/PanelCompanionState.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/YorbRailDestinationButton.h"
-#include "panel/shell/KolviWallpaperTint.h"
-#include "panel/shell/PanelColors.h"
-#include "panel/shell/WallpaperGradientView.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "panel/YorbAuthView.h"
 
-#include "app/core/AuthManager.h"
-#include "panel/shell/ColorAlpha.h"
-#include "panel/shell/YorbPanelBackground.h"
+#include "core/AuthManager.h"
+#include "glass/ColorAlpha.h"
+#include "glass/YorbPanelBackground.h"
 #include "platform/DetachedTask.h"
 #include "platform/GraphemeText.h"
 #include "ui/PixelFont.h"

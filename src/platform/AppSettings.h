@@ -6,7 +6,7 @@
 namespace kolvi {
 
 // The file of the user's settings (the program's "user defaults"): QSettings in the native format
-// under the organisation "Yorb". The program reads and writes it only through Settings (app/core),
+// under the organisation "Yorb". The program reads and writes it only through Settings (core),
 // which knows its keys; tests use this to lay down a file as an earlier run left it.
 class AppSettings {
 public:

@@ -1,6 +1,6 @@
 #include "ui/SubmitButton.h"
 
-#include "panel/shell/ColorAlpha.h"
+#include "glass/ColorAlpha.h"
 #include "ui/PointerCursorView.h"
 #include "ui/YorbPalette.h"
 

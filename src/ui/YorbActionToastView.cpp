@@ -1,6 +1,6 @@
 #include "ui/YorbActionToastView.h"
 
-#include "panel/shell/ColorAlpha.h"
+#include "glass/ColorAlpha.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
 #include "ui/PixelFont.h"

@@ -1,7 +1,7 @@
 #include "ui/YorbChipToastBackground.h"
 
-#include "panel/shell/AccentCardBackground.h"
-#include "panel/shell/ColorAlpha.h"
+#include "glass/AccentCardBackground.h"
+#include "glass/ColorAlpha.h"
 
 #include <QLinearGradient>
 #include <QPainter>

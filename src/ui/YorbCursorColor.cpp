@@ -1,6 +1,6 @@
 #include "ui/YorbCursorColor.h"
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 
 namespace kolvi {
 

@@ -1,5 +1,5 @@
 #include "agent/AgentTaskStore.h"
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "platform/RecordCodec.h"
 #include "support/FakeClock.h"
 #include "support/FileMode.h"

@@ -1,6 +1,6 @@
 #include "agent/YorbAgentManager.h"
 #include "app/FakeBackendAuthClient.h"
-#include "app/core/AuthManager.h"
+#include "core/AuthManager.h"
 #include "llm/ClaudeAPI.h"
 #include "support/FakeClock.h"
 

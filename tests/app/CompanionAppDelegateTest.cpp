@@ -2,10 +2,10 @@
 #include "FakeBackendAuthClient.h"
 #include "ShellTestEnvironment.h"
 #include "app/MenuBarPanelManager.h"
-#include "app/core/AnalyticsClient.h"
-#include "app/core/AuthManager.h"
 #include "companion/CompanionManager.h"
 #include "companion/FakeCompanionParts.h"
+#include "core/AnalyticsClient.h"
+#include "core/AuthManager.h"
 #include "platform/AppSettings.h"
 #include "support/FakeClock.h"
 

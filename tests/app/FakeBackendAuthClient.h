@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/BackendAuthClient.h"
+#include "core/BackendAuthClient.h"
 
 #include <QList>
 #include <QPair>

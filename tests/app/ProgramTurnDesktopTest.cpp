@@ -4,8 +4,8 @@
 #include "ProgramSurface.h"
 #include "SignedInProgram.h"
 
-#include "app/core/SecretServiceKeychain.h"
-#include "app/core/UserAPIKeys.h"
+#include "core/SecretServiceKeychain.h"
+#include "core/UserAPIKeys.h"
 #include "platform/atspi/AccessibilityBus.h"
 #include "speech/dictation/TestSpeech.h"
 #include "support/ImageDifference.h"

@@ -1,8 +1,8 @@
 #include "SignedInProgram.h"
 
-#include "app/core/RestAuthClient.h"
-#include "app/shortcuts/PoclaPushToTalkShortcut.h"
+#include "core/RestAuthClient.h"
 #include "platform/atspi/AtspiFocusedElementFinder.h"
+#include "shortcuts/PoclaPushToTalkShortcut.h"
 #include "support/FinishTask.h"
 
 #include <QDir>

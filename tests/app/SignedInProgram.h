@@ -2,7 +2,7 @@
 
 #include "RunningProgram.h"
 
-#include "app/core/YorbAuthLocalStorage.h"
+#include "core/YorbAuthLocalStorage.h"
 #include "support/FakeAuthServer.h"
 #include "support/FakeModelProxy.h"
 #include "support/fixtures/XTestKeyboard.h"

@@ -1,7 +1,7 @@
 #include "panel/YorbAuthView.h"
 #include "FakeBackendAuthClient.h"
 #include "ShellTestEnvironment.h"
-#include "app/core/AuthManager.h"
+#include "core/AuthManager.h"
 #include "ui/SubmitButton.h"
 
 #include <QAbstractButton>

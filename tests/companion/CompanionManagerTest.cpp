@@ -2,7 +2,7 @@
 #include "CompanionFixture.h"
 #include "FakeSpeechParts.h"
 #include "agent/YorbAgentManager.h"
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 #include "overlay/windows/OverlayWindowManager.h"
 #include "platform/AppSettings.h"
 #include "speech/dictation/PoclaDictationManager.h"

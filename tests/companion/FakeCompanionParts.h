@@ -1,9 +1,6 @@
 #pragma once
 
 #include "FakeSpeechParts.h"
-#include "app/core/YorbDebugLog.h"
-#include "app/shortcuts/FakeShortcutSources.h"
-#include "app/shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "companion/CompanionManager.h"
 #include "companion/services/CompanionIntegrations.h"
 #include "companion/services/CompanionServiceFactory.h"
@@ -12,8 +9,11 @@
 #include "companion/system/CompanionPermissionProbe.h"
 #include "companion/system/ScreenContentProbe.h"
 #include "companion/turn/PanelControl.h"
+#include "core/YorbDebugLog.h"
 #include "llm/ClaudeAPI.h"
 #include "platform/ClockDelay.h"
+#include "shortcuts/FakeShortcutSources.h"
+#include "shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "support/FakeClickMonitor.h"
 #include "support/TestMediaLibrary.h"

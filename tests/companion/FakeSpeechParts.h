@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/YorbDebugLog.h"
 #include "companion/services/SpeechPlayback.h"
 #include "companion/state/VoiceState.h"
+#include "core/YorbDebugLog.h"
 #include "platform/ClockDelay.h"
 #include "speech/output/SystemVoice.h"
 #include "support/FakeClock.h"

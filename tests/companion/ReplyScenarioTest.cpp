@@ -4,13 +4,13 @@
 #include "FakeSpeechParts.h"
 #include "agent/AgentTaskStore.h"
 #include "agent/YorbAgentManager.h"
-#include "app/shortcuts/PoclaPushToTalkShortcut.h"
 #include "knowledge/KnowledgeStores.h"
 #include "knowledge/YorbMemory.h"
 #include "knowledge/YorbSessionState.h"
 #include "knowledge/YorbSkillStore.h"
 #include "overlay/windows/CursorOverlayState.h"
 #include "platform/x11/KeyModifierFlags.h"
+#include "shortcuts/PoclaPushToTalkShortcut.h"
 #include "ui/YorbActionToastPresenter.h"
 
 #include <QJsonArray>

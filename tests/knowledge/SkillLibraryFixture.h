@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/FakeBackendAuthClient.h"
-#include "app/core/AuthManager.h"
+#include "core/AuthManager.h"
 #include "knowledge/CatalogSkill.h"
 #include "knowledge/YorbSkillStore.h"
 #include "support/LoopbackHttpServer.h"

@@ -1,8 +1,8 @@
 #include "LlmTestSupport.h"
 
-#include "app/core/SecretServiceKeychain.h"
-#include "app/core/UserAPIKeys.h"
-#include "app/core/YorbDebugLog.h"
+#include "core/SecretServiceKeychain.h"
+#include "core/UserAPIKeys.h"
+#include "core/YorbDebugLog.h"
 #include "llm/ClaudeAPI.h"
 #include "support/TestDesktop.h"
 

@@ -1,6 +1,6 @@
 #include "TestSpeech.h"
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "meetings/MeetingSupport.h"
 #include "meetings/PulseRecordStream.h"
 #include "meetings/YorbMeetingTranscriber.h"

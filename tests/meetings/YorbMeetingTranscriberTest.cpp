@@ -1,6 +1,6 @@
 #include "MeetingFakes.h"
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "meetings/MeetingTranscriptionError.h"
 #include "meetings/YorbMeetingTranscriber.h"
 #include "speech/output/OwnSpeech.h"

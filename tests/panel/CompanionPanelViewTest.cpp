@@ -1,13 +1,13 @@
 #include "panel/CompanionPanelView.h"
 #include "FakePanelContext.h"
+#include "glass/PanelAppearance.h"
+#include "glass/YorbPanelChrome.h"
 #include "panel/ImprovedTextCard.h"
 #include "panel/NavigationRail.h"
 #include "panel/PanelPages.h"
 #include "panel/PanelRouter.h"
 #include "panel/RevealPicture.h"
 #include "panel/kit/YorbRailDestinationButton.h"
-#include "panel/shell/PanelAppearance.h"
-#include "panel/shell/YorbPanelChrome.h"
 #include "ui/PlainButton.h"
 
 #include <QApplication>

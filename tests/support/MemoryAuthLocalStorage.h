@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/AuthLocalStorage.h"
+#include "core/AuthLocalStorage.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

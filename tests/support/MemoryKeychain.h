@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/Keychain.h"
+#include "core/Keychain.h"
 
 #include <QMap>
 #include <QPair>

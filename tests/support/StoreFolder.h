@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "support/FakeClock.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/FakeBackendAuthClient.h"
-#include "app/core/AuthManager.h"
-#include "app/core/YorbDebugLog.h"
+#include "core/AuthManager.h"
+#include "core/YorbDebugLog.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "support/FakeClock.h"
 #include "support/FinishTask.h"
 #include "tools/YorbAgentToolExecutor.h"

@@ -1,5 +1,5 @@
 #include "app/ShellTestEnvironment.h"
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 #include "platform/AppSettings.h"
 #include "ui/HexColor.h"
 #include "ui/YorbCursorColor.h"

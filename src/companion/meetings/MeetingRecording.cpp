@@ -1,6 +1,6 @@
 #include "companion/meetings/MeetingRecording.h"
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "meetings/MeetingSupport.h"
 #include "meetings/YorbMeetingTranscriber.h"
 #include "overlay/panels/YorbTranscriptionPillController.h"

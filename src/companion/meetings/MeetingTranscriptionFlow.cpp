@@ -1,7 +1,7 @@
 #include "companion/meetings/MeetingTranscriptionFlow.h"
 
-#include "app/core/YorbDebugLog.h"
 #include "companion/state/VoiceState.h"
+#include "core/YorbDebugLog.h"
 #include "knowledge/MemoryStore.h"
 #include "meetings/SavedMeeting.h"
 #include "platform/DetachedTask.h"

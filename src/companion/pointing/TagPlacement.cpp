@@ -1,6 +1,6 @@
 #include "companion/pointing/TagPlacement.h"
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "platform/geometry/GlobalCoordinates.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "companion/pointing/UserStepGuide.h"
 
 #include "agent/AgentSession.h"
-#include "app/core/YorbDebugLog.h"
 #include "companion/pointing/PointerTour.h"
 #include "companion/pointing/Pointing.h"
 #include "companion/pointing/ScreenAnnotationPublisher.h"
@@ -9,6 +8,7 @@
 #include "companion/pointing/UserStepWatcher.h"
 #include "companion/state/VoiceState.h"
 #include "companion/state/VoiceStateWatchdog.h"
+#include "core/YorbDebugLog.h"
 #include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/GlobalClickMonitor.h"
 

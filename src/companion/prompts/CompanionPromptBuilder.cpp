@@ -1,7 +1,7 @@
 #include "companion/prompts/CompanionPromptBuilder.h"
 
-#include "app/core/YorbDebugLog.h"
 #include "companion/prompts/CompanionPromptTexts.h"
+#include "core/YorbDebugLog.h"
 #include "platform/LogText.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "companion/services/CompanionServiceFactory.h"
 
-#include "app/core/ProxyEndpoint.h"
-#include "app/core/UserAPIKeys.h"
-#include "app/core/YorbDebugLog.h"
 #include "companion/services/ServiceConnections.h"
+#include "core/ProxyEndpoint.h"
+#include "core/UserAPIKeys.h"
+#include "core/YorbDebugLog.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/panels/YorbTextInputPanelController.h"
 #include "platform/AppConfig.h"

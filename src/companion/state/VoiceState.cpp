@@ -1,5 +1,5 @@
 #include "companion/state/VoiceState.h"
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 
 namespace kolvi {
 

@@ -1,6 +1,6 @@
 #include "companion/system/CompanionAnalytics.h"
 
-#include "app/core/AnalyticsClient.h"
+#include "core/AnalyticsClient.h"
 
 namespace kolvi {
 

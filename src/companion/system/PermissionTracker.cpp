@@ -1,9 +1,9 @@
 #include "companion/system/PermissionTracker.h"
 
-#include "app/core/Settings.h"
 #include "companion/system/ApplicationRelauncher.h"
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/system/CompanionPermissionProbe.h"
+#include "core/Settings.h"
 #include "platform/DetachedTask.h"
 #include "platform/LogText.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/shortcuts/PoclaPushToTalkShortcut.h"
 #include "companion/system/PressTimeSnapshot.h"
 #include "companion/turn/PanelControl.h"
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "shortcuts/PoclaPushToTalkShortcut.h"
 
 #include <QObject>
 #include <QString>

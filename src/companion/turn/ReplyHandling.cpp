@@ -2,7 +2,6 @@
 
 #include "agent/AgentSession.h"
 #include "agent/AgentTaskStore.h"
-#include "app/core/YorbDebugLog.h"
 #include "companion/pointing/Pointing.h"
 #include "companion/pointing/TagPlacement.h"
 #include "companion/services/SpeechPlayback.h"
@@ -11,6 +10,7 @@
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/turn/SpeechOutput.h"
 #include "companion/turn/TurnControl.h"
+#include "core/YorbDebugLog.h"
 #include "overlay/panels/TypedRequestPanel.h"
 #include "platform/GraphemeText.h"
 

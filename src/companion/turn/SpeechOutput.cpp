@@ -1,9 +1,9 @@
 #include "companion/turn/SpeechOutput.h"
 
-#include "app/core/YorbDebugLog.h"
 #include "companion/prompts/ReplyTagParser.h"
 #include "companion/services/SpeechPlayback.h"
 #include "companion/state/VoiceState.h"
+#include "core/YorbDebugLog.h"
 #include "platform/ClockDelay.h"
 #include "speech/output/SystemVoice.h"
 

@@ -1,7 +1,6 @@
 #include "companion/turn/TranscriptDispatcher.h"
 
 #include "agent/AgentSession.h"
-#include "app/core/YorbDebugLog.h"
 #include "companion/meetings/MeetingFlow.h"
 #include "companion/prompts/RequestPhrases.h"
 #include "companion/prompts/VoiceCommands.h"
@@ -9,6 +8,7 @@
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/turn/SpokenPresentations.h"
 #include "companion/turn/TurnControl.h"
+#include "core/YorbDebugLog.h"
 #include "overlay/panels/TypedRequestPanel.h"
 #include "platform/DetachedTask.h"
 #include "platform/GraphemeText.h"

@@ -2,11 +2,11 @@
 
 #include "agent/AgentSession.h"
 #include "agent/AgentTaskStore.h"
-#include "app/core/YorbDebugLog.h"
 #include "companion/prompts/CompanionPromptTexts.h"
 #include "companion/state/VoiceState.h"
 #include "companion/turn/SpeechOutput.h"
 #include "companion/turn/TurnControl.h"
+#include "core/YorbDebugLog.h"
 #include "platform/LogText.h"
 
 #include <QPointer>

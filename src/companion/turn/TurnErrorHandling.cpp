@@ -1,10 +1,10 @@
 #include "companion/turn/TurnErrorHandling.h"
 
 #include "agent/AgentSession.h"
-#include "app/core/YorbDebugLog.h"
 #include "companion/state/VoiceState.h"
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/turn/TurnControl.h"
+#include "core/YorbDebugLog.h"
 
 namespace kolvi {
 

@@ -1,8 +1,8 @@
 #include "overlay/headsup/YorbMascotView.h"
 
+#include "glass/ColorAlpha.h"
 #include "overlay/headsup/MascotBodyShape.h"
 #include "overlay/headsup/MascotSmilingEyeShape.h"
-#include "panel/shell/ColorAlpha.h"
 #include "ui/HexColor.h"
 
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "overlay/panels/YorbLassoView.h"
 
-#include "panel/shell/ColorAlpha.h"
+#include "glass/ColorAlpha.h"
 
 #include <QKeyEvent>
 #include <QLineF>

@@ -1,8 +1,8 @@
 #include "overlay/panels/YorbTranscriptionPillView.h"
 
+#include "glass/ColorAlpha.h"
+#include "glass/RimmedAccentCard.h"
 #include "overlay/panels/YorbTranscriptionPillState.h"
-#include "panel/shell/ColorAlpha.h"
-#include "panel/shell/RimmedAccentCard.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
 #include "ui/ClockTween.h"

@@ -1,10 +1,10 @@
 #include "overlay/panels/YorbVoiceStatusPillView.h"
 
 #include "agent/YorbAgentManager.h"
+#include "glass/RimmedAccentCard.h"
 #include "overlay/panels/EqualizerBars.h"
 #include "overlay/panels/ThinkingDots.h"
 #include "overlay/windows/CompanionOverlayState.h"
-#include "panel/shell/RimmedAccentCard.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
 #include "ui/PixelFont.h"

@@ -1,8 +1,8 @@
 #include "overlay/windows/BlueCursorView.h"
 
+#include "glass/ColorAlpha.h"
 #include "overlay/windows/CursorOverlayState.h"
 #include "overlay/windows/CursorPlacement.h"
-#include "panel/shell/ColorAlpha.h"
 #include "ui/CoveredArea.h"
 #include "ui/HexColor.h"
 #include "ui/PixelFont.h"

@@ -1,6 +1,6 @@
 #include "overlay/windows/CompanionCursor.h"
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "overlay/windows/CursorOverlayState.h"
 #include "platform/GraphemeText.h"
 #include "platform/LogText.h"

@@ -1,6 +1,6 @@
 #include "overlay/windows/OverlayWindowManager.h"
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "overlay/windows/BlueCursorView.h"
 #include "overlay/windows/CursorOverlayState.h"
 #include "overlay/windows/OverlayWindow.h"

@@ -1,7 +1,7 @@
 #include "overlay/windows/ScreenAnnotationsView.h"
 
+#include "glass/ColorAlpha.h"
 #include "overlay/windows/AnnotationGeometry.h"
-#include "panel/shell/ColorAlpha.h"
 #include "ui/PixelFont.h"
 
 #include <QEasingCurve>

@@ -1,8 +1,8 @@
 #include "panel/kit/CategoryPicker.h"
 
+#include "glass/PanelColors.h"
 #include "panel/kit/CapsuleButton.h"
 #include "panel/kit/PanelCard.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PixelFont.h"
 
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "panel/kit/CountBadge.h"
 
-#include "panel/shell/PanelColors.h"
+#include "glass/PanelColors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

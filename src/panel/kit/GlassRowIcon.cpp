@@ -1,6 +1,6 @@
 #include "panel/kit/GlassRowIcon.h"
 
-#include "panel/shell/PanelColors.h"
+#include "glass/PanelColors.h"
 #include "ui/SymbolIcon.h"
 
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "panel/kit/PageChrome.h"
 
+#include "glass/PanelColors.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelDivider.h"
 #include "panel/kit/PanelHoverEffect.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 

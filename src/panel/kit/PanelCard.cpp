@@ -1,6 +1,6 @@
 #include "panel/kit/PanelCard.h"
 
-#include "panel/shell/PanelColors.h"
+#include "glass/PanelColors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #include "panel/kit/PanelHoverEffect.h"
 
+#include "glass/PanelColors.h"
 #include "panel/kit/HoverLiftEffect.h"
 #include "panel/kit/HoverProgress.h"
-#include "panel/shell/PanelColors.h"
 
 #include <QEvent>
 #include <QPainter>

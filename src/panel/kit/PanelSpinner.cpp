@@ -1,6 +1,6 @@
 #include "panel/kit/PanelSpinner.h"
 
-#include "panel/shell/ColorAlpha.h"
+#include "glass/ColorAlpha.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "panel/kit/PanelSwitch.h"
 
-#include "panel/shell/PanelColors.h"
+#include "glass/PanelColors.h"
 #include "ui/PointerCursorView.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "panel/kit/YorbRailDestinationButton.h"
 
+#include "glass/PanelColors.h"
 #include "panel/kit/HoverProgress.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/SymbolIcon.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "panel/library/LibraryLook.h"
 
+#include "glass/PanelColors.h"
 #include "panel/kit/ColorPlate.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 #include "ui/SymbolView.h"

@@ -1,11 +1,11 @@
 #include "panel/library/SkillDetailPane.h"
 
+#include "glass/ColorAlpha.h"
 #include "panel/kit/ColorPlate.h"
 #include "panel/kit/PanelScrollArea.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/library/LibraryLook.h"
 #include "panel/library/SkillsLibraryState.h"
-#include "panel/shell/ColorAlpha.h"
 #include "ui/PlainButton.h"
 
 #include <QBoxLayout>

@@ -1,7 +1,7 @@
 #include "panel/library/SkillListRow.h"
 
+#include "glass/ColorAlpha.h"
 #include "panel/library/LibraryLook.h"
-#include "panel/shell/ColorAlpha.h"
 #include "ui/ElidedLabel.h"
 
 #include <QBoxLayout>

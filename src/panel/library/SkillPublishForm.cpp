@@ -1,5 +1,6 @@
 #include "panel/library/SkillPublishForm.h"
 
+#include "glass/ColorAlpha.h"
 #include "knowledge/YorbSkillCatalog.h"
 #include "panel/kit/CategoryPicker.h"
 #include "panel/kit/ColorPlate.h"
@@ -7,7 +8,6 @@
 #include "panel/kit/PanelSpinner.h"
 #include "panel/library/LibraryLook.h"
 #include "panel/library/SkillsLibraryState.h"
-#include "panel/shell/ColorAlpha.h"
 #include "ui/PlainButton.h"
 
 #include <QBoxLayout>

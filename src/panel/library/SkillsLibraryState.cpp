@@ -1,6 +1,6 @@
 #include "panel/library/SkillsLibraryState.h"
 
-#include "app/core/AuthManager.h"
+#include "core/AuthManager.h"
 #include "knowledge/YorbSkillStore.h"
 #include "platform/OwnerLives.h"
 

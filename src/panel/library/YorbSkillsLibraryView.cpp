@@ -1,5 +1,6 @@
 #include "panel/library/YorbSkillsLibraryView.h"
 
+#include "glass/ColorAlpha.h"
 #include "knowledge/YorbSkillCatalog.h"
 #include "panel/kit/ColorPlate.h"
 #include "panel/kit/PageChrome.h"
@@ -10,7 +11,6 @@
 #include "panel/library/SkillListRow.h"
 #include "panel/library/SkillPublishForm.h"
 #include "panel/library/SkillsLibraryState.h"
-#include "panel/shell/ColorAlpha.h"
 #include "ui/PlainButton.h"
 
 #include <QBoxLayout>

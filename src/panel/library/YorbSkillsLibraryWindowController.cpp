@@ -1,6 +1,6 @@
 #include "panel/library/YorbSkillsLibraryWindowController.h"
 
-#include "app/core/ProxyEndpoint.h"
+#include "core/ProxyEndpoint.h"
 #include "knowledge/YorbSkillStore.h"
 #include "panel/library/SkillsLibraryState.h"
 #include "panel/library/YorbSkillsLibraryView.h"

@@ -1,6 +1,6 @@
 #include "panel/widgets/UpcomingDateTile.h"
 
-#include "panel/shell/ColorAlpha.h"
+#include "glass/ColorAlpha.h"
 #include "ui/PixelFont.h"
 #include "ui/YorbPalette.h"
 

@@ -1,7 +1,7 @@
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 
-#include "panel/shell/PanelAppearance.h"
-#include "panel/shell/PanelColors.h"
+#include "glass/PanelAppearance.h"
+#include "glass/PanelColors.h"
 #include "panel/widgets/UpcomingDateTile.h"
 #include "panel/widgets/UpcomingEventTexts.h"
 #include "platform/DetachedTask.h"

@@ -1,6 +1,6 @@
 #include "speech/output/ElevenLabsTTSClient.h"
 
-#include "app/core/ProxyEndpoint.h"
+#include "core/ProxyEndpoint.h"
 #include "platform/Console.h"
 #include "platform/OwnerLives.h"
 #include "platform/UrlPolicy.h"

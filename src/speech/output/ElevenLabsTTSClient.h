@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/YorbDebugLog.h"
+#include "core/YorbDebugLog.h"
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"

@@ -1,4 +1,4 @@
-#include "app/core/UserAPIKeys.h"
+#include "core/UserAPIKeys.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 
 namespace kolvi {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ProxyEndpoint.h"
+#include "core/ProxyEndpoint.h"
 #include "platform/HttpClient.h"
 #include "platform/dbus/MprisPlayer.h"
 #include "tools/framework/WebMusicTools.h"

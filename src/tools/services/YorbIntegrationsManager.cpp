@@ -1,6 +1,6 @@
 #include "tools/services/YorbIntegrationsManager.h"
 
-#include "app/core/AuthManager.h"
+#include "core/AuthManager.h"
 #include "platform/ClockDelay.h"
 #include "platform/OwnerLives.h"
 #include "platform/UrlPolicy.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/ProxyEndpoint.h"
-#include "app/core/YorbDebugLog.h"
+#include "core/ProxyEndpoint.h"
+#include "core/YorbDebugLog.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 

@@ -1,6 +1,6 @@
 #include "tools/services/YorbUpcomingEventsLoader.h"
 
-#include "app/core/AuthManager.h"
+#include "core/AuthManager.h"
 #include "platform/OwnerLives.h"
 #include "tools/services/YorbUpcomingEventsResponse.h"
 

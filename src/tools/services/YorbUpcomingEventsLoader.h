@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ProxyEndpoint.h"
+#include "core/ProxyEndpoint.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "tools/services/YorbUpcomingEvent.h"

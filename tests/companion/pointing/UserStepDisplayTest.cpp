@@ -1,4 +1,3 @@
-#include "app/core/YorbDebugLog.h"
 #include "companion/FakeAgentSession.h"
 #include "companion/FakePointing.h"
 #include "companion/FakeSpeechParts.h"
@@ -6,6 +5,7 @@
 #include "companion/pointing/ScreenAnnotationPublisher.h"
 #include "companion/pointing/UserStepGuide.h"
 #include "companion/state/VoiceStateWatchdog.h"
+#include "core/YorbDebugLog.h"
 #include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/XInputClickMonitor.h"
 #include "platform/x11/XTestInputPoster.h"

@@ -1,5 +1,4 @@
 #include "companion/pointing/UserStepGuide.h"
-#include "app/core/YorbDebugLog.h"
 #include "companion/FakeAgentSession.h"
 #include "companion/FakePointing.h"
 #include "companion/FakeSpeechParts.h"
@@ -7,6 +6,7 @@
 #include "companion/pointing/ScreenAnnotationPublisher.h"
 #include "companion/pointing/UserStepMarks.h"
 #include "companion/state/VoiceStateWatchdog.h"
+#include "core/YorbDebugLog.h"
 #include "platform/x11/GlobalClickMonitor.h"
 #include "support/FakeClickMonitor.h"
 #include "support/FakeClock.h"

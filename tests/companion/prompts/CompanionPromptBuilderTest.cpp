@@ -1,9 +1,9 @@
 #include "companion/prompts/CompanionPromptBuilder.h"
 
-#include "app/core/YorbDebugLog.h"
 #include "companion/FakeKnowledge.h"
 #include "companion/prompts/CompanionPromptTexts.h"
 #include "companion/prompts/RequestPhrases.h"
+#include "core/YorbDebugLog.h"
 #include "support/FakeClock.h"
 
 #include <QFile>

@@ -1,5 +1,4 @@
 #include "companion/turn/TranscriptDispatcher.h"
-#include "app/core/YorbDebugLog.h"
 #include "companion/FakeAgentSession.h"
 #include "companion/FakeCompanionParts.h"
 #include "companion/FakeRequestParts.h"
@@ -7,6 +6,7 @@
 #include "companion/FakeTurnControl.h"
 #include "companion/turn/PreparedScreenCapture.h"
 #include "companion/turn/SpokenPresentations.h"
+#include "core/YorbDebugLog.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,3 @@
-#include "app/shortcuts/FakeShortcutSources.h"
 #include "overlay/panels/LassoRegion.h"
 #include "overlay/panels/YorbLassoPanel.h"
 #include "overlay/panels/YorbLassoView.h"
@@ -6,6 +5,7 @@
 #include "overlay/windows/CompanionOverlayState.h"
 #include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/KeyModifierFlags.h"
+#include "shortcuts/FakeShortcutSources.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>

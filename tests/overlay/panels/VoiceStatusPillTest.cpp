@@ -1,7 +1,7 @@
 #include "agent/YorbAgentManager.h"
 
 #include "app/FakeBackendAuthClient.h"
-#include "app/core/AuthManager.h"
+#include "core/AuthManager.h"
 #include "llm/ClaudeAPI.h"
 #include "overlay/panels/EqualizerBars.h"
 #include "overlay/panels/VoiceStatusPillAppearance.h"

@@ -1,6 +1,6 @@
 #include "overlay/panels/YorbOptionHoldMonitor.h"
-#include "app/shortcuts/FakeShortcutSources.h"
 #include "platform/x11/KeyModifierFlags.h"
+#include "shortcuts/FakeShortcutSources.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "panel/kit/PanelScrollArea.h"
-#include "panel/shell/ColorAlpha.h"
-#include "panel/shell/PanelColors.h"
+#include "glass/ColorAlpha.h"
+#include "glass/PanelColors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -2,7 +2,7 @@
 #include "panel/widgets/UpcomingEventTexts.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 
-#include "panel/shell/PanelAppearance.h"
+#include "glass/PanelAppearance.h"
 #include "tools/ProxyTestSupport.h"
 #include "tools/UpcomingEventBodies.h"
 #include "ui/PlainButton.h"

@@ -1,13 +1,13 @@
 #include "panel/pages/agents/AgentTaskCard.h"
 
 #include "agent/AgentAccentColor.h"
+#include "glass/ColorAlpha.h"
 #include "panel/kit/HoverProgress.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/LineClampedLabel.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/pages/agents/AgentAccentTile.h"
-#include "panel/shell/ColorAlpha.h"
 #include "ui/PixelFont.h"
 
 #include <QHBoxLayout>

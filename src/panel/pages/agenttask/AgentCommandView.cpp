@@ -1,6 +1,6 @@
 #include "panel/pages/agenttask/AgentCommandView.h"
 
-#include "panel/shell/PanelColors.h"
+#include "glass/PanelColors.h"
 
 #include <QFontDatabase>
 #include <QResizeEvent>

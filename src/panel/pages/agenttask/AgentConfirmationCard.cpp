@@ -1,11 +1,11 @@
 #include "panel/pages/agenttask/AgentConfirmationCard.h"
 
 #include "agent/AgentConfirmationRequest.h"
+#include "glass/PanelColors.h"
 #include "panel/kit/FilledTextButton.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/pages/agenttask/AgentCommandView.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PixelFont.h"
 #include "ui/YorbPalette.h"
 

@@ -1,6 +1,7 @@
 #include "panel/pages/agenttask/PanelAgentTaskContent.h"
 
 #include "agent/YorbAgentManager.h"
+#include "glass/PanelColors.h"
 #include "panel/PanelContext.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
@@ -12,7 +13,6 @@
 #include "panel/pages/agenttask/AgentConfirmationCard.h"
 #include "panel/pages/agenttask/AgentStepRowView.h"
 #include "panel/pages/agenttask/UserStepCard.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PlainButton.h"
 #include "ui/YorbPalette.h"
 

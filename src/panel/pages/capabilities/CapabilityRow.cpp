@@ -1,9 +1,9 @@
 #include "panel/pages/capabilities/CapabilityRow.h"
 
+#include "glass/ColorAlpha.h"
+#include "glass/PanelColors.h"
 #include "panel/kit/GlassRowIcon.h"
 #include "panel/kit/PageChrome.h"
-#include "panel/shell/ColorAlpha.h"
-#include "panel/shell/PanelColors.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 #include "overlay/headsup/KeyboardShortcutHint.h"
 #include "overlay/headsup/YorbCapabilitiesShowcaseState.h"
 #include "panel/PanelContext.h"

@@ -1,11 +1,11 @@
 #include "panel/pages/connections/ConnectionRow.h"
 
+#include "glass/PanelColors.h"
 #include "panel/kit/CapsuleLabel.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelSpinner.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 

@@ -1,6 +1,7 @@
 #include "panel/pages/connections/PanelConnectionsContent.h"
 
 #include "companion/services/CompanionIntegrations.h"
+#include "glass/PanelColors.h"
 #include "panel/PanelContext.h"
 #include "panel/kit/CapsuleLabel.h"
 #include "panel/kit/PageChrome.h"
@@ -11,7 +12,6 @@
 #include "panel/kit/PanelScrollArea.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/pages/connections/ConnectionRow.h"
-#include "panel/shell/PanelColors.h"
 #include "platform/DetachedTask.h"
 #include "ui/PixelFont.h"
 

@@ -1,6 +1,6 @@
 #include "panel/pages/home/AccountRow.h"
 
-#include "app/core/AuthManager.h"
+#include "core/AuthManager.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "platform/DetachedTask.h"

@@ -1,11 +1,11 @@
 #include "panel/pages/home/AskBar.h"
 
+#include "glass/ColorAlpha.h"
+#include "glass/PanelColors.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelHoverEffect.h"
-#include "panel/shell/ColorAlpha.h"
-#include "panel/shell/PanelColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "panel/pages/home/EqualizerBars.h"
 
-#include "panel/shell/PanelColors.h"
+#include "glass/PanelColors.h"
 
 #include <QPainter>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
 #include "panel/pages/home/MenuBarIconView.h"
 
-#include "panel/shell/PanelColors.h"
+#include "glass/PanelColors.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -1,6 +1,7 @@
 #include "panel/pages/home/PanelDashboardContent.h"
 
-#include "app/core/AuthManager.h"
+#include "core/AuthManager.h"
+#include "glass/PanelAppearance.h"
 #include "overlay/headsup/YorbMascotView.h"
 #include "panel/PanelHomeState.h"
 #include "panel/PanelPointerTracker.h"
@@ -17,7 +18,6 @@
 #include "panel/pages/home/PointerColorSwatch.h"
 #include "panel/pages/home/ResumeCard.h"
 #include "panel/pages/home/StatusDot.h"
-#include "panel/shell/PanelAppearance.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "platform/AppConfig.h"
 #include "tools/services/YorbUpcomingEventsLoader.h"

@@ -1,6 +1,6 @@
 #include "panel/pages/home/PanelHomeContent.h"
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 #include "panel/PanelHomeState.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PageOpening.h"

@@ -1,7 +1,7 @@
 #include "panel/pages/home/PointerColorSwatch.h"
 
+#include "glass/ColorAlpha.h"
 #include "panel/kit/PanelHoverEffect.h"
-#include "panel/shell/ColorAlpha.h"
 
 #include <QPainter>
 #include <QRadialGradient>

@@ -1,8 +1,8 @@
 #include "panel/pages/home/ResumeCard.h"
 
+#include "glass/ColorAlpha.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
-#include "panel/shell/ColorAlpha.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PixelFont.h"
 

@@ -1,7 +1,7 @@
 #include "panel/pages/home/StatusDot.h"
 
-#include "panel/shell/ColorAlpha.h"
-#include "panel/shell/PanelColors.h"
+#include "glass/ColorAlpha.h"
+#include "glass/PanelColors.h"
 #include "ui/YorbPalette.h"
 
 #include <QPainter>

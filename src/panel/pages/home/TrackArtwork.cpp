@@ -1,6 +1,6 @@
 #include "panel/pages/home/TrackArtwork.h"
 
-#include "panel/shell/PanelColors.h"
+#include "glass/PanelColors.h"
 #include "platform/DetachedTask.h"
 #include "platform/OwnerLives.h"
 #include "ui/SymbolIcon.h"

@@ -1,11 +1,11 @@
 #include "panel/pages/meetings/MeetingDetailView.h"
 
+#include "glass/PanelColors.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelScrollArea.h"
 #include "panel/pages/meetings/MeetingTitleBlock.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PlainButton.h"
 
 #include <QHBoxLayout>

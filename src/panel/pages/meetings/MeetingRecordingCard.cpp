@@ -1,8 +1,8 @@
 #include "panel/pages/meetings/MeetingRecordingCard.h"
 
+#include "glass/PanelColors.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
-#include "panel/shell/PanelColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

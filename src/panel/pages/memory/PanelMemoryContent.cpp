@@ -1,5 +1,6 @@
 #include "panel/pages/memory/PanelMemoryContent.h"
 
+#include "glass/PanelColors.h"
 #include "knowledge/YorbMemory.h"
 #include "panel/PanelContext.h"
 #include "panel/kit/CapsuleLabel.h"
@@ -13,7 +14,6 @@
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelHoverEffect.h"
 #include "panel/kit/PanelPageHeader.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 

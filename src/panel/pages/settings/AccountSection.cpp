@@ -1,6 +1,6 @@
 #include "panel/pages/settings/AccountSection.h"
 
-#include "app/core/AuthManager.h"
+#include "core/AuthManager.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"

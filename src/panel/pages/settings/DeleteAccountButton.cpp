@@ -1,9 +1,9 @@
 #include "panel/pages/settings/DeleteAccountButton.h"
 
+#include "glass/ColorAlpha.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelSpinner.h"
-#include "panel/shell/ColorAlpha.h"
 #include "ui/PixelFont.h"
 
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "panel/pages/settings/OwnKeyRow.h"
 
-#include "app/core/UserAPIKeys.h"
+#include "core/UserAPIKeys.h"
+#include "glass/PanelColors.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 

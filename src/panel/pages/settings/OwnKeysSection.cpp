@@ -1,6 +1,6 @@
 #include "panel/pages/settings/OwnKeysSection.h"
 
-#include "app/core/UserAPIKeys.h"
+#include "core/UserAPIKeys.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/pages/settings/OwnKeyRow.h"
 

@@ -1,6 +1,6 @@
 #include "panel/pages/settings/PanelSettingsContent.h"
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 #include "overlay/headsup/KeyboardShortcutHint.h"
 #include "panel/FeedbackMail.h"
 #include "panel/PanelCompanionState.h"

@@ -1,10 +1,10 @@
 #include "panel/pages/settings/SettingsSwitchRow.h"
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
+#include "glass/PanelColors.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelSwitch.h"
-#include "panel/shell/PanelColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

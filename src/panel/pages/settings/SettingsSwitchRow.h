@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/Setting.h"
+#include "core/Setting.h"
 #include "panel/kit/PanelCard.h"
 
 #include <QColor>

@@ -1,10 +1,10 @@
 #include "panel/pages/setup/PermissionRow.h"
 
+#include "glass/ColorAlpha.h"
+#include "glass/PanelColors.h"
 #include "panel/kit/ColorPlate.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
-#include "panel/shell/ColorAlpha.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/YorbPalette.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "panel/pages/setup/SetupPermissionActions.h"
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 #include "panel/pages/setup/SystemPermissionDesktop.h"
 #include "platform/OwnerLives.h"
 

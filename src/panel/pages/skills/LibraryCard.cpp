@@ -1,10 +1,10 @@
 #include "panel/pages/skills/LibraryCard.h"
 
+#include "glass/PanelColors.h"
 #include "panel/kit/CapsuleButton.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/pages/skills/SkillCard.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PixelFont.h"
 #include "ui/YorbPalette.h"

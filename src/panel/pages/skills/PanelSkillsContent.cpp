@@ -1,5 +1,6 @@
 #include "panel/pages/skills/PanelSkillsContent.h"
 
+#include "glass/PanelColors.h"
 #include "knowledge/CatalogSkill.h"
 #include "knowledge/YorbSkillStore.h"
 #include "panel/PanelContext.h"
@@ -16,7 +17,6 @@
 #include "panel/pages/skills/SkillLibrary.h"
 #include "panel/pages/skills/SkillRow.h"
 #include "panel/pages/skills/SkillsLibrarySegment.h"
-#include "panel/shell/PanelColors.h"
 #include "platform/RecordCodec.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"

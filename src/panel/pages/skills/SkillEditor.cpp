@@ -1,12 +1,12 @@
 #include "panel/pages/skills/SkillEditor.h"
 
+#include "glass/ColorAlpha.h"
+#include "glass/PanelColors.h"
 #include "knowledge/YorbSkillCatalog.h"
 #include "panel/kit/CapsuleButton.h"
 #include "panel/kit/CategoryPicker.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelScrollArea.h"
-#include "panel/shell/ColorAlpha.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PixelFont.h"
 #include "ui/YorbPalette.h"
 

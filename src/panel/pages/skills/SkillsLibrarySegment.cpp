@@ -1,5 +1,6 @@
 #include "panel/pages/skills/SkillsLibrarySegment.h"
 
+#include "glass/PanelColors.h"
 #include "knowledge/YorbSkillCatalog.h"
 #include "panel/kit/CapsuleButton.h"
 #include "panel/kit/InkSymbol.h"
@@ -9,7 +10,6 @@
 #include "panel/pages/skills/LibraryCard.h"
 #include "panel/pages/skills/SkillCard.h"
 #include "panel/pages/skills/SkillLibrary.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PixelFont.h"
 
 #include <QCoroTask>

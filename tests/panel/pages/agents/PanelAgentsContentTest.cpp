@@ -2,13 +2,13 @@
 
 #include "agent/AgentAccentColor.h"
 #include "agent/AgentTaskStore.h"
+#include "glass/PanelColors.h"
 #include "panel/FakePanelContext.h"
 #include "panel/kit/CountBadge.h"
 #include "panel/kit/HoverTracker.h"
 #include "panel/kit/LineClampedLabel.h"
 #include "panel/pages/agents/AgentAccentTile.h"
 #include "panel/pages/agents/AgentTaskCard.h"
-#include "panel/shell/PanelColors.h"
 
 #include <QCoreApplication>
 #include <QDir>

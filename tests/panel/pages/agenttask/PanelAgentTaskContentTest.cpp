@@ -1,6 +1,7 @@
 #include "panel/pages/agenttask/PanelAgentTaskContent.h"
 
 #include "agent/YorbAgentManager.h"
+#include "glass/PanelColors.h"
 #include "panel/FakePanelContext.h"
 #include "panel/kit/FilledTextButton.h"
 #include "panel/kit/PanelScrollArea.h"
@@ -9,7 +10,6 @@
 #include "panel/pages/agenttask/AgentConfirmationCard.h"
 #include "panel/pages/agenttask/AgentStepRowView.h"
 #include "panel/pages/agenttask/UserStepCard.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/ElidedLabel.h"
 #include "ui/YorbPalette.h"
 

@@ -1,10 +1,10 @@
 #include "panel/pages/capabilities/PanelCapabilitiesContent.h"
 
 #include "../../FakePanelContext.h"
+#include "glass/PanelColors.h"
 #include "overlay/headsup/CapabilityShowcaseItem.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/pages/capabilities/CapabilityRow.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PlainButton.h"
 #include "ui/YorbCursorColor.h"
 

@@ -1,5 +1,6 @@
 #include "panel/pages/meetings/PanelMeetingsContent.h"
 
+#include "glass/PanelColors.h"
 #include "meetings/YorbMeetingStore.h"
 #include "panel/FakePanelContext.h"
 #include "panel/kit/CountBadge.h"
@@ -8,7 +9,6 @@
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/pages/meetings/MeetingRecordingCard.h"
 #include "panel/pages/meetings/MeetingTitleBlock.h"
-#include "panel/shell/PanelColors.h"
 #include "ui/PlainButton.h"
 
 #include <QAccessible>

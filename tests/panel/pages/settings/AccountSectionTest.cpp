@@ -2,7 +2,7 @@
 
 #include "app/FakeBackendAuthClient.h"
 #include "app/ShellTestEnvironment.h"
-#include "app/core/AuthManager.h"
+#include "core/AuthManager.h"
 #include "panel/pages/settings/DeleteAccountButton.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"

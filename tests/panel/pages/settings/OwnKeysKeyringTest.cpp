@@ -1,5 +1,5 @@
-#include "app/core/SecretServiceKeychain.h"
-#include "app/core/UserAPIKeys.h"
+#include "core/SecretServiceKeychain.h"
+#include "core/UserAPIKeys.h"
 #include "panel/pages/settings/OwnKeyRow.h"
 #include "panel/pages/settings/OwnKeysSection.h"
 #include "support/FinishTask.h"

@@ -1,6 +1,7 @@
 #include "panel/pages/settings/PanelSettingsContent.h"
 
 #include "../../FakePanelContext.h"
+#include "glass/PanelColors.h"
 #include "overlay/headsup/KeyboardShortcutHint.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PanelPageHeader.h"
@@ -8,7 +9,6 @@
 #include "panel/pages/settings/AccountSection.h"
 #include "panel/pages/settings/DeleteAccountButton.h"
 #include "panel/pages/settings/SettingsSwitchRow.h"
-#include "panel/shell/PanelColors.h"
 #include "platform/AppConfig.h"
 #include "ui/PlainButton.h"
 

@@ -1,7 +1,7 @@
 #include "panel/pages/setup/SetupPermissionActions.h"
 #include "FakePermissionDesktop.h"
 #include "app/ShellTestEnvironment.h"
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 #include <QCoroTask>
 
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 #include "panel/pages/skills/SkillsLibrarySegment.h"
+#include "glass/PanelColors.h"
 #include "panel/FakePanelContext.h"
 #include "panel/kit/CapsuleButton.h"
 #include "panel/pages/skills/LibraryCard.h"
 #include "panel/pages/skills/PanelSkillsContent.h"
 #include "panel/pages/skills/SkillRow.h"
-#include "panel/shell/PanelColors.h"
 
 #include <QCoreApplication>
 #include <QLabel>

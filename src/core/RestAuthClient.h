@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/AuthLocalStorage.h"
+#include "core/BackendAuthClient.h"
+#include "platform/Clock.h"
+#include "platform/HttpClient.h"
+
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace kolvi {
+
+// The e-mail and password REST API of the hosted backend under "<project>/auth/v1", every request
+// with the header "apikey" set to the project's public key. The session is kept as JSON through
+// the local storage under storageKey; its expiry is judged on the injected clock.
+class RestAuthClient final : public BackendAuthClient {
+    Q_OBJECT
+public:
+    static inline const QString storageKey = QStringLiteral("yorb-auth-session");
+    // A session is renewed when it expires within this margin.
+    static constexpr std::chrono::seconds refreshMargin{30};
+    // Every request of the service ends within this time, answered or not.
+    static constexpr std::chrono::seconds requestTimeout{30};
+
+    RestAuthClient(std::optional<QString> projectURL, std::optional<QString> anonKey, AuthLocalStorage& storage,
+                   Clock& clock, QObject* parent = nullptr);
+
+    QCoro::Task<Result<AuthSession>> session() override;
+    QCoro::Task<Result<AuthSession>> signInWithPassword(QString email, QString password) override;
+    QCoro::Task<Result<AuthSignUpResponse>> signUp(QString email, QString password) override;
+    QCoro::Task<Result<>> signOut(SignOutScope scope) override;
+
+signals:
+    void refreshFinished();
+
+private:
+    struct Reply {
+        int status = 0; // 0 when no HTTP answer came
+        QByteArray body;
+        Error transportError;
+        bool succeeded() const { return status >= 200 && status <= 299; }
+    };
+
+    std::optional<Error> configurationError() const;
+    QCoro::Task<Reply> post(QString path, QUrlQuery query, QJsonObject body, QString bearer = {});
+    QCoro::Task<std::optional<AuthSession>> storedSession();
+    QCoro::Task<std::optional<Error>> keep(const QJsonObject& session);
+    QCoro::Task<Result<AuthSession>> refresh(AuthSession stale);
+    QCoro::Task<Result<AuthSession>> awaitRunningRefresh();
+    QCoro::Task<Result<AuthSession>> startSession(Reply reply);
+    void signedOutLocally();
+    Error failureOf(const Reply& reply) const;
+    // The session object to store, with its expiry made absolute; empty when reply isn't a session.
+    QJsonObject sessionObject(const QByteArray& body) const;
+
+    std::optional<QString> m_projectURL;
+    std::optional<QString> m_anonKey;
+    AuthLocalStorage& m_storage;
+    Clock& m_clock;
+    HttpClient m_http;
+    bool m_refreshing = false;
+    std::optional<Result<AuthSession>> m_lastRefresh;
+};
+
+} // namespace kolvi

@@ -1,0 +1,312 @@
+#include "glass/DesktopWallpaperSource.h"
+#include "glass/KolviWallpaperTint.h"
+#include "glass/YorbPanelBackground.h"
+#include "glass/YorbPanelChrome.h"
+#include "panel/kit/EmptyState.h"
+#include "panel/kit/PanelPageHeader.h"
+#include "panel/kit/YorbRailDestinationButton.h"
+#include "support/FakeClock.h"
+#include "support/TestDesktop.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+// GLib's headers use "signals" as a field name.
+#undef signals
+#include <gio/gio.h>
+#define signals Q_SIGNALS
+
+using namespace kolvi;
+
+namespace {
+
+QScreen* mainScreen()
+{
+    return QGuiApplication::primaryScreen();
+}
+
+// Publishes pictures on the root window the way desktop programs do: a pixmap named by the
+// _XROOTPMAP_ID property.
+class RootPicture {
+public:
+    RootPicture() : m_display(XOpenDisplay(nullptr)) { }
+    ~RootPicture()
+    {
+        unpublish();
+        for (Pixmap pixmap : m_pixmaps)
+            XFreePixmap(m_display, pixmap);
+        XCloseDisplay(m_display);
+    }
+
+    // A pixmap the size of the root window whose part under the main screen is painted in equal
+    // vertical bands of the colours, left to right.
+    Pixmap make(const QList<QColor>& bands)
+    {
+        const Window root = DefaultRootWindow(m_display);
+        const int screen = DefaultScreen(m_display);
+        const Pixmap pixmap = XCreatePixmap(m_display, root, DisplayWidth(m_display, screen),
+                                            DisplayHeight(m_display, screen), DefaultDepth(m_display, screen));
+        m_pixmaps.append(pixmap);
+        paint(pixmap, bands);
+        return pixmap;
+    }
+    void paint(Pixmap pixmap, const QList<QColor>& bands)
+    {
+        const QRect area = mainScreen()->geometry();
+        GC gc = XCreateGC(m_display, pixmap, 0, nullptr);
+        const int band = area.width() / int(bands.size());
+        for (int i = 0; i < bands.size(); ++i) {
+            XSetForeground(m_display, gc, bands[i].rgb() & 0xffffff);
+            XFillRectangle(m_display, pixmap, gc, area.x() + i * band, area.y(), band, area.height());
+        }
+        XFreeGC(m_display, gc);
+        XSync(m_display, False);
+    }
+    void publish(Pixmap pixmap)
+    {
+        XChangeProperty(m_display, DefaultRootWindow(m_display), atom("_XROOTPMAP_ID"), XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&pixmap), 1);
+        XSync(m_display, False);
+    }
+    void unpublish()
+    {
+        XDeleteProperty(m_display, DefaultRootWindow(m_display), atom("_XROOTPMAP_ID"));
+        XSync(m_display, False);
+    }
+    void switchWorkspace(long number)
+    {
+        XChangeProperty(m_display, DefaultRootWindow(m_display), atom("_NET_CURRENT_DESKTOP"), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&number), 1);
+        XSync(m_display, False);
+    }
+
+private:
+    Atom atom(const char* name) { return XInternAtom(m_display, name, False); }
+
+    Display* m_display;
+    QList<Pixmap> m_pixmaps;
+};
+
+// The desktop's own picture setting, kept in this process's memory.
+class DesktopSetting {
+public:
+    DesktopSetting()
+    {
+        GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+        GSettingsSchema* schema =
+            source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.background", TRUE) : nullptr;
+        if (schema) {
+            g_settings_schema_unref(schema);
+            m_settings = g_settings_new("org.gnome.desktop.background");
+        }
+    }
+    ~DesktopSetting()
+    {
+        if (m_settings)
+            g_object_unref(m_settings);
+    }
+    bool exists() const { return m_settings != nullptr; }
+    void setPicture(const QString& uri) { g_settings_set_string(m_settings, "picture-uri", uri.toUtf8().constData()); }
+
+private:
+    GSettings* m_settings = nullptr;
+};
+
+bool allNear(const QList<QColor>& colors, QColor expected)
+{
+    if (colors.size() != 5)
+        return false;
+    return std::all_of(colors.begin(), colors.end(), [&](const QColor& color) {
+        return std::abs(color.red() - expected.red()) < 6 && std::abs(color.green() - expected.green()) < 6
+            && std::abs(color.blue() - expected.blue()) < 6;
+    });
+}
+
+class WallpaperTintOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KOLVI_REQUIRE(Display);
+        // Before this process first asks for a setting: the desktop's settings stay in memory.
+        qputenv("GSETTINGS_BACKEND", "memory");
+        setting = std::make_unique<DesktopSetting>();
+        ASSERT_TRUE(setting->exists()) << "the desktop's background settings schema is not installed";
+        setting->setPicture(QString());
+        root = std::make_unique<RootPicture>();
+    }
+
+    std::unique_ptr<DesktopSetting> setting;
+    std::unique_ptr<RootPicture> root;
+};
+
+TEST_F(WallpaperTintOnDisplay, FollowsThePictureOnTheRootWindow)
+{
+    root->publish(root->make({Qt::red, Qt::red, Qt::blue, Qt::blue}));
+    KolviWallpaperTint tint(std::make_unique<DesktopWallpaperSource>());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<QColor> colors = tint.sampledColors();
+            return colors.size() == 5 && colors.first().red() > 240 && colors.last().blue() > 240;
+        },
+        10000))
+        << "red to blue never showed";
+
+    // A new picture published in its place.
+    root->publish(root->make({Qt::green}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allNear(tint.sampledColors(), Qt::green); }, 10000));
+}
+
+TEST_F(WallpaperTintOnDisplay, WorkspaceSwitchReadsThePictureAgain)
+{
+    const Pixmap pixmap = root->make({Qt::green});
+    root->publish(pixmap);
+    KolviWallpaperTint tint(std::make_unique<DesktopWallpaperSource>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allNear(tint.sampledColors(), Qt::green); }, 10000));
+
+    // A workspace of its own picture: the desktop repaints the pixmap without publishing it anew.
+    root->paint(pixmap, {Qt::yellow});
+    root->switchWorkspace(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allNear(tint.sampledColors(), Qt::yellow); }, 10000));
+    root->switchWorkspace(0);
+}
+
+TEST_F(WallpaperTintOnDisplay, FallsBackToTheDesktopSettingAndClearsWithoutAnyPicture)
+{
+    root->publish(root->make({Qt::green}));
+    KolviWallpaperTint tint(std::make_unique<DesktopWallpaperSource>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allNear(tint.sampledColors(), Qt::green); }, 10000));
+
+    // Nothing on the root window and no picture in the settings: no colours, the views stay clear.
+    root->unpublish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tint.sampledColors().isEmpty(); }, 10000));
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("picture.png"));
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(QColor(200, 0, 200));
+    ASSERT_TRUE(picture.save(file));
+    setting->setPicture(QUrl::fromLocalFile(file).toString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allNear(tint.sampledColors(), QColor(200, 0, 200)); }, 10000));
+
+    // A picture on the root window wins over the setting.
+    root->publish(root->make({Qt::blue}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allNear(tint.sampledColors(), Qt::blue); }, 10000));
+}
+
+// A vivid desktop, so translucent glass shows what lies below it.
+class VividDesktop : public QWidget {
+public:
+    static inline const QColor colour{230, 30, 30};
+    explicit VividDesktop(QScreen* screen) : QWidget(nullptr, Qt::FramelessWindowHint)
+    {
+        setGeometry(screen->geometry());
+        QPalette palette;
+        palette.setColor(QPalette::Window, colour);
+        setPalette(palette);
+        setAutoFillBackground(true);
+    }
+};
+
+QWidget* samplePage(Clock& clock)
+{
+    auto* page = new QWidget;
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* rail = new QWidget;
+    rail->setFixedWidth(224);
+    auto* destinations = new QVBoxLayout(rail);
+    destinations->setContentsMargins(10, 14, 10, 10);
+    destinations->addWidget(
+        new YorbRailDestinationButton(QStringLiteral("Home"), QStringLiteral("house.fill"), true, {}, true, clock));
+    destinations->addWidget(
+        new YorbRailDestinationButton(QStringLiteral("Memory"), QStringLiteral("brain"), false, {}, true, clock));
+    destinations->addWidget(new YorbRailDestinationButton(QStringLiteral("Settings"), QStringLiteral("gearshape.fill"),
+                                                          false, {}, true, clock));
+    destinations->addStretch(1);
+    row->addWidget(rail);
+    auto* content = new QWidget;
+    content->setFixedSize(440, 320);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* header = new PanelPageHeader(QStringLiteral("Memory"), clock, {});
+    header->addCountBadge(0);
+    column->addWidget(header);
+    column->addWidget(new EmptyState(QStringLiteral("brain"),
+                                     QStringLiteral("Kolvi hasn't learned anything about you yet."),
+                                     QStringLiteral("Tell it about yourself or what you're working on, and it'll "
+                                                    "remember next time.")));
+    row->addWidget(content);
+    return page;
+}
+
+void keep(const QImage& shot, const QString& name)
+{
+    const bool composited = qEnvironmentVariable("KOLVI_TEST_COMPOSITOR") == QLatin1String("1");
+    QDir().mkpath(QStringLiteral(KOLVI_ARTIFACT_DIR));
+    shot.save(QStringLiteral(KOLVI_ARTIFACT_DIR "/%1-%2.png").arg(name, composited ? "composited" : "shaped"));
+}
+
+bool nearDesktop(const QColor& colour)
+{
+    return std::abs(colour.red() - VividDesktop::colour.red()) < 10
+        && std::abs(colour.green() - VividDesktop::colour.green()) < 10
+        && std::abs(colour.blue() - VividDesktop::colour.blue()) < 10;
+}
+
+TEST(PanelGlassOnDisplay, GlassIsShapedToTheOutlineAndTranslucentOnlyWithACompositor)
+{
+    KOLVI_REQUIRE(Display);
+    const bool composited = qEnvironmentVariable("KOLVI_TEST_COMPOSITOR") == QLatin1String("1");
+    QScreen* screen = mainScreen();
+    VividDesktop desktop(screen);
+    desktop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desktop));
+
+    YorbPanelChrome chrome;
+    chrome.setCaretOffsetX(100);
+    test::FakeClock clock;
+    QWidget window(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* glass = new YorbPanelBackground(samplePage(clock), &chrome);
+    layout->addWidget(glass);
+    const QPoint origin = screen->geometry().topLeft() + QPoint(100, 100);
+    window.setGeometry(QRect(origin, QSize(664, 329)));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QPoint insideBody = origin + QPoint(300, 280);
+    const QPoint besideCaret = origin + QPoint(40, 3);
+    const QPoint underTip = origin + QPoint(332 + 100, 7);
+    const QPoint outsideCorner = origin + QPoint(1, 329 - 2);
+    QImage shot;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            shot = screen->grabWindow(0).toImage();
+            const QPoint at = screen->geometry().topLeft();
+            const QColor body = shot.pixelColor(insideBody - at);
+            // Translucent glass lets the red desktop through, darkened; opaque glass is a dark grey.
+            const bool bodyRight = composited ? body.red() > 45 && body.red() > body.green() + 30
+                                              : body.red() < 40 && std::abs(body.red() - body.green()) < 10;
+            return bodyRight && nearDesktop(shot.pixelColor(besideCaret - at))
+                && nearDesktop(shot.pixelColor(outsideCorner - at)) && !nearDesktop(shot.pixelColor(underTip - at));
+        },
+        10000);
+    keep(shot.copy(QRect(origin - screen->geometry().topLeft() - QPoint(20, 20), QSize(704, 369))),
+         QStringLiteral("panel-glass"));
+    EXPECT_TRUE(settled) << "the glass never looked as it should on this desktop; see the kept picture";
+}
+
+} // namespace
