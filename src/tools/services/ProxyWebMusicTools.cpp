@@ -2,9 +2,9 @@
 
 #include "platform/GraphemeText.h"
 #include "platform/LogText.h"
-#include "tools/services/SpotifyPlayer.h"
 #include "tools/framework/ToolInput.h"
 #include "tools/framework/Utf8Text.h"
+#include "tools/services/SpotifyPlayer.h"
 #include "ui/YorbActionToastPresenter.h"
 
 #include <QJsonArray>
