@@ -15,6 +15,11 @@ int runTests(int& argc, char** argv)
     QTemporaryDir cache;
     if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME"))
         qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    // The program's own settings, records and log, wherever a test reaches them, are the run's too: a test
+    // binary started by hand must not change the settings or records of whoever started it.
+    QTemporaryDir userFolders;
+    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        qputenv(folder, (userFolders.path() + QLatin1Char('/') + QLatin1String(folder)).toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Yorb"));
