@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -136,7 +137,8 @@ TEST(PanelPagesTest, APageOpensWithItsHeaderLeadingHomeAndClosingThePanelUnlessI
         EXPECT_EQ(page.width(), PanelPage::columnWidth);
         header->backButton()->click();
         header->closeButton()->click();
-        EXPECT_EQ(fakes.shownPages, c.shownPages);
+        // Not QList's ==: on two empty lists it hands memcmp null pointers, which the sanitized run rejects.
+        EXPECT_TRUE(std::ranges::equal(fakes.shownPages, c.shownPages));
         EXPECT_EQ(fakes.dismissals, c.dismissals);
         EXPECT_EQ(ownBacks, c.ownBacks);
         EXPECT_EQ(ownCloses, c.ownCloses);
