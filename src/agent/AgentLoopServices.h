@@ -2,11 +2,12 @@
 
 #include "agent/AgentToolCatalogue.h"
 
+#include <functional>
+
 namespace kolvi {
 
 class AgentToolExecuting;
 class AgentTurnSending;
-class NotificationHub;
 class YorbDebugLog;
 
 // What the agent loop talks to. None of them is owned here; each outlives the manager that uses it.
@@ -16,7 +17,8 @@ struct AgentLoopServices {
     AgentToolExecuting* toolExecutor = nullptr;
     AgentToolCatalogue tools;
     YorbDebugLog* log = nullptr; // none: the loop writes no log lines
-    NotificationHub* notifications = nullptr; // none: the loop opens no panel
+    // Opens the panel, where a confirmation waits; none: the loop opens no panel.
+    std::function<void()> showPanel;
 };
 
 } // namespace kolvi

@@ -3,7 +3,6 @@
 #include "agent/AgentMessages.h"
 #include "platform/GraphemeText.h"
 #include "platform/LogText.h"
-#include "platform/NotificationHub.h"
 #include "tools/framework/AgentToolExecuting.h"
 
 #include <QJsonValue>
@@ -227,8 +226,8 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runConfirmation(Agen
                                                                             QString command, QString riskReason)
 {
     updateRow(rowID, AgentStepStatus::awaitingConfirmation);
-    if (m_services.notifications)
-        m_services.notifications->post(NotificationHub::ShowPanel);
+    if (m_services.showPanel)
+        m_services.showPanel();
 
     const bool allowed = co_await m_manager->awaitCommandConfirmation(command, riskReason);
 

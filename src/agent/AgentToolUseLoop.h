@@ -14,7 +14,6 @@
 namespace kolvi {
 
 class AgentToolExecuting;
-class NotificationHub;
 
 // One run of the agent loop for YorbAgentManager::runNormalInteraction: it keeps the conversation,
 // the call budget, the answer so far and whether interim text was spoken, and writes the manager's

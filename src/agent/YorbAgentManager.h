@@ -104,7 +104,7 @@ public:
     // is asked ends as cancelled. Refused while another run is under way.
     QCoro::Task<Result<AgentInteractionReply>> runNormalInteraction(AgentInteractionRequest request) override;
 
-    // The model client, tool executor, catalogue, log and notifications the loop works with; the
+    // The model client, tool executor, catalogue, log and panel opening the loop works with; the
     // model client is the shared one until replaced.
     void setLoopServices(AgentLoopServices services) { m_loopServices = std::move(services); }
     const AgentLoopServices& loopServices() const { return m_loopServices; }

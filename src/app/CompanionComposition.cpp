@@ -1,6 +1,7 @@
 #include "app/CompanionComposition.h"
 
 #include "agent/AgentTaskStore.h"
+#include "app/CompanionPartsWiring.h"
 #include "companion/services/CompanionServiceFactory.h"
 #include "companion/system/ApplicationRelauncher.h"
 #include "companion/system/CompanionAnalytics.h"
@@ -109,7 +110,11 @@ CompanionManager::Dependencies CompanionComposition::withDesktopParts(CompanionM
 std::unique_ptr<CompanionManager>
 CompanionComposition::build(AuthManager& authManager, CompanionManager::Dependencies given, AnalyticsClient& analytics)
 {
-    return std::make_unique<CompanionManager>(authManager, withDesktopParts(std::move(given), analytics));
+    CompanionManager::Dependencies parts = withDesktopParts(std::move(given), analytics);
+    CompanionPartsWiring::Inputs partInputs = CompanionPartsWiring::takeInputs(parts);
+    auto companion = std::make_unique<CompanionManager>(authManager, std::move(parts));
+    companion->assemble(CompanionPartsWiring::build(*companion, std::move(partInputs)));
+    return companion;
 }
 
 std::unique_ptr<CompanionManager> CompanionComposition::build(AuthManager& authManager,

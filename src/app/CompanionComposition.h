@@ -10,7 +10,8 @@ class AnalyticsClient;
 class AuthManager;
 
 // The composition root of the companion: every part the caller left empty becomes the desktop's own
-// or the program's shared one (stores, toasts, heads-up panels), and the coordinator is built on them.
+// or the program's shared one (stores, toasts, heads-up panels); the coordinator is built on them, and
+// the parts of a turn on the coordinator.
 // Tests hand in fakes for the parts they look at and take the rest from here.
 namespace CompanionComposition {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "companion/turn/PanelControl.h"
+#include "companion/services/PanelControl.h"
 
 #include <QObject>
 

@@ -1,9 +1,27 @@
 #pragma once
 
 #include "agent/AgentResultPanelController.h"
+#include "companion/pointing/CompanionCursorState.h"
+#include "companion/pointing/OverlayPresence.h"
+#include "companion/pointing/PointerTour.h"
 #include "companion/pointing/Pointing.h"
+#include "companion/pointing/ScreenAnnotationPublisher.h"
+#include "companion/services/CompanionClients.h"
+#include "companion/services/SpeechPlayback.h"
+#include "companion/state/OnboardingState.h"
+#include "companion/state/TurnContext.h"
+#include "companion/state/VoiceState.h"
+#include "companion/state/VoiceStateWatchdog.h"
+#include "companion/system/PermissionTracker.h"
+#include "companion/turn/AgentCardStack.h"
+#include "companion/turn/CompanionParts.h"
 #include "companion/turn/KeyChordHandler.h"
-#include "companion/turn/TurnControl.h"
+#include "companion/turn/RegionFocusQuestion.h"
+#include "companion/turn/SpeechOutput.h"
+#include "companion/turn/SpokenPresentations.h"
+#include "companion/turn/TranscriptDispatcher.h"
+#include "companion/turn/TurnRunner.h"
+#include "core/Settings.h"
 #include "llm/ConversationTurn.h"
 #include "overlay/windows/CompanionOverlayState.h"
 #include "overlay/windows/PointingTarget.h"
@@ -35,64 +53,37 @@
 namespace kolvi {
 
 class AgentSession;
-class AgentToolExecuting;
-struct AgentTaskResult;
-class ApplicationRelauncher;
-class AgentCardStack;
 class AgentTaskStore;
-class ClipboardPaste;
+class ApplicationRelauncher;
 class AuthManager;
 class ClaudeAPI;
+class ClipboardPaste;
 class CompanionAnalytics;
 class CompanionIntegrations;
-class CompanionPromptBuilder;
-class CompanionCursorState;
-class CursorOverlayState;
-class DictationFollower;
-class GlobalClickMonitor;
 class CompanionPermissionProbe;
 class CompanionServiceFactory;
+class CursorOverlayState;
 class ElevenLabsTTSClient;
+class GlobalClickMonitor;
 class GlobalPushToTalkShortcutMonitor;
 class MeetingFlow;
 class MeetingRecording;
-class MemoryStore;
-class OnboardingState;
 class OverlayWindowManager;
 class PanelControl;
-class PermissionTracker;
 class PoclaDictationManager;
-class PointerTour;
 class PressContextSource;
 class PressTimeSnapshot;
-class RegionFocusQuestion;
-class ReplyHandling;
-class ScreenAnnotationPublisher;
-class ScreenArrangementWatch;
 class ScreenContentProbe;
-class Settings;
-class SpokenPresentations;
-class TranscriptDispatcher;
-class SpeechOutput;
-class SpeechPlayback;
 class SystemVoice;
-class TourFollowUp;
-class TransientOverlayHide;
-class TurnAssembly;
-struct TurnOutcome;
-struct TurnRequest;
-struct KnowledgeStores;
-class TurnErrorHandling;
-class VoiceState;
-class VoiceStateWatchdog;
 class TypedRequestPanel;
-class UserStepGuide;
 class YorbActionToastPresenter;
 class YorbAgentManager;
-class YorbDebugLog;
 class YorbCapabilitiesShowcaseController;
+class YorbDebugLog;
 class YorbKeyboardHintController;
 class YorbMeetingStore;
+struct AgentTaskResult;
+struct KnowledgeStores;
 struct SavedAgentTask;
 
 // The coordinator of every spoken turn, created once by the application delegate and kept for the
@@ -100,7 +91,7 @@ struct SavedAgentTask;
 // and the overlay show: the voice state, the permissions, the pointing target, the onboarding values
 // and the settings. It is started when a user is signed in and stopped when nobody is; start and stop
 // may alternate any number of times. Each concern of a turn lives in a class of its own beside it.
-class CompanionManager : public QObject, public TurnControl, public Pointing {
+class CompanionManager : public QObject, public Pointing {
     Q_OBJECT
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
     Q_PROPERTY(kolvi::CompanionVoiceState voiceState READ voiceState NOTIFY voiceStateChanged)
@@ -135,10 +126,7 @@ class CompanionManager : public QObject, public TurnControl, public Pointing {
     Q_PROPERTY(bool isRequestingScreenContent READ isRequestingScreenContent WRITE setRequestingScreenContent NOTIFY
                    isRequestingScreenContentChanged)
 public:
-    static inline const QString turnModel = QStringLiteral("claude-sonnet-5");
-    static inline const QString acknowledgmentModel = QStringLiteral("claude-haiku-4-5-20251001");
     static constexpr QSize screenContentTestSize{320, 240};
-    static constexpr double transientOverlayFadeSeconds = 0.4;
 
     // One stop of a pointer tour.
     using PointingStep = kolvi::PointingStep;
@@ -148,8 +136,10 @@ public:
         bool atPointSize, int maxDimension, bool allScreens)>;
 
     // What the companion takes from the outside world, every one given (the composition root in app/
-    // gives the desktop's own); the meeting flow, the walkthroughs and the speech playback are made
-    // here when left empty.
+    // gives the desktop's own). The coordinator keeps the outside world and the clients; the
+    // composition root hands the rest (the meeting flow, the walkthroughs, the stores, the sounds, the
+    // step monitor) to the parts of a turn, and makes those left empty. The speech playback is the
+    // speech client's when left empty.
     struct Dependencies {
         Dependencies();
         Dependencies(Dependencies&&) noexcept;
@@ -203,8 +193,41 @@ public:
         YorbDebugLog* log = nullptr;
     };
 
+    // Takes what it keeps of the dependencies: the outside world, the voice and the clients. The
+    // parts of a turn come after, from assemble; nothing runs before.
     CompanionManager(AuthManager& authManager, Dependencies dependencies, QObject* parent = nullptr);
     ~CompanionManager() override;
+
+    // What the parts of a turn share, kept here: the composition root builds the parts on it.
+    struct Core {
+        Clock& clock;
+        const Console::Sink& console;
+        YorbDebugLog& log;
+        AuthManager& auth;
+        CompanionAnalytics& analytics;
+        PoclaDictationManager& dictation;
+        VoiceState& voice;
+        OnboardingState& onboarding;
+        TurnContext& context;
+        PressTimeSnapshot& snapshot;
+        SpeechPlayback& speechPlayback;
+        SystemVoice& systemVoice;
+        ClipboardPaste& paste;
+        AgentTaskStore& taskStore;
+        PanelControl& panel;
+        AgentSession& agent;
+        PointerTour& pointerTour;
+        ScreenAnnotationPublisher& annotations;
+        VoiceStateWatchdog& watchdog;
+        MeetingRecording& meetingRecording;
+        CompanionClients& clients;
+        OverlayPresence& overlay;
+        TurnRunner& turns;
+        const ScreenCapture& captureScreens;
+    };
+    Core core();
+    // Takes the parts of a turn, each made on the core and on this coordinator's operations.
+    void assemble(CompanionParts parts);
 
     // Reads the permissions and keeps reading them, follows the dictation engine and the key chords,
     // and brings the companion pointer back for an onboarded user. Returns at once.
@@ -217,118 +240,122 @@ public:
     // Reads the four permissions again, without prompting; the shortcut monitor runs exactly while
     // the companion runs and accessibility is trusted. The desktop answers later: the task ends once
     // the answers are applied (a refresh asked for while a read is out ends with that read).
-    QCoro::Task<> refreshPermissions();
-    bool isPollingPermissions() const;
+    QCoro::Task<> refreshPermissions() { return m_permissions->refresh(); }
+    bool isPollingPermissions() const { return m_permissions->isPolling(); }
     // The setup page's screen-content test; the page sets isRequestingScreenContent first.
     QCoro::Task<> requestScreenContentPermission();
 
-    CompanionVoiceState voiceState() const;
-    // Logs every change; leaving processing drops the deep-thinking label.
-    void setVoiceState(CompanionVoiceState state);
+    CompanionVoiceState voiceState() const { return m_voice->state(); }
     std::optional<QString> lastTranscript() const { return m_lastTranscript; }
     void setLastTranscript(std::optional<QString> transcript);
     qreal currentAudioPowerLevel() const { return m_currentAudioPowerLevel; }
-    std::optional<QString> deepThinkingLabel() const;
-    void setDeepThinkingLabel(std::optional<QString> label);
+    std::optional<QString> deepThinkingLabel() const { return m_voice->deepThinkingLabel(); }
 
-    bool hasAccessibilityPermission() const;
-    bool hasScreenRecordingPermission() const;
-    bool hasMicrophonePermission() const;
-    bool hasScreenContentPermission() const;
-    bool allPermissionsGranted() const;
+    bool hasAccessibilityPermission() const { return m_permissions->accessibility(); }
+    bool hasScreenRecordingPermission() const { return m_permissions->screenRecording(); }
+    bool hasMicrophonePermission() const { return m_permissions->microphone(); }
+    bool hasScreenContentPermission() const { return m_permissions->screenContent(); }
+    bool allPermissionsGranted() const { return m_permissions->allGranted(); }
 
     // Where the overlay's pointer flies, on which screen, and what it says there.
     std::optional<QPointF> detectedElementScreenLocation() const;
     std::optional<QRectF> detectedElementDisplayFrame() const;
     std::optional<QString> detectedElementBubbleText() const;
-    QList<PointingStep> pendingPointingStepQueue() const;
+    QList<PointingStep> pendingPointingStepQueue() const { return m_pointerTour->pendingPointingStepQueue(); }
     // Points at the first stop and queues the rest; a click of the user meanwhile asks the model
     // for the next step.
-    void startPointingTour(QList<PointingStep> stops) override;
-    void advancePointingTour();
-    void clearDetectedElement() override;
+    void startPointingTour(QList<PointingStep> stops) override { m_pointerTour->startPointingTour(std::move(stops)); }
+    void advancePointingTour() { m_pointerTour->advancePointingTour(); }
+    void clearDetectedElement() override { m_pointerTour->clearDetectedElement(); }
     // The marks over the screens; a set clears itself after a while.
-    QList<ScreenAnnotation> screenAnnotations() const;
-    void setScreenAnnotations(QList<ScreenAnnotation> annotations) override;
-    void showOverlay() override;
-    void clearScreenAnnotations();
+    QList<ScreenAnnotation> screenAnnotations() const { return m_annotations->screenAnnotations(); }
+    void setScreenAnnotations(QList<ScreenAnnotation> annotations) override
+    {
+        m_annotations->setScreenAnnotations(std::move(annotations));
+    }
+    void showOverlay() override { m_overlay->show(); }
+    void clearScreenAnnotations() { m_annotations->clearScreenAnnotations(); }
 
-    bool showOnboardingVideo() const;
     // While the onboarding video plays, the key chords are not for the companion.
-    void setShowOnboardingVideo(bool show);
-    qreal onboardingVideoOpacity() const;
-    QString onboardingPromptText() const;
-    qreal onboardingPromptOpacity() const;
-    bool showOnboardingPrompt() const;
+    bool showOnboardingVideo() const { return m_onboarding->showVideo(); }
+    qreal onboardingVideoOpacity() const { return m_onboarding->videoOpacity(); }
+    QString onboardingPromptText() const { return m_onboarding->promptText(); }
+    qreal onboardingPromptOpacity() const { return m_onboarding->promptOpacity(); }
+    bool showOnboardingPrompt() const { return m_onboarding->showPrompt(); }
 
     // While set, the panel shows the improved text instead of its pages.
     std::optional<QString> currentImprovedText() const { return m_currentImprovedText; }
     void setCurrentImprovedText(std::optional<QString> text);
-    bool isOverlayVisible() const { return m_isOverlayVisible; }
-    void setOverlayVisible(bool visible);
+    bool isOverlayVisible() const { return m_overlay->isVisible(); }
 
     // The settings below read and write the user's settings (Settings); every setter saves.
     YorbCursorColor cursorColor() const;
-    void setCursorColor(YorbCursorColor color);
+    void setCursorColor(YorbCursorColor color) { m_settings.setValue(Settings::cursorColor, color.rawValue()); }
     // The companion pointer stays on screen between turns.
-    bool isKolviCursorEnabled() const;
+    bool isKolviCursorEnabled() const { return m_settings.value(Settings::kolviCursorEnabled); }
     bool isTranscribingMeeting() const { return m_isTranscribingMeeting; }
     void setTranscribingMeeting(bool transcribing);
     // The meeting flow that the voice commands and the meetings page start and stop.
-    MeetingFlow& meetingFlow() const { return *m_meetingFlow; }
+    MeetingFlow& meetingFlow() const { return *m_parts.meetingFlow; }
 
     // The settings page's toggles.
-    bool isRoastModeEnabled() const;
-    void setRoastModeEnabled(bool enabled);
-    bool isTypedReplyInTextEnabled() const;
-    void setTypedReplyInTextEnabled(bool enabled);
+    bool isRoastModeEnabled() const { return m_settings.value(Settings::roastMode); }
+    void setRoastModeEnabled(bool enabled) { m_settings.setValue(Settings::roastMode, enabled); }
+    bool isTypedReplyInTextEnabled() const { return m_settings.value(Settings::typedReplyInText); }
+    void setTypedReplyInTextEnabled(bool enabled) { m_settings.setValue(Settings::typedReplyInText, enabled); }
     // Shown in the taskbar (with a window of its own) rather than only in the tray.
-    bool isDockIconEnabled() const;
-    void setDockIconEnabled(bool enabled);
+    bool isDockIconEnabled() const { return m_settings.value(Settings::dockIcon); }
+    void setDockIconEnabled(bool enabled) { m_settings.setValue(Settings::dockIcon, enabled); }
     bool isRequestingScreenContent() const { return m_isRequestingScreenContent; }
     void setRequestingScreenContent(bool requesting);
 
     // The spoken walkthrough of the key chords and the capabilities introduction: the keys and
     // capabilities voice commands start them. Either replaces the turn or presentation in progress
     // and runs as the current response task, so whatever cancels that ends it.
-    void startKeyboardShortcutWalkthrough();
-    void startCapabilitiesIntro();
+    void startKeyboardShortcutWalkthrough() { m_parts.presentations->startKeyboardShortcutWalkthrough(); }
+    void startCapabilitiesIntro() { m_parts.presentations->startCapabilitiesIntro(); }
 
     // Every finished request text goes here, spoken or typed: it resumes an agent that waits for a
     // step, answers a voice command, or starts a turn. agentTaskID: the saved task it continues.
     void handleTranscript(const QString& transcript, std::optional<QUuid> agentTaskID, bool isDictation,
-                          bool cameFromTyping);
+                          bool cameFromTyping)
+    {
+        m_parts.transcriptDispatcher->handleTranscript(transcript, agentTaskID, isDictation, cameFromTyping);
+    }
     // The typed-request panel's submit.
-    void submitTypedRequest(const QString& text);
+    void submitTypedRequest(const QString& text) { m_parts.transcriptDispatcher->submitTypedRequest(text); }
     // Spoken or typed words for an agent that waits for the user to do a step.
-    void resumeUserStepWithSpeech(const QString& text);
+    void resumeUserStepWithSpeech(const QString& text) { m_parts.transcriptDispatcher->resumeUserStepWithSpeech(text); }
     // The request being handled, or the last one, was typed.
-    bool currentTurnCameFromTyping() const;
+    bool currentTurnCameFromTyping() const { return m_parts.transcriptDispatcher->currentTurnCameFromTyping(); }
 
     // The typed-request panel opens except while a request is prepared or answered.
     bool mayOpenTypedRequestPanel() const;
     // A turn task is under way.
-    bool isTurnRunning() const { return m_currentResponseTask != nullptr; }
+    bool isTurnRunning() const { return m_turns->isTurnRunning(); }
 
     // The last turn told the model about meeting transcription: a short yes now starts a meeting.
-    bool didJustOfferMeetingTranscription() const { return m_didJustOfferMeetingTranscription; }
+    bool didJustOfferMeetingTranscription() const { return m_context.didJustOfferMeetingTranscription; }
     // The JPEG of a circled screen region, waiting for the request it belongs to.
-    std::optional<QByteArray> pendingFocusRegionImageData() const { return m_pendingFocusRegionImageData; }
+    std::optional<QByteArray> pendingFocusRegionImageData() const { return m_context.pendingFocusRegionImageData; }
     // The floating result cards of agent tasks, at most four, newest on top.
-    void presentAgentCard(const AgentTaskResult& result);
+    void presentAgentCard(const AgentTaskResult& result) { m_parts.agentCards->presentAgentCard(result); }
     // The task history's reopen: the task's card comes up and the panel closes.
-    void reopenSavedAgentTask(const SavedAgentTask& task);
-    void beginAgentCardFollowUp(const QUuid& taskID);
-    void handleAgentCardFollowUp(const QString& text, const QUuid& taskID);
-    void removeAgentCard(const QUuid& taskID);
-    void layoutAgentCards();
-    AgentCardStack& agentCards() const { return *m_agentCards; }
+    void reopenSavedAgentTask(const SavedAgentTask& task) { m_parts.agentCards->reopenSavedAgentTask(task); }
+    void beginAgentCardFollowUp(const QUuid& taskID) { m_parts.agentCards->beginAgentCardFollowUp(taskID); }
+    void handleAgentCardFollowUp(const QString& text, const QUuid& taskID)
+    {
+        m_parts.agentCards->handleAgentCardFollowUp(text, taskID);
+    }
+    void removeAgentCard(const QUuid& taskID) { m_parts.agentCards->removeAgentCard(taskID); }
+    void layoutAgentCards() { m_parts.agentCards->layoutAgentCards(); }
+    AgentCardStack& agentCards() const { return *m_parts.agentCards; }
 
     // The region-focus gesture: the question is recorded while the user circles, and the circled
     // region goes with the next request.
-    void beginRegionFocus();
-    void completeRegionFocus(const QByteArray& imageData);
-    void handleRegionFocusTranscript(const QString& text);
+    void beginRegionFocus() { m_parts.regionFocus->beginRegionFocus(); }
+    void completeRegionFocus(const QByteArray& imageData) { m_parts.regionFocus->completeRegionFocus(imageData); }
+    void handleRegionFocusTranscript(const QString& text) { m_parts.regionFocus->handleRegionFocusTranscript(text); }
 
     // The last text the companion improved; a press while it waits to be pasted continues it.
     std::optional<QString> lastImprovedText() const { return m_lastImprovedText; }
@@ -338,38 +365,32 @@ public:
     // pointer comes up on every screen.
     void triggerOnboarding();
 
-    // The turn as a whole, as its parts ask it. After a turn, when the pointer is not meant to
-    // stay, the overlay goes once speech and pointing are over.
-    void startTurn(TurnRequest request) override;
-    void cancelCurrentTurn() override;
-    void silenceCompanion() override;
-    CancelTokenPtr takeOverResponseTask() override;
-    void finishResponseTask(const CancelTokenPtr& task) override;
-    bool isCurrentTurn(const CancelTokenPtr& task) const override { return m_currentResponseTask == task; }
-    void armVoiceStateWatchdog() override;
-    void cancelVoiceStateWatchdog() override;
-    void scheduleTransientOverlayHide() override;
-    void speakWithSystemVoice(const QString& text) override;
-    bool isTransientOverlayHidePending() const;
     // The watchdog of a turn waits; it is paused while the user does a step.
-    bool isVoiceStateWatchdogArmed() const;
+    bool isVoiceStateWatchdogArmed() const { return m_turns->isVoiceStateWatchdogArmed(); }
+    // After a turn, when the pointer is not meant to stay, the overlay goes once speech and pointing
+    // are over.
+    void scheduleTransientOverlayHide() { m_overlay->scheduleTransientHide(); }
+    bool isTransientOverlayHidePending() const { return m_overlay->isTransientHidePending(); }
+    // Starts at once and is never awaited; the turn's end brings the state back to idle.
+    void speakWithSystemVoice(const QString& text) { m_turns->speakWithSystemVoice(text); }
+    void clearPointing() override;
 
     // Returns when the reply playing has ended or its wait was capped.
-    QCoro::Task<> waitForSpeechToFinish();
+    QCoro::Task<> waitForSpeechToFinish() { return m_parts.speechOutput->waitForSpeechToFinish(); }
     // The exchanges a new turn sends along, oldest first.
-    QList<ConversationTurn> conversationHistory() const { return m_conversationHistory; }
+    QList<ConversationTurn> conversationHistory() const { return m_context.conversationHistory; }
     // The saved agent task that later agent turns continue.
     std::optional<QUuid> currentAgentTaskID() const;
     AgentTaskStore& agentTaskStore() const;
     // The screenshot of the cursor screen that the last turn sent.
-    std::optional<CompanionScreenCapture> lastCursorScreenCapture() const { return m_lastCursorScreenCapture; }
+    std::optional<CompanionScreenCapture> lastCursorScreenCapture() const { return m_context.lastCursorScreenCapture; }
 
     // Made on first use, then always the same.
-    YorbAgentManager& yorbAgentManager();
-    ClaudeAPI& claudeAPI();
-    ClaudeAPI& acknowledgmentAPI();
-    ElevenLabsTTSClient& elevenLabsTTSClient();
-    CompanionIntegrations& yorbIntegrationsManager();
+    YorbAgentManager& yorbAgentManager() { return m_clients->agentManager(); }
+    ClaudeAPI& claudeAPI() { return m_clients->claudeAPI(); }
+    ClaudeAPI& acknowledgmentAPI() { return m_clients->acknowledgmentAPI(); }
+    ElevenLabsTTSClient& elevenLabsTTSClient() { return m_clients->elevenLabsTTSClient(); }
+    CompanionIntegrations& yorbIntegrationsManager() { return m_clients->integrations(); }
     TypedRequestPanel& textInputPanelController();
 
     AuthManager& authManager() const { return m_authManager; }
@@ -379,7 +400,7 @@ public:
     // The part of the published state the overlay reads.
     CompanionOverlayState& overlayState() { return m_overlayState; }
     // What the overlay's cursor reads: the pointer, the tour and the marks.
-    CursorOverlayState& cursorState() const;
+    CursorOverlayState& cursorState() const { return *m_cursorState; }
 
 signals:
     void isRunningChanged();
@@ -406,44 +427,25 @@ private:
     template <typename T> void publish(T& field, T value, void (CompanionManager::*signal)());
     void printConsoleLine(const QString& line) const;
     void publishSettings();
-    void publishVoiceState();
+    void publishState();
+    void publishPermissions();
+    void publishPointingTarget();
+    void publishVoiceState(CompanionVoiceState state);
+    void publishDeepThinkingLabel();
+    void publishOnboarding();
+    void publishAudioPowerLevel(qreal level);
+    void followAccessibility(bool trusted);
+    void connectParts();
     void startAccessibilityPolling();
     void bindShortcutTransitions();
     void bindAgentManager();
-    std::unique_ptr<UserStepGuide> makeUserStepGuide(std::unique_ptr<GlobalClickMonitor> monitor,
-                                                     std::function<QPointF()> pointerLocation);
+    void deliverUserStepRequest();
+    void stopUserStepsAfterReset();
     void bindIntegrations();
-    void handleScreenParametersChange();
-    void showOverlayWithoutWelcome();
-    void showOverlayOnAllScreens();
     bool shouldBringBackOverlay() const;
     void handlePushToTalkTransition(Transition transition);
     void handleDictationChordTransition(Transition transition);
     void toggleTextInputPanel();
-    void cutSpeech();
-    void resetAfterStuckDictation();
-    void clearPointing();
-    QCoro::Task<> speakScriptedLine(QString line);
-    std::unique_ptr<MeetingFlow> makeMeetingFlow(MemoryStore& memory, YorbMeetingStore& meetings);
-    KeyChordHandler::Collaborators
-    keyChordCollaborators(std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds)> playSound);
-    // One request from its text to the spoken answer; its cancel token is m_currentResponseTask
-    // as it was when the turn started.
-    QCoro::Task<> runCompanionTurn(TurnRequest request);
-    // Drops the short acknowledgment still being prepared and the deep-thinking label.
-    void cancelAcknowledgment();
-    QCoro::Task<> handleReply(const TurnOutcome& outcome, CancelTokenPtr cancel);
-    void handleTurnError(const TurnOutcome& outcome, const CancelTokenPtr& cancel);
-    std::unique_ptr<TurnErrorHandling> makeTurnErrorHandling();
-    // A click during a tour: the follow-up runs as the current turn.
-    void continueTourAfterClick();
-    QCoro::Task<> runTourFollowUp(CancelTokenPtr cancel);
-    std::unique_ptr<TourFollowUp> makeTourFollowUp();
-    std::unique_ptr<TurnAssembly> makeTurnAssembly();
-    std::unique_ptr<ReplyHandling> makeReplyHandling(YorbActionToastPresenter& toasts, KnowledgeStores knowledge);
-    std::unique_ptr<SpokenPresentations> makeWalkthroughs(YorbKeyboardHintController& keyboardHint,
-                                                          YorbCapabilitiesShowcaseController& showcase);
-    void forceResetStuckTurn();
     QCoro::Task<> refreshIntegrationsOnce();
     QCoro::Task<> readPermissionsAtStart();
 
@@ -457,14 +459,12 @@ private:
     // Shared with the parts of a turn, which move it on; published here.
     std::unique_ptr<VoiceState> m_voice;
     std::unique_ptr<OnboardingState> m_onboarding;
+    TurnContext m_context;
     std::optional<QString> m_lastTranscript;
     qreal m_currentAudioPowerLevel = 0;
     std::optional<QString> m_currentImprovedText;
-    bool m_isOverlayVisible = false;
     bool m_isTranscribingMeeting = false;
     bool m_isRequestingScreenContent = false;
-    bool m_didJustOfferMeetingTranscription = false;
-    std::optional<QByteArray> m_pendingFocusRegionImageData;
     std::optional<QString> m_lastImprovedText;
     CompanionOverlayState m_overlayState;
 
@@ -475,57 +475,30 @@ private:
     std::unique_ptr<CompanionAnalytics> m_analytics;
     std::unique_ptr<ApplicationRelauncher> m_relauncher;
     std::unique_ptr<ScreenContentProbe> m_screenContentProbe;
-    std::unique_ptr<CompanionServiceFactory> m_services;
     std::unique_ptr<PermissionTracker> m_permissions;
-    std::unique_ptr<TransientOverlayHide> m_transientHideTask;
-    // Moves the voice state with the dictation engine while the companion runs.
-    std::unique_ptr<DictationFollower> m_dictationFollower;
-    // Rebuilds the overlays on a new arrangement of the screens while the companion runs.
-    std::unique_ptr<ScreenArrangementWatch> m_screenArrangement;
     std::unique_ptr<VoiceStateWatchdog> m_voiceStateWatchdogTask;
     std::unique_ptr<PressContextSource> m_pressContext;
-    std::unique_ptr<MeetingFlow> m_meetingFlow;
+    std::unique_ptr<PressTimeSnapshot> m_pressTimeSnapshot;
     // The transcriber, our own voice kept out of it, the pill and whether meetings can be transcribed.
     std::unique_ptr<MeetingRecording> m_meetingRecording;
-    std::unique_ptr<SpokenPresentations> m_presentations;
-    std::unique_ptr<PressTimeSnapshot> m_pressTimeSnapshot;
-    std::unique_ptr<KeyChordHandler> m_keyChords;
-    std::unique_ptr<TranscriptDispatcher> m_transcriptDispatcher;
-    std::unique_ptr<AgentCardStack> m_agentCards;
-    std::unique_ptr<RegionFocusQuestion> m_regionFocus;
     std::unique_ptr<SystemVoice> m_appleTTSSynthesizer;
+    // Each made on first use; the speech playback and the parts call them.
+    std::unique_ptr<CompanionClients> m_clients;
     std::unique_ptr<SpeechPlayback> m_speechPlayback;
     ScreenCapture m_captureScreens;
     std::unique_ptr<ClipboardPaste> m_clipboardPaste;
     AgentTaskStore& m_agentTaskStore;
     PanelControl& m_panel;
-    // The agent manager below, for the parts of a turn.
+    // The agent manager of the clients, for the parts of a turn.
     std::unique_ptr<AgentSession> m_agentSession;
-    std::unique_ptr<CompanionPromptBuilder> m_promptBuilder;
-    std::unique_ptr<SpeechOutput> m_speechOutput;
-    std::unique_ptr<TurnAssembly> m_turnAssembly;
-    std::unique_ptr<ReplyHandling> m_replyHandling;
-    std::unique_ptr<TurnErrorHandling> m_turnErrors;
-    QList<ConversationTurn> m_conversationHistory;
-    std::optional<CompanionScreenCapture> m_lastCursorScreenCapture;
     std::unique_ptr<PointerTour> m_pointerTour;
-    std::unique_ptr<TourFollowUp> m_tourFollowUp;
     std::unique_ptr<ScreenAnnotationPublisher> m_annotations;
     std::unique_ptr<CompanionCursorState> m_cursorState;
-    std::unique_ptr<UserStepGuide> m_userSteps;
-
-    // Made on first use; the agent manager refers to the turn client, so it goes first.
-    std::unique_ptr<ClaudeAPI> m_claudeAPI;
-    std::unique_ptr<ClaudeAPI> m_acknowledgmentAPI;
-    std::unique_ptr<ElevenLabsTTSClient> m_elevenLabsTTSClient;
-    std::unique_ptr<CompanionIntegrations> m_integrationsManager;
     std::unique_ptr<TypedRequestPanel> m_textInputPanelController;
-    // Outlives the agent manager, whose loop calls it.
-    std::unique_ptr<AgentToolExecuting> m_toolExecutor;
-    std::unique_ptr<YorbAgentManager> m_agentManager;
-
-    // The running turn.
-    CancelTokenPtr m_currentResponseTask;
+    std::unique_ptr<OverlayPresence> m_overlay;
+    // Runs the turns with the parts, which refer to it and so go after it.
+    std::unique_ptr<TurnRunner> m_turns;
+    CompanionParts m_parts;
 
     // Installed by start; stop ends the first two.
     QMetaObject::Connection m_shortcutTransitionCancellable;

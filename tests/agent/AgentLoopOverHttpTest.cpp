@@ -4,7 +4,6 @@
 #include "core/YorbDebugLog.h"
 #include "llm/ClaudeAPI.h"
 #include "llm/LlmTestSupport.h"
-#include "platform/NotificationHub.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
 #include "tools/framework/AgentToolExecuting.h"
@@ -63,7 +62,6 @@ TEST(AgentLoopOverHttp, ToolResultsGoBackWithTheImageBeforeTheTextAndTheirErrorF
     QTemporaryDir logDir;
     FakeClock clock;
     YorbDebugLog log{logDir.path(), clock};
-    NotificationHub hub;
     FakeBackendAuthClient authClient;
     AuthManager auth{authClient, std::nullopt, clock};
     auto recorder = std::make_shared<EnvironmentRecorder>();
@@ -75,7 +73,6 @@ TEST(AgentLoopOverHttp, ToolResultsGoBackWithTheImageBeforeTheTextAndTheirErrorF
     services.toolExecutor = &executor;
     services.tools = {{QJsonObject{{"name", "take_screenshot"}}, QJsonObject{{"name", "read_file"}}}, {}};
     services.log = &log;
-    services.notifications = &hub;
     manager.setLoopServices(services);
 
     const auto result = finish(manager.runNormalInteraction({

@@ -4,7 +4,6 @@
 #include "core/AuthManager.h"
 #include "core/YorbDebugLog.h"
 #include "llm/ClaudeAPI.h"
-#include "platform/NotificationHub.h"
 #include "support/FakeClock.h"
 #include "support/FinishTask.h"
 #include "tools/framework/AgentToolExecuting.h"
@@ -194,7 +193,12 @@ class AgentToolUseLoopTest : public ::testing::TestWithParam<LoopCase> {
 protected:
     AgentToolUseLoopTest()
     {
-        manager.setLoopServices({&model, &executor, {{QJsonObject{{"name", "bash"}}}, {}}, &log, &hub});
+        manager.setLoopServices({
+            .model = &model,
+            .toolExecutor = &executor,
+            .tools = {{QJsonObject{{"name", "bash"}}}, {}},
+            .log = &log,
+        });
     }
 
     QString logText()
@@ -238,7 +242,6 @@ protected:
     QTemporaryDir logDir;
     test::FakeClock clock;
     YorbDebugLog log{logDir.path(), clock};
-    NotificationHub hub;
     ScriptedModel model;
     RecordingExecutor executor;
     test::FakeBackendAuthClient client;

@@ -187,7 +187,7 @@ TEST_F(AgentCardsAndRegionFocusTest, AFollowUpRecordsFromTheCardAndSendsTheWords
 TEST_F(AgentCardsAndRegionFocusTest, AFollowUpWhileTheCompanionThinksIsIgnored)
 {
     const QUuid id = reopen(1).first();
-    companion->setVoiceState(CompanionVoiceState::processing);
+    companion->core().voice.setState(CompanionVoiceState::processing);
     QTest::mouseClick(face(id).followUpButton(), Qt::LeftButton);
     settle();
 

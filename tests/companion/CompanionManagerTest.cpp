@@ -124,14 +124,14 @@ TEST_F(CompanionManagerTest, EverySettingsToggleIsSavedAndPublishedWhoeverChange
 TEST_F(CompanionManagerTest, LeavingProcessingDropsTheDeepThinkingLabel)
 {
     QSignalSpy stateChanges(companion.get(), &CompanionManager::voiceStateChanged);
-    companion->setDeepThinkingLabel(QStringLiteral("Thinking deeper"));
-    companion->setVoiceState(CompanionVoiceState::idle);
+    companion->core().voice.setDeepThinkingLabel(QStringLiteral("Thinking deeper"));
+    companion->core().voice.setState(CompanionVoiceState::idle);
     EXPECT_EQ(stateChanges.count(), 0) << "the same state again is no change";
     EXPECT_EQ(companion->deepThinkingLabel(), QStringLiteral("Thinking deeper"));
 
-    companion->setVoiceState(CompanionVoiceState::processing);
+    companion->core().voice.setState(CompanionVoiceState::processing);
     EXPECT_EQ(companion->deepThinkingLabel(), QStringLiteral("Thinking deeper"));
-    companion->setVoiceState(CompanionVoiceState::responding);
+    companion->core().voice.setState(CompanionVoiceState::responding);
     EXPECT_EQ(companion->deepThinkingLabel(), std::nullopt);
     EXPECT_EQ(stateChanges.count(), 2);
 }
@@ -149,7 +149,7 @@ TEST_F(CompanionManagerTest, TheTypedRequestPanelWaitsWhileARequestIsPreparedOrA
         {CompanionVoiceState::awaitingUserStep, true},
     };
     for (const auto& [state, mayOpen] : cases) {
-        companion->setVoiceState(state);
+        companion->core().voice.setState(state);
         EXPECT_EQ(record->panelOpenRule(), mayOpen) << voiceStateName(state).toStdString();
     }
     companion.reset();
@@ -334,8 +334,7 @@ TEST_F(CompanionManagerTest, WithTheCursorOffTheOverlayGoesAfterDictationEndsAnd
     AppSettings::setValue(Settings::kolviCursorEnabled.key, false);
     makeCompanion();
     companion->start();
-    companion->setOverlayVisible(true);
-    companion->overlayWindowManager().showOverlay(QGuiApplication::screens());
+    companion->showOverlay();
     companion->startPointingTour({{QPointF(10, 10), QRectF(0, 0, 100, 100), std::nullopt}});
 
     PoclaDictationManager& engine = companion->poclaDictationManager();
@@ -368,7 +367,7 @@ TEST_F(CompanionManagerTest, StopDeniesAWaitingConfirmationAndCancelsThePendingH
     detach([](YorbAgentManager& agent, std::optional<bool>& answer) -> QCoro::Task<> {
         answer = co_await agent.awaitCommandConfirmation(QStringLiteral("rm -rf ~"), QStringLiteral("Deletes files."));
     }(agent, answer));
-    companion->setOverlayVisible(true);
+    companion->showOverlay();
     companion->scheduleTransientOverlayHide();
     ASSERT_TRUE(companion->isTransientOverlayHidePending());
 
@@ -402,7 +401,7 @@ TEST_F(CompanionManagerTest, StopSilencesTheSpeechTheGuidedStepAndTheMarks)
     }(*answer));
     ASSERT_TRUE(answer->isPlaying());
     companion->speakWithSystemVoice(QStringLiteral("Sorry, something went wrong."));
-    companion->setOverlayVisible(true);
+    companion->showOverlay();
     detach([](YorbAgentManager& agent) -> QCoro::Task<> {
         co_await agent.awaitUserStep(QJsonObject(), 100, 100, QStringLiteral("Click Save"), std::nullopt, std::nullopt,
                                      UserStepWaitMode::click);
@@ -530,7 +529,7 @@ TEST_F(CompanionManagerTest, StopCancelsTheWatchdog)
     companion->start();
     companion->handleTranscript(QStringLiteral("what is on my screen"), std::nullopt, false, false);
     ASSERT_TRUE(companion->isVoiceStateWatchdogArmed()) << "a turn that starts arms it";
-    companion->setVoiceState(CompanionVoiceState::processing);
+    companion->core().voice.setState(CompanionVoiceState::processing);
     companion->stop();
     EXPECT_FALSE(companion->isVoiceStateWatchdogArmed());
     clock.advance(std::chrono::seconds(90));

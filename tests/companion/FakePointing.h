@@ -11,6 +11,7 @@ public:
     void startPointingTour(QList<PointingStep> stops) override { tours << std::move(stops); }
     void clearDetectedElement() override { ++clears; }
     void setScreenAnnotations(QList<ScreenAnnotation> annotations) override { marks << std::move(annotations); }
+    void clearPointing() override { ++clears; }
 
     int overlayShows = 0;
     int clears = 0;

@@ -9,7 +9,7 @@ namespace kolvi::test {
 
 // The turn as a whole, for a part tested on its own: every call joins the list the test reads, in
 // the words "turn", "cancel turn", "silence", "take over", "finish", "watchdog", "watchdog off",
-// "hide", "system voice: <text>".
+// "reset", "hide", "hide off", "cut speech", "system voice: <text>".
 class FakeTurnControl : public TurnControl {
 public:
     explicit FakeTurnControl(QStringList& calls) : m_calls(calls) { }
@@ -31,7 +31,11 @@ public:
     bool isCurrentTurn(const CancelTokenPtr& task) const override { return isCurrent || task == current; }
     void armVoiceStateWatchdog() override { m_calls << QStringLiteral("watchdog"); }
     void cancelVoiceStateWatchdog() override { m_calls << QStringLiteral("watchdog off"); }
+    bool isTurnRunning() const override { return current != nullptr; }
+    void resetAfterStuckDictation() override { m_calls << QStringLiteral("reset"); }
     void scheduleTransientOverlayHide() override { m_calls << QStringLiteral("hide"); }
+    void cancelTransientOverlayHide() override { m_calls << QStringLiteral("hide off"); }
+    void cutSpeech() override { m_calls << QStringLiteral("cut speech"); }
     void speakWithSystemVoice(const QString& text) override { m_calls << QStringLiteral("system voice: ") + text; }
 
     QList<TurnRequest> turns;

@@ -3,6 +3,7 @@
 #include "agent/YorbAgentManager.h"
 #include "companion/CompanionManager.h"
 #include "companion/pointing/UserStepGuide.h"
+#include "companion/state/OnboardingState.h"
 #include "companion/turn/ScreenCaptureRace.h"
 #include "core/Settings.h"
 #include "overlay/windows/OverlayWindowManager.h"
@@ -111,9 +112,9 @@ protected:
         companion->submitTypedRequest(QStringLiteral("show me how to save"));
         settle();
         ASSERT_TRUE(companion->isTurnRunning());
-        // Shown already, so the step makes no windows: the turn's own capture must not be given
-        // the time to finish and end the turn.
-        companion->setOverlayVisible(true);
+        // Shown before the step, so the step makes no windows: the turn's own capture must not be
+        // given the time to finish and end the turn.
+        companion->showOverlay();
         awaitAStep();
         record->events.clear();
     }
@@ -161,7 +162,7 @@ TEST_F(KeyChordScenarioTest, AKeysQuestionStartsTheWalkthroughAndNoTurn)
 
 TEST_F(KeyChordScenarioTest, APressDuringTheOnboardingVideoDoesNothing)
 {
-    companion->setShowOnboardingVideo(true);
+    companion->core().onboarding.setShowVideo(true);
     keys(ctrl | alt);
     keys(0);
     EXPECT_TRUE(sounds == QStringList({"release 100ms"})) << "only the release is heard";

@@ -139,7 +139,7 @@ TEST_F(SpokenWalkthroughsTest, CancellingTheKeyWalkthroughHidesTheHintAndLeavesT
 
     // What interrupts a turn interrupts the walkthrough: here the companion is stopped while the
     // voice has moved on to listening.
-    companion->setVoiceState(CompanionVoiceState::listening);
+    companion->core().voice.setState(CompanionVoiceState::listening);
     companion->stop();
     EXPECT_FALSE(hint.state().isPresented());
     EXPECT_EQ(hint.state().highlightedKeyIDs(), keyboardShortcutHints()[0].keyIDs) << "no further chord lights";

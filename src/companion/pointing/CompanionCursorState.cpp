@@ -7,14 +7,13 @@
 namespace kolvi {
 
 CompanionCursorState::CompanionCursorState(CompanionOverlayState& voice, PointerTour& tour,
-                                           ScreenAnnotationPublisher& annotations, std::function<QColor()> cursorColor,
-                                           QObject* parent)
+                                           ScreenAnnotationPublisher& annotations, QObject* parent)
     : CursorOverlayState(parent)
     , m_voice(voice)
     , m_tour(tour)
     , m_annotations(annotations)
-    , m_cursorColor(std::move(cursorColor))
 {
+    connect(&voice, &CompanionOverlayState::cursorColorChanged, this, &CursorOverlayState::cursorColorChanged);
     connect(&voice, &CompanionOverlayState::voiceStateChanged, this, &CursorOverlayState::voiceModeChanged);
     connect(&voice, &CompanionOverlayState::currentAudioPowerLevelChanged, this,
             &CursorOverlayState::currentAudioPowerLevelChanged);
@@ -45,7 +44,7 @@ qreal CompanionCursorState::currentAudioPowerLevel() const
 
 QColor CompanionCursorState::cursorColor() const
 {
-    return m_cursorColor();
+    return m_voice.cursorColor().color();
 }
 
 std::optional<PointingTarget> CompanionCursorState::pointingTarget() const

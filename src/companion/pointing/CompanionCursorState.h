@@ -2,8 +2,6 @@
 
 #include "overlay/windows/CursorOverlayState.h"
 
-#include <functional>
-
 namespace kolvi {
 
 class CompanionOverlayState;
@@ -17,7 +15,7 @@ class CompanionCursorState : public CursorOverlayState {
     Q_OBJECT
 public:
     CompanionCursorState(CompanionOverlayState& voice, PointerTour& tour, ScreenAnnotationPublisher& annotations,
-                         std::function<QColor()> cursorColor, QObject* parent = nullptr);
+                         QObject* parent = nullptr);
 
     VoiceMode voiceMode() const override;
     qreal currentAudioPowerLevel() const override;
@@ -32,7 +30,6 @@ private:
     CompanionOverlayState& m_voice;
     PointerTour& m_tour;
     ScreenAnnotationPublisher& m_annotations;
-    std::function<QColor()> m_cursorColor;
 };
 
 } // namespace kolvi

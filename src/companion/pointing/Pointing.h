@@ -20,6 +20,8 @@ public:
     virtual void clearDetectedElement() = 0;
     // A set of marks clears itself after a while.
     virtual void setScreenAnnotations(QList<ScreenAnnotation> annotations) = 0;
+    // The pointing target, the pointer's tour and the marks go.
+    virtual void clearPointing() = 0;
 };
 
 } // namespace kolvi

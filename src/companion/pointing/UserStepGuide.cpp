@@ -105,7 +105,7 @@ void UserStepGuide::handleUserStepRequest(const std::optional<UserClickRequest>&
     // However long the user takes, the turn is not stuck.
     m_collaborators.watchdog.cancel();
     m_collaborators.log.log(YorbDebugLog::Category::info, QStringLiteral("watchdog paused (waiting for user click)"));
-    const std::optional<CompanionScreenCapture> capture = m_collaborators.lastCursorScreenCapture();
+    const std::optional<CompanionScreenCapture> capture = m_collaborators.context.lastCursorScreenCapture;
     Scale scale;
     if (capture) {
         scale = {double(capture->displayWidthInPoints) / capture->screenshotWidthInPixels,

@@ -2,6 +2,7 @@
 
 #include "agent/UserClickRequest.h"
 #include "agent/UserStepResumeOutcome.h"
+#include "companion/state/TurnContext.h"
 #include "overlay/windows/CompanionVoiceState.h"
 #include "platform/Clock.h"
 #include "speech/capture/CompanionScreenCapture.h"
@@ -50,7 +51,7 @@ public:
         // Every screen's frame in global coordinates, the main screen first.
         std::function<QList<QRectF>()> screenFrames;
         // The last turn's capture of the screen that held the pointer.
-        std::function<std::optional<CompanionScreenCapture>()> lastCursorScreenCapture;
+        const TurnContext& context;
         // The step the agent waits for now, and the end of its wait.
         AgentSession& agent;
         // Where the turn is; the parts move it on.

@@ -1,36 +1,37 @@
 #include "companion/services/SpeechClientPlayback.h"
 
+#include "companion/services/CompanionClients.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 
 namespace kolvi {
 
-SpeechClientPlayback::SpeechClientPlayback(std::function<ElevenLabsTTSClient&()> client) : m_client(std::move(client))
+SpeechClientPlayback::SpeechClientPlayback(CompanionClients& clients) : m_clients(clients)
 {
 }
 
 QCoro::Task<Result<>> SpeechClientPlayback::speak(QString text, CancelTokenPtr cancel)
 {
-    return m_client().speak(std::move(text), std::move(cancel));
+    return m_clients.elevenLabsTTSClient().speak(std::move(text), std::move(cancel));
 }
 
 void SpeechClientPlayback::stop()
 {
-    m_client().stop();
+    m_clients.elevenLabsTTSClient().stop();
 }
 
 bool SpeechClientPlayback::hasPlayer() const
 {
-    return m_client().hasAudioPlayer();
+    return m_clients.elevenLabsTTSClient().hasAudioPlayer();
 }
 
 bool SpeechClientPlayback::isPlaying() const
 {
-    return m_client().isPlaying();
+    return m_clients.elevenLabsTTSClient().isPlaying();
 }
 
 double SpeechClientPlayback::duration() const
 {
-    return m_client().duration();
+    return m_clients.elevenLabsTTSClient().duration();
 }
 
 } // namespace kolvi

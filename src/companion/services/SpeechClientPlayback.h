@@ -2,16 +2,14 @@
 
 #include "companion/services/SpeechPlayback.h"
 
-#include <functional>
-
 namespace kolvi {
 
-class ElevenLabsTTSClient;
+class CompanionClients;
 
 // The speech service's client as the coordinator's speech playback; the client is made on first use.
 class SpeechClientPlayback : public SpeechPlayback {
 public:
-    explicit SpeechClientPlayback(std::function<ElevenLabsTTSClient&()> client);
+    explicit SpeechClientPlayback(CompanionClients& clients);
 
     QCoro::Task<Result<>> speak(QString text, CancelTokenPtr cancel) override;
     void stop() override;
@@ -20,7 +18,7 @@ public:
     double duration() const override;
 
 private:
-    std::function<ElevenLabsTTSClient&()> m_client;
+    CompanionClients& m_clients;
 };
 
 } // namespace kolvi

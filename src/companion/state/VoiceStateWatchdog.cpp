@@ -2,17 +2,14 @@
 
 namespace kolvi {
 
-VoiceStateWatchdog::VoiceStateWatchdog(Clock& clock, std::function<void()> fire, QObject* parent)
-    : QObject(parent)
-    , m_clock(clock)
-    , m_fire(std::move(fire))
+VoiceStateWatchdog::VoiceStateWatchdog(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
 {
 }
 
 void VoiceStateWatchdog::arm()
 {
     m_task.cancel();
-    m_task = m_clock.schedule(delay, this, [this] { m_fire(); });
+    m_task = m_clock.schedule(delay, this, [this] { emit fired(); });
 }
 
 void VoiceStateWatchdog::cancel()

@@ -5,7 +5,6 @@
 #include <QObject>
 
 #include <chrono>
-#include <functional>
 
 namespace kolvi {
 
@@ -16,16 +15,19 @@ class VoiceStateWatchdog : public QObject {
 public:
     static constexpr std::chrono::seconds delay{90};
 
-    VoiceStateWatchdog(Clock& clock, std::function<void()> fire, QObject* parent = nullptr);
+    explicit VoiceStateWatchdog(Clock& clock, QObject* parent = nullptr);
 
     // Starts the wait afresh, replacing one still running.
     void arm();
     void cancel();
     bool isArmed() const;
 
+signals:
+    // The wait ran out with no sign of progress.
+    void fired();
+
 private:
     Clock& m_clock;
-    std::function<void()> m_fire;
     TimerHandle m_task;
 };
 

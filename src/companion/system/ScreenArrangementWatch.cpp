@@ -5,9 +5,7 @@
 
 namespace kolvi {
 
-ScreenArrangementWatch::ScreenArrangementWatch(std::function<void()> changed, QObject* parent)
-    : QObject(parent)
-    , m_changed(std::move(changed))
+ScreenArrangementWatch::ScreenArrangementWatch(QObject* parent) : QObject(parent)
 {
 }
 
@@ -19,9 +17,10 @@ void ScreenArrangementWatch::start()
         watch(screen);
     m_observers.append(connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         watch(screen);
-        m_changed();
+        emit arrangementChanged();
     }));
-    m_observers.append(connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { m_changed(); }));
+    m_observers.append(
+        connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ScreenArrangementWatch::arrangementChanged));
 }
 
 void ScreenArrangementWatch::stop()
@@ -33,7 +32,7 @@ void ScreenArrangementWatch::stop()
 
 void ScreenArrangementWatch::watch(QScreen* screen)
 {
-    m_observers.append(connect(screen, &QScreen::geometryChanged, this, [this] { m_changed(); }));
+    m_observers.append(connect(screen, &QScreen::geometryChanged, this, &ScreenArrangementWatch::arrangementChanged));
 }
 
 } // namespace kolvi

@@ -4,8 +4,6 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include <functional>
-
 class QScreen;
 
 namespace kolvi {
@@ -15,16 +13,18 @@ namespace kolvi {
 class ScreenArrangementWatch : public QObject {
     Q_OBJECT
 public:
-    explicit ScreenArrangementWatch(std::function<void()> changed, QObject* parent = nullptr);
+    explicit ScreenArrangementWatch(QObject* parent = nullptr);
 
     // Watching already: nothing changes.
     void start();
     void stop();
 
+signals:
+    void arrangementChanged();
+
 private:
     void watch(QScreen* screen);
 
-    std::function<void()> m_changed;
     QList<QMetaObject::Connection> m_observers;
 };
 

@@ -2,8 +2,8 @@
 
 #include "agent/AgentResultPanelController.h"
 #include "agent/AgentTaskResult.h"
+#include "companion/services/PanelControl.h"
 #include "companion/turn/KeyChordHandler.h"
-#include "companion/turn/PanelControl.h"
 #include "overlay/windows/CompanionVoiceState.h"
 #include "speech/dictation/DictationTypes.h"
 

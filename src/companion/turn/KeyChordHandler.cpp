@@ -1,9 +1,12 @@
 #include "companion/turn/KeyChordHandler.h"
 
 #include "agent/AgentSession.h"
+#include "companion/pointing/Pointing.h"
 #include "companion/state/OnboardingState.h"
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/turn/PreparedScreenCapture.h"
+#include "companion/turn/TranscriptDispatcher.h"
+#include "companion/turn/TurnAssembly.h"
 #include "companion/turn/TurnControl.h"
 #include "platform/DetachedTask.h"
 #include "platform/GraphemeText.h"
@@ -72,7 +75,7 @@ void KeyChordHandler::press(Chord chord)
     stopDictationLeftBusy(chord);
     m_collaborators.snapshot.capturePress(
         chord, chord == Chord::pushToTalk ? m_collaborators.improvedTextToContinue() : std::nullopt);
-    m_collaborators.cancelTransientOverlayHide();
+    m_collaborators.turn.cancelTransientOverlayHide();
     m_collaborators.showOverlayForPress();
     m_collaborators.panel.dismissPanel();
     // Push-to-talk while an agent waits for the user to do a step is the answer to that step: the
@@ -83,9 +86,9 @@ void KeyChordHandler::press(Chord chord)
         m_collaborators.turn.cancelCurrentTurn();
     if (chord == Chord::dictation)
         m_collaborators.agent.resetAgentTask();
-    m_collaborators.cutSpeech();
+    m_collaborators.turn.cutSpeech();
     if (!keepsTurn)
-        m_collaborators.clearPointing();
+        m_collaborators.pointing.clearPointing();
     if (chord == Chord::pushToTalk)
         m_collaborators.onboarding.dismissPrompt();
     sendEvent(chord, QStringLiteral("push_to_talk_started"));
@@ -100,7 +103,7 @@ void KeyChordHandler::stopDictationLeftBusy(Chord chord)
         return;
     m_collaborators.console(textsOf(chord).stuckLine);
     dictation.cancelDictation(true);
-    m_collaborators.resetAfterStuckDictation();
+    m_collaborators.turn.resetAfterStuckDictation();
 }
 
 void KeyChordHandler::startRecordingLimit(Chord chord)
@@ -143,7 +146,7 @@ void KeyChordHandler::release(Chord chord)
     stopDictation();
     // The screens are grabbed while the engine finishes the text, not after it.
     if (endsRecording)
-        m_releaseScreens = m_collaborators.prepareScreens();
+        m_releaseScreens = m_collaborators.assembly.prepareScreens();
 }
 
 void KeyChordHandler::cancel()
@@ -178,14 +181,14 @@ void KeyChordHandler::handlePushToTalkTranscript(const QString& text)
     m_collaborators.console(textsOf(Chord::pushToTalk).receivedLine + text);
     m_collaborators.analytics.send(QStringLiteral("user_message_sent"),
                                    {{QStringLiteral("character_count"), qlonglong(GraphemeText::count(text))}});
-    m_collaborators.handleTranscript(text, false, std::exchange(m_releaseScreens, {}));
+    m_collaborators.dispatcher.handleTranscript(text, std::nullopt, false, false, std::exchange(m_releaseScreens, {}));
 }
 
 void KeyChordHandler::handleDictationChordTranscript(const QString& text)
 {
     m_collaborators.setLastTranscript(text);
     m_collaborators.console(textsOf(Chord::dictation).receivedLine + text);
-    m_collaborators.handleTranscript(text, true, std::exchange(m_releaseScreens, {}));
+    m_collaborators.dispatcher.handleTranscript(text, std::nullopt, true, false, std::exchange(m_releaseScreens, {}));
 }
 
 } // namespace kolvi

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "companion/services/PanelControl.h"
 #include "companion/system/PressTimeSnapshot.h"
-#include "companion/turn/PanelControl.h"
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -18,6 +18,9 @@
 namespace kolvi {
 
 class AgentSession;
+class Pointing;
+class TranscriptDispatcher;
+class TurnAssembly;
 class TurnControl;
 class CompanionAnalytics;
 class OnboardingState;
@@ -53,25 +56,20 @@ public:
         OnboardingState& onboarding;
         // The last improved text while one waits to be pasted.
         std::function<std::optional<QString>()> improvedTextToContinue;
-        // After a dictation left busy: the turn and its watchdog end, the agent is reset, idle.
-        std::function<void()> resetAfterStuckDictation;
-        std::function<void()> cancelTransientOverlayHide;
         // Shows the overlay, without its welcome, where the companion cursor is off and it is hidden.
         std::function<void()> showOverlayForPress;
         PanelControl& panel;
         // A step the agent waits for keeps its turn; any other press ends the agent's task.
         AgentSession& agent;
+        // Ends the turn stuck in dictation, the overlay's hide and the speech; a press that the
+        // agent's waiting step doesn't keep takes the pointing down.
         TurnControl& turn;
-        std::function<void()> cutSpeech;
-        // The pointing target, the pointer tour and the annotations.
-        std::function<void()> clearPointing;
+        Pointing& pointing;
         std::function<void(const QString&)> setLastTranscript;
         // Starts grabbing every screen for a turn whose request is still being heard.
-        std::function<std::shared_ptr<PreparedScreenCapture>()> prepareScreens;
-        // The dispatcher: the final text, whether dictation made it and the screens of its release.
-        std::function<void(const QString& text, bool isDictation,
-                           std::shared_ptr<PreparedScreenCapture> releaseScreens)>
-            handleTranscript;
+        TurnAssembly& assembly;
+        // Takes the final text, whether dictation made it and the screens of its release.
+        TranscriptDispatcher& dispatcher;
     };
 
     explicit KeyChordHandler(Collaborators collaborators, QObject* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "companion/turn/RegionFocusQuestion.h"
 
+#include "companion/system/PressTimeSnapshot.h"
 #include "platform/DetachedTask.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "ui/YorbActionToastPresenter.h"
@@ -27,7 +28,7 @@ void RegionFocusQuestion::beginRegionFocus()
     if (dictation.isDictationBusy())
         return;
     m_collaborators.playSound(KeyChordHandler::Sound::press, KeyChordHandler::pressSoundLead);
-    m_collaborators.captureFrontApplication();
+    m_collaborators.snapshot.captureFrontApplication();
     if (m_pendingRegionFocusStartTask)
         m_pendingRegionFocusStartTask->cancel();
     m_pendingRegionFocusStartTask = CancelToken::create();
@@ -46,7 +47,7 @@ void RegionFocusQuestion::beginRegionFocus()
 void RegionFocusQuestion::completeRegionFocus(const QByteArray& imageData)
 {
     m_collaborators.playSound(KeyChordHandler::Sound::release, KeyChordHandler::releaseSoundLead);
-    m_collaborators.setPendingRegion(imageData);
+    m_collaborators.context.pendingFocusRegionImageData = imageData;
     if (m_pendingRegionFocusStartTask)
         m_pendingRegionFocusStartTask->cancel();
     m_pendingRegionFocusStartTask.reset();
@@ -80,7 +81,7 @@ void RegionFocusQuestion::handleRegionFocusTranscript(const QString& text)
         return;
     }
     // The crop waits for the next request that starts a turn.
-    if (m_collaborators.hasPendingRegion())
+    if (m_collaborators.context.pendingFocusRegionImageData)
         m_collaborators.toasts.show(toastIcon, toastTitle, toastSubtitle);
 }
 

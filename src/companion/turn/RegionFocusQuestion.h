@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companion/state/TurnContext.h"
 #include "companion/turn/KeyChordHandler.h"
 #include "platform/CancelToken.h"
 
@@ -13,6 +14,7 @@
 
 namespace kolvi {
 
+class PressTimeSnapshot;
 class PoclaDictationManager;
 class YorbActionToastPresenter;
 
@@ -27,9 +29,9 @@ public:
         YorbActionToastPresenter& toasts;
         std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds lead)> playSound;
         // Remembers the application in front, for the request to come.
-        std::function<void()> captureFrontApplication;
-        std::function<void(std::optional<QByteArray>)> setPendingRegion;
-        std::function<bool()> hasPendingRegion;
+        PressTimeSnapshot& snapshot;
+        // Where the circled region waits for its request.
+        TurnContext& context;
         std::function<void(const QString&)> setLastTranscript;
         // The dispatcher, for the question: no agent task, not dictation, not typed.
         std::function<void(const QString&)> handleTranscript;

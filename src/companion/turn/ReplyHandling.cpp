@@ -53,13 +53,6 @@ std::optional<QString> ReplyHandling::randomPasteConfirmation()
     return pasteConfirmationLines.at(QRandomGenerator::global()->bounded(pasteConfirmationLines.size()));
 }
 
-void ReplyHandling::appendToHistory(QList<ConversationTurn>& history, ConversationTurn turn)
-{
-    history.append(std::move(turn));
-    if (history.size() > historyLength)
-        history.remove(0, history.size() - historyLength);
-}
-
 ReplyHandling::Reply ReplyHandling::parse(const QString& raw)
 {
     // Memory tags are still in the text the POINT parser reads; the spoken-text cut removes them.
@@ -157,7 +150,7 @@ QCoro::Task<> ReplyHandling::improve(TurnOutcome outcome, CancelTokenPtr cancel)
     } else {
         m_c.setImprovedText(std::nullopt);
     }
-    appendToHistory(m_c.conversationHistory, {outcome.request.transcript, improved.spokenText, std::nullopt});
+    m_c.context.rememberExchange({outcome.request.transcript, improved.spokenText, std::nullopt});
     if (!improved.spokenText.trimmed().isEmpty()) {
         QCoro::Task<std::optional<Result<>>> speaking =
             speakAndHearOut(speakReply(improved.spokenText, cancel), cancel);
@@ -251,11 +244,11 @@ void ReplyHandling::recordExchange(const TurnRequest& request, const Conversatio
 {
     // A follow-up of a saved task belongs to that task alone.
     if (request.agentTaskID) {
-        m_c.taskStore().appendTurn(*request.agentTaskID, exchange, spoken);
+        m_c.taskStore.appendTurn(*request.agentTaskID, exchange, spoken);
         return;
     }
-    appendToHistory(m_c.conversationHistory, exchange);
-    m_c.console(QStringLiteral("🧠 Conversation history: %1 exchanges").arg(m_c.conversationHistory.size()));
+    m_c.context.rememberExchange(exchange);
+    m_c.console(QStringLiteral("🧠 Conversation history: %1 exchanges").arg(m_c.context.conversationHistory.size()));
 }
 
 QCoro::Task<> ReplyHandling::awaitEarlySpeech(CancelTokenPtr cancel)
@@ -338,7 +331,7 @@ void ReplyHandling::publishAnnotations(const QList<ScreenAnnotation>& annotation
 
 void ReplyHandling::keepSavedTask(const TurnRequest& request, const ConversationTurn& exchange, const QString& spoken)
 {
-    AgentTaskStore& store = m_c.taskStore();
+    AgentTaskStore& store = m_c.taskStore;
     if (request.agentTaskID && findTask(store, *request.agentTaskID)) {
         // The exchange went to the task already, with the answer as its summary.
         m_currentAgentTaskID = request.agentTaskID;
@@ -355,12 +348,12 @@ void ReplyHandling::keepSavedTask(const TurnRequest& request, const Conversation
     const std::optional<QString> mission = m_c.agent.missionText();
     if (!mission || mission->isEmpty())
         return;
-    m_currentAgentTaskID = store.recordTask(*mission, summary, m_c.conversationHistory).id;
+    m_currentAgentTaskID = store.recordTask(*mission, summary, m_c.context.conversationHistory).id;
 }
 
 bool ReplyHandling::continuesCurrentTask(const QUuid& taskID) const
 {
-    const SavedAgentTask* task = findTask(m_c.taskStore(), taskID);
+    const SavedAgentTask* task = findTask(m_c.taskStore, taskID);
     if (!task)
         return false;
     if (m_c.agent.taskContinuesPrevious())
@@ -374,7 +367,7 @@ void ReplyHandling::refreshCard(const QUuid& taskID)
     // New tasks get no card: cards appear when a task is opened, and later replies refresh them.
     if (!m_c.hasAgentCard(taskID))
         return;
-    if (const SavedAgentTask* task = findTask(m_c.taskStore(), taskID))
+    if (const SavedAgentTask* task = findTask(m_c.taskStore, taskID))
         m_c.presentAgentCard({QUuid::createUuid(), task->id, task->title, task->summary});
 }
 

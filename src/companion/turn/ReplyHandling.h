@@ -2,7 +2,8 @@
 
 #include "agent/AgentTaskResult.h"
 #include "companion/prompts/ReplyTagParser.h"
-#include "companion/turn/PanelControl.h"
+#include "companion/services/PanelControl.h"
+#include "companion/state/TurnContext.h"
 #include "companion/turn/TurnOutcome.h"
 #include "llm/ConversationTurn.h"
 #include "overlay/windows/CompanionVoiceState.h"
@@ -52,7 +53,6 @@ public:
     static constexpr std::chrono::milliseconds pasteDelay{150};
     // A mission named within this time of the current task's last exchange continues that task.
     static constexpr std::chrono::seconds agentTaskContinuationWindow{300};
-    static constexpr qsizetype historyLength = 6;
     static constexpr qsizetype dictationPreviewLength = 80;
     static inline const QString pasteConfirmationFallback = QStringLiteral("There you go!");
     // Said after dictated text was pasted, one picked at random.
@@ -78,10 +78,9 @@ public:
         // The speech service.
         SpeechPlayback& speechPlayback;
         ClipboardPaste& paste;
-        // Made and read on first use.
-        std::function<AgentTaskStore&()> taskStore;
-        // The companion's own exchanges, oldest first.
-        QList<ConversationTurn>& conversationHistory;
+        AgentTaskStore& taskStore;
+        // The companion's own exchanges, which each answered turn joins.
+        TurnContext& context;
         // Memory and resume tags of a reply reach the stores (bundle identifier of the front application).
         std::function<void(const QString& reply, const std::optional<QString>& bundleIdentifier)> applyMemoryTags;
         std::function<std::optional<QString>()> randomPasteConfirmation;
@@ -116,8 +115,6 @@ public:
     std::optional<QUuid> currentAgentTaskID() const { return m_currentAgentTaskID; }
     bool isPastePending() const { return m_pasteTask.isActive(); }
 
-    // Appends turn and drops the oldest exchanges beyond historyLength.
-    static void appendToHistory(QList<ConversationTurn>& history, ConversationTurn turn);
     // A line of pasteConfirmationLines, uniformly at random; none only for an empty table.
     static std::optional<QString> randomPasteConfirmation();
 

@@ -110,7 +110,7 @@ QCoro::Task<> SpeechOutput::acknowledge(QString transcript, std::optional<QStrin
     // The request runs beside the decision and ends with the task's token.
     auto answer = std::make_shared<std::optional<Result<QString>>>();
     const CancellableTask request = CancellableTask::start([&](CancelTokenPtr) {
-        return collect(m_c.requestAcknowledgment(transcript, m_c.conversationHistory(), token, cancel), answer);
+        return collect(m_c.requestAcknowledgment(transcript, m_c.context.conversationHistory, token, cancel), answer);
     });
 
     QCoro::Task<Decision> deciding = decideAcknowledgment(cancel);

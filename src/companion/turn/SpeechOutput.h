@@ -1,6 +1,7 @@
 #pragma once
 
 #include "companion/prompts/RequestTraits.h"
+#include "companion/state/TurnContext.h"
 #include "companion/turn/CancellableTask.h"
 #include "llm/ConversationTurn.h"
 #include "overlay/windows/CompanionVoiceState.h"
@@ -55,7 +56,8 @@ public:
         SpeechPlayback& speech;
         SystemVoice& systemVoice;
         AcknowledgmentRequest requestAcknowledgment;
-        std::function<QList<ConversationTurn>()> conversationHistory;
+        // The conversation the acknowledgment is asked with.
+        const TurnContext& context;
         // The current turn's answer will be written, not spoken.
         std::function<bool()> answersInText;
         // Where the turn is; the parts move it on.

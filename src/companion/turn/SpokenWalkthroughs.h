@@ -1,6 +1,6 @@
 #pragma once
 
-#include "companion/turn/PanelControl.h"
+#include "companion/services/PanelControl.h"
 #include "companion/turn/SpokenPresentations.h"
 #include "overlay/windows/CompanionVoiceState.h"
 #include "platform/CancelToken.h"

@@ -49,7 +49,7 @@ QCoro::Task<> TourFollowUp::continueTourAfterClick(CancelTokenPtr cancel)
 
     const ReplyTagParser::PointingTags parsed = ReplyTagParser::parsePointingTags(*reply);
     pointAtNextStops(parsed.tags, captures);
-    m_c.rememberExchange({userText, parsed.text, std::nullopt});
+    m_c.context.rememberExchange({userText, parsed.text, std::nullopt});
     if (m_c.speech.hasPlayer() && m_c.speech.isPlaying()) {
         QCoro::Task<> settling = settleAfterOtherSpeech(cancel);
         co_await settling;
@@ -68,7 +68,7 @@ QCoro::Task<std::optional<QString>> TourFollowUp::askForNextStep(QList<Companion
     // The stored prompt as it stands: none of a request's context blocks go with a follow-up.
     QCoro::Task<Result<StreamedTextReply>> streaming =
         m_c.streamResponse(TurnAssembly::images(captures, std::nullopt), CompanionPromptTexts::companionSystemPrompt,
-                           m_c.conversationHistory(), userText, std::move(token), cancel);
+                           m_c.context.conversationHistory, userText, std::move(token), cancel);
     const Result<StreamedTextReply> reply = co_await streaming;
     if (!self || cancel->isCancelled() || reply.isCancelled())
         co_return std::nullopt;

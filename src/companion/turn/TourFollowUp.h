@@ -1,6 +1,7 @@
 #pragma once
 
 #include "companion/prompts/RawPointingTag.h"
+#include "companion/state/TurnContext.h"
 #include "llm/ConversationTurn.h"
 #include "llm/LabeledImage.h"
 #include "llm/StreamedTextReply.h"
@@ -53,9 +54,8 @@ public:
         Capture captureScreens;
         // One streamed text turn of the shared model client, with the model the last turn set.
         TextTurn streamResponse;
-        std::function<QList<ConversationTurn>()> conversationHistory;
-        // Keeps the exchange in the conversation history, trimmed to its length.
-        std::function<void(ConversationTurn)> rememberExchange;
+        // The conversation sent along, which the follow-up's exchange joins.
+        TurnContext& context;
         // Where the pointer goes next.
         Pointing& pointing;
         SpeechPlayback& speech;

@@ -67,11 +67,11 @@ void TranscriptDispatcher::dispatch(const QString& transcript, std::optional<QUu
     const bool isPlainRequest = !isDictation && !agentTaskID && !context.selectedText
         && !(context.focusedFieldInfo && context.focusedFieldInfo->isTextInput);
     if (!isPlainRequest)
-        m_collaborators.takeMeetingOffer();
+        m_collaborators.context.takeMeetingOffer();
     else if (answerVoiceCommand(transcript))
         return;
     // A circled region is what the question is about: a selection is dropped for it.
-    std::optional<QByteArray> regionCrop = m_collaborators.takeRegionCrop();
+    std::optional<QByteArray> regionCrop = m_collaborators.context.takeRegionCrop();
     if (regionCrop) {
         context.selectedText.reset();
         releaseScreens.reset();
@@ -95,7 +95,8 @@ void TranscriptDispatcher::dispatch(const QString& transcript, std::optional<QUu
 bool TranscriptDispatcher::answerVoiceCommand(const QString& transcript)
 {
     const std::optional<VoiceCommands::Command> command =
-        VoiceCommands::recognise(transcript, m_collaborators.isTranscribingMeeting(), m_collaborators.takeMeetingOffer);
+        VoiceCommands::recognise(transcript, m_collaborators.isTranscribingMeeting(),
+                                 [this] { return m_collaborators.context.takeMeetingOffer(); });
     if (!command)
         return false;
     switch (*command) {

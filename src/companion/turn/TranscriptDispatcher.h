@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companion/state/TurnContext.h"
 #include "companion/system/PressTimeSnapshot.h"
 #include "companion/turn/TurnRequest.h"
 #include "overlay/windows/CompanionVoiceState.h"
@@ -50,10 +51,9 @@ public:
         // The keys and capabilities voice commands start these.
         SpokenPresentations& presentations;
         std::function<bool()> isTranscribingMeeting;
-        // Whether the last turn offered to transcribe a meeting; the offer is gone once read.
-        std::function<bool()> takeMeetingOffer;
-        // The crop of a circled region waiting for its request; gone once taken.
-        std::function<std::optional<QByteArray>()> takeRegionCrop;
+        // Whether the last turn offered to transcribe a meeting, and the crop of a circled region
+        // waiting for its request.
+        TurnContext& context;
         std::function<bool()> isTypedReplyInTextEnabled;
     };
 

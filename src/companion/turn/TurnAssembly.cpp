@@ -2,6 +2,7 @@
 
 #include "agent/AgentSession.h"
 #include "agent/AgentTaskStore.h"
+#include "companion/meetings/MeetingFlow.h"
 #include "companion/prompts/CompanionPromptTexts.h"
 #include "companion/state/VoiceState.h"
 #include "companion/turn/SpeechOutput.h"
@@ -113,7 +114,7 @@ QCoro::Task<TurnOutcome> TurnAssembly::run(TurnRequest request, CancelTokenPtr c
     outcome.keptScreens = keepScreens(screens, request.traits);
 
     const std::optional<CompanionScreenCapture> cursor = cursorCapture(outcome.keptScreens);
-    m_c.setLastCursorScreenCapture(cursor);
+    m_c.context.lastCursorScreenCapture = cursor;
     logInput(request);
     logCapture(outcome.keptScreens.size(), cursor);
     if (cursor)
@@ -280,9 +281,9 @@ TurnAssembly::Prompt TurnAssembly::withContext(TurnMode mode, const QString& bas
                                           .traits = request.traits,
                                           .frontBundleIdentifier = request.frontBundleIdentifier(),
                                           .isRoastModeEnabled = m_c.isRoastModeEnabled(),
-                                          .supportsMeetingTranscription = m_c.supportsMeetingTranscription(),
+                                          .supportsMeetingTranscription = m_c.meetings.isSupported(),
                                       });
-    m_c.setDidOfferMeetingTranscription(system.didOfferMeetingTranscription);
+    m_c.context.didJustOfferMeetingTranscription = system.didOfferMeetingTranscription;
     return {system.text, CompanionPromptBuilder::userTextWithTimeLine(request.transcript, m_c.clock.now())};
 }
 
@@ -291,13 +292,13 @@ QList<ConversationTurn> TurnAssembly::history(TurnMode mode, const TurnRequest& 
     if (mode == TurnMode::dictation)
         return {};
     if (request.agentTaskID) {
-        const QList<SavedAgentTask>& tasks = m_c.taskStore().tasks();
+        const QList<SavedAgentTask>& tasks = m_c.taskStore.tasks();
         const auto saved = std::find_if(tasks.begin(), tasks.end(),
                                         [&](const SavedAgentTask& task) { return task.id == *request.agentTaskID; });
         if (saved != tasks.end())
             return saved->history;
     }
-    return m_c.conversationHistory();
+    return m_c.context.conversationHistory;
 }
 
 } // namespace kolvi

@@ -3,6 +3,7 @@
 #include "agent/AgentInteractionReply.h"
 #include "agent/AgentInteractionRequest.h"
 #include "companion/prompts/CompanionPromptBuilder.h"
+#include "companion/state/TurnContext.h"
 #include "companion/turn/PreparedScreenCapture.h"
 #include "companion/turn/ScreenCaptureRace.h"
 #include "companion/turn/TurnMode.h"
@@ -28,6 +29,7 @@ namespace kolvi {
 
 class AgentSession;
 class AgentTaskStore;
+class MeetingFlow;
 class SpeechOutput;
 class TurnControl;
 class VoiceState;
@@ -62,16 +64,16 @@ public:
         VoiceState& voice;
         // Each model call of the agent loop gives a hanging turn its full time again.
         TurnControl& turn;
-        std::function<void(std::optional<CompanionScreenCapture>)> setLastCursorScreenCapture;
         // Points per screenshot pixel of the cursor screen, for the agent's pointer tools.
         std::function<void(double scaleX, double scaleY)> setToolScreenshotScale;
         const CompanionPromptBuilder& prompts;
         std::function<bool()> isRoastModeEnabled;
-        std::function<bool()> supportsMeetingTranscription;
-        std::function<void(bool)> setDidOfferMeetingTranscription;
-        std::function<QList<ConversationTurn>()> conversationHistory;
-        // Made and read on first use.
-        std::function<AgentTaskStore&()> taskStore;
+        // Whether meetings can be transcribed, which the system prompt tells the model.
+        const MeetingFlow& meetings;
+        // The conversation sent along, and what the turn leaves for the next: the cursor screen's
+        // capture and whether it offered to transcribe a meeting.
+        TurnContext& context;
+        const AgentTaskStore& taskStore;
         // The shared model client's model, kept until the next turn sets it.
         std::function<void(const QString&)> setModel;
         // Runs the agent turns; the text turns go to the shared model client.

@@ -25,12 +25,19 @@ public:
     virtual void finishResponseTask(const CancelTokenPtr& task) = 0;
     // No newer turn has started since the one that holds this token.
     virtual bool isCurrentTurn(const CancelTokenPtr& task) const = 0;
+    // A turn task is under way.
+    virtual bool isTurnRunning() const = 0;
+    // After a dictation left busy: the turn and its watchdog end, the agent is reset, idle.
+    virtual void resetAfterStuckDictation() = 0;
 
     // Returns the voice state to idle should the turn hang; each model call gives it its full time.
     virtual void armVoiceStateWatchdog() = 0;
     virtual void cancelVoiceStateWatchdog() = 0;
     // The overlay goes once speech and pointing are over, unless the companion pointer stays.
     virtual void scheduleTransientOverlayHide() = 0;
+    virtual void cancelTransientOverlayHide() = 0;
+    // Stops the reply speaking now.
+    virtual void cutSpeech() = 0;
     // Starts at once and is never awaited; the turn's end brings the state back to idle.
     virtual void speakWithSystemVoice(const QString& text) = 0;
 };

@@ -180,7 +180,7 @@ protected:
     test::FakeClock clock;
     ScreenAnnotationPublisher annotations{clock};
     CompanionOverlayState voice;
-    CompanionCursorState cursor{voice, tour, annotations, [] { return QColor(Qt::red); }};
+    CompanionCursorState cursor{voice, tour, annotations};
 };
 
 TEST_F(PointerTourTest, ATourPublishesItsStopsInTurnThroughTheOverlaysState)
@@ -276,7 +276,17 @@ TEST_F(PointerTourTest, TheCursorFollowsTheVoicePhase)
     EXPECT_EQ(cursor.voiceMode(), CursorOverlayState::VoiceMode::processing);
     voice.setVoiceState(CompanionVoiceState::awaitingUserStep);
     EXPECT_EQ(cursor.voiceMode(), CursorOverlayState::VoiceMode::resting);
-    EXPECT_EQ(cursor.cursorColor(), QColor(Qt::red));
+}
+
+TEST_F(PointerTourTest, TheCursorTakesTheOverlaysColourAndTellsOfItsChange)
+{
+    int changes = 0;
+    QObject::connect(&cursor, &CursorOverlayState::cursorColorChanged, [&] {
+        ++changes;
+        EXPECT_EQ(cursor.cursorColor(), YorbCursorColor(YorbCursorColor::red).color()) << "the new colour is read";
+    });
+    voice.setCursorColor(YorbCursorColor::red);
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace

@@ -57,7 +57,8 @@ protected:
     XTestInputPoster poster;
     PointerTour tour{std::make_unique<XInputClickMonitor>()};
     ScreenAnnotationPublisher annotations{clock};
-    VoiceStateWatchdog watchdog{clock, [] {}};
+    VoiceStateWatchdog watchdog{clock};
+    TurnContext turnContext;
     QStringList agentCalls;
     test::FakeAgentSession agent{agentCalls};
     std::optional<UserClickRequest>& pending = agent.pending;
@@ -72,7 +73,7 @@ protected:
                             .watchdog = watchdog,
                             .pointerLocation = &GlobalCoordinates::pointerLocation,
                             .screenFrames = &GlobalCoordinates::screenFrames,
-                            .lastCursorScreenCapture = [] { return std::optional<CompanionScreenCapture>(); },
+                            .context = turnContext,
                             .agent = agent,
                             .voice = voice.voice,
                             .pointing = pointing,

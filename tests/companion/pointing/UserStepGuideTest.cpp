@@ -114,9 +114,12 @@ protected:
     PointerTour tour{std::make_unique<test::FakeClickMonitor>(tourMonitor)};
     ScreenAnnotationPublisher annotations{clock};
     int watchdogFired = 0;
-    VoiceStateWatchdog watchdog{clock, [this] { ++watchdogFired; }};
+    VoiceStateWatchdog watchdog{clock};
+    QMetaObject::Connection countFires =
+        QObject::connect(&watchdog, &VoiceStateWatchdog::fired, [this] { ++watchdogFired; });
     QPointF pointer{3000, 500}; // on the secondary screen
-    std::optional<CompanionScreenCapture> capture = primaryCapture();
+    TurnContext turnContext{.lastCursorScreenCapture = primaryCapture()};
+    std::optional<CompanionScreenCapture>& capture = turnContext.lastCursorScreenCapture;
     QStringList agentCalls;
     test::FakeAgentSession agent{agentCalls};
     std::optional<UserClickRequest>& pending = agent.pending;
@@ -135,7 +138,7 @@ protected:
                                 [] {
                                     return QList<QRectF>{primary, secondary};
                                 },
-                            .lastCursorScreenCapture = [this] { return capture; },
+                            .context = turnContext,
                             .agent = agent,
                             .voice = voice.voice,
                             .pointing = pointing,

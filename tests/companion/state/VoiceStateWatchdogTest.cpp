@@ -13,7 +13,8 @@ TEST(VoiceStateWatchdogTest, FiresOnce90SecondsAfterTheLastArmAndNeverWhenCancel
 {
     test::FakeClock clock;
     int fired = 0;
-    VoiceStateWatchdog watchdog(clock, [&] { ++fired; });
+    VoiceStateWatchdog watchdog(clock);
+    QObject::connect(&watchdog, &VoiceStateWatchdog::fired, [&] { ++fired; });
 
     watchdog.arm();
     clock.advance(60s);

@@ -39,6 +39,7 @@ public:
         m_steps << QStringLiteral("tour");
     }
     void clearDetectedElement() override { m_steps << QStringLiteral("clear"); }
+    void clearPointing() override { m_steps << QStringLiteral("clear all"); }
     void setScreenAnnotations(QList<ScreenAnnotation> annotations) override
     {
         m_marks = std::move(annotations);
@@ -148,7 +149,8 @@ protected:
     test::FakeTypedRequestPanel panel;
     CancelTokenPtr cancel = CancelToken::create();
     test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
-    QList<ConversationTurn> history;
+    TurnContext turnContext;
+    QList<ConversationTurn>& history = turnContext.conversationHistory;
     bool answersInText = false;
     std::optional<QString> improvedText;
     QList<AgentTaskResult> presentedCards;
@@ -174,7 +176,7 @@ protected:
         .systemVoice = systemVoice,
         .requestAcknowledgment = [](QString, QList<ConversationTurn>, std::optional<QString>, CancelTokenPtr)
             -> QCoro::Task<Result<QString>> { co_return Result<QString>::cancelled(); },
-        .conversationHistory = [this] { return history; },
+        .context = turnContext,
         .answersInText = [this] { return answersInText; },
         .voice = voice.voice,
     }};
@@ -186,8 +188,8 @@ protected:
         .speech = output,
         .speechPlayback = speech,
         .paste = paste,
-        .taskStore = [this]() -> AgentTaskStore& { return store; },
-        .conversationHistory = history,
+        .taskStore = store,
+        .context = turnContext,
         .applyMemoryTags = [this](const QString& reply, const std::optional<QString>&) { memoryReplies << reply; },
         .randomPasteConfirmation = &ReplyHandling::randomPasteConfirmation,
         .answersInText = [this] { return answersInText; },

@@ -40,6 +40,7 @@ struct SpeechOutputFixture : ::testing::Test {
         co_return Result<QString>::success(ackText);
     }
 
+    TurnContext turnContext;
     SpeechOutput output{{
         .clock = clock,
         .log = log.log,
@@ -47,7 +48,7 @@ struct SpeechOutputFixture : ::testing::Test {
         .systemVoice = systemVoice,
         .requestAcknowledgment = [this](QString, QList<ConversationTurn>, std::optional<QString>,
                                         CancelTokenPtr cancel) { return requestAcknowledgment(std::move(cancel)); },
-        .conversationHistory = [] { return QList<ConversationTurn>(); },
+        .context = turnContext,
         .answersInText = [this] { return answersInText; },
         .voice = voice.voice,
     }};

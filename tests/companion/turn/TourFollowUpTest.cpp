@@ -50,7 +50,9 @@ struct FollowUpRig {
     std::optional<std::chrono::milliseconds> capturedAt;
     QList<int> captureSizes;
     QList<ModelRequest> requests;
-    QList<ConversationTurn> history{{QStringLiteral("where is save"), QStringLiteral("Top left."), std::nullopt}};
+    TurnContext turnContext{
+        .conversationHistory = {{QStringLiteral("where is save"), QStringLiteral("Top left."), std::nullopt}}};
+    QList<ConversationTurn>& history = turnContext.conversationHistory;
     RecordingPointing pointing;
     int& clears = pointing.clears;
     QList<QList<PointingStep>>& tours = pointing.tours;
@@ -83,7 +85,7 @@ struct FollowUpRig {
         .systemVoice = systemVoice,
         .requestAcknowledgment = [](QString, QList<ConversationTurn>, std::optional<QString>, CancelTokenPtr)
             -> QCoro::Task<Result<QString>> { co_return Result<QString>::cancelled(); },
-        .conversationHistory = [] { return QList<ConversationTurn>(); },
+        .context = turnContext,
         .answersInText = [] { return false; },
         .voice = voice.voice,
     }};
@@ -98,8 +100,7 @@ struct FollowUpRig {
                 return answer({std::move(images), std::move(systemPrompt), std::move(turns), std::move(userText)},
                               std::move(cancel));
             },
-        .conversationHistory = [this] { return history; },
-        .rememberExchange = [this](ConversationTurn exchange) { history << std::move(exchange); },
+        .context = turnContext,
         .pointing = pointing,
         .speech = speech,
         .speechOutput = output,

@@ -53,8 +53,7 @@ protected:
             .turn = turn,
             .presentations = presentations,
             .isTranscribingMeeting = [this] { return isTranscribingMeeting; },
-            .takeMeetingOffer = [this] { return std::exchange(meetingOffered, false); },
-            .takeRegionCrop = [this] { return std::exchange(regionCrop, std::nullopt); },
+            .context = turnContext,
             .isTypedReplyInTextEnabled = [] { return true; },
         });
     }
@@ -94,8 +93,9 @@ protected:
     std::unique_ptr<TranscriptDispatcher> dispatcher;
 
     bool isTranscribingMeeting = false;
-    bool meetingOffered = false;
-    std::optional<QByteArray> regionCrop;
+    TurnContext turnContext;
+    bool& meetingOffered = turnContext.didJustOfferMeetingTranscription;
+    std::optional<QByteArray>& regionCrop = turnContext.pendingFocusRegionImageData;
     test::VoiceStateRecord voice{clock, CompanionVoiceState::processing};
     QStringList calls;
     test::FakeAgentSession agent{calls};

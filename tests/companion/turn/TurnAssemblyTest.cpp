@@ -4,6 +4,7 @@
 
 #include "agent/AgentTaskStore.h"
 #include "companion/FakeTurnControl.h"
+#include "companion/meetings/MeetingFlow.h"
 #include "companion/prompts/CompanionPromptTexts.h"
 #include "companion/prompts/RequestPhrases.h"
 #include "companion/turn/SpeechOutput.h"
@@ -64,10 +65,10 @@ struct TurnFixture : ::testing::Test {
 
     QStringList console;
     VoiceStateRecord voice{clock, CompanionVoiceState::idle};
-    std::optional<CompanionScreenCapture> lastCursorCapture;
+    TurnContext turnContext{.conversationHistory = {{QStringLiteral("hi"), QStringLiteral("hello"), std::nullopt}}};
+    std::optional<CompanionScreenCapture>& lastCursorCapture = turnContext.lastCursorScreenCapture;
     std::optional<std::pair<double, double>> toolScale;
     QStringList models;
-    QList<ConversationTurn> conversationHistory{{QStringLiteral("hi"), QStringLiteral("hello"), std::nullopt}};
     QList<ModelCall> calls;
 
     // The capture: each call answers these screens after captureTime (never, when it hangs); the
@@ -101,11 +102,12 @@ struct TurnFixture : ::testing::Test {
         .systemVoice = systemVoice,
         .requestAcknowledgment = [](QString, QList<ConversationTurn>, std::optional<QString>, CancelTokenPtr)
             -> QCoro::Task<Result<QString>> { co_return Result<QString>::success(QStringLiteral("On it.")); },
-        .conversationHistory = [this] { return conversationHistory; },
+        .context = turnContext,
         .answersInText = [] { return false; },
         .voice = voice.voice,
     }};
 
+    UnavailableMeetingFlow meetings{[](const QString&) -> QCoro::Task<> { co_return; }};
     TurnAssembly assembly{{
         .clock = clock,
         .log = log.log,
@@ -114,15 +116,12 @@ struct TurnFixture : ::testing::Test {
         .accessToken = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("token"); },
         .voice = voice.voice,
         .turn = turn,
-        .setLastCursorScreenCapture =
-            [this](std::optional<CompanionScreenCapture> capture) { lastCursorCapture = std::move(capture); },
         .setToolScreenshotScale = [this](double x, double y) { toolScale = std::pair(x, y); },
         .prompts = prompts,
         .isRoastModeEnabled = [] { return false; },
-        .supportsMeetingTranscription = [] { return false; },
-        .setDidOfferMeetingTranscription = [](bool) {},
-        .conversationHistory = [this] { return conversationHistory; },
-        .taskStore = [this]() -> AgentTaskStore& { return taskStore; },
+        .meetings = meetings,
+        .context = turnContext,
+        .taskStore = taskStore,
         .setModel = [this](const QString& model) { models << model; },
         .agent = agent,
         .streamResponse = [this](QList<LabeledImage> images, QString system, QList<ConversationTurn> history,
