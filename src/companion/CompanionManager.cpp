@@ -224,16 +224,6 @@ void CompanionManager::followAccessibility(bool trusted)
         m_shortcutMonitor->stopMonitoring();
 }
 
-std::optional<QUuid> CompanionManager::currentAgentTaskID() const
-{
-    return m_parts.replyHandling->currentAgentTaskID();
-}
-
-AgentTaskStore& CompanionManager::agentTaskStore() const
-{
-    return m_agentTaskStore;
-}
-
 // Views learn of a change after it happened; stop is the delegate's business at termination. The
 // clients outlive the parts, so what the agent says while it goes reaches no part.
 CompanionManager::~CompanionManager()
@@ -251,18 +241,15 @@ template <typename T> void CompanionManager::publish(T& field, T value, void (Co
     emit(this->*signal)();
 }
 
-void CompanionManager::printConsoleLine(const QString& line) const
-{
-    m_console(line);
-}
-
 void CompanionManager::start()
 {
     if (m_isRunning)
         return;
     m_isRunning = true;
     runDetached(readPermissionsAtStart(), this);
-    startAccessibilityPolling();
+    // Keeps going after accessibility is granted, so every flag follows the system settings for
+    // the whole signed-in time.
+    m_permissions->startPolling();
     m_parts.dictationFollower->start();
     bindShortcutTransitions();
     // Made now so its connection is ready for the first turn.
@@ -280,9 +267,8 @@ QCoro::Task<> CompanionManager::readPermissionsAtStart()
     co_await refreshPermissions();
     if (!self || !m_isRunning)
         co_return;
-    printConsoleLine(QStringLiteral("🔑 Kolvi start — ") + m_permissions->describe(hasScreenContentPermission())
-                     + QStringLiteral(", onboarded: ")
-                     + LogText::flag(m_settings.value(Settings::hasCompletedOnboarding)));
+    m_console(QStringLiteral("🔑 Kolvi start — ") + m_permissions->describe(hasScreenContentPermission())
+              + QStringLiteral(", onboarded: ") + LogText::flag(m_settings.value(Settings::hasCompletedOnboarding)));
     if (shouldBringBackOverlay())
         m_overlay->showWithoutWelcome();
 }
@@ -306,7 +292,7 @@ void CompanionManager::stop()
         agent->resetAgentTask();
     // A guided step the reset ended is handed to the step guide later, which then arms the watchdog
     // for the turn it takes to go on; none goes on after a stop.
-    QMetaObject::invokeMethod(this, &CompanionManager::stopUserStepsAfterReset, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &CompanionManager::cancelWatchdogUnlessRunning, Qt::QueuedConnection);
     clearScreenAnnotations();
     m_parts.dictationFollower->stop();
     disconnect(m_shortcutTransitionCancellable);
@@ -325,7 +311,7 @@ void CompanionManager::stop()
     emit isRunningChanged();
 }
 
-void CompanionManager::stopUserStepsAfterReset()
+void CompanionManager::cancelWatchdogUnlessRunning()
 {
     if (!m_isRunning)
         m_turns->cancelVoiceStateWatchdog();
@@ -339,13 +325,6 @@ void CompanionManager::triggerOnboarding()
     m_overlay->showWithoutWelcome();
 }
 
-void CompanionManager::startAccessibilityPolling()
-{
-    // Keeps going after accessibility is granted, so every flag follows the system settings for
-    // the whole signed-in time.
-    m_permissions->startPolling();
-}
-
 QCoro::Task<> CompanionManager::requestScreenContentPermission()
 {
     QPointer<CompanionManager> self(this);
@@ -353,18 +332,17 @@ QCoro::Task<> CompanionManager::requestScreenContentPermission()
     if (!self)
         co_return;
     if (captured.isFailure())
-        printConsoleLine(QStringLiteral("⚠️ Screen content permission request failed: ")
-                         + captured.error().description);
+        m_console(QStringLiteral("⚠️ Screen content permission request failed: ") + captured.error().description);
     if (!captured.isSuccess() || !captured.value()) {
         setRequestingScreenContent(false);
         co_return;
     }
     const QSize size = *captured.value();
     const bool didCapture = size.width() >= 1 && size.height() >= 1;
-    printConsoleLine(QStringLiteral("🔑 Screen content capture result — width: %1, height: %2, didCapture: %3")
-                         .arg(size.width())
-                         .arg(size.height())
-                         .arg(LogText::flag(didCapture)));
+    m_console(QStringLiteral("🔑 Screen content capture result — width: %1, height: %2, didCapture: %3")
+                  .arg(size.width())
+                  .arg(size.height())
+                  .arg(LogText::flag(didCapture)));
     setRequestingScreenContent(false);
     if (!didCapture)
         co_return;
@@ -405,11 +383,6 @@ void CompanionManager::handleDictationChordTransition(Transition transition)
     if (transition == Transition::pressed)
         m_parts.regionFocus->yieldDictation();
     m_parts.keyChords->handleDictationChordTransition(transition);
-}
-
-void CompanionManager::toggleTextInputPanel()
-{
-    m_parts.transcriptDispatcher->toggleTextInputPanel();
 }
 
 void CompanionManager::clearPointing()

@@ -17,6 +17,7 @@
 #include "companion/turn/CompanionParts.h"
 #include "companion/turn/KeyChordHandler.h"
 #include "companion/turn/RegionFocusQuestion.h"
+#include "companion/turn/ReplyHandling.h"
 #include "companion/turn/SpeechOutput.h"
 #include "companion/turn/SpokenPresentations.h"
 #include "companion/turn/TranscriptDispatcher.h"
@@ -380,8 +381,8 @@ public:
     // The exchanges a new turn sends along, oldest first.
     QList<ConversationTurn> conversationHistory() const { return m_context.conversationHistory; }
     // The saved agent task that later agent turns continue.
-    std::optional<QUuid> currentAgentTaskID() const;
-    AgentTaskStore& agentTaskStore() const;
+    std::optional<QUuid> currentAgentTaskID() const { return m_parts.replyHandling->currentAgentTaskID(); }
+    AgentTaskStore& agentTaskStore() const { return m_agentTaskStore; }
     // The screenshot of the cursor screen that the last turn sent.
     std::optional<CompanionScreenCapture> lastCursorScreenCapture() const { return m_context.lastCursorScreenCapture; }
 
@@ -425,7 +426,6 @@ private:
     using Transition = PoclaPushToTalkShortcut::ShortcutTransition;
 
     template <typename T> void publish(T& field, T value, void (CompanionManager::*signal)());
-    void printConsoleLine(const QString& line) const;
     void publishSettings();
     void publishState();
     void publishPermissions();
@@ -436,16 +436,15 @@ private:
     void publishAudioPowerLevel(qreal level);
     void followAccessibility(bool trusted);
     void connectParts();
-    void startAccessibilityPolling();
     void bindShortcutTransitions();
     void bindAgentManager();
     void deliverUserStepRequest();
-    void stopUserStepsAfterReset();
+    void cancelWatchdogUnlessRunning();
     void bindIntegrations();
     bool shouldBringBackOverlay() const;
     void handlePushToTalkTransition(Transition transition);
     void handleDictationChordTransition(Transition transition);
-    void toggleTextInputPanel();
+    void toggleTextInputPanel() { m_parts.transcriptDispatcher->toggleTextInputPanel(); }
     QCoro::Task<> refreshIntegrationsOnce();
     QCoro::Task<> readPermissionsAtStart();
 
