@@ -92,18 +92,18 @@ CompanionManager::Dependencies CompanionComposition::withDesktopParts(CompanionM
     fill<CompanionServiceFactory, ProgramServiceFactory>(parts.services);
     fill<PressContextSource, DesktopPressContext>(parts.pressContext);
     fill<GlobalClickMonitor, XInputClickMonitor>(parts.tourClickMonitor);
-    fill<GlobalClickMonitor, XInputClickMonitor>(parts.userStepMonitor);
-    fill(parts.pointerLocation, &GlobalCoordinates::pointerLocation);
-    fill(parts.playChordSound, &playInterfaceSound);
+    fill<GlobalClickMonitor, XInputClickMonitor>(parts.turn.userStepMonitor);
+    fill(parts.turn.pointerLocation, &GlobalCoordinates::pointerLocation);
+    fill(parts.turn.playChordSound, &playInterfaceSound);
     fill<SystemVoice, QtSystemVoice>(parts.systemVoice, parts.console, MediaLibrary::shared());
     fill(parts.captureScreens, &captureScreens);
     fill<ClipboardPaste, DesktopClipboardPaste>(parts.clipboardPaste);
     fill(parts.agentTaskStore, AgentTaskStore::shared());
-    fill(parts.knowledge, programKnowledge());
-    fill(parts.meetingStore, YorbMeetingStore::shared());
-    fill(parts.keyboardHint, YorbKeyboardHintController::shared());
-    fill(parts.capabilitiesShowcase, YorbCapabilitiesShowcaseController::shared());
-    fill(parts.toasts, YorbActionToastPresenter::shared());
+    fill(parts.turn.knowledge, programKnowledge());
+    fill(parts.turn.meetingStore, YorbMeetingStore::shared());
+    fill(parts.turn.keyboardHint, YorbKeyboardHintController::shared());
+    fill(parts.turn.capabilitiesShowcase, YorbCapabilitiesShowcaseController::shared());
+    fill(parts.turn.toasts, YorbActionToastPresenter::shared());
     return parts;
 }
 
@@ -111,7 +111,7 @@ std::unique_ptr<CompanionManager>
 CompanionComposition::build(AuthManager& authManager, CompanionManager::Dependencies given, AnalyticsClient& analytics)
 {
     CompanionManager::Dependencies parts = withDesktopParts(std::move(given), analytics);
-    CompanionPartsWiring::Inputs partInputs = CompanionPartsWiring::takeInputs(parts);
+    CompanionPartInputs partInputs = std::move(parts.turn);
     auto companion = std::make_unique<CompanionManager>(authManager, std::move(parts));
     companion->assemble(CompanionPartsWiring::build(*companion, std::move(partInputs)));
     return companion;

@@ -117,7 +117,7 @@ std::unique_ptr<TurnAssembly> turnAssembly(CompanionManager& companion, const Co
 }
 
 std::unique_ptr<ReplyHandling> replyHandling(CompanionManager& companion, const Core& core, const CompanionParts& parts,
-                                             const CompanionPartsWiring::Inputs& in)
+                                             const CompanionPartInputs& in)
 {
     return std::make_unique<ReplyHandling>(ReplyHandling::Collaborators{
         .clock = core.clock,
@@ -184,8 +184,7 @@ std::unique_ptr<TourFollowUp> tourFollowUp(CompanionManager& companion, const Co
     });
 }
 
-std::unique_ptr<UserStepGuide> userSteps(CompanionManager& companion, const Core& core,
-                                         CompanionPartsWiring::Inputs& in)
+std::unique_ptr<UserStepGuide> userSteps(CompanionManager& companion, const Core& core, CompanionPartInputs& in)
 {
     return std::make_unique<UserStepGuide>(
         UserStepGuide::Collaborators{
@@ -204,8 +203,7 @@ std::unique_ptr<UserStepGuide> userSteps(CompanionManager& companion, const Core
         std::move(in.userStepMonitor));
 }
 
-std::unique_ptr<MeetingFlow> meetingFlow(CompanionManager& companion, const Core& core,
-                                         const CompanionPartsWiring::Inputs& in)
+std::unique_ptr<MeetingFlow> meetingFlow(CompanionManager& companion, const Core& core, const CompanionPartInputs& in)
 {
     MeetingRecording& recording = core.meetingRecording;
     QObject::connect(&companion, &CompanionManager::isRunningChanged, &recording, [&companion, &recording] {
@@ -235,7 +233,7 @@ std::unique_ptr<MeetingFlow> meetingFlow(CompanionManager& companion, const Core
 }
 
 std::unique_ptr<SpokenPresentations> walkthroughs(CompanionManager& companion, const Core& core,
-                                                  const CompanionParts& parts, const CompanionPartsWiring::Inputs& in)
+                                                  const CompanionParts& parts, const CompanionPartInputs& in)
 {
     return std::make_unique<SpokenWalkthroughs>(SpokenWalkthroughs::Collaborators{
         .clock = core.clock,
@@ -253,7 +251,7 @@ std::unique_ptr<SpokenPresentations> walkthroughs(CompanionManager& companion, c
 }
 
 std::unique_ptr<KeyChordHandler> keyChords(CompanionManager& companion, const Core& core, const CompanionParts& parts,
-                                           const CompanionPartsWiring::Inputs& in)
+                                           const CompanionPartInputs& in)
 {
     return std::make_unique<KeyChordHandler>(KeyChordHandler::Collaborators{
         .clock = core.clock,
@@ -295,8 +293,7 @@ std::unique_ptr<TranscriptDispatcher> transcriptDispatcher(CompanionManager& com
     });
 }
 
-std::unique_ptr<AgentCardStack> agentCards(CompanionManager& companion, const Core& core,
-                                           CompanionPartsWiring::Inputs& in)
+std::unique_ptr<AgentCardStack> agentCards(CompanionManager& companion, const Core& core, CompanionPartInputs& in)
 {
     AgentResultPanelController::Desktop desktop = std::move(in.agentCardDesktop);
     if (!desktop.clock)
@@ -313,7 +310,7 @@ std::unique_ptr<AgentCardStack> agentCards(CompanionManager& companion, const Co
 }
 
 std::unique_ptr<RegionFocusQuestion> regionFocus(CompanionManager& companion, const Core& core,
-                                                 const CompanionPartsWiring::Inputs& in)
+                                                 const CompanionPartInputs& in)
 {
     return std::make_unique<RegionFocusQuestion>(RegionFocusQuestion::Collaborators{
         .dictation = core.dictation,
@@ -341,24 +338,7 @@ std::unique_ptr<DictationFollower> dictationFollower(CompanionManager& companion
 
 namespace CompanionPartsWiring {
 
-Inputs takeInputs(CompanionManager::Dependencies& dependencies)
-{
-    return Inputs{
-        .meetingFlow = std::move(dependencies.meetingFlow),
-        .presentations = std::move(dependencies.presentations),
-        .userStepMonitor = std::move(dependencies.userStepMonitor),
-        .pointerLocation = std::move(dependencies.pointerLocation),
-        .playChordSound = std::move(dependencies.playChordSound),
-        .knowledge = dependencies.knowledge,
-        .meetingStore = dependencies.meetingStore,
-        .keyboardHint = dependencies.keyboardHint,
-        .capabilitiesShowcase = dependencies.capabilitiesShowcase,
-        .agentCardDesktop = std::move(dependencies.agentCardDesktop),
-        .toasts = dependencies.toasts,
-    };
-}
-
-CompanionParts build(CompanionManager& companion, Inputs in)
+CompanionParts build(CompanionManager& companion, CompanionPartInputs in)
 {
     const Core core = companion.core();
     CompanionParts parts;

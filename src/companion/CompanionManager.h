@@ -1,6 +1,5 @@
 #pragma once
 
-#include "agent/AgentResultPanelController.h"
 #include "companion/pointing/CompanionCursorState.h"
 #include "companion/pointing/OverlayPresence.h"
 #include "companion/pointing/PointerTour.h"
@@ -14,6 +13,7 @@
 #include "companion/state/VoiceStateWatchdog.h"
 #include "companion/system/PermissionTracker.h"
 #include "companion/turn/AgentCardStack.h"
+#include "companion/turn/CompanionPartInputs.h"
 #include "companion/turn/CompanionParts.h"
 #include "companion/turn/KeyChordHandler.h"
 #include "companion/turn/RegionFocusQuestion.h"
@@ -137,10 +137,7 @@ public:
         bool atPointSize, int maxDimension, bool allScreens)>;
 
     // What the companion takes from the outside world, every one given (the composition root in app/
-    // gives the desktop's own). The coordinator keeps the outside world and the clients; the
-    // composition root hands the rest (the meeting flow, the walkthroughs, the stores, the sounds, the
-    // step monitor) to the parts of a turn, and makes those left empty. The speech playback is the
-    // speech client's when left empty.
+    // gives the desktop's own); the speech playback is the speech client's when left empty.
     struct Dependencies {
         Dependencies();
         Dependencies(Dependencies&&) noexcept;
@@ -156,16 +153,8 @@ public:
         std::unique_ptr<ScreenContentProbe> screenContentProbe;
         std::unique_ptr<CompanionServiceFactory> services;
         std::unique_ptr<PressContextSource> pressContext;
-        std::unique_ptr<MeetingFlow> meetingFlow;
-        std::unique_ptr<SpokenPresentations> presentations;
         // Sees the user's clicks while the pointer points.
         std::unique_ptr<GlobalClickMonitor> tourClickMonitor;
-        // Sees the click, right-click or move that ends a step the agent asked the user to do.
-        std::unique_ptr<GlobalClickMonitor> userStepMonitor;
-        // Where the mouse pointer is, in global coordinates.
-        std::function<QPointF()> pointerLocation;
-        // Plays an interface sound of the key chords after its lead time.
-        std::function<void(KeyChordHandler::Sound, std::chrono::milliseconds lead)> playChordSound;
         // Speaks when the speech service cannot.
         std::unique_ptr<SystemVoice> systemVoice;
         // The speech service's playback of replies.
@@ -175,16 +164,6 @@ public:
         std::unique_ptr<ClipboardPaste> clipboardPaste;
         // The saved agent tasks.
         AgentTaskStore* agentTaskStore = nullptr;
-        // The memory, skills and last activity of the prompts and reply tags.
-        const KnowledgeStores* knowledge = nullptr;
-        // Where finished meetings are kept.
-        YorbMeetingStore* meetingStore = nullptr;
-        // The shortcut hint and the capabilities showcase the walkthroughs drive.
-        YorbKeyboardHintController* keyboardHint = nullptr;
-        YorbCapabilitiesShowcaseController* capabilitiesShowcase = nullptr;
-        // The pointer and screens the result cards are placed by (their clock is the companion's).
-        AgentResultPanelController::Desktop agentCardDesktop;
-        YorbActionToastPresenter* toasts = nullptr;
         // The floating panel, given by the program shell that owns its window.
         PanelControl* panel = nullptr;
         Console::Sink console;
@@ -192,6 +171,8 @@ public:
         // The user's settings and the diagnostic log.
         Settings* settings = nullptr;
         YorbDebugLog* log = nullptr;
+        // What only the parts of a turn take; the coordinator leaves it to the composition root.
+        CompanionPartInputs turn;
     };
 
     // Takes what it keeps of the dependencies: the outside world, the voice and the clients. The

@@ -58,19 +58,19 @@ protected:
         CompanionManager::Dependencies dependencies = test::fakeCompanionParts(answers, clock, &keySource, record);
         dependencies.dictationManager = std::move(engine);
         dependencies.pressContext = std::make_unique<test::FakePressContext>(desktop);
-        dependencies.playChordSound = [this](KeyChordHandler::Sound sound, std::chrono::milliseconds lead) {
+        dependencies.turn.playChordSound = [this](KeyChordHandler::Sound sound, std::chrono::milliseconds lead) {
             sounds << QStringLiteral("%1 %2ms")
                           .arg(sound == KeyChordHandler::Sound::press ? QStringLiteral("press")
                                                                       : QStringLiteral("release"))
                           .arg(lead.count());
         };
-        dependencies.agentCardDesktop.pointerLocation = [] { return QPointF(100, 100); };
-        dependencies.agentCardDesktop.screens = [] {
+        dependencies.turn.agentCardDesktop.pointerLocation = [] { return QPointF(100, 100); };
+        dependencies.turn.agentCardDesktop.screens = [] {
             const AgentResultPanelController::ScreenArea screen{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1050)};
             return AgentResultPanelController::Screens{{screen}, screen};
         };
-        dependencies.agentCardDesktop.coordinates = [] { return GlobalCoordinates(QRectF(0, 0, 1920, 1080)); };
-        dependencies.toasts = &toasts;
+        dependencies.turn.agentCardDesktop.coordinates = [] { return GlobalCoordinates(QRectF(0, 0, 1920, 1080)); };
+        dependencies.turn.toasts = &toasts;
         companion = CompanionComposition::build(auth, std::move(dependencies));
         companion->start();
         settle();

@@ -207,7 +207,7 @@ inline CompanionManager::Dependencies fakeCompanionParts(std::shared_ptr<Permiss
     // Aliases of the record: each monitor keeps the whole record alive.
     parts.tourClickMonitor =
         std::make_unique<FakeClickMonitor>(std::shared_ptr<MonitorRecord>(record, &record->tourMonitor));
-    parts.userStepMonitor =
+    parts.turn.userStepMonitor =
         std::make_unique<FakeClickMonitor>(std::shared_ptr<MonitorRecord>(record, &record->userStepMonitor));
     // The desktop's voice stays silent: a synthesizer released while it speaks takes the process down.
     parts.systemVoice = std::make_unique<FakeSystemVoice>();

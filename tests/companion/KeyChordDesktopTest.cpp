@@ -46,7 +46,7 @@ TEST(KeyChordsOnDisplay, ACtrlAltHoldStartsTheRecordingAndItsReleaseStopsIt)
         std::move(provider), std::make_unique<test::FakeCapture>(), std::make_unique<test::FakePermissions>(), &clock});
     parts.pressContext = std::make_unique<test::FakePressContext>(std::make_shared<test::PressDesktop>());
     QStringList sounds;
-    parts.playChordSound = [&sounds](KeyChordHandler::Sound sound, std::chrono::milliseconds) {
+    parts.turn.playChordSound = [&sounds](KeyChordHandler::Sound sound, std::chrono::milliseconds) {
         sounds << (sound == KeyChordHandler::Sound::press ? QStringLiteral("press") : QStringLiteral("release"));
     };
     const std::unique_ptr<CompanionManager> built = CompanionComposition::build(auth, std::move(parts));

@@ -49,11 +49,11 @@ protected:
         answers->accessibility = true;
         CompanionFixture::makeCompanion([this](CompanionManager::Dependencies& dependencies) {
             dependencies.pressContext = std::make_unique<test::FakePressContext>(desktop);
-            dependencies.meetingFlow = std::make_unique<test::RecordingMeetingFlow>(meetings);
-            dependencies.presentations = std::make_unique<test::RecordingPresentations>(presentations);
-            dependencies.pointerLocation = [this] { return pointer; };
+            dependencies.turn.meetingFlow = std::make_unique<test::RecordingMeetingFlow>(meetings);
+            dependencies.turn.presentations = std::make_unique<test::RecordingPresentations>(presentations);
+            dependencies.turn.pointerLocation = [this] { return pointer; };
             dependencies.captureScreens = [this](bool, int, bool allScreens) { return captureScreens(allScreens); };
-            dependencies.playChordSound = [this](KeyChordHandler::Sound sound, std::chrono::milliseconds lead) {
+            dependencies.turn.playChordSound = [this](KeyChordHandler::Sound sound, std::chrono::milliseconds lead) {
                 sounds << QStringLiteral("%1 %2ms")
                               .arg(sound == KeyChordHandler::Sound::press ? QStringLiteral("press")
                                                                           : QStringLiteral("release"))

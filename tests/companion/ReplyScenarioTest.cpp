@@ -59,8 +59,8 @@ protected:
             };
             parts.clipboardPaste = std::make_unique<test::RecordingClipboardPaste>(desktopCalls);
             parts.agentTaskStore = &store;
-            parts.knowledge = &knowledge;
-            parts.toasts = &toasts;
+            parts.turn.knowledge = &knowledge;
+            parts.turn.toasts = &toasts;
             parts.pressContext = std::make_unique<test::FakePressContext>(pressDesktop);
             auto services = std::make_unique<PanelServices>(record, clock);
             this->services = services.get();

@@ -37,8 +37,8 @@ protected:
             std::make_unique<test::FakePermissions>(), &clock});
         CompanionManager::Dependencies dependencies = test::fakeCompanionParts(answers, clock, nullptr, record);
         dependencies.dictationManager = std::move(engine);
-        dependencies.keyboardHint = &hint;
-        dependencies.capabilitiesShowcase = &showcase;
+        dependencies.turn.keyboardHint = &hint;
+        dependencies.turn.capabilitiesShowcase = &showcase;
         auto voice = std::make_unique<test::FakeSystemVoice>();
         systemVoice = voice.get();
         dependencies.systemVoice = std::move(voice);
