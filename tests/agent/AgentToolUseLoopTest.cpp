@@ -198,6 +198,7 @@ protected:
             .toolExecutor = &executor,
             .tools = {{QJsonObject{{"name", "bash"}}}, {}},
             .log = &log,
+            .showPanel = [this] { ++panelShows; },
         });
     }
 
@@ -221,6 +222,8 @@ protected:
     Result<AgentInteractionReply> run(const UserAction& whenAsked, std::function<void()> onWorkBegan = {})
     {
         auto act = [this, whenAsked] {
+            if (manager.pendingConfirmationRequest())
+                ++confirmationsAsked;
             if (whenAsked && (manager.pendingConfirmationRequest() || manager.pendingUserClickRequest()))
                 whenAsked(manager);
         };
@@ -252,6 +255,8 @@ protected:
                       [](const QString&) {}, [](const QString&) {}, nullptr}};
     YorbAgentManager manager{claude, auth, clock};
     QList<std::pair<QString, bool>> spoken;
+    int panelShows = 0;
+    int confirmationsAsked = 0;
 };
 
 TEST_P(AgentToolUseLoopTest, ScriptedReplies)
@@ -266,6 +271,7 @@ TEST_P(AgentToolUseLoopTest, ScriptedReplies)
     EXPECT_EQ(model.sentMessages.size(), c.modelCalls);
     EXPECT_EQ(executor.executed.size(), c.toolsRun);
     EXPECT_EQ(workBegan, 1);
+    EXPECT_EQ(panelShows, confirmationsAsked) << "each command waiting for confirmation opens the panel";
     EXPECT_EQ(spoken, c.spoken);
     EXPECT_EQ(executor.mode, YorbToolMode::agentTask);
     EXPECT_EQ(executor.token, QStringLiteral("token"));
