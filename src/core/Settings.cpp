@@ -10,9 +10,20 @@ Settings& Settings::shared()
     return settings;
 }
 
+Settings::Settings(QString filePath, QObject* parent) : QObject(parent), m_filePath(std::move(filePath))
+{
+}
+
+std::unique_ptr<QSettings> Settings::file() const
+{
+    if (m_filePath.isEmpty())
+        return AppSettings::open();
+    return std::make_unique<QSettings>(m_filePath, QSettings::NativeFormat);
+}
+
 QVariant Settings::read(const QString& key, const QString& olderKey) const
 {
-    const auto file = AppSettings::open();
+    const auto file = this->file();
     if (file->contains(key) || olderKey.isEmpty() || !file->contains(olderKey))
         return file->value(key);
     QVariant older = file->value(olderKey);
@@ -23,7 +34,7 @@ QVariant Settings::read(const QString& key, const QString& olderKey) const
 
 void Settings::write(const QString& key, const QVariant& value, bool changes)
 {
-    AppSettings::open()->setValue(key, value);
+    file()->setValue(key, value);
     if (changes)
         emit valueChanged(key);
 }

@@ -4,7 +4,10 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QSettings>
 #include <QVariant>
+
+#include <memory>
 
 namespace kolvi {
 
@@ -35,7 +38,10 @@ public:
     // The program's settings.
     static Settings& shared();
 
+    // On the program's settings file, wherever $XDG_CONFIG_HOME points at each call.
     using QObject::QObject;
+    // On the settings file at filePath.
+    explicit Settings(QString filePath, QObject* parent = nullptr);
 
     template <typename T> T value(const Setting<T>& setting) const
     {
@@ -66,8 +72,12 @@ signals:
     void valueChanged(const QString& key);
 
 private:
+    std::unique_ptr<QSettings> file() const;
     QVariant read(const QString& key, const QString& olderKey) const;
     void write(const QString& key, const QVariant& value, bool changes);
+
+    // Empty: the program's file.
+    QString m_filePath;
 };
 
 } // namespace kolvi

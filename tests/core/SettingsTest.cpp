@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -98,6 +99,18 @@ TEST(Settings, EverySetterSavesAndAnnouncesOnlyItsOwnKeyOnlyWhenTheValueChanges)
     EXPECT_EQ(colourChanges, 1);
     EXPECT_EQ(AppSettings::open()->value(Settings::cursorColor.key).toString(), QStringLiteral("green"));
     EXPECT_EQ(Settings().value(Settings::cursorColor), QStringLiteral("green")) << "read back by a new run";
+}
+
+TEST(Settings, SettingsOnAFileOfTheirOwnLeaveTheProgramsFileAlone)
+{
+    test::ShellTestEnvironment environment;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("own.conf"));
+    Settings own(path);
+    own.setValue(Settings::roastMode, true);
+    EXPECT_TRUE(Settings(path).value(Settings::roastMode)) << "read back from the same file";
+    EXPECT_FALSE(Settings().value(Settings::roastMode));
+    EXPECT_TRUE(AppSettings::open()->allKeys().isEmpty());
 }
 
 TEST(Settings, TheCursorToggleTakesOverTheOlderKeyOnce)
