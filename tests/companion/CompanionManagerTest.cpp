@@ -108,16 +108,16 @@ TEST_F(CompanionManagerTest, EverySettingsToggleIsSavedAndPublishedWhoeverChange
         EXPECT_EQ(published.count(), 1);
 
         // A settings page writes the setting itself; the coordinator's property follows.
-        Settings::shared().setValue(c.setting, false);
+        record->settings->setValue(c.setting, false);
         EXPECT_FALSE((companion.get()->*c.read)());
         EXPECT_EQ(published.count(), 2);
     }
 
     QSignalSpy cursorToggle(companion.get(), &CompanionManager::isKolviCursorEnabledChanged);
-    Settings::shared().setValue(Settings::kolviCursorEnabled, false);
+    record->settings->setValue(Settings::kolviCursorEnabled, false);
     EXPECT_FALSE(companion->isKolviCursorEnabled());
     EXPECT_EQ(cursorToggle.count(), 1);
-    Settings::shared().setValue(Settings::cursorColor, QStringLiteral("yellow"));
+    record->settings->setValue(Settings::cursorColor, QStringLiteral("yellow"));
     EXPECT_EQ(companion->overlayState().cursorColor(), YorbCursorColor::yellow) << "the overlay's copy follows";
 }
 

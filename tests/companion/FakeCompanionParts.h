@@ -9,6 +9,7 @@
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/system/CompanionPermissionProbe.h"
 #include "companion/system/ScreenContentProbe.h"
+#include "core/Settings.h"
 #include "core/YorbDebugLog.h"
 #include "llm/ClaudeAPI.h"
 #include "platform/ClockDelay.h"
@@ -88,6 +89,8 @@ struct CompanionRecord {
     RecordingPanel panel;
     // The companion's diagnostic log, in a folder of its own; made with the parts.
     std::unique_ptr<TestLog> log;
+    // The companion's settings, on the settings file of the test's run; made with the parts.
+    std::unique_ptr<Settings> settings;
 };
 
 class RecordingAnalytics : public CompanionAnalytics {
@@ -217,6 +220,9 @@ inline CompanionManager::Dependencies fakeCompanionParts(std::shared_ptr<Permiss
     if (!record->log)
         record->log = std::make_unique<TestLog>(clock);
     parts.log = &record->log->log;
+    if (!record->settings)
+        record->settings = std::make_unique<Settings>();
+    parts.settings = record->settings.get();
     return parts;
 }
 

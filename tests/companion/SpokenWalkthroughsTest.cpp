@@ -194,7 +194,7 @@ TEST_F(SpokenWalkthroughsTest, StartingOnboardingClosesThePanelRecordsItAndBring
 {
     companion->triggerOnboarding();
     EXPECT_EQ(record->panel.requests, QStringList{QStringLiteral("dismiss")});
-    EXPECT_TRUE(Settings::shared().value(Settings::hasCompletedOnboarding));
+    EXPECT_TRUE(record->settings->value(Settings::hasCompletedOnboarding));
     EXPECT_EQ(record->events, QStringList{QStringLiteral("onboarding_started")});
     EXPECT_TRUE(companion->isOverlayVisible());
     EXPECT_EQ(companion->overlayWindowManager().overlayWindows().size(), QGuiApplication::screens().size());
