@@ -9,6 +9,9 @@
 #include "core/AnalyticsEvents.h"
 #include "core/AuthManager.h"
 #include "core/Settings.h"
+#include "core/YorbDebugLog.h"
+#include "glass/KolviWallpaperTint.h"
+#include "glass/YorbPanelChrome.h"
 #include "overlay/panels/YorbRegionFocusController.h"
 #include "platform/AppConfig.h"
 #include "platform/Console.h"
@@ -57,6 +60,9 @@ CompanionManager& CompanionAppDelegate::companionManager()
             dependencies.clock = m_environment.clock;
         if (!dependencies.panel)
             dependencies.panel = &m_panelChannel;
+        if (!dependencies.settings)
+            dependencies.settings = &Settings::shared();
+        m_settings = dependencies.settings;
         m_companionManager = CompanionComposition::build(m_authManager, std::move(dependencies), analyticsClient());
     }
     return *m_companionManager;
@@ -89,8 +95,9 @@ void CompanionAppDelegate::applicationDidFinishLaunching()
     trackAppOpened(analytics);
 
     CompanionManager& companion = companionManager();
-    m_menuBarPanelManager = std::make_unique<MenuBarPanelManager>(std::move(statusItem), companion, m_panelChannel,
-                                                                  m_authManager, *m_environment.clock);
+    const PanelGlass glass{YorbPanelChrome::shared(), KolviWallpaperTint::shared(), YorbDebugLog::shared()};
+    m_menuBarPanelManager = std::make_unique<MenuBarPanelManager>(
+        std::move(statusItem), companion, m_panelChannel, m_authManager, *m_environment.clock, *m_settings, glass);
 
     // Without the taskbar setting the program lives in the tray only.
     m_menuBarPanelManager->setShowsInTaskbar(companion.isDockIconEnabled());
@@ -195,7 +202,7 @@ QCoro::Task<> CompanionAppDelegate::showSetupUnlessReady()
     co_await companionManager().refreshPermissions();
     if (!self)
         co_return;
-    if (Settings::shared().value(Settings::hasCompletedOnboarding) && companionManager().allPermissionsGranted())
+    if (m_settings->value(Settings::hasCompletedOnboarding) && companionManager().allPermissionsGranted())
         co_return;
     if (m_menuBarPanelManager)
         m_menuBarPanelManager->showPanelAfterDelay();

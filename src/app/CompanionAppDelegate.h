@@ -19,6 +19,7 @@ namespace kolvi {
 class AnalyticsClient;
 class AuthManager;
 class MenuBarPanelManager;
+class Settings;
 class SoftwareUpdater;
 class StatusItem;
 
@@ -69,6 +70,8 @@ private:
     // Outlives the companion, which asks the panel through it.
     PanelChannel m_panelChannel;
     std::unique_ptr<CompanionManager> m_companionManager;
+    // The companion's settings, which the panel reads and changes too; set with the companion.
+    Settings* m_settings = nullptr;
     std::unique_ptr<MenuBarPanelManager> m_menuBarPanelManager;
     std::unique_ptr<SoftwareUpdater> m_updaterController;
     std::unique_ptr<YorbRegionFocusController> m_regionFocusController;

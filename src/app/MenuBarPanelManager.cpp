@@ -7,7 +7,6 @@
 #include "app/PanelChannel.h"
 #include "companion/CompanionManager.h"
 #include "core/AuthManager.h"
-#include "core/Settings.h"
 #include "core/UserAPIKeys.h"
 #include "core/YorbDebugLog.h"
 #include "glass/YorbPanelChrome.h"
@@ -39,11 +38,13 @@ namespace kolvi {
 
 MenuBarPanelManager::MenuBarPanelManager(std::unique_ptr<StatusItem> statusItem, CompanionManager& companionManager,
                                          PanelChannel& companionRequests, AuthManager& authManager, Clock& clock,
-                                         QObject* parent)
+                                         Settings& settings, const PanelGlass& glass, QObject* parent)
     : QObject(parent)
     , m_companionManager(companionManager)
     , m_authManager(authManager)
     , m_clock(clock)
+    , m_settings(settings)
+    , m_glass(glass)
     , m_statusItem(std::move(statusItem))
     , m_spotifyNowPlaying(std::make_unique<SpotifyNowPlayingManager>(clock))
     , m_companionState(std::make_unique<CompanionPanelBridge>(companionManager))
@@ -177,7 +178,7 @@ void MenuBarPanelManager::makePanel()
     m_panel = new KeyablePanel(m_showsInTaskbar);
     const PanelContext context{
         .authManager = m_authManager,
-        .settings = Settings::shared(),
+        .settings = m_settings,
         .agentManager = m_companionManager.yorbAgentManager(),
         .integrations = m_companionManager.yorbIntegrationsManager(),
         .nowPlaying = *m_spotifyNowPlaying,
@@ -200,7 +201,7 @@ void MenuBarPanelManager::makePanel()
         .openFeedbackMail = [](const QString& subject) { FeedbackMail::openFeedbackMail(subject); },
         .openSkillsLibrary = [this] { YorbSkillsLibraryWindowController::shared().show(m_authManager); },
     };
-    m_panelView = new CompanionPanelView(context, YorbPanelChrome::shared(), m_panel);
+    m_panelView = new CompanionPanelView(context, m_glass, m_panel);
     m_panelView->setFixedWidth(int(panelWidth));
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -248,7 +249,7 @@ void MenuBarPanelManager::positionPanel(QScreen* screen, bool animated)
     const auto buttonFrame = statusButtonFrame();
     const QRectF visible(target->availableGeometry());
     const PanelPlacement placement = PanelPlacement::compute(QRectF(target->geometry()), visible, buttonFrame, size);
-    YorbPanelChrome::shared().setCaretOffsetX(placement.caretOffsetX);
+    m_glass.chrome.setCaretOffsetX(placement.caretOffsetX);
     YorbDebugLog::shared().log(YorbDebugLog::Category::info, placement.logLine(visible, buttonFrame));
 
     const QRect frame = placement.frame.toRect();

@@ -4,6 +4,7 @@
 #include "app/PanelPlacement.h"
 #include "app/StatusItem.h"
 #include "glass/PanelAppearance.h"
+#include "glass/PanelGlass.h"
 #include "panel/CompanionPanelView.h"
 #include "platform/Clock.h"
 
@@ -25,6 +26,7 @@ class CompanionManager;
 class CompanionMeetingControls;
 class CompanionPanelBridge;
 class PanelChannel;
+class Settings;
 class SkillLibrary;
 class SpotifyNowPlayingManager;
 class YorbVoiceStatusPillController;
@@ -42,9 +44,10 @@ public:
     static constexpr std::chrono::milliseconds clickOutsideDelay{300};
     static constexpr int resizeDurationMs = 340;
 
+    // The panel's pages read and change settings; its glass is drawn from glass.
     MenuBarPanelManager(std::unique_ptr<StatusItem> statusItem, CompanionManager& companionManager,
-                        PanelChannel& companionRequests, AuthManager& authManager, Clock& clock,
-                        QObject* parent = nullptr);
+                        PanelChannel& companionRequests, AuthManager& authManager, Clock& clock, Settings& settings,
+                        const PanelGlass& glass, QObject* parent = nullptr);
     ~MenuBarPanelManager() override;
 
     // After 0.3 s: the show rule, then the panel on its default screen.
@@ -90,6 +93,8 @@ private:
     CompanionManager& m_companionManager;
     AuthManager& m_authManager;
     Clock& m_clock;
+    Settings& m_settings;
+    PanelGlass m_glass;
     std::unique_ptr<StatusItem> m_statusItem;
     QPointer<KeyablePanel> m_panel;
     QPointer<CompanionPanelView> m_panelView;

@@ -15,10 +15,12 @@
 
 namespace kolvi {
 
-YorbPanelBackground::YorbPanelBackground(QWidget* content, YorbPanelChrome* chrome, qreal caretHeight, QWidget* parent)
+YorbPanelBackground::YorbPanelBackground(QWidget* content, YorbPanelChrome& chrome, YorbDebugLog& log,
+                                         qreal caretHeight, QWidget* parent)
     : QWidget(parent)
     , m_content(content)
-    , m_chrome(chrome ? chrome : &YorbPanelChrome::shared())
+    , m_chrome(chrome)
+    , m_log(log)
     , m_caretHeight(caretHeight)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -26,7 +28,7 @@ YorbPanelBackground::YorbPanelBackground(QWidget* content, YorbPanelChrome* chro
     layout->setContentsMargins(0, qRound(caretHeight), 0, 0);
     layout->setSpacing(0);
     layout->addWidget(content);
-    connect(m_chrome, &YorbPanelChrome::caretOffsetXChanged, this, [this] {
+    connect(&m_chrome, &YorbPanelChrome::caretOffsetXChanged, this, [this] {
         update();
         updateWindowShape();
     });
@@ -40,7 +42,7 @@ QPainterPath YorbPanelBackground::outline() const
 {
     FloatingGlassShape shape;
     shape.caretHeight = m_caretHeight;
-    shape.caretOffsetX = m_chrome->caretOffsetX();
+    shape.caretOffsetX = m_chrome.caretOffsetX();
     // The caret is measured from the panel window's centre, which this view may not share.
     const QWidget* top = window();
     if (top && top != this)
@@ -88,10 +90,9 @@ void YorbPanelBackground::logGlassPath(bool translucent)
     if (m_didLogGlassPath)
         return;
     m_didLogGlassPath = true;
-    YorbDebugLog::shared().log(YorbDebugLog::Category::info,
-                               translucent
-                                   ? QStringLiteral("panel glass: translucent window [compositor path]")
-                                   : QStringLiteral("panel glass: opaque window shaped to the glass [fallback path]"));
+    m_log.log(YorbDebugLog::Category::info,
+              translucent ? QStringLiteral("panel glass: translucent window [compositor path]")
+                          : QStringLiteral("panel glass: opaque window shaped to the glass [fallback path]"));
 }
 
 void YorbPanelBackground::resizeEvent(QResizeEvent* event)

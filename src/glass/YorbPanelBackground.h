@@ -5,6 +5,7 @@
 
 namespace kolvi {
 
+class YorbDebugLog;
 class YorbPanelChrome;
 
 // The panel's glass behind a view: the content is inset by the caret height at the top and the
@@ -14,9 +15,9 @@ class YorbPanelChrome;
 class YorbPanelBackground : public QWidget {
     Q_OBJECT
 public:
-    // Takes content as its child; the chrome defaults to the shared one.
-    explicit YorbPanelBackground(QWidget* content, YorbPanelChrome* chrome = nullptr, qreal caretHeight = 9,
-                                 QWidget* parent = nullptr);
+    // Takes content as its child; the caret follows chrome, and log hears which way the glass is drawn.
+    YorbPanelBackground(QWidget* content, YorbPanelChrome& chrome, YorbDebugLog& log, qreal caretHeight = 9,
+                        QWidget* parent = nullptr);
 
     QWidget* content() const { return m_content; }
     qreal caretHeight() const { return m_caretHeight; }
@@ -37,7 +38,8 @@ private:
     void logGlassPath(bool translucent);
 
     QPointer<QWidget> m_content;
-    YorbPanelChrome* m_chrome;
+    YorbPanelChrome& m_chrome;
+    YorbDebugLog& m_log;
     qreal m_caretHeight;
     bool m_didLogGlassPath = false;
 };

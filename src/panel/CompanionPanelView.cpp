@@ -2,7 +2,6 @@
 
 #include "agent/YorbAgentManager.h"
 #include "core/AuthManager.h"
-#include "glass/KolviWallpaperTint.h"
 #include "glass/PanelAppearance.h"
 #include "glass/YorbPanelBackground.h"
 #include "glass/YorbPanelChrome.h"
@@ -49,19 +48,19 @@ PanelContext withPointer(PanelContext context, PanelPointerTracker* pointer)
 
 } // namespace
 
-CompanionPanelView::CompanionPanelView(const PanelContext& context, YorbPanelChrome& chrome, QWidget* parent)
+CompanionPanelView::CompanionPanelView(const PanelContext& context, const PanelGlass& glass, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_chrome(chrome)
+    , m_glass(glass)
     , m_content(new QWidget(this))
     , m_layout(new QVBoxLayout(m_content))
     , m_contentFade(new QGraphicsOpacityEffect(m_content))
     , m_picture(new RevealPicture(this))
     , m_row(new QWidget)
     , m_pointer(new PanelPointerTracker(m_row, this))
-    , m_rail(new NavigationRail(context, KolviWallpaperTint::shared(), [this](Page page) { setPanelPage(page); }))
+    , m_rail(new NavigationRail(context, glass.wallpaperTint, [this](Page page) { setPanelPage(page); }))
     , m_router(new PanelRouter(withPointer(context, m_pointer)))
-    , m_pageGlass(new YorbPanelBackground(m_row, &m_chrome))
+    , m_pageGlass(new YorbPanelBackground(m_row, glass.chrome, glass.log))
     , m_reveal(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -158,7 +157,7 @@ void CompanionPanelView::showSignIn()
     m_pageGlass->hide();
     m_router->dropPage();
     // A form shown again starts empty, in sign-in mode.
-    m_authView = new YorbAuthView(m_context.authManager, m_context.dismissPanel, true, &m_chrome);
+    m_authView = new YorbAuthView(m_context.authManager, m_context.dismissPanel, m_glass);
     m_layout->addWidget(m_authView, 0, Qt::AlignHCenter | Qt::AlignTop);
     m_authView->show();
 }
@@ -168,7 +167,8 @@ void CompanionPanelView::showImprovedText()
     delete m_authView;
     m_pageGlass->hide();
     m_router->dropPage();
-    m_cardGlass = new YorbPanelBackground(new ImprovedTextCard(m_context.companion, m_context.dismissPanel), &m_chrome);
+    m_cardGlass = new YorbPanelBackground(new ImprovedTextCard(m_context.companion, m_context.dismissPanel),
+                                          m_glass.chrome, m_glass.log);
     m_layout->addWidget(m_cardGlass, 0, Qt::AlignHCenter | Qt::AlignTop);
     m_cardGlass->show();
 }
@@ -287,7 +287,7 @@ void CompanionPanelView::animateReveal(bool revealed)
 
 void CompanionPanelView::showRevealProgress(qreal progress)
 {
-    m_picture->setScale(concealedScale + (1 - concealedScale) * progress, revealAnchor(m_chrome.caretOffsetX()));
+    m_picture->setScale(concealedScale + (1 - concealedScale) * progress, revealAnchor(m_glass.chrome.caretOffsetX()));
     if (QWidget* top = window(); top && top != this)
         top->setWindowOpacity(std::clamp(progress, 0.0, 1.0));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "glass/PanelGlass.h"
 #include "panel/PanelContext.h"
 #include "panel/PanelPageId.h"
 #include "panel/YorbAuthView.h"
@@ -23,7 +24,6 @@ class PanelPointerTracker;
 class PanelRouter;
 class RevealPicture;
 class YorbPanelBackground;
-class YorbPanelChrome;
 
 // The panel's root view. In front of everything, in this order: the sign-in form while nobody is
 // signed in, then the improved text while one waits to be pasted; else the navigation rail beside
@@ -39,7 +39,7 @@ public:
     static constexpr qreal concealedScale = 0.92;
     static constexpr int panelWidth = 664;
 
-    CompanionPanelView(const PanelContext& context, YorbPanelChrome& chrome, QWidget* parent = nullptr);
+    CompanionPanelView(const PanelContext& context, const PanelGlass& glass, QWidget* parent = nullptr);
 
     Page page() const;
     Gate gate() const { return m_gate; }
@@ -85,7 +85,7 @@ private:
     void showRevealProgress(qreal progress);
 
     PanelContext m_context;
-    YorbPanelChrome& m_chrome;
+    PanelGlass m_glass;
     Gate m_gate = Gate::signIn;
     bool m_isRevealed = false;
     QWidget* m_content;

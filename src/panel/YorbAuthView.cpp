@@ -2,6 +2,7 @@
 
 #include "core/AuthManager.h"
 #include "glass/ColorAlpha.h"
+#include "glass/PanelGlass.h"
 #include "glass/YorbPanelBackground.h"
 #include "platform/DetachedTask.h"
 #include "platform/GraphemeText.h"
@@ -138,8 +139,8 @@ protected:
 
 } // namespace
 
-YorbAuthView::YorbAuthView(AuthManager& authManager, std::function<void()> dismissPanel, bool darkScheme,
-                           YorbPanelChrome* chrome, QWidget* parent)
+YorbAuthView::YorbAuthView(AuthManager& authManager, std::function<void()> dismissPanel, const PanelGlass& glass,
+                           bool darkScheme, QWidget* parent)
     : QWidget(parent)
     , m_authManager(authManager)
     , m_dismissPanel(std::move(dismissPanel))
@@ -198,7 +199,7 @@ YorbAuthView::YorbAuthView(AuthManager& authManager, std::function<void()> dismi
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new YorbPanelBackground(content, chrome));
+    outer->addWidget(new YorbPanelBackground(content, glass.chrome, glass.log));
     setFixedWidth(formWidth);
 
     // Return in either field does nothing: the button is the only way to send.

@@ -11,7 +11,7 @@ class QLineEdit;
 namespace kolvi {
 
 class AuthManager;
-class YorbPanelChrome;
+struct PanelGlass;
 class PlainButton;
 class SubmitButton;
 
@@ -25,8 +25,8 @@ public:
     static constexpr int formWidth = 440;
     static constexpr int columnWidth = 288;
 
-    YorbAuthView(AuthManager& authManager, std::function<void()> dismissPanel, bool darkScheme = true,
-                 YorbPanelChrome* chrome = nullptr, QWidget* parent = nullptr);
+    YorbAuthView(AuthManager& authManager, std::function<void()> dismissPanel, const PanelGlass& glass,
+                 bool darkScheme = true, QWidget* parent = nullptr);
 
     // Whether these inputs may be sent: a non-blank address and a password of six or more
     // characters (grapheme clusters), untrimmed.

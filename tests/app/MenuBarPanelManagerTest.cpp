@@ -9,7 +9,7 @@
 #include "core/AuthManager.h"
 #include "core/Settings.h"
 #include "glass/PanelAppearance.h"
-#include "glass/YorbPanelChrome.h"
+#include "glass/TestPanelGlass.h"
 #include "overlay/panels/YorbVoiceStatusPillController.h"
 #include "panel/CompanionPanelView.h"
 #include "panel/PanelRouter.h"
@@ -18,7 +18,6 @@
 #include "panel/pages/settings/SettingsSwitchRow.h"
 #include "panel/pages/setup/PanelSetupContent.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
-#include "platform/AppSettings.h"
 #include "platform/NotificationHub.h"
 #include "shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "support/FakeClock.h"
@@ -41,13 +40,23 @@ protected:
     AuthManager auth{client, std::nullopt, Clock::system()};
     test::FakeClock clock;
     std::shared_ptr<test::PermissionAnswers> permissions = std::make_shared<test::PermissionAnswers>();
-    std::unique_ptr<CompanionManager> built =
-        CompanionComposition::build(auth, test::fakeCompanionParts(permissions, clock));
+    // The companion's and the panel's, as in the program; on the settings file of the test's run, which
+    // the companion's permission check reads as well.
+    Settings settings;
+    std::unique_ptr<CompanionManager> built = CompanionComposition::build(auth, companionParts());
     CompanionManager& companion = *built;
     PanelChannel companionRequests;
-    MenuBarPanelManager manager{std::make_unique<StatusItem>(), companion, companionRequests, auth, clock};
+    test::TestPanelGlass glass{clock};
+    MenuBarPanelManager manager{
+        std::make_unique<StatusItem>(), companion, companionRequests, auth, clock, settings, glass.glass()};
     QSignalSpy animatingIn{&manager.panelAppearance(), &PanelAppearance::animatingIn};
     QSignalSpy animatingOut{&manager.panelAppearance(), &PanelAppearance::animatingOut};
+    CompanionManager::Dependencies companionParts()
+    {
+        CompanionManager::Dependencies parts = test::fakeCompanionParts(permissions, clock);
+        parts.settings = &settings;
+        return parts;
+    }
     void signIn()
     {
         client.report(AuthChangeEvent::signedIn, test::FakeBackendAuthClient::sessionFor(QStringLiteral("a@b.c")));
@@ -177,10 +186,10 @@ TEST_F(PanelManagerTest, ANewUsersHomeIsTheSetupPageAndAnOnboardedOnesTheDashboa
 
     permissions->accessibility = true;
     QCoro::waitFor(companion.refreshPermissions());
-    Settings::shared().setValue(Settings::screenContentPermission, true);
+    settings.setValue(Settings::screenContentPermission, true);
     QCoro::waitFor(companion.refreshPermissions());
     ASSERT_TRUE(companion.allPermissionsGranted());
-    Settings::shared().setValue(Settings::hasCompletedOnboarding, true);
+    settings.setValue(Settings::hasCompletedOnboarding, true);
     auto* card = manager.panelView()->findChild<YorbUpcomingEventsCard*>();
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isVisible());
@@ -293,7 +302,7 @@ TEST_F(PanelManagerTest, AClickOutsideClosesOnlyOnceAllPermissionsAreGranted)
     EXPECT_TRUE(manager.isPanelVisible());
 
     permissions->accessibility = true;
-    AppSettings::setValue(QStringLiteral("hasScreenContentPermission"), true);
+    settings.setValue(Settings::screenContentPermission, true);
     companion.refreshPermissions();
     ASSERT_TRUE(companion.allPermissionsGranted());
     manager.handleClickOutside(outside);
@@ -308,7 +317,7 @@ TEST_F(PanelManagerTest, AClickOutsideClosesOnlyOnceAllPermissionsAreGranted)
 TEST_F(PanelManagerTest, AShowAskedForAfterTheKeyboardWentElsewhereKeepsThePanel)
 {
     permissions->accessibility = true;
-    AppSettings::setValue(QStringLiteral("hasScreenContentPermission"), true);
+    settings.setValue(Settings::screenContentPermission, true);
     companion.refreshPermissions();
     ASSERT_TRUE(companion.allPermissionsGranted());
     manager.showPanel();
@@ -331,8 +340,8 @@ TEST_F(PanelManagerTest, CaretOffsetIsPublishedForTheGlass)
     const QRect screen = manager.panel()->screen()->geometry();
     const qreal anchor = screen.x() + screen.width() - 40;
     const QRect frame = manager.panel()->geometry();
-    EXPECT_DOUBLE_EQ(YorbPanelChrome::shared().caretOffsetX(), anchor - (frame.x() + frame.width() / 2.0));
-    EXPECT_NE(YorbPanelChrome::shared().caretOffsetX(), 0);
+    EXPECT_DOUBLE_EQ(glass.chrome.caretOffsetX(), anchor - (frame.x() + frame.width() / 2.0));
+    EXPECT_NE(glass.chrome.caretOffsetX(), 0);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "FakeBackendAuthClient.h"
 #include "ShellTestEnvironment.h"
 #include "core/AuthManager.h"
+#include "glass/TestPanelGlass.h"
+#include "support/FakeClock.h"
 #include "ui/SubmitButton.h"
 
 #include <QAbstractButton>
@@ -26,7 +28,9 @@ protected:
     test::FakeBackendAuthClient client;
     AuthManager auth{client, std::nullopt, Clock::system()};
     int dismissals = 0;
-    YorbAuthView view{auth, [this] { ++dismissals; }};
+    test::FakeClock clock;
+    test::TestPanelGlass glass{clock};
+    YorbAuthView view{auth, [this] { ++dismissals; }, glass.glass()};
 
     QLineEdit* field(const char* name) { return view.findChild<QLineEdit*>(QLatin1String(name)); }
     SubmitButton* submit() { return view.findChild<SubmitButton*>(QStringLiteral("submitButton")); }

@@ -1,7 +1,7 @@
 #include "glass/DesktopWallpaperSource.h"
 #include "glass/KolviWallpaperTint.h"
+#include "glass/TestPanelGlass.h"
 #include "glass/YorbPanelBackground.h"
-#include "glass/YorbPanelChrome.h"
 #include "panel/kit/EmptyState.h"
 #include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/YorbRailDestinationButton.h"
@@ -9,6 +9,7 @@
 #include "support/TestDesktop.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -273,14 +274,14 @@ TEST(PanelGlassOnDisplay, GlassIsShapedToTheOutlineAndTranslucentOnlyWithACompos
     desktop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&desktop));
 
-    YorbPanelChrome chrome;
-    chrome.setCaretOffsetX(100);
     test::FakeClock clock;
+    test::TestPanelGlass parts{clock};
+    parts.chrome.setCaretOffsetX(100);
     QWidget window(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
     window.setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* glass = new YorbPanelBackground(samplePage(clock), &chrome);
+    auto* glass = new YorbPanelBackground(samplePage(clock), parts.chrome, parts.log);
     layout->addWidget(glass);
     const QPoint origin = screen->geometry().topLeft() + QPoint(100, 100);
     window.setGeometry(QRect(origin, QSize(664, 329)));
@@ -307,6 +308,10 @@ TEST(PanelGlassOnDisplay, GlassIsShapedToTheOutlineAndTranslucentOnlyWithACompos
     keep(shot.copy(QRect(origin - screen->geometry().topLeft() - QPoint(20, 20), QSize(704, 369))),
          QStringLiteral("panel-glass"));
     EXPECT_TRUE(settled) << "the glass never looked as it should on this desktop; see the kept picture";
+    parts.log.flush();
+    QFile log(parts.log.filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(composited ? "[compositor path]" : "[fallback path]"));
 }
 
 } // namespace

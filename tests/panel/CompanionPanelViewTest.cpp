@@ -1,7 +1,7 @@
 #include "panel/CompanionPanelView.h"
 #include "FakePanelContext.h"
 #include "glass/PanelAppearance.h"
-#include "glass/YorbPanelChrome.h"
+#include "glass/TestPanelGlass.h"
 #include "panel/ImprovedTextCard.h"
 #include "panel/NavigationRail.h"
 #include "panel/PanelPages.h"
@@ -57,7 +57,8 @@ protected:
     }
 
     test::FakePanelContext fakes;
-    CompanionPanelView view{fakes.context(), YorbPanelChrome::shared()};
+    test::TestPanelGlass glass{fakes.clock};
+    CompanionPanelView view{fakes.context(), glass.glass()};
 };
 
 TEST_F(CompanionPanelViewTest, TheSignInFormComesFirstThenTheImprovedTextThenTheRailAndItsPage)
@@ -295,9 +296,10 @@ TEST_F(CompanionPanelViewTest, ClosingTheCardForgetsTheTextDismissesThePanelAndL
 TEST(CompanionPanelViewKeys, EscapeClosesThePanelOnTheSignInFormAndOnEveryPage)
 {
     test::FakePanelContext fakes;
+    test::TestPanelGlass glass{fakes.clock};
     // The view inside its window, as in the program: a key with no field to take it goes to the window.
     QWidget window;
-    auto* view = new CompanionPanelView(fakes.context(), YorbPanelChrome::shared(), &window);
+    auto* view = new CompanionPanelView(fakes.context(), glass.glass(), &window);
     window.resize(CompanionPanelView::panelWidth, 600);
     window.show();
     window.activateWindow();
