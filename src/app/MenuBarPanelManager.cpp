@@ -24,6 +24,7 @@
 #include "platform/AppConfig.h"
 #include "platform/NotificationHub.h"
 #include "tools/services/SpotifyNowPlayingManager.h"
+#include "ui/DesktopUrlOpener.h"
 #include "ui/ScreenLocator.h"
 
 #include <QCursor>
@@ -198,7 +199,8 @@ void MenuBarPanelManager::makePanel()
         .postPanelResize = [this] { handleResize(); },
         .dismissPanel = [this] { hidePanel(); },
         .setShowsInTaskbar = [this](bool inTaskbar) { setShowsInTaskbar(inTaskbar); },
-        .openFeedbackMail = [](const QString& subject) { FeedbackMail::openFeedbackMail(subject); },
+        .openFeedbackMail =
+            [](const QString& subject) { FeedbackMail::openFeedbackMail(subject, DesktopUrlOpener::shared()); },
         .openSkillsLibrary = [this] { YorbSkillsLibraryWindowController::shared().show(m_authManager); },
     };
     m_panelView = new CompanionPanelView(context, m_glass, m_panel);

@@ -1,7 +1,7 @@
 #include "panel/FeedbackMail.h"
 
 #include "platform/AppConfig.h"
-#include "ui/DesktopUrlOpener.h"
+#include "ui/UrlOpener.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -69,12 +69,12 @@ std::optional<QUrl> FeedbackMail::mailLink(const QString& address, const QString
     return link;
 }
 
-void FeedbackMail::openFeedbackMail(const QString& subject)
+void FeedbackMail::openFeedbackMail(const QString& subject, UrlOpener& opener)
 {
     const std::optional<QUrl> link =
         mailLink(AppConfig::value(AppConfig::SupportEmail, QString()), subject, body(currentBuild()));
     if (link)
-        DesktopUrlOpener::shared().open(*link);
+        opener.open(*link);
 }
 
 } // namespace kolvi

@@ -7,6 +7,8 @@
 
 namespace kolvi {
 
+class UrlOpener;
+
 // The pre-filled mail to the support address (a deployment value) that the settings page's
 // contact row opens in the user's mail program; its body ends with the program's version and build
 // and the system's name.
@@ -31,9 +33,9 @@ public:
     // that is not one plain mail address.
     static std::optional<QUrl> mailLink(const QString& address, const QString& subject, const QString& body);
 
-    // Builds the mail to the configured support address and hands it to the desktop's mail
-    // program; nothing happens when no usable address is configured or nothing takes the link.
-    static void openFeedbackMail(const QString& subject);
+    // Builds the mail to the configured support address and hands it to opener, the desktop's mail
+    // program in the program; nothing happens when no usable address is configured.
+    static void openFeedbackMail(const QString& subject, UrlOpener& opener);
 };
 
 } // namespace kolvi

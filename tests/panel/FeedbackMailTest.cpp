@@ -1,27 +1,14 @@
 #include "panel/FeedbackMail.h"
 #include "app/ShellTestEnvironment.h"
 #include "platform/AppConfig.h"
+#include "tools/RecordingUrlOpener.h"
 
-#include <QDesktopServices>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace kolvi::test {
 namespace {
-
-// Takes the mail links the desktop is asked to open.
-class MailCatcher : public QObject {
-    Q_OBJECT
-public:
-    MailCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
-    ~MailCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
-
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 QString osRelease(const QTemporaryDir& folder, const QByteArray& contents)
 {
@@ -60,10 +47,10 @@ TEST(FeedbackMail, TheBodyEndsWithTheVersionTheBuildAndTheSystem)
 TEST(FeedbackMail, TheMailGoesToTheSupportAddressWithItsSubjectAndBodyEncoded)
 {
     ShellTestEnvironment environment;
-    MailCatcher mail;
+    RecordingUrlOpener mail;
     qputenv("KOLVI_SupportEmail", "help@kolvi.example");
     AppConfig::takeEnvironment();
-    FeedbackMail::openFeedbackMail(FeedbackMail::subject);
+    FeedbackMail::openFeedbackMail(FeedbackMail::subject, mail);
     ASSERT_EQ(mail.opened.size(), 1);
     const QUrl link = mail.opened.first();
     EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
@@ -79,7 +66,7 @@ TEST(FeedbackMail, TheMailGoesToTheSupportAddressWithItsSubjectAndBodyEncoded)
     for (const char* address : {"", "help@kolvi.example?cc=all@example.com", "a@b.example,c@d.example", "nobody"}) {
         qputenv("KOLVI_SupportEmail", address);
         AppConfig::takeEnvironment();
-        FeedbackMail::openFeedbackMail(FeedbackMail::subject);
+        FeedbackMail::openFeedbackMail(FeedbackMail::subject, mail);
         EXPECT_EQ(mail.opened.size(), 1) << address;
     }
     AppConfig::takeEnvironment();
@@ -87,5 +74,3 @@ TEST(FeedbackMail, TheMailGoesToTheSupportAddressWithItsSubjectAndBodyEncoded)
 
 } // namespace
 } // namespace kolvi::test
-
-#include "FeedbackMailTest.moc"
