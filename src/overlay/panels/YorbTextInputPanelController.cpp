@@ -11,7 +11,8 @@
 namespace kolvi {
 
 YorbTextInputPanelController::YorbTextInputPanelController(SubmitHandler onSubmit, OpenRule canOpen, QObject* parent)
-    : YorbTextInputPanelController(std::move(onSubmit), std::move(canOpen), Environment{}, parent)
+    : YorbTextInputPanelController(std::move(onSubmit), std::move(canOpen), Environment{Clock::system(), {}, {}},
+                                   parent)
 {
 }
 
@@ -20,7 +21,7 @@ YorbTextInputPanelController::YorbTextInputPanelController(SubmitHandler onSubmi
     : QObject(parent)
     , m_onSubmit(std::move(onSubmit))
     , m_canOpen(std::move(canOpen))
-    , m_clock(environment.clock ? *environment.clock : Clock::system())
+    , m_clock(environment.clock)
     , m_pointer(environment.pointer ? std::move(environment.pointer)
                                     : PointerSource(&GlobalCoordinates::pointerLocation))
     , m_focus(environment.focus ? std::move(environment.focus) : std::make_shared<X11InputFocus>())

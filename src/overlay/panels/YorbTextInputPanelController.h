@@ -30,13 +30,15 @@ public:
 
     // Where the mouse is, in global coordinates.
     using PointerSource = std::function<QPointF()>;
-    // What the panel takes from the outside world; each one left empty is the desktop's own.
+    // What the panel takes from the outside world; the pointer and the focus left empty are the
+    // desktop's own.
     struct Environment {
-        Clock* clock = nullptr;
+        Clock& clock;
         PointerSource pointer;
         std::shared_ptr<X11InputFocus> focus;
     };
 
+    // On the program's clock, the desktop's pointer and focus.
     YorbTextInputPanelController(SubmitHandler onSubmit, OpenRule canOpen, QObject* parent = nullptr);
     YorbTextInputPanelController(SubmitHandler onSubmit, OpenRule canOpen, Environment environment,
                                  QObject* parent = nullptr);

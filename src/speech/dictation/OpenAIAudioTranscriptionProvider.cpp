@@ -54,9 +54,9 @@ OpenAIAudioTranscriptionProvider::startStreamingSession(QStringList keyterms, Te
             Error::described(QStringLiteral("OpenAIAudioTranscriptionProviderError"), 0, notConfiguredMessage)};
     }
     OpenAIAudioTranscriptionSession::Settings settings{*m_configuration.apiKey, m_configuration.modelName,
-                                                       m_configuration.transcriptionEndpointURL, &m_clock};
+                                                       m_configuration.transcriptionEndpointURL};
     co_return SessionStart{std::make_shared<OpenAIAudioTranscriptionSession>(
-                               std::move(settings), std::move(keyterms), std::move(onTranscriptUpdate),
+                               std::move(settings), m_clock, std::move(keyterms), std::move(onTranscriptUpdate),
                                std::move(onFinalTranscriptReady), std::move(onError)),
                            std::nullopt};
 }

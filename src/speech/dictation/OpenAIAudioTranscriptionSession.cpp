@@ -59,22 +59,20 @@ Result<QString> transcriptOf(const HttpResponse& response)
 } // namespace
 
 OpenAIAudioTranscriptionSession::OpenAIAudioTranscriptionSession(
-    Settings settings, QStringList keyterms, PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
+    Settings settings, Clock& clock, QStringList keyterms, PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
     PoclaTranscriptionProvider::TextCallback onFinalTranscriptReady, PoclaTranscriptionProvider::ErrorCallback onError)
     : m_settings(std::move(settings))
     , m_keyterms(std::move(keyterms))
     , m_onTranscriptUpdate(std::move(onTranscriptUpdate))
     , m_onFinalTranscriptReady(std::move(onFinalTranscriptReady))
     , m_onError(std::move(onError))
+    , m_urlSession(std::make_unique<HttpClient>(clock))
 {
-    if (!m_settings.clock)
-        m_settings.clock = &Clock::system();
-    m_urlSession = std::make_unique<HttpClient>(*m_settings.clock);
 }
 
 OpenAIAudioTranscriptionSession::~OpenAIAudioTranscriptionSession()
 {
-    cancel();
+    OpenAIAudioTranscriptionSession::cancel();
 }
 
 void OpenAIAudioTranscriptionSession::appendAudioBuffer(const AudioBuffer& buffer)
@@ -179,7 +177,7 @@ QCoro::Task<Result<QString>> OpenAIAudioTranscriptionSession::transcribe(QByteAr
     request.body = multipartTranscriptionBody(boundary, wavData);
     request.deadline = resourceTimeout;
     request.bodyLimit = replyLimit;
-    request.errorBodyLimit = 16 * 1024;
+    request.errorBodyLimit = qsizetype(16) * 1024;
 
     const Result<HttpResponse> reply = co_await m_urlSession->send(std::move(request), uploadTask);
     if (!reply.isSuccess())

@@ -24,7 +24,6 @@ public:
         QString apiKey;
         QString modelName;
         QUrl endpoint;
-        Clock* clock = nullptr;
     };
 
     // The whole upload, from sending to the last byte of the answer.
@@ -32,9 +31,10 @@ public:
     // How much of a failed reply's body an error message carries.
     static constexpr qsizetype errorBodyLimit = 300;
     // The largest answer read: a transcript of minutes of speech is a few kilobytes.
-    static constexpr qsizetype replyLimit = 256 * 1024;
+    static constexpr qsizetype replyLimit = qsizetype(256) * 1024;
 
-    OpenAIAudioTranscriptionSession(Settings settings, QStringList keyterms,
+    // The upload's time limit runs on clock.
+    OpenAIAudioTranscriptionSession(Settings settings, Clock& clock, QStringList keyterms,
                                     PoclaTranscriptionProvider::TextCallback onTranscriptUpdate,
                                     PoclaTranscriptionProvider::TextCallback onFinalTranscriptReady,
                                     PoclaTranscriptionProvider::ErrorCallback onError);

@@ -359,7 +359,7 @@ TEST(TypedPanelOnDisplay, TheChordOpensItAndReturnSendsWhatWasTyped)
 
     QStringList submitted;
     YorbTextInputPanelController panel([&](const QString& text) { submitted << text; }, [] { return true; },
-                                       {&clock, {}, {}});
+                                       {clock, {}, {}});
     GlobalPushToTalkShortcutMonitor chords(GlobalPushToTalkShortcutMonitor::Dependencies{
         std::make_unique<XInputKeyListener>(QSet<quint32>{PoclaPushToTalkShortcut::textInputKeysym}),
         std::make_unique<XGrabHotKey>(), &clock, &log, [](const QString&) {}});
@@ -397,7 +397,7 @@ TEST(TypedPanelOnDisplay, AWrittenReplyShowsAboveTheField)
     test::FakeClock clock;
     const QPointF onFirstScreen = GlobalCoordinates::current().frameOf(firstScreen()).center();
     YorbTextInputPanelController panel([](const QString&) {}, [] { return false; },
-                                       {&clock, [onFirstScreen] { return onFirstScreen; }, {}});
+                                       {clock, [onFirstScreen] { return onFirstScreen; }, {}});
     panel.setReplyText(QStringLiteral("The Save button is at the top left of the window, next to Open. "
                                       "Press it, or use Ctrl+S, and your changes are written to disk."));
     panel.show(true);

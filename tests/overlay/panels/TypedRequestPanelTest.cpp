@@ -84,7 +84,7 @@ protected:
     std::shared_ptr<FakeInputFocus> focus = std::make_shared<FakeInputFocus>();
     YorbTextInputPanelController panel{[this](const QString& text) { submitted.append(text); },
                                        [this] { return mayOpen; },
-                                       {&clock, [this] { return pointer; }, focus}};
+                                       {clock, [this] { return pointer; }, focus}};
 
     static QRectF screenFrame() { return GlobalCoordinates::current().frameOf(QGuiApplication::primaryScreen()); }
     QRectF panelFrame() const { return GlobalCoordinates::current().fromQt(QRectF(panel.panel()->geometry())); }
