@@ -22,7 +22,6 @@
 #include "panel/pages/setup/SetupPermissionActions.h"
 #include "panel/pages/skills/CatalogSkillLibrary.h"
 #include "platform/AppConfig.h"
-#include "platform/NotificationHub.h"
 #include "tools/services/SpotifyNowPlayingManager.h"
 #include "ui/DesktopUrlOpener.h"
 #include "ui/ScreenLocator.h"
@@ -64,15 +63,6 @@ MenuBarPanelManager::MenuBarPanelManager(std::unique_ptr<StatusItem> statusItem,
                                                                         companionManager.yorbAgentManager(), m_clock);
 
     followCompanionRequests(companionRequests);
-    m_notificationObserver =
-        connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString& name) {
-            if (name == NotificationHub::DismissPanel) {
-                hidePanel();
-            } else if (name == NotificationHub::ShowPanel) {
-                if (showRuleAllows())
-                    showPanel();
-            }
-        });
 }
 
 void MenuBarPanelManager::followCompanionRequests(PanelChannel& requests)
@@ -92,7 +82,6 @@ void MenuBarPanelManager::followCompanionRequests(PanelChannel& requests)
 MenuBarPanelManager::~MenuBarPanelManager()
 {
     removeClickOutsideMonitor();
-    disconnect(m_notificationObserver);
     // The panel's layout and children are destroyed once it is only a QWidget: their events must
     // not reach eventFilter, whose look at m_panel would take the dying widget for a KeyablePanel.
     if (m_panel)

@@ -33,7 +33,7 @@ class YorbVoiceStatusPillController;
 
 // The program's tray presence: the tray icon and the one floating panel that drops down under it.
 // Shows, hides, places and re-fits the panel, closes it on a click elsewhere, and answers the
-// panel notifications. The voice status pill is never on screen together with the panel.
+// companion's requests. The voice status pill is never on screen together with the panel.
 class MenuBarPanelManager : public QObject {
     Q_OBJECT
 public:
@@ -104,7 +104,6 @@ private:
     TimerHandle m_pendingPlacement;
     TimerHandle m_pendingResize;
     std::vector<TimerHandle> m_clickOutsideChecks;
-    QMetaObject::Connection m_notificationObserver;
     QPointer<QScreen> m_currentPanelScreen;
     std::unique_ptr<SpotifyNowPlayingManager> m_spotifyNowPlaying;
     std::unique_ptr<CompanionPanelBridge> m_companionState;

@@ -18,7 +18,6 @@
 #include "panel/pages/settings/SettingsSwitchRow.h"
 #include "panel/pages/setup/PanelSetupContent.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
-#include "platform/NotificationHub.h"
 #include "shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "support/FakeClock.h"
 #include "tools/services/SpotifyNowPlayingManager.h"
@@ -79,7 +78,7 @@ TEST_F(PanelManagerTest, ShowsTheSignInFormAndFitsItUnderTheTopOfTheScreen)
     EXPECT_TRUE(manager.voiceStatusPill()->isSuppressed);
 
     // Asking again for the same screen changes nothing.
-    NotificationHub::shared().post(NotificationHub::ShowPanel);
+    companionRequests.showPanel();
     clock.advance(0ms);
     EXPECT_EQ(animatingIn.count(), 1);
 }
@@ -152,12 +151,12 @@ TEST_F(PanelManagerTest, ThePillReturnsWhenTheHideCompletes)
 TEST_F(PanelManagerTest, ClosedWhileSignedOutStaysClosedUntilSomeoneSignsIn)
 {
     manager.showPanel();
-    NotificationHub::shared().post(NotificationHub::DismissPanel);
+    companionRequests.dismissPanel();
     clock.advance(300ms);
     ASSERT_FALSE(manager.isPanelVisible());
     EXPECT_TRUE(manager.userClosedPanelWhileSignedOut());
 
-    NotificationHub::shared().post(NotificationHub::ShowPanel);
+    companionRequests.showPanel();
     manager.showPanelAfterDelay();
     clock.advance(400ms);
     EXPECT_FALSE(manager.isPanelVisible());
@@ -327,7 +326,7 @@ TEST_F(PanelManagerTest, AShowAskedForAfterTheKeyboardWentElsewhereKeepsThePanel
     // The show comes while the loss is still to be checked, as it can on a busy machine.
     manager.handleClickOutside(outside);
     clock.advance(100ms);
-    NotificationHub::shared().post(NotificationHub::ShowPanel);
+    companionRequests.showPanel();
     clock.advance(2000ms);
     EXPECT_TRUE(manager.isPanelVisible());
     EXPECT_EQ(animatingOut.count(), 0);
