@@ -12,7 +12,7 @@ namespace {
 
 QString osRelease(const QTemporaryDir& folder, const QByteArray& contents)
 {
-    const QString path = folder.filePath(QStringLiteral("os-release"));
+    QString path = folder.filePath(QStringLiteral("os-release"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(contents);

@@ -81,7 +81,7 @@ public:
         int perCode = 0;
         KeySym* map = XGetKeyboardMapping(m_display, KeyCode(first), last - first + 1, &perCode);
         for (int code = last; code >= first && !m_code; --code) {
-            const KeySym* symbols = map + (code - first) * perCode;
+            const KeySym* symbols = map + std::ptrdiff_t(code - first) * perCode;
             if (std::all_of(symbols, symbols + perCode, [](KeySym symbol) { return symbol == NoSymbol; }))
                 m_code = code;
         }
