@@ -171,6 +171,7 @@ std::unique_ptr<TourFollowUp> tourFollowUp(CompanionManager& companion, const Co
 {
     return std::make_unique<TourFollowUp>(TourFollowUp::Collaborators{
         .clock = core.clock,
+        .log = core.log,
         .accessToken = accessToken(core.auth),
         .captureScreens = [&capture =
                                core.captureScreens](int maxDimension) { return capture(false, maxDimension, true); },

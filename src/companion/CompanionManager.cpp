@@ -74,11 +74,12 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
           .relauncher = *m_relauncher,
           .clock = m_clock,
           .console = m_console,
+          .settings = m_settings,
       }))
     , m_voiceStateWatchdogTask(std::make_unique<VoiceStateWatchdog>(m_clock))
     , m_pressContext(std::move(dependencies.pressContext))
     , m_pressTimeSnapshot(std::make_unique<PressTimeSnapshot>(*m_pressContext, m_console))
-    , m_meetingRecording(std::make_unique<MeetingRecording>(this))
+    , m_meetingRecording(std::make_unique<MeetingRecording>(m_log, this))
     , m_appleTTSSynthesizer(std::move(dependencies.systemVoice))
     , m_clients(std::make_unique<CompanionClients>(CompanionClients::Collaborators{
           .services = std::move(dependencies.services),

@@ -24,6 +24,7 @@
 
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -39,9 +40,9 @@ protected:
     AuthManager auth{client, std::nullopt, Clock::system()};
     test::FakeClock clock;
     std::shared_ptr<test::PermissionAnswers> permissions = std::make_shared<test::PermissionAnswers>();
-    // The companion's and the panel's, as in the program; on the settings file of the test's run, which
-    // the companion's permission check reads as well.
-    Settings settings;
+    // The companion's and the panel's, as in the program, on a file of the test's own.
+    QTemporaryDir settingsFolder;
+    Settings settings{settingsFolder.filePath(QStringLiteral("Kolvi.conf"))};
     std::unique_ptr<CompanionManager> built = CompanionComposition::build(auth, companionParts());
     CompanionManager& companion = *built;
     PanelChannel companionRequests;

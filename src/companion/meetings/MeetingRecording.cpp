@@ -9,8 +9,9 @@
 
 namespace kolvi {
 
-MeetingRecording::MeetingRecording(QObject* parent)
+MeetingRecording::MeetingRecording(YorbDebugLog& log, QObject* parent)
     : QObject(parent)
+    , m_log(log)
     , m_ownSpeech(std::make_unique<OwnSpeech>())
     , m_support(new MeetingSupport(this))
 {
@@ -52,7 +53,7 @@ YorbMeetingTranscriber& MeetingRecording::recorder()
 {
     if (!m_transcriber)
         m_transcriber = std::make_unique<YorbMeetingTranscriber>(
-            YorbMeetingTranscriber::systemDependencies(m_ownSpeech.get(), YorbDebugLog::shared()));
+            YorbMeetingTranscriber::systemDependencies(m_ownSpeech.get(), m_log));
     return *m_transcriber;
 }
 

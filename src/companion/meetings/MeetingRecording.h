@@ -11,6 +11,7 @@ namespace kolvi {
 
 class MeetingSupport;
 class OwnSpeech;
+class YorbDebugLog;
 class YorbMeetingTranscriber;
 
 // What a meeting records with: the transcriber (made when the first meeting starts), the companion's
@@ -19,7 +20,8 @@ class YorbMeetingTranscriber;
 class MeetingRecording : public QObject {
     Q_OBJECT
 public:
-    explicit MeetingRecording(QObject* parent = nullptr);
+    // The transcriber logs to log.
+    explicit MeetingRecording(YorbDebugLog& log, QObject* parent = nullptr);
     ~MeetingRecording() override;
 
     // The voices the companion speaks with report here while they sound.
@@ -34,6 +36,7 @@ public:
 private:
     YorbMeetingTranscriber& recorder();
 
+    YorbDebugLog& m_log;
     std::unique_ptr<OwnSpeech> m_ownSpeech;
     MeetingSupport* m_support;
     std::unique_ptr<YorbMeetingTranscriber> m_transcriber;

@@ -87,11 +87,11 @@ Placed place(const RawAnnotationTag::Path& path, Scale s, const CompanionScreenC
             QString::number(path.points.size()) + QStringLiteral(" pts ×(") + scales(s) + u')'};
 }
 
-void logDropped(qsizetype dropped, const QString& tag, qsizetype kept, const QString& what)
+void logDropped(YorbDebugLog& log, qsizetype dropped, const QString& tag, qsizetype kept, const QString& what)
 {
-    YorbDebugLog::shared().log(YorbDebugLog::Category::coord,
-                               QStringLiteral("a reply sets at most %1 %2: %3 more %4(s) dropped")
-                                   .arg(QString::number(kept), what, QString::number(dropped), tag));
+    log.log(YorbDebugLog::Category::coord,
+            QStringLiteral("a reply sets at most %1 %2: %3 more %4(s) dropped")
+                .arg(QString::number(kept), what, QString::number(dropped), tag));
 }
 
 } // namespace
@@ -114,12 +114,12 @@ QPointF TagPlacement::pointingLocation(const QPointF& pixel, const CompanionScre
 }
 
 QList<PointingStep> TagPlacement::tourStops(const QList<RawPointingTag>& tags,
-                                            const QList<CompanionScreenCapture>& captures)
+                                            const QList<CompanionScreenCapture>& captures, YorbDebugLog& log)
 {
     QList<PointingStep> stops;
     for (qsizetype i = 0; i < tags.size(); ++i) {
         if (stops.size() == maxTourStops) {
-            logDropped(tags.size() - i, QStringLiteral("POINT tag"), maxTourStops, QStringLiteral("tour stops"));
+            logDropped(log, tags.size() - i, QStringLiteral("POINT tag"), maxTourStops, QStringLiteral("tour stops"));
             break;
         }
         const RawPointingTag& tag = tags[i];
@@ -142,31 +142,33 @@ QString TagPlacement::tourStopLabel(int stop, int count, const std::optional<QSt
 }
 
 QList<ScreenAnnotation> TagPlacement::screenAnnotations(const QList<RawAnnotationTag>& tags,
-                                                        const QList<CompanionScreenCapture>& captures)
+                                                        const QList<CompanionScreenCapture>& captures,
+                                                        YorbDebugLog& log)
 {
     QList<ScreenAnnotation> annotations;
     for (qsizetype i = 0; i < tags.size(); ++i) {
         if (annotations.size() == maxMarks) {
-            logDropped(tags.size() - i, QStringLiteral("drawing tag"), maxMarks, QStringLiteral("marks"));
+            logDropped(log, tags.size() - i, QStringLiteral("drawing tag"), maxMarks, QStringLiteral("marks"));
             break;
         }
-        if (std::optional<ScreenAnnotation> annotation = makeScreenAnnotation(tags[i], captures))
+        if (std::optional<ScreenAnnotation> annotation = makeScreenAnnotation(tags[i], captures, log))
             annotations.append(std::move(*annotation));
     }
     return annotations;
 }
 
 std::optional<ScreenAnnotation> TagPlacement::makeScreenAnnotation(const RawAnnotationTag& tag,
-                                                                   const QList<CompanionScreenCapture>& captures)
+                                                                   const QList<CompanionScreenCapture>& captures,
+                                                                   YorbDebugLog& log)
 {
     const CompanionScreenCapture* capture = screenCapture(tag.screenNumber, captures);
     if (!capture)
         return std::nullopt;
     const Scale s = scaleOf(*capture);
     const Placed placed = std::visit([&](const auto& kind) { return place(kind, s, *capture); }, tag.kind);
-    YorbDebugLog::shared().log(YorbDebugLog::Category::coord,
-                               placed.word + QStringLiteral(" \"") + tag.label.value_or(QString())
-                                   + QStringLiteral("\": ") + placed.details);
+    log.log(YorbDebugLog::Category::coord,
+            placed.word + QStringLiteral(" \"") + tag.label.value_or(QString()) + QStringLiteral("\": ")
+                + placed.details);
     ScreenAnnotation annotation;
     annotation.kind = placed.kind;
     annotation.label = tag.label;

@@ -13,6 +13,7 @@
 
 namespace kolvi {
 
+class YorbDebugLog;
 // Places the model's tags on the screens. Tags carry pixels of the screenshot they were written
 // against (origin top left, y down); pointing stops are global points, marks are points of their
 // own screen (origin top left, y down). Screens are the captures of the turn, in the order their
@@ -32,13 +33,13 @@ public:
     static QPointF pointingLocation(const QPointF& pixel, const CompanionScreenCapture& capture);
     // One stop per placeable tag, in reply order, up to maxTourStops; a tour of two or more reads "k of n".
     static QList<PointingStep> tourStops(const QList<RawPointingTag>& tags,
-                                         const QList<CompanionScreenCapture>& captures);
+                                         const QList<CompanionScreenCapture>& captures, YorbDebugLog& log);
     // The marks of the placeable drawing tags, in reply order, up to maxMarks.
     static QList<ScreenAnnotation> screenAnnotations(const QList<RawAnnotationTag>& tags,
-                                                     const QList<CompanionScreenCapture>& captures);
+                                                     const QList<CompanionScreenCapture>& captures, YorbDebugLog& log);
     // The mark of one drawing tag, or none when no capture fits. Marks are not clamped.
-    static std::optional<ScreenAnnotation> makeScreenAnnotation(const RawAnnotationTag& tag,
-                                                                const QList<CompanionScreenCapture>& captures);
+    static std::optional<ScreenAnnotation>
+    makeScreenAnnotation(const RawAnnotationTag& tag, const QList<CompanionScreenCapture>& captures, YorbDebugLog& log);
     // "1 of 3: File": the bubble of stop k of n.
     static QString tourStopLabel(int stop, int count, const std::optional<QString>& ownLabel);
 };

@@ -47,7 +47,7 @@ void PermissionTracker::apply(const CompanionPermissions& answers)
     m_screenRecording = answers.screenRecording;
     // Saved when found rather than at every poll, which would rewrite the settings file each time.
     if (m_screenRecording && !hadScreenRecording)
-        Settings::shared().setValue(Settings::screenRecordingConfirmed, true);
+        m_collaborators.settings.setValue(Settings::screenRecordingConfirmed, true);
     m_microphone = answers.microphone;
 
     if (m_accessibility != hadAccessibility || m_screenRecording != hadScreenRecording || m_microphone != hadMicrophone)
@@ -64,7 +64,7 @@ void PermissionTracker::apply(const CompanionPermissions& answers)
     if (m_microphone && !hadMicrophone)
         reportGrant(QStringLiteral("microphone"));
     if (!m_screenContent)
-        m_screenContent = Settings::shared().value(Settings::screenContentPermission);
+        m_screenContent = m_collaborators.settings.value(Settings::screenContentPermission);
     if (allGranted() && !hadAll)
         m_collaborators.analytics.send(QStringLiteral("all_permissions_granted"));
     m_hasCompletedInitialPermissionCheck = true;
@@ -98,7 +98,7 @@ void PermissionTracker::grantScreenContent()
 {
     const bool changedNow = !m_screenContent;
     m_screenContent = true;
-    Settings::shared().setValue(Settings::screenContentPermission, true);
+    m_collaborators.settings.setValue(Settings::screenContentPermission, true);
     reportGrant(QStringLiteral("screen_content"));
     if (changedNow)
         emit changed();

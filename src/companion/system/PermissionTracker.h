@@ -10,6 +10,7 @@
 
 namespace kolvi {
 
+class Settings;
 class ApplicationRelauncher;
 class CompanionAnalytics;
 class CompanionPermissionProbe;
@@ -30,6 +31,8 @@ public:
         ApplicationRelauncher& relauncher;
         Clock& clock;
         Console::Sink console;
+        // Keeps what the desktop can't be asked again: the confirmed recording, the screen-content grant.
+        Settings& settings;
     };
 
     explicit PermissionTracker(Collaborators collaborators, QObject* parent = nullptr);

@@ -210,7 +210,7 @@ QCoro::Task<> ReplyHandling::answer(TurnOutcome outcome, Reply reply, CancelToke
 
 void ReplyHandling::pointAt(const Reply& reply, const QList<CompanionScreenCapture>& captures)
 {
-    const QList<PointingStep> stops = TagPlacement::tourStops(reply.pointingTags, captures);
+    const QList<PointingStep> stops = TagPlacement::tourStops(reply.pointingTags, captures, m_c.log);
     if (stops.isEmpty()) {
         m_c.console(QStringLiteral("🎯 Element pointing: no target"));
         return;
@@ -232,7 +232,7 @@ void ReplyHandling::pointAt(const Reply& reply, const QList<CompanionScreenCaptu
 QList<ScreenAnnotation> ReplyHandling::prepareAnnotations(const Reply& reply,
                                                           const QList<CompanionScreenCapture>& captures)
 {
-    QList<ScreenAnnotation> annotations = TagPlacement::screenAnnotations(reply.annotationTags, captures);
+    QList<ScreenAnnotation> annotations = TagPlacement::screenAnnotations(reply.annotationTags, captures, m_c.log);
     if (!annotations.isEmpty()) {
         m_c.pointing.showOverlay();
         m_c.console(QStringLiteral("🟦 Screen annotations: %1").arg(annotations.size()));

@@ -83,7 +83,7 @@ void TourFollowUp::pointAtNextStops(const QList<RawPointingTag>& tags, const QLi
 {
     // The tour that was clicked ends here, whether or not the reply names anything new.
     m_c.pointing.clearDetectedElement();
-    m_c.pointing.startPointingTour(TagPlacement::tourStops(tags, captures));
+    m_c.pointing.startPointingTour(TagPlacement::tourStops(tags, captures, m_c.log));
 }
 
 QCoro::Task<> TourFollowUp::speak(QString text, CancelTokenPtr cancel)

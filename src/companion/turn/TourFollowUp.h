@@ -23,6 +23,7 @@
 
 namespace kolvi {
 
+class YorbDebugLog;
 class Pointing;
 class SpeechOutput;
 class TurnControl;
@@ -50,6 +51,8 @@ public:
 
     struct Collaborators {
         Clock& clock;
+        // Where the pointer's stops are placed, line by line.
+        YorbDebugLog& log;
         std::function<QCoro::Task<std::optional<QString>>()> accessToken;
         Capture captureScreens;
         // One streamed text turn of the shared model client, with the model the last turn set.

@@ -1,4 +1,5 @@
 #include "companion/pointing/PointerTour.h"
+#include "companion/FakeSpeechParts.h"
 #include "companion/pointing/CompanionCursorState.h"
 #include "companion/pointing/ScreenAnnotationPublisher.h"
 #include "companion/pointing/TagPlacement.h"
@@ -37,7 +38,17 @@ RawPointingTag point(double x, double y, std::optional<QString> label = std::nul
     return {QPointF(x, y), std::move(label), screen};
 }
 
-TEST(TagPlacementTest, PixelsBecomeGlobalPointsOfTheirScreenClampedIntoTheScreenshot)
+// The placements write their lines to a log of the test's own.
+class TagPlacementTest : public testing::Test {
+protected:
+    // The log's text since `from` characters, once every line so far is written.
+    QString logSince(qsizetype from) { return log.text().mid(from); }
+
+    test::FakeClock clock;
+    test::TestLog log{clock};
+};
+
+TEST_F(TagPlacementTest, PixelsBecomeGlobalPointsOfTheirScreenClampedIntoTheScreenshot)
 {
     struct Case {
         QPointF pixel;
@@ -56,7 +67,7 @@ TEST(TagPlacementTest, PixelsBecomeGlobalPointsOfTheirScreenClampedIntoTheScreen
     }
 }
 
-TEST(TagPlacementTest, ATagBelongsToItsNumberedScreenElseToTheCursorScreen)
+TEST_F(TagPlacementTest, ATagBelongsToItsNumberedScreenElseToTheCursorScreen)
 {
     const QList<CompanionScreenCapture> two{capture(primary), capture(right, true)};
     EXPECT_EQ(TagPlacement::screenCapture(1, two), &two[0]);
@@ -69,13 +80,13 @@ TEST(TagPlacementTest, ATagBelongsToItsNumberedScreenElseToTheCursorScreen)
     EXPECT_EQ(TagPlacement::screenCapture(std::nullopt, {}), nullptr);
 }
 
-TEST(TagPlacementTest, ThreeTagsOnScreensOneTwoAndSevenMakeALabelledTour)
+TEST_F(TagPlacementTest, ThreeTagsOnScreensOneTwoAndSevenMakeALabelledTour)
 {
     const QList<CompanionScreenCapture> two{capture(primary), capture(right, true)};
     const QList<PointingStep> stops =
         TagPlacement::tourStops({point(0, 0, QStringLiteral("File"), 1), point(0, 0, std::nullopt, 2),
                                  point(0, 0, QStringLiteral("Export"), 7)},
-                                two);
+                                two, log.log);
     ASSERT_EQ(stops.size(), 3);
     EXPECT_EQ(stops[0].bubbleLabel, QStringLiteral("1 of 3: File"));
     EXPECT_EQ(stops[1].bubbleLabel, QStringLiteral("2 of 3"));
@@ -85,18 +96,18 @@ TEST(TagPlacementTest, ThreeTagsOnScreensOneTwoAndSevenMakeALabelledTour)
     EXPECT_EQ(stops[2].screenLocation, QPointF(1512, 945));
 }
 
-TEST(TagPlacementTest, UnplaceableTagsAreSkippedAndASingleStopKeepsItsOwnLabel)
+TEST_F(TagPlacementTest, UnplaceableTagsAreSkippedAndASingleStopKeepsItsOwnLabel)
 {
     const QList<CompanionScreenCapture> one{capture(primary)};
     // No coordinate, and no capture for screen 3 (no cursor screen): one stop is left.
     const QList<PointingStep> stops = TagPlacement::tourStops(
-        {RawPointingTag{}, point(10, 10, std::nullopt, 3), point(10, 10, std::nullopt, 1)}, one);
+        {RawPointingTag{}, point(10, 10, std::nullopt, 3), point(10, 10, std::nullopt, 1)}, one, log.log);
     ASSERT_EQ(stops.size(), 1);
     EXPECT_EQ(stops[0].bubbleLabel, std::nullopt);
-    EXPECT_TRUE(TagPlacement::tourStops({point(1, 1, QStringLiteral("Save"))}, {}).isEmpty());
+    EXPECT_TRUE(TagPlacement::tourStops({point(1, 1, QStringLiteral("Save"))}, {}, log.log).isEmpty());
 }
 
-TEST(TagPlacementTest, DrawingTagsScaleIntoTheirScreensOwnPointsWithoutClamping)
+TEST_F(TagPlacementTest, DrawingTagsScaleIntoTheirScreensOwnPointsWithoutClamping)
 {
     CompanionScreenCapture half = capture(primary, true);
     half.displayWidthInPoints = 784; // sx 0.5
@@ -104,7 +115,7 @@ TEST(TagPlacementTest, DrawingTagsScaleIntoTheirScreensOwnPointsWithoutClamping)
     const QList<CompanionScreenCapture> captures{half};
     const auto place = [&](RawAnnotationTag::Kind kind) {
         const std::optional<ScreenAnnotation> a =
-            TagPlacement::makeScreenAnnotation({kind, QStringLiteral("x"), std::nullopt}, captures);
+            TagPlacement::makeScreenAnnotation({kind, QStringLiteral("x"), std::nullopt}, captures, log.log);
         EXPECT_TRUE(a);
         EXPECT_EQ(a->displayFrame, primary);
         EXPECT_EQ(a->appearDelay, 0);
@@ -119,18 +130,11 @@ TEST(TagPlacementTest, DrawingTagsScaleIntoTheirScreensOwnPointsWithoutClamping)
               ScreenAnnotation::Kind(ScreenAnnotation::Arrow{std::nullopt, QPointF(200, 225)}));
     EXPECT_EQ(place(RawAnnotationTag::Path{{QPointF(4000, 0), QPointF(2, 4)}}),
               ScreenAnnotation::Kind(ScreenAnnotation::Path{{QPointF(2000, 0), QPointF(1, 3)}}));
-    EXPECT_FALSE(TagPlacement::makeScreenAnnotation({RawAnnotationTag::Box{0, 0, 1, 1}, {}, 2}, {capture(primary)}));
+    EXPECT_FALSE(
+        TagPlacement::makeScreenAnnotation({RawAnnotationTag::Box{0, 0, 1, 1}, {}, 2}, {capture(primary)}, log.log));
 }
 
-// The diagnostic log's text since `from` characters, once every line so far is written.
-QString logSince(qsizetype from)
-{
-    YorbDebugLog::shared().flush();
-    QFile file(YorbDebugLog::shared().filePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).mid(from) : QString();
-}
-
-TEST(TagPlacementTest, AReplyGetsAtMostItsCapOfStopsAndMarksAndTheLogSaysWhatWent)
+TEST_F(TagPlacementTest, AReplyGetsAtMostItsCapOfStopsAndMarksAndTheLogSaysWhatWent)
 {
     const QList<CompanionScreenCapture> screens{capture(primary)};
     // An unplaceable tag (on a screen the turn lacks) first: it takes no place under the cap.
@@ -142,31 +146,31 @@ TEST(TagPlacementTest, AReplyGetsAtMostItsCapOfStopsAndMarksAndTheLogSaysWhatWen
     }
     const qsizetype from = logSince(0).size();
 
-    const QList<PointingStep> stops = TagPlacement::tourStops(points, screens);
+    const QList<PointingStep> stops = TagPlacement::tourStops(points, screens, log.log);
     ASSERT_EQ(stops.size(), TagPlacement::maxTourStops);
     EXPECT_EQ(stops.last().bubbleLabel, QStringLiteral("32 of 32"));
     EXPECT_EQ(stops.last().screenLocation, TagPlacement::pointingLocation(QPointF(31, 10), screens[0]));
-    const QList<ScreenAnnotation> marks = TagPlacement::screenAnnotations(drawings, screens);
+    const QList<ScreenAnnotation> marks = TagPlacement::screenAnnotations(drawings, screens, log.log);
     EXPECT_EQ(marks.size(), TagPlacement::maxMarks);
 
-    const QString log = logSince(from);
-    EXPECT_TRUE(log.contains(QStringLiteral("a reply sets at most 32 tour stops: 4968 more POINT tag(s) dropped")))
-        << log.right(500).toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("a reply sets at most 64 marks: 4936 more drawing tag(s) dropped")))
-        << log.right(500).toStdString();
+    const QString written = logSince(from);
+    EXPECT_TRUE(written.contains(QStringLiteral("a reply sets at most 32 tour stops: 4968 more POINT tag(s) dropped")))
+        << written.right(500).toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("a reply sets at most 64 marks: 4936 more drawing tag(s) dropped")))
+        << written.right(500).toStdString();
 
     // Up to the caps nothing goes.
-    EXPECT_EQ(TagPlacement::tourStops(points.first(33), screens).size(), 32);
-    EXPECT_EQ(TagPlacement::screenAnnotations(drawings.first(65), screens).size(), 64);
-    EXPECT_FALSE(logSince(from + log.size()).contains(QStringLiteral("dropped")));
+    EXPECT_EQ(TagPlacement::tourStops(points.first(33), screens, log.log).size(), 32);
+    EXPECT_EQ(TagPlacement::screenAnnotations(drawings.first(65), screens, log.log).size(), 64);
+    EXPECT_FALSE(logSince(from + written.size()).contains(QStringLiteral("dropped")));
 }
 
-TEST(TagPlacementTest, NumbersTooLargeForAnyIntegerTypeAreLoggedAsWritten)
+TEST_F(TagPlacementTest, NumbersTooLargeForAnyIntegerTypeAreLoggedAsWritten)
 {
     const qsizetype from = logSince(0).size();
     const double huge = 1e20; // more digits than any 64-bit integer holds
     ASSERT_TRUE(TagPlacement::makeScreenAnnotation({RawAnnotationTag::Box{huge, -huge, 7.9, -0.5}, {}, {}},
-                                                   {capture(primary, true)}));
+                                                   {capture(primary, true)}, log.log));
     EXPECT_TRUE(logSince(from).contains(QStringLiteral("model(100000000000000000000,-100000000000000000000 7×0)")))
         << logSince(from).toStdString();
 }

@@ -92,6 +92,7 @@ struct FollowUpRig {
 
     TourFollowUp followUp{{
         .clock = clock,
+        .log = log.log,
         .accessToken = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("access"); },
         .captureScreens = [this](int maxDimension) { return capture(maxDimension); },
         .streamResponse =
