@@ -21,6 +21,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
@@ -274,6 +275,13 @@ QStringList withoutCapabilities(const QStringList& command)
     + command;
 }
 
+// The name of the program a process runs now.
+QString commandName(qint64 processId)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(processId));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+}
+
 bool memoryOpens(qint64 processId)
 {
     QProcess reader;
@@ -296,6 +304,9 @@ TEST(ShellDesktop, ACommandOfTheSameUserCantReadTheProgramsMemory)
     QProcess other;
     other.start(QStringLiteral("setpriv"), withoutCapabilities({QStringLiteral("sleep"), QStringLiteral("600")}));
     ASSERT_TRUE(other.waitForStarted(10'000));
+    // Until setpriv has dropped its capabilities and become the sleep, it is root's and unreadable.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commandName(other.processId()) == QStringLiteral("sleep"); }, 30'000))
+        << commandName(other.processId()).toStdString();
 
     EXPECT_TRUE(memoryOpens(other.processId()));
     EXPECT_FALSE(memoryOpens(program.processId()));
