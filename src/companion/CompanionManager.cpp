@@ -25,6 +25,7 @@
 #include "companion/system/PressTimeSnapshot.h"
 #include "companion/system/ScreenContentProbe.h"
 #include "companion/turn/AgentCardStack.h"
+#include "companion/turn/KeyChordHandler.h"
 #include "companion/turn/CompanionParts.h"
 #include "companion/turn/RegionFocusQuestion.h"
 #include "companion/turn/ReplyHandling.h"

@@ -15,7 +15,6 @@
 #include "companion/turn/AgentCardStack.h"
 #include "companion/turn/CompanionPartInputs.h"
 #include "companion/turn/CompanionParts.h"
-#include "companion/turn/KeyChordHandler.h"
 #include "companion/turn/RegionFocusQuestion.h"
 #include "companion/turn/ReplyHandling.h"
 #include "companion/turn/SpeechOutput.h"
@@ -43,10 +42,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
-#include <QStringList>
 #include <QUuid>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
