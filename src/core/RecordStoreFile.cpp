@@ -32,14 +32,18 @@ std::optional<QJsonDocument> RecordStoreFile::readDocument()
     switch (read.status) {
     case RecordFile::Status::Missing:
         return std::nullopt;
-    case RecordFile::Status::Ok:
-        if (const qsizetype count = read.document.array().size(); count > farBeyond * m_limits.records) {
+    case RecordFile::Status::Ok: {
+        const qsizetype count = read.document.array().size();
+        if (count > farBeyond * m_limits.records) {
             noteUnusable(
                 QStringLiteral("of %1 records, far more than the store keeps (%2)").arg(count).arg(m_limits.records),
                 RecordFile::moveAside(m_filePath));
             return std::nullopt;
         }
+        if (count > m_limits.records)
+            m_uncopiedRecords = count;
         return read.document;
+    }
     case RecordFile::Status::Corrupt:
         break;
     }
@@ -56,6 +60,7 @@ void RecordStoreFile::setAside()
 void RecordStoreFile::noteUnusable(const QString& how, const QString& asidePath)
 {
     m_unreadableInPlace = asidePath.isEmpty();
+    m_uncopiedRecords = 0;
     m_log.log(YorbDebugLog::Category::error,
               m_name + QStringLiteral(" file ") + how + QStringLiteral(", starting empty; ")
                   + (m_unreadableInPlace ? QStringLiteral("it could not be set aside and is left as it is")
@@ -72,12 +77,40 @@ bool RecordStoreFile::write(const QJsonDocument& document, const QString& succes
             return false;
         }
     }
+    if (!keepCopyBeforeCut(document))
+        return false;
     if (!RecordFile::writeJson(m_filePath, document)) {
         m_log.log(YorbDebugLog::Category::error, m_name + QStringLiteral(" could not be written to ") + m_filePath);
         return false;
     }
     if (!successLine.isEmpty())
         m_log.log(YorbDebugLog::Category::info, successLine);
+    return true;
+}
+
+bool RecordStoreFile::keepCopyBeforeCut(const QJsonDocument& document)
+{
+    const qsizetype count = document.array().size();
+    if (m_uncopiedRecords == 0 || count >= m_uncopiedRecords)
+        return true;
+    const QString copyPath = RecordFile::copyAside(m_filePath, QStringLiteral("uncut"));
+    if (copyPath.isEmpty()) {
+        m_log.log(YorbDebugLog::Category::error,
+                  m_name
+                      + QStringLiteral(" not written: the file of %1 records could not be copied before keeping %2")
+                            .arg(m_uncopiedRecords)
+                            .arg(count));
+        return false;
+    }
+    m_log.log(YorbDebugLog::Category::info,
+              m_name
+                  + QStringLiteral(" file of %1 records, more than the store keeps "
+                                   "(%2): keeping %3, the whole list kept as %4")
+                        .arg(m_uncopiedRecords)
+                        .arg(m_limits.records)
+                        .arg(count)
+                        .arg(copyPath));
+    m_uncopiedRecords = 0;
     return true;
 }
 

@@ -14,8 +14,9 @@ class YorbDebugLog;
 // one far larger than its store ever writes (before it is read, since reading it would hold up the
 // start for as long as it takes), and a list of far more records than the store keeps (before they
 // are decoded, and so that the next change doesn't silently drop all but the newest); a list a little
-// longer than the store keeps, as an older version may have left, is read whole. Every failure
-// goes to the diagnostic log under error. Main thread only.
+// longer than the store keeps, as an older version may have left, is read whole, and the first write
+// that holds fewer records than it keeps a copy of it first, so the records cut to the store's
+// bound are not lost. Every failure goes to the diagnostic log under error. Main thread only.
 class RecordStoreFile {
 public:
     struct Limits {
@@ -43,12 +44,16 @@ public:
     }
 
     // Replaces the file's content and then logs successLine under info (when not empty); a failed
-    // write logs the failure under error instead and leaves the older file as it was.
+    // write logs the failure under error instead and leaves the older file as it was. So does one
+    // that would cut a list longer than the store keeps when no copy of it could be made.
     bool write(const QJsonDocument& document, const QString& successLine);
 
 private:
     std::optional<QJsonDocument> readDocument();
     void setAside();
+    // False when the write of document would cut records read from a list longer than the store
+    // keeps and no copy of the file could be made.
+    bool keepCopyBeforeCut(const QJsonDocument& document);
     // Logs why the file gives no records and where it now lies (empty: still at its own path).
     void noteUnusable(const QString& how, const QString& asidePath);
 
@@ -59,6 +64,9 @@ private:
     // An unreadable file that could not be set aside still lies at the path: nothing may replace it
     // until it has been moved.
     bool m_unreadableInPlace = false;
+    // How many records the file held when read, while it held more than the store keeps and no
+    // copy of it has been made; otherwise 0.
+    qsizetype m_uncopiedRecords = 0;
 };
 
 } // namespace kolvi

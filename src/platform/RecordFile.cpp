@@ -61,18 +61,38 @@ bool RecordFile::writePrivate(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-QString RecordFile::moveAside(const QString& path)
+namespace {
+// A name beside path that nothing holds yet: "<name>.<what>-<time>". Two within one millisecond
+// must not share a name: the second gets a number. Empty when every candidate is taken.
+QString freeNameBeside(const QString& path, const QString& what)
 {
-    const QString stamped = path + QStringLiteral(".corrupt-")
+    const QString stamped = path + QLatin1Char('.') + what + QLatin1Char('-')
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
-    // Two bad reads within one millisecond must not share a name: the second gets a number.
     for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const QString aside = attempt == 1 ? stamped : stamped + QLatin1Char('-') + QString::number(attempt);
-        if (QFileInfo::exists(aside))
-            continue;
-        return QFile::rename(path, aside) ? aside : QString();
+        QString aside = attempt == 1 ? stamped : stamped + QLatin1Char('-') + QString::number(attempt);
+        if (!QFileInfo::exists(aside))
+            return aside;
     }
     return {};
+}
+} // namespace
+
+QString RecordFile::moveAside(const QString& path)
+{
+    const QString aside = freeNameBeside(path, QStringLiteral("corrupt"));
+    return !aside.isEmpty() && QFile::rename(path, aside) ? aside : QString();
+}
+
+QString RecordFile::copyAside(const QString& path, const QString& what)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    const QString aside = freeNameBeside(path, what);
+    return !aside.isEmpty() && writePrivate(aside, bytes) ? aside : QString();
 }
 
 RecordFile::JsonRead RecordFile::readJson(const QString& path)

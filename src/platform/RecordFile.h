@@ -30,6 +30,9 @@ public:
     static bool ensurePrivateFolder(const QString& dir);
     // Moves an unreadable file aside; returns the new path, or empty when nothing was moved.
     static QString moveAside(const QString& path);
+    // Keeps a private copy of a readable file as "<name>.<what>-<time>" before a change replaces
+    // it with less; returns the copy's path, or empty when none was made.
+    static QString copyAside(const QString& path, const QString& what);
 };
 
 } // namespace kolvi

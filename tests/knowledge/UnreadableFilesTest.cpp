@@ -120,17 +120,22 @@ TEST(KnowledgeUnreadableFiles, AFileLargerThanTheStoreEverWritesIsKeptAsideUnrea
     }
 }
 
+namespace {
+// A memory file of count facts, "fact 0" the oldest.
+QByteArray memoryFile(qsizetype count)
+{
+    QByteArrayList records;
+    for (qsizetype i = 0; i < count; ++i)
+        records.append(QUuid::createUuid().toByteArray(QUuid::WithoutBraces).prepend(R"({"id":")")
+                       + R"(","text":"fact )" + QByteArray::number(i) + R"(","createdAt":1})");
+    return "[" + records.join(',') + "]";
+}
+} // namespace
+
 // A list of far more facts than the store keeps is set aside before its records are decoded: the next
 // change would otherwise keep only the newest and drop the rest without a word.
 TEST(KnowledgeUnreadableFiles, AListOfFarMoreRecordsThanTheStoreKeepsIsKeptAside)
 {
-    const auto memoryFile = [](qsizetype count) {
-        QByteArrayList records;
-        for (qsizetype i = 0; i < count; ++i)
-            records.append(QUuid::createUuid().toByteArray(QUuid::WithoutBraces).prepend(R"({"id":")")
-                           + R"(","text":"fact )" + QByteArray::number(i) + R"(","createdAt":1})");
-        return "[" + records.join(',') + "]";
-    };
     const qsizetype bound = 10 * YorbMemory::maxItems;
     for (const qsizetype count : {bound, bound + 1}) {
         SCOPED_TRACE(count);
@@ -146,5 +151,41 @@ TEST(KnowledgeUnreadableFiles, AListOfFarMoreRecordsThanTheStoreKeepsIsKeptAside
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines.first().contains(QStringLiteral("[error] memory file of %1 records").arg(count)))
             << lines.first().toStdString();
+    }
+}
+
+// A list longer than the store keeps is read whole; the first change that cuts it to the store's
+// bound keeps a copy of the file first, so the facts it drops are not lost. A list within the bound
+// rotates its oldest out without a copy.
+TEST(KnowledgeUnreadableFiles, AListLongerThanTheStoreKeepsIsCopiedBeforeTheChangeThatCutsIt)
+{
+    const qsizetype bound = 10 * YorbMemory::maxItems;
+    for (const qsizetype count : {YorbMemory::maxItems, YorbMemory::maxItems + 1, bound}) {
+        SCOPED_TRACE(count);
+        const bool longer = count > YorbMemory::maxItems;
+        test::StoreFolder folder;
+        const QByteArray content = memoryFile(count);
+        folder.write(YorbMemory::fileName, content);
+        YorbMemory memory(folder.path, folder.clock, folder.log);
+        ASSERT_EQ(memory.items().size(), count);
+
+        memory.add(QStringLiteral("likes tea"), std::nullopt);
+        memory.add(QStringLiteral("likes coffee"), std::nullopt);
+
+        EXPECT_EQ(memory.items().size(), YorbMemory::maxItems);
+        EXPECT_EQ(memory.items().last().text, QStringLiteral("likes coffee"));
+        EXPECT_EQ(YorbMemory(folder.path, folder.clock, folder.log).items().size(), YorbMemory::maxItems);
+        const QStringList copies = folder.uncutCopies(YorbMemory::fileName);
+        ASSERT_EQ(copies.size(), longer ? 1 : 0) << "one copy, before the first cut";
+        EXPECT_TRUE(folder.setAside(YorbMemory::fileName).isEmpty());
+        if (!longer)
+            continue;
+        EXPECT_EQ(folder.bytes(copies.first()), content);
+        EXPECT_EQ(folder.logged(QStringLiteral("memory file of %1 records, more than the store keeps (%2): keeping "
+                                               "%2, the whole list kept as %3")
+                                    .arg(count)
+                                    .arg(YorbMemory::maxItems)
+                                    .arg(folder.filePath(copies.first()))),
+                  1);
     }
 }

@@ -50,9 +50,12 @@ struct StoreFolder {
     void unblockWrites() const { QFile::remove(path); }
 
     // The files set aside in place of an unreadable one.
-    QStringList setAside(const QString& name) const
+    QStringList setAside(const QString& name) const { return beside(name, QStringLiteral("corrupt")); }
+    // The copies kept of a list longer than its store keeps, before a change cut it.
+    QStringList uncutCopies(const QString& name) const { return beside(name, QStringLiteral("uncut")); }
+    QStringList beside(const QString& name, const QString& what) const
     {
-        return QDir(path).entryList({name + QStringLiteral(".corrupt-*")}, QDir::Files);
+        return QDir(path).entryList({name + QLatin1Char('.') + what + QStringLiteral("-*")}, QDir::Files);
     }
 
     // The log's lines so far.
