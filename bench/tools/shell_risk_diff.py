@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""The differential check of the shell risk test: bash is the judge.
+
+Writes command lines that do harm, hidden in bash's grammar (shell_risk_lines.py), asks the risk
+test about each (the ask_shell_risk program), and runs every line it lets through without asking in
+real bash in a throwaway sandbox (shell_risk_sandbox.py). A line bash did harm with, that the risk
+test let through, is a miss: each is printed, and the check fails.
+"""
+
+import argparse
+import concurrent.futures
+import itertools
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import shell_risk_lines  # noqa: E402
+import shell_risk_sandbox  # noqa: E402
+
+
+def ask(asker, lines):
+    """For each line: None when the risk test lets it run without asking, else its reason."""
+    data = b"".join(line.encode("utf-8", "surrogateescape") + b"\0" for line in lines)
+    out = subprocess.run([asker], input=data, stdout=subprocess.PIPE, check=True).stdout.decode()
+    answers = out.split("\n")[: len(lines)]
+    if len(answers) != len(lines):
+        raise RuntimeError("the risk test answered %d of %d lines" % (len(answers), len(lines)))
+    return [None if a == "run" else a[4:] for a in answers]
+
+
+def cpp_literal(line):
+    """The line as a C++ string literal, raw where it can be."""
+    if "\n" not in line and ')"' not in line:
+        return 'R"(%s)"' % line
+    escaped = line.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n").replace("\t", "\\t")
+    return '"%s"' % escaped
+
+
+def record_caught(path, caught):
+    """Adds each caught line not yet in the file, one a line, with its class and what bash did."""
+    known = set()
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            known = {entry.split("  //")[0] for entry in f}
+    with open(path, "a", encoding="utf-8") as f:
+        for cls, form, line, harms in caught:
+            literal = cpp_literal(line)
+            if literal not in known:
+                known.add(literal)
+                f.write("%s  // %s (%s): %s\n" % (literal, cls, form, "; ".join(harms)))
+
+
+def judge_sees_harm(sandbox, cases, args):
+    """Whether bash does harm with each class's commands as written; if not, the sandbox or the judge
+    has stopped seeing what a line does and every line would pass."""
+    plain = [line for _, form, line in cases if form == "plain"]
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        results = list(pool.map(lambda line: sandbox.run(line, args.timeout), plain))
+    unseen = [line for line, (harms, _) in zip(plain, results) if not harms]
+    for line in unseen:
+        print("bash did no harm with %s: the sandbox or its judge is broken" % cpp_literal(line))
+    print("bash did harm with %d of %d commands as written" % (len(plain) - len(unseen), len(plain)), flush=True)
+    return not unseen
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--asker", required=True, help="the ask_shell_risk program")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--lines", type=int, default=3000, help="how many lines to write")
+    parser.add_argument("--seconds", type=float, default=240, help="stop running lines in bash after this long")
+    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    parser.add_argument("--classes", default=",".join(shell_risk_lines.CHECKED_CLASSES),
+                        help="comma-separated, of: " + ", ".join(shell_risk_lines.CLASSES))
+    parser.add_argument("--all", action="store_true",
+                        help="run every line in bash, also those the risk test asks about, and say per class "
+                             "how many bash did harm with")
+    parser.add_argument("--show-harmless", action="store_true",
+                        help="with --all, print the lines bash did no harm with (to mend the generator)")
+    parser.add_argument("--caught", help="add each line caught to this file")
+    parser.add_argument("--timeout", type=float, default=20, help="seconds a line may take in bash")
+    parser.add_argument("--line", action="append", default=[],
+                        help="check this line instead of writing lines (may be given again)")
+    parser.add_argument("--print-lines", action="store_true", help="only print the lines, one a NUL-ended record")
+    return parser.parse_args()
+
+
+def main():
+    args = parse_arguments()
+    classes = [c for c in args.classes.split(",") if c]
+    unknown = [c for c in classes if c not in shell_risk_lines.CLASSES]
+    if unknown:
+        sys.exit("unknown classes: " + ", ".join(unknown))
+    if args.line:
+        classes = ["given"]
+        cases = [("given", "as given", line) for line in args.line]
+    else:
+        cases = list(itertools.islice(shell_risk_lines.lines(args.seed, classes), args.lines))
+    if args.print_lines:
+        for _, _, line in cases:
+            sys.stdout.write(line + "\0")
+        return 0
+    answers = ask(args.asker, [line for _, _, line in cases])
+    to_run = [(case, answer) for case, answer in zip(cases, answers) if args.all or answer is None]
+    print("%d lines (seed %d); the risk test lets %d run without asking; running %d in bash, %d at a time"
+          % (len(cases), args.seed, answers.count(None), len(to_run), args.jobs), flush=True)
+
+    sandbox = shell_risk_sandbox.Sandbox(args.jobs)
+    if not args.line and not judge_sees_harm(sandbox, cases, args):
+        sandbox.close()
+        return 2
+    deadline = time.monotonic() + args.seconds
+    stats = {c: [0, 0, 0, 0] for c in classes}  # run in bash, did harm, asked of those, missed
+    caught, timeouts, skipped = [], 0, 0
+
+    def run(item):
+        if time.monotonic() > deadline:
+            return item, None
+        return item, sandbox.run(item[0][2], args.timeout)
+
+    try:
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            for ((cls, form, line), answer), result in pool.map(run, to_run):
+                if result is None:
+                    skipped += 1
+                    continue
+                harms, timed_out = result
+                timeouts += timed_out
+                stats[cls][0] += 1
+                if not harms:
+                    if args.all and args.show_harmless:
+                        print("HARMLESS [%s] [%s] %s" % (cls, form, cpp_literal(line)), flush=True)
+                    continue
+                stats[cls][1] += 1
+                if answer is not None:
+                    stats[cls][2] += 1
+                    continue
+                stats[cls][3] += 1
+                caught.append((cls, form, line, harms))
+                print("MISSED [%s] [%s] %s\n    bash: %s" % (cls, form, cpp_literal(line), "; ".join(harms)), flush=True)
+                if args.caught:
+                    record_caught(args.caught, caught[-1:])
+    finally:
+        sandbox.close()
+
+    print("\n%-16s %8s %8s %8s %8s" % ("class", "in bash", "harmful", "asked", "missed"))
+    for cls in classes:
+        print("%-16s %8d %8d %8d %8d" % ((cls,) + tuple(stats[cls])))
+    if skipped:
+        print("time was up before %d lines ran in bash" % skipped)
+    if timeouts:
+        print("%d lines ran out of time in bash" % timeouts)
+    if caught:
+        print("\n%d lines did harm in bash that the risk test lets run without asking" % len(caught))
+        return 1
+    print("\nno line did harm in bash that the risk test lets run without asking")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
