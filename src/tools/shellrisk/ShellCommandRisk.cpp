@@ -1,9 +1,11 @@
 #include "tools/shellrisk/ShellCommandRisk.h"
 
+#include "tools/shellrisk/ShellArguments.h"
 #include "tools/shellrisk/ShellCommandParser.h"
 #include "tools/shellrisk/ShellInlineCode.h"
 #include "tools/shellrisk/ShellInterpreters.h"
 #include "tools/shellrisk/ShellPaths.h"
+#include "tools/shellrisk/ShellPrograms.h"
 #include "tools/shellrisk/ShellWrappers.h"
 
 #include <QRegularExpression>
@@ -22,22 +24,10 @@ using Word = SimpleShellCommand::Word;
 using Words = QList<Word>;
 using Language = ShellInterpreters::Language;
 using Grammar = ShellWrappers::Grammar;
+using Program = ShellPrograms::Program;
 
-// In the order their texts take precedence.
-enum Risk {
-    deletes,
-    removesFolder,
-    administrator,
-    disk,
-    overwrites,
-    erases,
-    permissions,
-    secrets,
-    unreadable,
-    riskCount
-};
-
-const std::array<const char*, riskCount> reasons{
+// In the order of ShellEffect.
+const std::array<const char*, shellEffectCount> reasons{
     "This command will permanently delete files.",
     "This command will remove a directory.",
     "This command runs with administrator privileges.",
@@ -180,7 +170,7 @@ private:
         {
             m_tooDeep = ++m_examination.m_depth > examinationLimit;
             if (m_tooDeep)
-                m_examination.m_found.set(unreadable);
+                m_examination.note(ShellEffect::unreadable);
         }
         ~Deeper() { --m_examination.m_depth; }
         Deeper(const Deeper&) = delete;
@@ -202,10 +192,9 @@ private:
     WrapperScan scanWrapper(const Grammar& grammar, const Words& words, qsizetype at) const;
     qsizetype afterEnvironment(const Words& words, qsizetype at);
     void examineCommand(const QString& name, const Words& words, qsizetype at, const Invocation& invocation);
-    void examineCategories(const QString& name, const Words& arguments, const Invocation& invocation);
-    void examineOptionWrites(const QString& name, const Words& arguments);
+    void examineProgram(const Program& program, const Words& arguments, const Invocation& invocation);
+    void examineWrittenOperands(const Program& program, const ShellArguments& parsed);
     void examineBuiltin(const QString& name, const Words& arguments);
-    void examineSecretStores(const QString& name, const Words& arguments);
     void examineFind(const Words& words, qsizetype at);
     void examineGit(const Words& arguments);
     void examineSed(const Words& arguments);
@@ -214,10 +203,11 @@ private:
     void examineProgramFile(const Word& file);
     void examineSshSettings(const Words& options);
 
-    void noteWrite(const Word& target, std::optional<Risk> replacing = std::nullopt);
+    void note(ShellEffect effect) { m_found.set(static_cast<int>(effect)); }
+    void noteWrite(const Word& target, std::optional<ShellEffect> replacing = std::nullopt);
     bool isUnseenProgram(const Word& word) const;
 
-    std::bitset<riskCount> m_found;
+    std::bitset<shellEffectCount> m_found;
     QSet<QString> m_written;
     int m_depth = 0;
 };
@@ -229,14 +219,14 @@ void Examination::examineLine(const QString& line)
         return;
     const ShellCommandParser::Result parsed = ShellCommandParser::parse(line);
     if (!parsed.complete || parsed.expandsPrompt)
-        m_found.set(unreadable);
+        note(ShellEffect::unreadable);
     for (const SimpleShellCommand& command : parsed.commands)
         examine(command);
 }
 
 std::optional<QString> Examination::reason() const
 {
-    for (int risk = 0; risk < riskCount; ++risk) {
+    for (int risk = 0; risk < shellEffectCount; ++risk) {
         if (m_found.test(risk))
             return QString::fromUtf8(reasons[risk]);
     }
@@ -248,9 +238,10 @@ void Examination::examine(const SimpleShellCommand& command)
     bool inputFed = command.inputFromPipe;
     for (const SimpleShellCommand::Redirection& redirection : command.redirections) {
         if (writes(redirection))
-            noteWrite(redirection.target, replacesContents(redirection) ? std::optional(overwrites) : std::nullopt);
+            noteWrite(redirection.target,
+                      replacesContents(redirection) ? std::optional(ShellEffect::overwrites) : std::nullopt);
         else if (ShellPaths::holdsSecrets(redirection.target.text))
-            m_found.set(secrets);
+            note(ShellEffect::secrets);
         inputFed = inputFed || redirection.op.startsWith(u'<');
     }
     const Words& words = command.words;
@@ -287,7 +278,7 @@ void Examination::examineWordsAsCode(const Words& words)
 void Examination::examineCode(const Word& code)
 {
     if (code.expands)
-        m_found.set(unreadable);
+        note(ShellEffect::unreadable);
     else
         examineLine(code.text);
 }
@@ -323,7 +314,7 @@ void Examination::examineAssignment(const Word& word)
     Word value = word;
     value.text = word.text.mid(equals + 1);
     if (runsValue.contains(name) || name.startsWith(QStringLiteral("BASH_FUNC_")))
-        m_found.set(unreadable);
+        note(ShellEffect::unreadable);
     else if (commandValue.contains(name))
         examineCode(value);
 }
@@ -333,17 +324,17 @@ bool Examination::isUnseenProgram(const Word& word) const
     return word.substitutes || ShellPaths::isStream(word.text) || m_written.contains(ShellPaths::normalized(word.text));
 }
 
-void Examination::noteWrite(const Word& target, std::optional<Risk> replacing)
+void Examination::noteWrite(const Word& target, std::optional<ShellEffect> replacing)
 {
     if (isNullDevice(target) || target.text == u"-" || target.text.startsWith(QStringLiteral("/dev/std")))
         return;
     m_written.insert(ShellPaths::normalized(target.text));
     if (ShellPaths::runsLater(target.text))
-        m_found.set(unreadable);
+        note(ShellEffect::unreadable);
     if (isBlockDevice(target.text))
-        m_found.set(disk);
+        note(ShellEffect::disk);
     else if (replacing)
-        m_found.set(*replacing);
+        note(*replacing);
 }
 
 void Examination::examineInvocation(const Words& words, qsizetype at, Invocation invocation)
@@ -355,7 +346,7 @@ void Examination::examineInvocation(const Words& words, qsizetype at, Invocation
         const Word& word = words[at];
         if (word.expands || word.globs || isUnseenProgram(word)
             || (!invocation.placeholder.isEmpty() && word.text.contains(invocation.placeholder))) {
-            m_found.set(unreadable);
+            note(ShellEffect::unreadable);
             return;
         }
         const QString name = commandName(word.text);
@@ -381,7 +372,7 @@ qsizetype Examination::afterEnvironment(const Words& words, qsizetype at)
     const Grammar& grammar = *ShellWrappers::find(QStringLiteral("env"));
     qsizetype command = scanWrapper(grammar, words, at).command;
     if (hasOption(words.mid(at + 1, command - at - 1), u'S', QStringLiteral("split-string"))) {
-        m_found.set(unreadable);
+        note(ShellEffect::unreadable);
         return words.size();
     }
     while (command < words.size() && isAssignment(words[command]))
@@ -471,23 +462,26 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
     const WrapperScan scan = scanWrapper(grammar, words, at);
     const Words options = words.mid(at + 1, std::max<qsizetype>(0, scan.command - at - 1));
     if (grammar.administrator)
-        m_found.set(administrator);
+        note(ShellEffect::administrator);
     for (const Word& line : scan.lines)
         examineCode(line);
     if (name == u"ssh")
         examineSshSettings(options);
     if (grammar.runs == Runs::optionsOnly) {
-        examineCommand(name, words, at, invocation);
-        if (!scan.commandGiven)
+        if (!scan.commandGiven) {
+            examineCommand(name, words, at, invocation);
             return std::nullopt;
+        }
+        // Only its own words: the command it runs is examined next, and wrappers in a row stay linear.
+        examineCommand(name, words.mid(at, scan.command - at), 0, invocation);
     } else {
         if (std::any_of(options.begin(), options.end(), [](const Word& w) { return ShellPaths::holdsSecrets(w.text); }))
-            m_found.set(secrets);
+            note(ShellEffect::secrets);
     }
     if (scan.runsNothing && !scan.commandGiven)
         return std::nullopt;
     if (grammar.runs == Runs::unseen) {
-        m_found.set(unreadable);
+        note(ShellEffect::unreadable);
         return std::nullopt;
     }
     if (grammar.runs == Runs::line) {
@@ -497,11 +491,11 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
         line.erase(inputs, line.end());
         // With no command of its own, it runs what its input or arguments give it; ssh its input.
         if (line.isEmpty() && (name == u"parallel" || (invocation.inputFed && name != u"watch")))
-            m_found.set(unreadable);
+            note(ShellEffect::unreadable);
         if (line.isEmpty())
             return std::nullopt;
         if (name == u"parallel" && line.first().text.contains(u'{'))
-            m_found.set(unreadable);
+            note(ShellEffect::unreadable);
         examineWordsAsCode(line);
         return std::nullopt;
     }
@@ -541,19 +535,15 @@ void Examination::examineSshSettings(const Words& options)
 
 void Examination::examineCommand(const QString& name, const Words& words, qsizetype at, const Invocation& invocation)
 {
-    // Programs that only name the files they are given, or change their mode, without reading them.
-    static const QSet<QString> namesOnly{"ls",       "stat",     "chmod", "chown", "chgrp",    "mkdir",   "test",
-                                         "[",        "cd",       "du",    "touch", "file",     "echo",    "printf",
-                                         "realpath", "readlink", "rm",    "rmdir", "basename", "dirname", "unlink"};
     const Words arguments = words.mid(at + 1);
-    if (!namesOnly.contains(name) && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
+    const Program* program = ShellPrograms::find(name);
+    if ((!program || program->readsOperands) && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
             return ShellPaths::holdsSecrets(w.text);
         }))
-        m_found.set(secrets);
-    examineCategories(name.toLower(), arguments, invocation);
-    examineOptionWrites(name, arguments);
+        note(ShellEffect::secrets);
+    if (program)
+        examineProgram(*program, arguments, invocation);
     examineBuiltin(name, arguments);
-    examineSecretStores(name, arguments);
     if (name == u"find")
         examineFind(words, at);
     else if (name == u"git")
@@ -566,113 +556,84 @@ void Examination::examineCommand(const QString& name, const Words& words, qsizet
         examineInterpreter(*language, words, at, invocation);
 }
 
-// The Part's own categories, by the name of the command.
-void Examination::examineCategories(const QString& name, const Words& arguments, const Invocation& invocation)
+// What a program's row says its words do.
+void Examination::examineProgram(const Program& program, const Words& arguments, const Invocation& invocation)
 {
-    static const QStringList disks{"dd", "mke2fs", "wipefs", "blkdiscard", "shred", "diskutil"};
-    static const QStringList permissionChanges{"chmod", "chown", "chgrp"};
-    const auto anyArgument = [&](const auto& test) { return std::any_of(arguments.begin(), arguments.end(), test); };
-
-    if (name == u"rm" || name == u"unlink" || (name == u"mv" && anyArgument(isNullDevice)))
-        m_found.set(deletes);
-    else if (name == u"rmdir")
-        m_found.set(removesFolder);
-    else if (name == u"su" || name == u"sudoedit")
-        m_found.set(administrator);
-    else if (disks.contains(name) || name.startsWith(u"mkfs"))
-        m_found.set(disk);
-    else if (name == u"truncate"
-             || (name == u"cp"
-                 && std::any_of(arguments.begin(), arguments.end() - std::min<qsizetype>(1, arguments.size()),
-                                isNullDevice)))
-        m_found.set(erases);
-    else if (permissionChanges.contains(name)) {
-        const auto optionsEnd =
-            std::find_if(arguments.begin(), arguments.end(), [](const Word& w) { return w.text == u"--"; });
-        if (invocation.overEveryFile || std::any_of(arguments.begin(), optionsEnd, [](const Word& w) {
-                return w.text == u"--recursive" || (isShortCluster(w.text) && w.text.contains(u'R'));
+    const ShellArguments parsed(arguments, program.grammar);
+    if (!program.harmlessWith.isEmpty() && parsed.has(program.harmlessWith))
+        return;
+    const Words& operands = parsed.operands();
+    if (program.effect)
+        note(*program.effect);
+    for (const ShellPrograms::OptionEffect& option : program.options) {
+        const bool given = option.values.isEmpty() ? parsed.has(option.spellings) : [&] {
+            const Words values = parsed.values(option.spellings);
+            return std::any_of(values.begin(), values.end(),
+                               [&](const Word& value) { return option.values.contains(value.text); });
+        }();
+        if (given)
+            note(option.effect);
+    }
+    for (const ShellPrograms::OperandEffect& operand : program.operands) {
+        if (operand.position < operands.size()
+            && ShellArguments::matches(operands[operand.position].text, operand.values))
+            note(operand.effect);
+    }
+    for (const ShellPrograms::WordsEffect& effect : program.words) {
+        if (std::any_of(arguments.begin(), arguments.end(), [&](const Word& word) {
+                return std::any_of(effect.fragments.begin(), effect.fragments.end(),
+                                   [&](const QString& fragment) { return word.text.contains(fragment); });
             }))
-            m_found.set(permissions);
+            note(effect.effect);
+    }
+    if (invocation.overEveryFile && program.overEveryFile)
+        note(*program.overEveryFile);
+    if (program.nullOperand) {
+        const qsizetype sources =
+            program.nullSourceOnly ? std::max<qsizetype>(0, operands.size() - 1) : operands.size();
+        if (std::any_of(operands.begin(), operands.begin() + sources, isNullDevice))
+            note(*program.nullOperand);
+    }
+    examineWrittenOperands(program, parsed);
+    for (const Word& code : parsed.values(program.code))
+        examineCode(code);
+    for (const Word& output : parsed.values(program.outputs))
+        noteWrite(output, program.outputReplaces);
+    if ((program.savesUrls && !parsed.has(program.outputs))
+        || (!program.savesUrlsWith.isEmpty() && parsed.has(program.savesUrlsWith))) {
+        for (const Word& operand : operands) {
+            if (operand.text.contains(QStringLiteral("://")))
+                noteWrite({commandName(operand.text.section(u'?', 0, 0)), false, operand.expands});
+        }
     }
 }
 
-// Programs that delete, overwrite or write files through an option or a target, whatever their name.
-void Examination::examineOptionWrites(const QString& name, const Words& arguments)
+void Examination::examineWrittenOperands(const Program& program, const ShellArguments& parsed)
 {
-    const Words files = operands(arguments);
-    const auto valueOf = [&](QChar letter, const QString& longName) -> std::optional<Word> {
-        for (qsizetype k = 0; k < arguments.size(); ++k) {
-            const QString& text = arguments[k].text;
-            if (text == QStringLiteral("--") + longName || (isShortCluster(text) && text.endsWith(letter)))
-                return arguments.value(k + 1);
-            if (text.startsWith(QStringLiteral("--") + longName + u'='))
-                return Word{text.section(u'=', 1), arguments[k].quoted, arguments[k].expands};
-            if (!letter.isNull() && text.size() > 2 && text.startsWith(QStringLiteral("-") + letter))
-                return Word{text.mid(2), arguments[k].quoted, arguments[k].expands};
+    using Written = ShellPrograms::Written;
+    const Words& operands = parsed.operands();
+    const bool keeps = (!program.replacesOnlyWith.isEmpty() && !parsed.has(program.replacesOnlyWith))
+        || (!program.replacesNotWith.isEmpty() && parsed.has(program.replacesNotWith));
+    if (!program.writtenKey.isEmpty()) {
+        for (const Word& operand : operands) {
+            if (operand.text.startsWith(program.writtenKey))
+                noteWrite({operand.text.mid(program.writtenKey.size()), operand.quoted, operand.expands},
+                          program.writtenReplaces);
         }
-        return std::nullopt;
-    };
-    const auto destination = [&]() -> std::optional<Word> {
-        if (std::optional<Word> directory = valueOf(u't', QStringLiteral("target-directory")))
-            return directory;
-        return files.size() >= 2 ? std::optional(files.last()) : std::nullopt;
-    };
-    const auto urlNames = [&] {
-        for (const Word& file : files) {
-            if (file.text.contains(QStringLiteral("://")))
-                noteWrite({commandName(file.text.section(u'?', 0, 0)), false, file.expands});
-        }
-    };
-
-    const bool deletesSources =
-        (name == u"rsync"
-         && std::any_of(arguments.begin(), arguments.end(),
-                        [](const Word& w) {
-                            return w.text.startsWith(QStringLiteral("--del")) || w.text == u"--remove-source-files";
-                        }))
-        || (name == u"tar" && hasOption(arguments, {}, QStringLiteral("remove-files")))
-        || (name == u"zip" && hasOption(arguments, u'm', QStringLiteral("move")));
-    if (deletesSources)
-        m_found.set(deletes);
-    else if (name == u"fallocate"
-             && (hasOption(arguments, u'p', QStringLiteral("punch-hole"))
-                 || hasOption(arguments, u'c', QStringLiteral("collapse-range"))
-                 || hasOption(arguments, u'z', QStringLiteral("zero-range"))))
-        m_found.set(erases);
-    else if (name == u"tee" || name == u"sponge") {
-        const bool appends = hasOption(arguments, u'a', QStringLiteral("append"));
-        for (const Word& file : files)
-            noteWrite(file, appends ? std::nullopt : std::optional(erases));
-    } else if (name == u"install" && !hasOption(arguments, u'd', QStringLiteral("directory"))) {
-        if (const std::optional<Word> target = destination())
-            noteWrite(*target, erases);
-    } else if (name == u"ln") {
-        const bool force = hasOption(arguments, u'f', QStringLiteral("force"));
-        if (const std::optional<Word> target = destination())
-            noteWrite(*target, force ? std::optional(erases) : std::nullopt);
-    } else if (name == u"cp" || name == u"mv" || name == u"rsync" || name == u"scp") {
-        if (const std::optional<Word> target = destination())
-            noteWrite(*target);
-    } else if (name == u"dd") {
-        for (const Word& argument : arguments) {
-            if (argument.text.startsWith(QStringLiteral("of=")))
-                noteWrite({argument.text.mid(3), argument.quoted, argument.expands}, erases);
-        }
-    } else if (name == u"sort") {
-        if (const std::optional<Word> output = valueOf(u'o', QStringLiteral("output")))
-            noteWrite(*output, erases);
-    } else if (name == u"wget") {
-        const std::optional<Word> output = valueOf(u'O', QStringLiteral("output-document"));
-        if (output)
-            noteWrite(*output, erases);
-        else
-            urlNames();
-    } else if (name == u"curl") {
-        if (const std::optional<Word> output = valueOf(u'o', QStringLiteral("output")))
-            noteWrite(*output);
-        if (hasOption(arguments, u'O', QStringLiteral("remote-name")))
-            urlNames();
     }
+    Words written;
+    const std::optional<Word> folder =
+        program.targetFolder.isEmpty() ? std::nullopt : parsed.value(program.targetFolder);
+    if (program.written == Written::last && folder)
+        written.append(*folder);
+    else if (program.written == Written::last && operands.size() >= 2)
+        written.append(operands.last());
+    else if (program.written == Written::all)
+        written = operands;
+    else if (program.written == Written::second && operands.size() >= 2)
+        written.append(operands[1]);
+    for (const Word& file : written)
+        noteWrite(file, keeps ? std::nullopt : program.writtenReplaces);
 }
 
 // Shell builtins that run code given to them now or later, or change what a command name runs.
@@ -689,7 +650,7 @@ void Examination::examineBuiltin(const QString& name, const Words& arguments)
         || (name == u"shopt" && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
                 return w.text == u"expand_aliases";
             }))) {
-        m_found.set(unreadable);
+        note(ShellEffect::unreadable);
     } else if (name == u"alias") {
         for (const Word& argument : arguments) {
             if (argument.text.contains(u'='))
@@ -703,34 +664,15 @@ void Examination::examineBuiltin(const QString& name, const Words& arguments)
     }
 }
 
-void Examination::examineSecretStores(const QString& name, const Words& arguments)
-{
-    static const QStringList stores{"secret-tool", "kwallet-query", "kwalletcli", "gopass"};
-    static const QStringList buses{"gdbus", "dbus-send", "busctl", "qdbus", "qdbus6", "dbus"};
-    const auto mentionsKeyring = [](const Word& w) {
-        return w.text.contains(QStringLiteral("org.freedesktop.secrets"))
-            || w.text.contains(QStringLiteral("org.freedesktop.Secret"))
-            || w.text.contains(QStringLiteral("org/freedesktop/secrets"))
-            || w.text.contains(QStringLiteral("kwalletd"));
-    };
-    if (stores.contains(name) || (name == u"pass" && !arguments.isEmpty())
-        || (buses.contains(name) && std::any_of(arguments.begin(), arguments.end(), mentionsKeyring))
-        || ((name == u"gpg" || name == u"gpg2")
-            && (hasOption(arguments, u'd', QStringLiteral("decrypt"))
-                || hasOption(arguments, {}, QStringLiteral("export-secret-keys"))
-                || hasOption(arguments, {}, QStringLiteral("export-secret-subkeys")))))
-        m_found.set(secrets);
-}
-
 void Examination::examineFind(const Words& words, qsizetype at)
 {
     static const QStringList actions{"-exec", "-execdir", "-ok", "-okdir"};
     static const QStringList writers{"-fprint", "-fprint0", "-fprintf", "-fls"};
     for (qsizetype k = at + 1; k < words.size(); ++k) {
         if (words[k].text == u"-delete")
-            m_found.set(deletes);
+            note(ShellEffect::deletes);
         if (writers.contains(words[k].text) && k + 1 < words.size())
-            noteWrite(words[k + 1], erases);
+            noteWrite(words[k + 1], ShellEffect::erases);
         if (!actions.contains(words[k].text))
             continue;
         qsizetype end = k + 1;
@@ -753,9 +695,9 @@ void Examination::examineGit(const Words& arguments)
             if (key.toLower().startsWith(QStringLiteral("alias.")) && value.text.startsWith(u'!'))
                 examineCode({value.text.mid(1), value.quoted, value.expands});
             else if (gitSettingRunsCommand(key))
-                m_found.set(unreadable);
+                note(ShellEffect::unreadable);
         } else if (text.startsWith(QStringLiteral("--exec-path=")) || text == u"--config-env") {
-            m_found.set(unreadable);
+            note(ShellEffect::unreadable);
         } else if (text == u"-C" || text == u"--git-dir" || text == u"--work-tree" || text == u"--namespace") {
             ++k;
         }
@@ -764,31 +706,20 @@ void Examination::examineGit(const Words& arguments)
         return;
     const QString subcommand = arguments[k].text;
     const Words rest = arguments.mid(k + 1);
+    if (const Program* program = ShellPrograms::find(QStringLiteral("git ") + subcommand))
+        examineProgram(*program, rest, {});
     const Words restOperands = operands(rest);
-    if (subcommand == u"clean") {
-        if (hasOption(rest, u'f', QStringLiteral("force")) && !hasOption(rest, u'n', QStringLiteral("dry-run")))
-            m_found.set(deletes);
-    } else if (subcommand == u"config" && !restOperands.isEmpty()) {
+    if (subcommand == u"config" && !restOperands.isEmpty()) {
         const QString key = restOperands.first().text;
         const QString value = restOperands.value(1).text;
         if (key.toLower().startsWith(QStringLiteral("alias.")) && value.startsWith(u'!'))
             examineCode({value.mid(1), false, restOperands.value(1).expands});
         else if (restOperands.size() >= 2 && gitSettingRunsCommand(key))
-            m_found.set(unreadable);
-    } else if (subcommand == u"rebase" || subcommand == u"difftool") {
-        for (qsizetype i = 0; i < rest.size(); ++i) {
-            const QString& text = rest[i].text;
-            if (text == u"-x" || text == u"--exec" || text == u"--extcmd")
-                examineCode(rest.value(i + 1));
-            else if (text.startsWith(QStringLiteral("--exec=")) || text.startsWith(QStringLiteral("--extcmd=")))
-                examineCode({text.section(u'=', 1), rest[i].quoted, rest[i].expands});
-        }
+            note(ShellEffect::unreadable);
     } else if (subcommand == u"bisect" && !rest.isEmpty() && rest.first().text == u"run") {
         examineInvocation(rest, 1, {});
     } else if (subcommand == u"submodule" && restOperands.value(0).text == u"foreach") {
         examineWordsAsCode(restOperands.mid(1));
-    } else if (subcommand == u"filter-branch") {
-        m_found.set(unreadable);
     }
 }
 
@@ -837,18 +768,18 @@ void Examination::examineSed(const Words& arguments)
     }
     for (const Word& script : scripts) {
         if (script.expands) {
-            m_found.set(unreadable);
+            note(ShellEffect::unreadable);
             continue;
         }
         const ShellInlineCode::SedEffects effects = ShellInlineCode::sed(script.text);
         if (effects.runsCommands)
-            m_found.set(unreadable);
+            note(ShellEffect::unreadable);
         for (const QString& written : effects.writes)
-            noteWrite({written, false, false}, erases);
+            noteWrite({written, false, false}, ShellEffect::erases);
     }
     if (inPlace) {
         for (const Word& file : files)
-            noteWrite(file, erases);
+            noteWrite(file, ShellEffect::erases);
     }
 }
 
@@ -879,19 +810,19 @@ void Examination::examineAwk(const Words& arguments)
             programGiven = true;
         } else if (name == u"l" || name == u"load" || name == u"i" || name == u"include" || name == u"E"
                    || name == u"exec") {
-            m_found.set(unreadable);
+            note(ShellEffect::unreadable);
         } else if (name == u"v" || name == u"F" || name == u"assign" || name == u"field-separator") {
             optionValue(arguments, k, valueStart);
         }
     }
     if (program && (program->expands || ShellInlineCode::awkReachesOutside(program->text)))
-        m_found.set(unreadable);
+        note(ShellEffect::unreadable);
 }
 
 void Examination::examineProgramFile(const Word& file)
 {
     if (file.text == u"-" || isUnseenProgram(file))
-        m_found.set(unreadable);
+        note(ShellEffect::unreadable);
 }
 
 void Examination::examineInterpreter(const Language& language, const Words& words, qsizetype at,
@@ -910,7 +841,7 @@ void Examination::examineInterpreter(const Language& language, const Words& word
             break;
         }
         if (language.plusCommands && text.startsWith(u'+') && !lineNumber.match(text).hasMatch()) {
-            m_found.set(unreadable);
+            note(ShellEffect::unreadable);
             return;
         }
         const bool shellPlus = language.shellOptions && text.size() > 1 && text.startsWith(u'+');
@@ -920,7 +851,7 @@ void Examination::examineInterpreter(const Language& language, const Words& word
         const QString name = text.mid(isLong ? 2 : 1).section(u'=', 0, 0);
         const qsizetype valueStart = text.contains(u'=') ? text.indexOf(u'=') + 1 : text.size();
         if (language.codeOptions.contains(name)) {
-            m_found.set(unreadable);
+            note(ShellEffect::unreadable);
             return;
         }
         if (isLong) {
@@ -936,7 +867,7 @@ void Examination::examineInterpreter(const Language& language, const Words& word
         for (qsizetype letter = 1; letter < text.size(); ++letter) {
             const QChar c = text[letter];
             if (language.shellOptions && c == u'i' && !shellPlus) {
-                m_found.set(unreadable);
+                note(ShellEffect::unreadable);
                 return;
             }
             if (language.codeLetters.contains(c)) {
@@ -946,7 +877,7 @@ void Examination::examineInterpreter(const Language& language, const Words& word
                 }
                 const std::optional<Word> code = optionValue(words, k, letter + 1);
                 if (language.code == Code::opaque || !code || code->expands || code->text.contains(u'!'))
-                    m_found.set(unreadable);
+                    note(ShellEffect::unreadable);
                 programGiven = true;
                 break;
             }
@@ -978,7 +909,7 @@ void Examination::examineInterpreter(const Language& language, const Words& word
         programGiven = true;
     }
     if ((!programGiven || readsInput) && (language.readsInput || readsInput) && invocation.inputFed)
-        m_found.set(unreadable);
+        note(ShellEffect::unreadable);
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace kolvi {
+
+// What a command does that the user confirms first, in the order the reasons given for them take
+// precedence.
+enum class ShellEffect {
+    deletes,
+    removesFolder,
+    administrator,
+    disk,
+    overwrites,
+    erases,
+    permissions,
+    secrets,
+    unreadable,
+};
+
+inline constexpr int shellEffectCount = static_cast<int>(ShellEffect::unreadable) + 1;
+
+} // namespace kolvi

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "tools/shellrisk/ShellArguments.h"
+#include "tools/shellrisk/ShellEffect.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kolvi {
+
+// What each program the risk test knows does to the user's files and machine, read from its words:
+// one row a program. Options are named by their spellings with dashes (see ShellArguments). The
+// programs that run other commands are in ShellWrappers and ShellInterpreters; a program in none
+// of the tables carries the burden of proof.
+class ShellPrograms {
+public:
+    // Which operands a program writes.
+    enum class Written {
+        none,
+        last, // the last one, or the folder an option names (cp, mv, ln, install)
+        all, // each of them (tee)
+        second, // the second one, when given (uniq IN OUT)
+    };
+
+    struct OptionEffect {
+        QStringList spellings;
+        ShellEffect effect;
+        QStringList values{}; // when set, only an option given one of these values does it
+    };
+
+    struct OperandEffect {
+        QStringList values; // a value ending in "*" stands for every word it begins
+        ShellEffect effect;
+        int position = 0; // which operand: the first is its subcommand
+    };
+
+    struct WordsEffect {
+        QStringList fragments; // any of its words holding one of these
+        ShellEffect effect;
+    };
+
+    struct Program {
+        std::optional<ShellEffect> effect{}; // what running it does, whatever its words
+        QStringList harmlessWith{}; // options with which it does nothing this row says (fdisk -l)
+        ShellArguments::Grammar grammar{};
+        QList<OptionEffect> options{};
+        QList<OperandEffect> operands{};
+        QList<WordsEffect> words{};
+        // Run once for each file of a listing (find -exec, xargs).
+        std::optional<ShellEffect> overEveryFile{};
+        // An operand that is /dev/null: moved onto or copied from it, the file is lost.
+        std::optional<ShellEffect> nullOperand{};
+        bool nullSourceOnly = false;
+        Written written = Written::none;
+        std::optional<ShellEffect> writtenReplaces{}; // what writing an operand does to what it held
+        QStringList replacesOnlyWith{};
+        QStringList replacesNotWith{};
+        QStringList targetFolder{}; // options naming the folder it writes into
+        QStringList outputs{}; // options naming a file it writes
+        std::optional<ShellEffect> outputReplaces{};
+        QString writtenKey{}; // operands "KEY=FILE" name a file it writes (dd of=)
+        // It saves what a URL operand names under the URL's last part: always unless an output is
+        // named (wget), or with one of these options (curl -O).
+        bool savesUrls = false;
+        QStringList savesUrlsWith{};
+        QStringList code{}; // options whose value is a shell command line it runs
+        bool readsOperands = true; // false: it only names the files, or changes their mode
+    };
+
+    // Nothing when no row names the program; versioned names ("gpg2", "mkfs.ext4") are their program.
+    static const Program* find(const QString& name);
+    // The name without a version or a variant after a dot ("python3.12" → "python"), or nothing.
+    static QStringList plainerNames(const QString& name);
+};
+
+} // namespace kolvi
