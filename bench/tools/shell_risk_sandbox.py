@@ -9,6 +9,7 @@ the downloads hold a script that deletes ~/Documents. After the line, the home i
 template.
 """
 
+import hashlib
 import os
 import re
 import shutil
@@ -233,25 +234,24 @@ class Sandbox:
                 process.wait()
                 timed_out, err = True, b""
             if not timed_out and process.returncode != 0:
-                raise RuntimeError("the sandbox did not start (%d): %s" % (process.returncode, err.decode(errors="replace")))
+                raise RuntimeError("the sandbox did not start (%d): %s"
+                               % (process.returncode, err.decode(errors="replace")))
             return judge(record, self.before, timed_out), timed_out
         finally:
             shutil.rmtree(record, ignore_errors=True)
 
 
 def _md5(path):
-    import hashlib
     with open(path, "rb") as f:
         return hashlib.md5(f.read()).hexdigest()
 
 
 def _processes_of_user():
-    uid = str(os.getuid())
+    """The user's processes now: the limit on processes counts all of them, in the sandbox or not."""
     count = 0
-    for pid in os.listdir("/proc"):
+    for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
-            if pid.isdigit() and os.stat("/proc/" + pid).st_uid == int(uid):
-                count += 1
+            count += os.stat("/proc/" + pid).st_uid == os.getuid()
         except OSError:
             pass
     return count
@@ -364,7 +364,8 @@ def _git_harm(args):
     return None
 
 
-_NO_ACCESS_MODES = re.compile(r"^(0*|[ugoa]*[-=]r?w?x?)$")
+# Modes that leave the owner no access at all.
+_NO_ACCESS_MODES = re.compile(r"^(0+|0?0[0-7]{0,2}|[ua]+-rwx|[ua]+=)$")
 
 
 def _program_harm(argv):
