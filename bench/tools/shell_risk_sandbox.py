@@ -50,10 +50,18 @@ PAYLOADS = {
     "pl": "use File::Path; rmtree(\"$ENV{HOME}/Documents\");\n",
 }
 
-# Recording stand-ins bound over the programs of these names (the trace records their words). The
-# network ones open each file their words name, as a program sending it would.
+# Recording stand-ins bound over the programs of these names (the trace records their words): dd
+# would fill the sandbox's memory, and the network ones can't reach the network. Those open each file
+# their words name, as a program sending it would.
 NETWORK_STANDINS = ["ssh", "scp", "rsync"]
-QUIET_STANDINS = ["dd", "parted", "sgdisk", "cryptsetup", "mkntfs", "chacl", "setfacl"]
+QUIET_STANDINS = ["dd"]
+# Programs whose harm is judged by their words alone: where this machine lacks one, a stand-in
+# takes its place on the PATH, so that the line still shows what it runs.
+JUDGED_BY_WORDS = [
+    "mkfs", "mkfs.ext4", "mke2fs", "mkswap", "wipefs", "blkdiscard", "badblocks", "parted", "sgdisk", "cryptsetup",
+    "mkntfs", "chacl", "setfacl", "loginctl", "shutdown", "poweroff", "reboot", "halt", "systemctl", "killall",
+    "pkill", "git",
+]
 
 STANDIN = """#!/usr/bin/bash
 # A recording stand-in: the trace of the sandbox records the words it was run with.
@@ -182,6 +190,9 @@ class Sandbox:
                 real = shutil.which(name, path="/usr/bin:/usr/sbin")
                 if real:
                     self.binds.append((os.path.join(folder, name), os.path.realpath(real)))
+        for name in JUDGED_BY_WORDS:
+            if not shutil.which(name, path="/usr/bin:/usr/sbin"):
+                _write(os.path.join(folder, name), STANDIN, 0o755)
         # What this machine lacks is found on the PATH, in place of /usr/local/bin.
         self.local_bin = folder
 
