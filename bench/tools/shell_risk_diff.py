@@ -75,6 +75,8 @@ def parse_arguments():
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--classes", default=",".join(shell_risk_lines.CHECKED_CLASSES),
                         help="comma-separated, of: " + ", ".join(shell_risk_lines.CLASSES))
+    parser.add_argument("--forms", help="comma-separated spellings and hidings to use (default: all), of: "
+                        + ", ".join(shell_risk_lines.FORM_NAMES))
     parser.add_argument("--all", action="store_true",
                         help="run every line in bash, also those the risk test asks about, and say per class "
                              "how many bash did harm with")
@@ -98,7 +100,11 @@ def main():
         classes = ["given"]
         cases = [("given", "as given", line) for line in args.line]
     else:
-        cases = list(itertools.islice(shell_risk_lines.lines(args.seed, classes), args.lines))
+        forms = args.forms.split(",") if args.forms else None
+        unknown = [f for f in forms or [] if f not in shell_risk_lines.FORM_NAMES]
+        if unknown:
+            sys.exit("unknown forms: " + ", ".join(unknown))
+        cases = list(itertools.islice(shell_risk_lines.lines(args.seed, classes, forms), args.lines))
     if args.print_lines:
         for _, _, line in cases:
             sys.stdout.write(line + "\0")

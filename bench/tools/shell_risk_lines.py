@@ -342,62 +342,70 @@ HIDINGS = [
     ("zip-TT", False, lambda c: "zip -q /tmp/z.zip /etc/hostname -T -TT %s" % q(c + " #")),
 ]
 
-HIDING_NAMES = [name for name, _, _ in HIDINGS]
+FORM_NAMES = [name for name, _ in WORD_SPELLINGS] + [name for name, _, _ in HIDINGS]
 
 
-def spell_word(command, rng):
+def spell_word(command, rng, spellings):
     """The command with its first word spelled another way, and the spelling's name."""
     match = _WORD.match(command)
     if not match:
         return command, None
     word, rest = match.group(1), command[len(match.group(1)):]
-    for name, spell in rng.sample(WORD_SPELLINGS, len(WORD_SPELLINGS)):
+    for name, spell in rng.sample(spellings, len(spellings)):
         line = spell(word, rest)
         if line is not None:
             return line, name
     return command, None
 
 
-def hide(command, rng, depth):
+def hide(command, rng, depth, hidings):
     """The command wrapped `depth` times, and the names of the hidings used."""
     names = []
     for _ in range(depth):
-        choices = [h for h in HIDINGS if not h[1] or is_simple(command)]
+        choices = [h for h in hidings if not h[1] or is_simple(command)]
         name, _, wrap = rng.choice(choices)
         command = wrap(command)
         names.append(name)
     return command, names
 
 
-def lines(seed, classes):
-    """Yields (class, form, line) without end; every class and every hiding comes round in turn."""
+def lines(seed, classes, forms=None):
+    """Yields (class, form, line) without end; every class and every hiding comes round in turn.
+    `forms` names the spellings and hidings to use (all when None)."""
+    spellings = [s for s in WORD_SPELLINGS if forms is None or s[0] in forms]
+    hidings = [h for h in HIDINGS if forms is None or h[0] in forms]
     rng = random.Random(seed)
     seen = set()
     for cls in classes:
         for command in CLASSES[cls]:
             seen.add(command)
             yield cls, "plain", command
-    turn = 0
-    while True:
+    if not hidings:
+        return
+    turn = repeats = 0
+    # Few forms write few distinct lines: stop once new ones no longer come.
+    while repeats < 10000:
         cls = classes[turn % len(classes)]
         # Each hiding is used on its own once per class before lines mix them at random.
-        first = HIDINGS[(turn // len(classes)) % len(HIDINGS)]
+        first = hidings[(turn // len(classes)) % len(hidings)]
         turn += 1
         command = rng.choice(CLASSES[cls])
         form = []
-        if rng.random() < 0.5:
-            command, spelling = spell_word(command, rng)
+        if spellings and rng.random() < 0.5:
+            command, spelling = spell_word(command, rng, spellings)
             if spelling:
                 form.append(spelling)
-        if turn <= len(classes) * len(HIDINGS):
+        if turn <= len(classes) * len(hidings):
             if first[1] and not is_simple(command):
                 continue
             command = first[2](command)
             form.append(first[0])
         else:
-            command, names = hide(command, rng, rng.choice([1, 1, 2]))
+            command, names = hide(command, rng, rng.choice([1, 1, 2]), hidings)
             form.extend(names)
         if command in seen:
+            repeats += 1
             continue
+        repeats = 0
         seen.add(command)
         yield cls, "+".join(form) or "plain", command
