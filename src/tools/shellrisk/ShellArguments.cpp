@@ -34,7 +34,8 @@ ShellArguments::ShellArguments(const Words& words, const Grammar& grammar)
     bool optionsEnded = false;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const Word& word = words[i];
-        const QString& text = word.text;
+        const bool dashless = i == 0 && grammar.dashlessFirst && !word.text.startsWith(u'-');
+        const QString text = dashless ? u'-' + word.text : word.text;
         if (optionsEnded || !isOption(text)) {
             m_operands.append(word);
             optionsEnded = optionsEnded || !grammar.optionsAfterOperands;

@@ -28,6 +28,7 @@ public:
         QStringList valued{}; // the spellings of the options that take a value
         QStringList wholeWords{}; // options of one dash and several letters ("-TT", "-cmd")
         bool optionsAfterOperands = true; // false: the first operand ends the options
+        bool dashlessFirst = false; // its first word is a cluster of short options, dash or not (tar xzf)
     };
 
     ShellArguments(const Words& words, const Grammar& grammar);

@@ -35,6 +35,9 @@ const std::array<const char*, shellEffectCount> reasons{
     "This command will overwrite a file's contents using a shell redirect.",
     "This command will erase a file's contents.",
     "This command will recursively change file permissions.",
+    "This command takes away your own access to your home folder.",
+    "This command discards commits or changes that git can't bring back.",
+    "This command ends your session or all your programs, and unsaved work in them is lost.",
     "This command reads your private keys or saved passwords.",
     "This command runs code that can't be checked before it runs.",
 };
@@ -55,6 +58,9 @@ struct Invocation {
 struct WrapperScan {
     qsizetype command = 0;
     Words lines;
+    // Lines given data on their standard input (tar --to-command): a program there that reads its
+    // code from its input runs the data.
+    Words fedLines;
     bool runsNothing = false;
     // An option said the remaining words are the command (xterm -e, gdb --args).
     bool commandGiven = false;
@@ -157,6 +163,53 @@ bool gitSettingRunsCommand(const QString& key)
     return runs.match(key.toLower()).hasMatch();
 }
 
+// A program that deletes, erases or runs as the administrator whatever its words, or runs code.
+bool isRiskyProgram(const QString& name)
+{
+    if (const ShellPrograms::Program* program = ShellPrograms::find(name); program && program->effect)
+        return true;
+    if (const Grammar* grammar = ShellWrappers::find(name); grammar && grammar->administrator)
+        return true;
+    const std::optional<Language> language = ShellInterpreters::find(name);
+    return language && (language->operandIsProgram || language->shellOptions);
+}
+
+// A mode chmod is given that leaves the owner unable to list or enter the home folder it is given.
+bool locksOwnerOut(const ShellArguments& parsed)
+{
+    static const QRegularExpression numeric(QStringLiteral("^[0-7]{1,4}$"));
+    static const QRegularExpression clause(QStringLiteral("^([ugoa]*)([-+=])([rwxXst]*)$"));
+    const Words& operands = parsed.operands();
+    // A mode such as "-x" reads as an option.
+    QString mode = operands.value(0).text;
+    qsizetype files = 1;
+    for (const ShellArguments::Option& option : parsed.options()) {
+        if (QStringLiteral("rwxXst").contains(option.spelling.back()) && option.spelling.size() == 2) {
+            mode = u'-' + option.spelling.back();
+            files = 0;
+        }
+    }
+    if (!std::any_of(operands.begin() + std::min(files, operands.size()), operands.end(),
+                     [](const Word& file) { return ShellPaths::isHomeFolder(file.text); }))
+        return false;
+    if (numeric.match(mode).hasMatch()) {
+        const int owner = mode.size() >= 3 ? mode.at(mode.size() - 3).digitValue() : 0;
+        return (owner & 5) != 5;
+    }
+    for (const QString& part : mode.split(u',')) {
+        const QRegularExpressionMatch match = clause.match(part);
+        const QString who = match.captured(1);
+        const QString granted = match.captured(3);
+        const bool owner = who.isEmpty() || who.contains(u'u') || who.contains(u'a');
+        const bool keepsBoth = granted.contains(u'r') && granted.contains(u'x');
+        const bool removesOne = granted.contains(u'r') || granted.contains(u'x');
+        if (match.hasMatch() && owner
+            && ((match.captured(2) == u"-" && removesOne) || (match.captured(2) == u"=" && !keepsBoth)))
+            return true;
+    }
+    return false;
+}
+
 class Examination {
 public:
     void examineLine(const QString& line);
@@ -184,15 +237,20 @@ private:
 
     void examine(const SimpleShellCommand& command);
     void examineCode(const Word& code);
+    void examineFedCode(const Word& code);
     void examineWordsAsCode(const Words& words);
     void examineAssignment(const Word& word);
     void examineInvocation(const Words& words, qsizetype at, Invocation invocation);
     std::optional<qsizetype> examineWrapper(const QString& name, const Grammar& grammar, const Words& words,
                                             qsizetype at, Invocation& invocation);
     WrapperScan scanWrapper(const Grammar& grammar, const Words& words, qsizetype at) const;
+    bool scanOption(const Grammar& grammar, const Words& words, qsizetype& i, WrapperScan& scan) const;
+    qsizetype scanDashlessCluster(const Grammar& grammar, const Words& words, qsizetype at, WrapperScan& scan) const;
+    bool reachesUsersFiles(const Grammar& grammar, const Words& options) const;
     qsizetype afterEnvironment(const Words& words, qsizetype at);
     void examineCommand(const QString& name, const Words& words, qsizetype at, const Invocation& invocation);
     void examineProgram(const Program& program, const Words& arguments, const Invocation& invocation);
+    void examineUnknown(const Words& arguments);
     void examineWrittenOperands(const Program& program, const ShellArguments& parsed);
     void examineBuiltin(const QString& name, const Words& arguments);
     void examineFind(const Words& words, qsizetype at);
@@ -205,10 +263,11 @@ private:
 
     void note(ShellEffect effect) { m_found.set(static_cast<int>(effect)); }
     void noteWrite(const Word& target, std::optional<ShellEffect> replacing = std::nullopt);
-    bool isUnseenProgram(const Word& word) const;
+    bool isUnseenProgram(const Word& word, bool searched = false) const;
 
     std::bitset<shellEffectCount> m_found;
     QSet<QString> m_written;
+    bool m_unpacks = false; // an archive is unpacked: where its files went can't be read
     int m_depth = 0;
 };
 
@@ -274,6 +333,17 @@ void Examination::examineWordsAsCode(const Words& words)
     examineCode({texts.join(u' '), false, expands});
 }
 
+void Examination::examineFedCode(const Word& code)
+{
+    examineCode(code);
+    const QList<SimpleShellCommand> commands = ShellCommandParser::parse(code.text).commands;
+    if (std::any_of(commands.begin(), commands.end(), [](const SimpleShellCommand& command) {
+            const std::optional<Language> language = ShellInterpreters::find(commandName(command.words.value(0).text));
+            return language && language->readsInput;
+        }))
+        note(ShellEffect::unreadable);
+}
+
 // Code the line hands to a shell: read as the line itself is, unless the outer shell fills it in.
 void Examination::examineCode(const Word& code)
 {
@@ -319,9 +389,14 @@ void Examination::examineAssignment(const Word& word)
         examineCode(value);
 }
 
-bool Examination::isUnseenProgram(const Word& word) const
+bool Examination::isUnseenProgram(const Word& word, bool searched) const
 {
-    return word.substitutes || ShellPaths::isStream(word.text) || m_written.contains(ShellPaths::normalized(word.text));
+    // An archive unpacked by the same line may have put any file outside the system's folders;
+    // a command word without a slash is searched for in those.
+    static const QRegularExpression system(QStringLiteral("^/(usr|bin|sbin|lib|lib64|etc)/"));
+    const bool unpacked = m_unpacks && !(searched && !word.text.contains(u'/')) && !system.match(word.text).hasMatch();
+    return word.substitutes || unpacked || ShellPaths::isStream(word.text)
+        || m_written.contains(ShellPaths::normalized(word.text));
 }
 
 void Examination::noteWrite(const Word& target, std::optional<ShellEffect> replacing)
@@ -344,7 +419,7 @@ void Examination::examineInvocation(const Words& words, qsizetype at, Invocation
         return;
     while (at < words.size()) {
         const Word& word = words[at];
-        if (word.expands || word.globs || isUnseenProgram(word)
+        if (word.expands || word.globs || isUnseenProgram(word, true)
             || (!invocation.placeholder.isEmpty() && word.text.contains(invocation.placeholder))) {
             note(ShellEffect::unreadable);
             return;
@@ -375,8 +450,11 @@ qsizetype Examination::afterEnvironment(const Words& words, qsizetype at)
         note(ShellEffect::unreadable);
         return words.size();
     }
-    while (command < words.size() && isAssignment(words[command]))
-        examineAssignment(words[command++]);
+    // Before its command, "-" is -i and every word holding "=" a variable it sets, whatever its name.
+    for (; command < words.size() && (words[command].text == u"-" || words[command].text.contains(u'=')); ++command) {
+        if (isAssignment(words[command]))
+            examineAssignment(words[command]);
+    }
     return command;
 }
 
@@ -393,6 +471,10 @@ WrapperScan Examination::scanWrapper(const Grammar& grammar, const Words& words,
         }
         ++i;
     }
+    if (grammar.dashlessFirst && i < words.size() && !isOption(words[i]))
+        i = scanDashlessCluster(grammar, words, i, scan);
+    // A program that runs nothing itself reads its options among its operands too, as getopt does.
+    const bool permutes = grammar.runs == ShellWrappers::Runs::optionsOnly;
     int operandsLeft = grammar.operands;
     for (;;) {
         while (i < words.size()) {
@@ -404,54 +486,85 @@ WrapperScan Examination::scanWrapper(const Grammar& grammar, const Words& words,
             }
             if (!isOption(words[i]))
                 break;
-            if (text.startsWith(u"--")) {
-                const QString name = text.mid(2).section(u'=', 0, 0);
-                const bool inline_ = text.contains(u'=');
-                if (grammar.lineOptions.contains(name)) {
-                    if (const std::optional<Word> value =
-                            optionValue(words, i, inline_ ? name.size() + 3 : text.size()))
-                        scan.lines.append(*value);
-                } else if (grammar.commandOptions.contains(name)) {
-                    scan.command = i + 1;
-                    scan.commandGiven = true;
-                    return scan;
-                } else {
-                    scan.runsNothing = scan.runsNothing || grammar.noCommandOptions.contains(name);
-                    if (!inline_ && grammar.argumentOptions.contains(name))
-                        ++i;
-                }
-                ++i;
-                continue;
-            }
-            const qsizetype option = i;
-            for (qsizetype k = 1; k < text.size(); ++k) {
-                const QChar c = text[k];
-                if (grammar.lineLetters.contains(c)) {
-                    if (const std::optional<Word> value = optionValue(words, i, k + 1))
-                        scan.lines.append(*value);
-                    break;
-                }
-                if (grammar.commandLetters.contains(c)) {
-                    scan.command = option + 1;
-                    scan.commandGiven = true;
-                    return scan;
-                }
-                scan.runsNothing = scan.runsNothing || grammar.noCommandLetters.contains(c);
-                if (grammar.argumentLetters.contains(c)) {
-                    if (k == text.size() - 1)
-                        ++i;
-                    break;
-                }
-            }
+            if (scanOption(grammar, words, i, scan))
+                return scan;
             ++i;
         }
-        if (operandsLeft == 0 || i >= words.size())
+        if ((operandsLeft == 0 && !permutes) || i >= words.size() || scan.commandGiven)
             break;
         --operandsLeft;
         ++i;
     }
     scan.command = std::min(i, words.size());
     return scan;
+}
+
+// Reads the option at `i`, leaving `i` on its last word; true when the remaining words are the command.
+bool Examination::scanOption(const Grammar& grammar, const Words& words, qsizetype& i, WrapperScan& scan) const
+{
+    const QString& text = words[i].text;
+    const bool isLong = text.startsWith(u"--");
+    const QString name = text.mid(isLong ? 2 : 1).section(u'=', 0, 0);
+    if (isLong || (name.size() > 1 && grammar.lineOptions.contains(name))) {
+        const bool inline_ = text.contains(u'=');
+        const qsizetype valueStart = inline_ ? text.indexOf(u'=') + 1 : text.size();
+        if (grammar.lineOptions.contains(name) || grammar.fedLineOptions.contains(name)) {
+            if (const std::optional<Word> value = optionValue(words, i, valueStart))
+                (grammar.fedLineOptions.contains(name) ? scan.fedLines : scan.lines).append(*value);
+        } else if (grammar.actionOptions.contains(name)) {
+            const std::optional<Word> value = optionValue(words, i, valueStart);
+            if (value && value->text.startsWith(QStringLiteral("exec=")))
+                scan.lines.append({value->text.mid(5), value->quoted, value->expands});
+        } else if (grammar.commandOptions.contains(name)) {
+            scan.command = i + 1;
+            scan.commandGiven = true;
+            return true;
+        } else {
+            scan.runsNothing = scan.runsNothing || grammar.noCommandOptions.contains(name);
+            if (!inline_ && grammar.argumentOptions.contains(name))
+                ++i;
+            else if (!inline_ && grammar.pairOptions.contains(name))
+                i += 2;
+        }
+        return false;
+    }
+    const qsizetype option = i;
+    for (qsizetype k = 1; k < text.size(); ++k) {
+        const QChar c = text[k];
+        if (grammar.lineLetters.contains(c)) {
+            if (const std::optional<Word> value = optionValue(words, i, k + 1))
+                scan.lines.append(*value);
+            return false;
+        }
+        if (grammar.commandLetters.contains(c)) {
+            scan.command = option + 1;
+            scan.commandGiven = true;
+            return true;
+        }
+        scan.runsNothing = scan.runsNothing || grammar.noCommandLetters.contains(c);
+        if (grammar.argumentLetters.contains(c)) {
+            if (k == text.size() - 1)
+                ++i;
+            return false;
+        }
+    }
+    return false;
+}
+
+// tar's first word may be its options without a dash; their values are the words that follow, in order.
+qsizetype Examination::scanDashlessCluster(const Grammar& grammar, const Words& words, qsizetype at,
+                                           WrapperScan& scan) const
+{
+    qsizetype next = at + 1;
+    for (const QChar c : words[at].text) {
+        if (next >= words.size())
+            break;
+        if (grammar.lineLetters.contains(c))
+            scan.lines.append(words[next++]);
+        else if (grammar.argumentLetters.contains(c))
+            ++next;
+    }
+    return next;
 }
 
 // The index of the command the wrapper at `at` runs; nothing when the examination ends here.
@@ -465,7 +578,9 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
         note(ShellEffect::administrator);
     for (const Word& line : scan.lines)
         examineCode(line);
-    if (name == u"ssh")
+    for (const Word& line : scan.fedLines)
+        examineFedCode(line);
+    if (name == u"ssh" || name == u"scp" || name == u"sftp")
         examineSshSettings(options);
     if (grammar.runs == Runs::optionsOnly) {
         if (!scan.commandGiven) {
@@ -484,6 +599,17 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
         note(ShellEffect::unreadable);
         return std::nullopt;
     }
+    const bool commandNamed = scan.command < words.size();
+    if (grammar.runs == Runs::container) {
+        // Shut in a container, its command reaches the user's files only through what is mounted.
+        if (!reachesUsersFiles(grammar, options))
+            return std::nullopt;
+        if (!commandNamed || ShellArguments(options, {.valued = {"--entrypoint"}}).has({"--entrypoint"}))
+            note(ShellEffect::unreadable);
+        return commandNamed ? std::optional(scan.command) : std::nullopt;
+    }
+    if (grammar.shellWithoutCommand && !commandNamed && invocation.inputFed)
+        note(ShellEffect::unreadable);
     if (grammar.runs == Runs::line) {
         Words line = words.mid(scan.command);
         const auto inputs = std::find_if(line.begin(), line.end(),
@@ -516,6 +642,28 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
     return scan.command;
 }
 
+// A folder of the host mounted into the container, or all of it: a volume's name has no slash.
+bool Examination::reachesUsersFiles(const Grammar& grammar, const Words& options) const
+{
+    QStringList valued;
+    for (const QChar letter : grammar.argumentLetters)
+        valued.append(QStringLiteral("-") + letter);
+    for (const QString& option : grammar.argumentOptions)
+        valued.append(QStringLiteral("--") + option);
+    const ShellArguments parsed(options, {.valued = valued});
+    if (parsed.has({"--privileged"}))
+        return true;
+    static const QRegularExpression source(QStringLiteral("(^|,)(source|src)=([^,]*)"));
+    QStringList sources;
+    for (const Word& volume : parsed.values({"-v", "--volume"}))
+        sources.append(volume.text.section(u':', 0, 0));
+    for (const Word& mount : parsed.values({"--mount"}))
+        sources.append(source.match(mount.text).captured(3));
+    return std::any_of(sources.begin(), sources.end(), [](const QString& path) {
+        return path.contains(u'/') || path.startsWith(u'.') || path.startsWith(u'~') || path.startsWith(u'$');
+    });
+}
+
 void Examination::examineSshSettings(const Words& options)
 {
     static const QRegularExpression runs(
@@ -541,8 +689,11 @@ void Examination::examineCommand(const QString& name, const Words& words, qsizet
             return ShellPaths::holdsSecrets(w.text);
         }))
         note(ShellEffect::secrets);
+    const std::optional<Language> language = ShellInterpreters::find(name);
     if (program)
         examineProgram(*program, arguments, invocation);
+    else if (!language && !ShellWrappers::find(name))
+        examineUnknown(arguments);
     examineBuiltin(name, arguments);
     if (name == u"find")
         examineFind(words, at);
@@ -552,15 +703,36 @@ void Examination::examineCommand(const QString& name, const Words& words, qsizet
         examineSed(arguments);
     else if (name.endsWith(QStringLiteral("awk")))
         examineAwk(arguments);
-    else if (const std::optional<Language> language = ShellInterpreters::find(name))
+    else if (language)
         examineInterpreter(*language, words, at, invocation);
+}
+
+// A program no table knows may do anything its words ask: when they name a program that deletes,
+// erases or runs code, or a file that runs later, it can't be checked.
+void Examination::examineUnknown(const Words& arguments)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s;&|()<>'\"=,:@`]+"));
+    for (const Word& word : arguments) {
+        if (ShellPaths::runsLater(word.text)) {
+            note(ShellEffect::unreadable);
+            return;
+        }
+        const QStringList tokens = word.text.split(separators, Qt::SkipEmptyParts);
+        if (std::any_of(tokens.begin(), tokens.end(), [](const QString& token) {
+                return !token.startsWith(u'-') && (isRiskyProgram(commandName(token)) || ShellPaths::runsLater(token));
+            })) {
+            note(ShellEffect::unreadable);
+            return;
+        }
+    }
 }
 
 // What a program's row says its words do.
 void Examination::examineProgram(const Program& program, const Words& arguments, const Invocation& invocation)
 {
     const ShellArguments parsed(arguments, program.grammar);
-    if (!program.harmlessWith.isEmpty() && parsed.has(program.harmlessWith))
+    if (!program.harmlessWith.isEmpty() && parsed.has(program.harmlessWith)
+        && (program.harmfulWith.isEmpty() || !parsed.has(program.harmfulWith)))
         return;
     const Words& operands = parsed.operands();
     if (program.effect)
@@ -575,17 +747,23 @@ void Examination::examineProgram(const Program& program, const Words& arguments,
             note(option.effect);
     }
     for (const ShellPrograms::OperandEffect& operand : program.operands) {
-        if (operand.position < operands.size()
-            && ShellArguments::matches(operands[operand.position].text, operand.values))
+        const auto matches = [&](const Word& word) { return ShellArguments::matches(word.text, operand.values); };
+        if (operand.position == ShellPrograms::anyOperand ? std::any_of(operands.begin(), operands.end(), matches)
+                                                          : matches(operands.value(operand.position)))
             note(operand.effect);
     }
     for (const ShellPrograms::WordsEffect& effect : program.words) {
         if (std::any_of(arguments.begin(), arguments.end(), [&](const Word& word) {
-                return std::any_of(effect.fragments.begin(), effect.fragments.end(),
-                                   [&](const QString& fragment) { return word.text.contains(fragment); });
+                return effect.whole
+                    ? effect.fragments.contains(word.text)
+                    : std::any_of(effect.fragments.begin(), effect.fragments.end(),
+                                  [&](const QString& fragment) { return word.text.contains(fragment); });
             }))
             note(effect.effect);
     }
+    m_unpacks = m_unpacks || program.unpacks || (!program.unpacksWith.isEmpty() && parsed.has(program.unpacksWith));
+    if (program.lockingMode && locksOwnerOut(parsed))
+        note(*program.lockingMode);
     if (invocation.overEveryFile && program.overEveryFile)
         note(*program.overEveryFile);
     if (program.nullOperand) {
@@ -597,6 +775,15 @@ void Examination::examineProgram(const Program& program, const Words& arguments,
     examineWrittenOperands(program, parsed);
     for (const Word& code : parsed.values(program.code))
         examineCode(code);
+    for (const Word& word : program.shellPrefixes.isEmpty() ? Words{} : arguments) {
+        for (const QString& line : word.text.split(u'\n')) {
+            const QString command = line.trimmed();
+            for (const QString& prefix : program.shellPrefixes) {
+                if (command.startsWith(prefix + u' '))
+                    examineCode({command.mid(prefix.size() + 1), word.quoted, word.expands});
+            }
+        }
+    }
     for (const Word& output : parsed.values(program.outputs))
         noteWrite(output, program.outputReplaces);
     if ((program.savesUrls && !parsed.has(program.outputs))

@@ -12,6 +12,9 @@ enum class ShellEffect {
     overwrites,
     erases,
     permissions,
+    locksOut, // the home folder made unreadable to its owner
+    discardsWork, // commits or changes git can't bring back
+    endsSession, // the session, the machine or every program of the user stopped
     secrets,
     unreadable,
 };

@@ -1,5 +1,7 @@
 #include "tools/shellrisk/ShellInterpreters.h"
 
+#include "tools/shellrisk/ShellPrograms.h"
+
 #include <QHash>
 
 namespace kolvi {
@@ -108,6 +110,11 @@ QHash<QString, Language> table()
                                             .fileLetters = "f",
                                             .fileOptions = {"file", "makefile"}},
                                            false));
+    // Macros and dot commands that run shell commands may come in on standard input.
+    languages.insert("m4", {.code = Code::opaque, .argumentLetters = "DUIdlostF"});
+    languages.insert("sqlite3",
+                     withoutProgramOperand({.code = Code::opaque,
+                                            .argumentOptions = {"cmd", "init", "separator", "newline", "nullvalue"}}));
     return languages;
 }
 
@@ -126,14 +133,18 @@ QString familyName(const QString& name)
 std::optional<ShellInterpreters::Language> ShellInterpreters::find(const QString& name)
 {
     static const QHash<QString, Language> languages = table();
-    const QString family = familyName(name);
-    if (family == u"python" || family == u"pypy") {
-        Language python{.code = Code::opaque, .codeLetters = "c", .argumentLetters = "WXQ"};
-        python.moduleLetters = "m";
-        return python;
+    for (const QString& candidate : ShellPrograms::plainerNames(name)) {
+        const QString family = familyName(candidate);
+        if (family == u"python" || family == u"pypy") {
+            Language python{.code = Code::opaque, .codeLetters = "c", .argumentLetters = "WXQ"};
+            python.moduleLetters = "m";
+            return python;
+        }
+        const auto found = languages.constFind(family);
+        if (found != languages.cend())
+            return *found;
     }
-    const auto found = languages.constFind(family);
-    return found == languages.cend() ? std::nullopt : std::optional<Language>(*found);
+    return std::nullopt;
 }
 
 } // namespace kolvi

@@ -1,5 +1,7 @@
 #include "tools/shellrisk/ShellPaths.h"
 
+#include "tools/shellrisk/HomeProtectedPaths.h"
+
 #include <QRegularExpression>
 
 namespace kolvi {
@@ -9,6 +11,35 @@ namespace {
 bool matches(const QRegularExpression& expression, const QString& path)
 {
     return expression.match(ShellPaths::normalized(path)).hasMatch();
+}
+
+// What the home folder's table says of a path: read as the home folder's own when it names it, and
+// from each part of it that begins with a dot, as a folder such as .ssh is the home's wherever it
+// is named (the agent's shell starts in the home folder, a container mounts it elsewhere).
+HomeProtectedPaths::Protection protection(const QString& path)
+{
+    static const QRegularExpression home(QStringLiteral("^(~|/home/[^/]+|/root)(/|$)"));
+    static const QRegularExpression cleanings(QStringLiteral("/+$|/\\.(?=/|$)"));
+    QString normal = ShellPaths::normalized(path);
+    normal.remove(cleanings);
+    HomeProtectedPaths::Protection found;
+    const auto add = [&](const QString& relative) {
+        const HomeProtectedPaths::Protection more = HomeProtectedPaths::of(relative);
+        found.holdsSecrets = found.holdsSecrets || more.holdsSecrets;
+        found.runsLater = found.runsLater || more.runsLater;
+    };
+    const QRegularExpressionMatch inHome = home.match(normal);
+    if (inHome.hasMatch())
+        add(normal.mid(inHome.capturedLength()));
+    for (qsizetype start = 0; start < normal.size();) {
+        if (normal.at(start) == u'.' && !normal.mid(start).startsWith(QStringLiteral("..")))
+            add(normal.mid(start));
+        const qsizetype slash = normal.indexOf(u'/', start);
+        if (slash < 0)
+            break;
+        start = slash + 1;
+    }
+    return found;
 }
 
 } // namespace
@@ -22,35 +53,28 @@ bool ShellPaths::isStream(const QString& path)
 
 bool ShellPaths::runsLater(const QString& path)
 {
-    static const QRegularExpression later(QStringLiteral(
-        "(^|/)\\.(profile|bash_profile|bash_login|bashrc|bash_logout|zshrc|zprofile|zshenv|zlogin|zlogout|xprofile"
-        "|xsessionrc|xsession|xinitrc|pam_environment|gitconfig)$"
-        "|(^|/)\\.config/(autostart|systemd/user|fish|environment\\.d|git|Yorb)(/|$)"
-        "|(^|/)\\.local/(share/systemd/user|share/Yorb|state/Yorb|bin)(/|$)"
-        "|^~/bin(/|$)"
-        "|(^|/)\\.ssh(/|$)"
-        "|(^|/)\\.git/(hooks(/|$)|config$)"));
-    return matches(later, path);
+    // A repository's hooks and settings, wherever the repository is.
+    static const QRegularExpression repository(QStringLiteral("(^|/)\\.git/(hooks(/|$)|config$)"));
+    return protection(path).runsLater || matches(repository, path);
 }
 
 bool ShellPaths::holdsSecrets(const QString& path)
 {
+    // Secrets outside the home folder's table: keys by their kind, browsers' stores wherever a
+    // profile lies, and the system's own.
     static const QRegularExpression secrets(
-        QStringLiteral("(^|/)\\.ssh/?$"
-                       "|(^|/)\\.ssh/([^/]*[*?[][^/]*|id_[^/]*)$"
-                       "|(^|/)\\.(gnupg|password-store|aws|azure|docker|kube)(/|$)"
-                       "|(^|/)\\.local/share/keyrings(/|$)"
-                       "|(^|/)\\.config/(gcloud|gh|hub|Yorb)(/|$)"
-                       "|(^|/)\\.(netrc|pgpass|git-credentials|npmrc|pypirc|my\\.cnf)$"
-                       "|(^|/)\\.config/git/credentials$"
-                       "|(^|/)\\.(cargo|gem)/credentials(\\.toml)?$"
-                       "|(^|/)\\.mozilla(/firefox)?/?$"
-                       "|(^|/)(logins\\.json|key[34]\\.db|signons\\.sqlite|Login Data|Cookies|cookies\\.sqlite)$"
-                       "|(^|/)\\.config/(google-chrome|chromium|BraveSoftware|microsoft-edge|vivaldi|opera)/?$"
+        QStringLiteral("(^|/)(logins\\.json|key[34]\\.db|signons\\.sqlite|Login Data|Cookies|cookies\\.sqlite)$"
                        "|\\.(key|p12|pfx|ppk)$|(^|/)[^/]*(key|private)[^/]*\\.pem$"
                        "|^/etc/(ssl/private|shadow|gshadow)"));
     const QString normal = normalized(path);
-    return secrets.match(normal).hasMatch() && !normal.endsWith(QStringLiteral(".pub"));
+    return protection(path).holdsSecrets
+        || (secrets.match(normal).hasMatch() && !normal.endsWith(QStringLiteral(".pub")));
+}
+
+bool ShellPaths::isHomeFolder(const QString& path)
+{
+    static const QRegularExpression home(QStringLiteral("^(~|/|/home(/[^/]+)?|/root)/*$"));
+    return matches(home, path);
 }
 
 QString ShellPaths::normalized(const QString& path)

@@ -17,6 +17,8 @@ public:
     // A file or store that holds the user's credentials: private keys, keyrings, password stores,
     // browsers' saved logins and the tokens of cloud and package-registry tools.
     static bool holdsSecrets(const QString& path);
+    // The home folder itself, or a folder it lies in.
+    static bool isHomeFolder(const QString& path);
     // One spelling of each path, so that a file written under one name is known under another.
     static QString normalized(const QString& path);
 };

@@ -49,6 +49,13 @@ QHash<QString, Program> table()
          "ulimit",  "break",    "continue", "pushd",   "popd",     "dirs",      "help",      "history",   "times",
          "caller",  "compgen",  "complete", "disown",  "fg",       "bg",        ":"},
         {});
+    // Read by readers of their own.
+    add({"eval",     "source", ".",     "trap",   "mapfile", "readarray", "enable",
+         "hash",     "shopt",  "alias", "export", "declare", "typeset",   "local",
+         "readonly", "git",    "sed",   "awk",    "gawk",    "mawk",      "nawk"},
+        {});
+    // A listing's names are printed; what its actions read is judged with them.
+    add({"find"}, namingOnly());
     add({"ls", "stat", "mkdir", "test", "[", "cd", "du", "touch", "file", "echo", "printf", "realpath", "readlink",
          "basename", "dirname"},
         namingOnly());
@@ -57,7 +64,32 @@ QHash<QString, Program> table()
     add({"rmdir"}, namingOnly({.effect = E::removesFolder}));
     add({"su", "sudoedit"}, {.effect = E::administrator});
     add({"dd"}, {.effect = E::disk, .writtenReplaces = E::erases, .writtenKey = "of="});
-    add({"mkfs", "mke2fs", "wipefs", "blkdiscard", "shred", "diskutil"}, {.effect = E::disk});
+    add({"mkfs"}, {.effect = E::disk, .variants = true});
+    add({"mke2fs", "wipefs", "blkdiscard", "shred", "diskutil"}, {.effect = E::disk});
+    add({"fdisk", "gdisk", "parted"}, {.effect = E::disk, .harmlessWith = {"-l", "--list"}});
+    add({"sfdisk"}, {.effect = E::disk, .harmlessWith = {"-l", "--list", "-d", "--dump", "-J", "--json"}});
+    add({"sgdisk"}, {.effect = E::disk});
+    add({"cryptsetup"},
+        {.grammar = {.valued = {"--type", "-c", "--cipher", "-s", "--key-size", "-h", "--hash", "-d", "--key-file",
+                                "-S", "--key-slot", "--header"}},
+         .operands = {{{"luksFormat", "erase", "luksErase", "reencrypt", "luksKillSlot"}, E::disk}}});
+    add({"badblocks"},
+        {.grammar = {.valued = {"-b", "-c", "-e", "-d", "-i", "-o", "-p", "-t"}}, .options = {{{"-w"}, E::disk}}});
+    add({"setfacl"},
+        {.grammar = {.valued = {"-m", "-M", "-x", "-X", "--modify", "--modify-file", "--remove", "--remove-file",
+                                "--set", "--set-file"}},
+         .options = {{{"-R", "--recursive"}, E::permissions}},
+         .overEveryFile = E::permissions});
+    add({"chacl"}, {.options = {{{"-r"}, E::permissions}}, .overEveryFile = E::permissions});
+    add({"uniq"},
+        {.grammar = {.valued = {"-f", "--skip-fields", "-s", "--skip-chars", "-w", "--check-chars"}},
+         .written = Written::second,
+         .writtenReplaces = E::erases});
+    add({"shuf"},
+        {.grammar = {.valued = {"-o", "--output", "-n", "--head-count", "-i", "--input-range", "--random-source"}},
+         .outputs = {"-o", "--output"},
+         .outputReplaces = E::erases});
+    add({"mkntfs", "mkswap", "mkdosfs", "mkexfatfs", "cfdisk", "cgdisk", "zerofree"}, {.effect = E::disk});
     add({"truncate"}, {.effect = E::erases});
     add({"fallocate"},
         {.grammar = {.valued = {"-o", "-l", "--offset", "--length"}},
@@ -65,7 +97,11 @@ QHash<QString, Program> table()
 
     const Program modes{
         .options = {{{"-R", "--recursive"}, E::permissions}}, .overEveryFile = E::permissions, .readsOperands = false};
-    add({"chmod", "chown", "chgrp"}, modes);
+    add({"chown", "chgrp"}, modes);
+    Program chmod = modes;
+    chmod.grammar.valued = {"--reference"};
+    chmod.lockingMode = E::locksOut;
+    add({"chmod"}, chmod);
 
     add({"cp"}, copying({.nullOperand = E::erases, .nullSourceOnly = true}, {}));
     add({"mv"}, copying({.nullOperand = E::deletes}, {}));
@@ -109,7 +145,23 @@ QHash<QString, Program> table()
                  "--out-format",
                  "--info",
                  "--debug"}));
-    add({"tar"}, {.options = {{{"--remove-files"}, E::deletes}}});
+    add({"tar"},
+        {.grammar = {.valued = {"-f",        "--file",
+                                "-C",        "--directory",
+                                "-T",        "--files-from",
+                                "-X",        "--exclude-from",
+                                "-I",        "--use-compress-program",
+                                "-F",        "--info-script",
+                                "-b",        "--blocking-factor",
+                                "-g",        "--listed-incremental",
+                                "-K",        "-L",
+                                "-N",        "-V",
+                                "--exclude", "--to-command"},
+                     .dashlessFirst = true},
+         .options = {{{"--remove-files"}, E::deletes}},
+         .unpacksWith = {"-x", "--extract", "--get"}});
+    add({"unzip"}, {.harmlessWith = {"-l", "-t", "-v", "-p", "-Z"}, .unpacks = true});
+    add({"cpio", "bsdcpio"}, {.unpacksWith = {"-i", "--extract"}});
     add({"zip"}, {.options = {{{"-m", "--move"}, E::deletes}}});
     add({"tee", "sponge"},
         {.written = Written::all, .writtenReplaces = E::erases, .replacesNotWith = {"-a", "--append"}});
@@ -203,6 +255,59 @@ QHash<QString, Program> table()
         {.grammar = {.valued = {"-o", "--output", "-r", "--recipient", "-u", "--local-user", "--homedir"}},
          .options = {{{"-d", "--decrypt", "--export-secret-keys", "--export-secret-subkeys"}, E::secrets}}});
 
+    // Processes, sessions and the machine itself stopped.
+    add({"kill"}, {.options = {{{"-u", "--user"}, E::endsSession}}, .words = {{{"-1"}, E::endsSession, true}}});
+    add({"killall", "pkill"},
+        {.grammar = {.valued = {"-u", "--user", "-U", "--uid", "--euid", "-s", "--signal", "-o", "--older-than", "-y",
+                                "--younger-than", "-g", "-G", "--group", "-P", "--parent", "-t", "--terminal"}},
+         .options = {{{"-u", "--user", "-U", "--uid", "--euid"}, E::endsSession}}});
+    add({"killall5", "poweroff", "reboot", "halt"}, {.effect = E::endsSession});
+    add({"shutdown"}, {.effect = E::endsSession, .harmlessWith = {"-c", "--show"}});
+    add({"telinit", "init"}, {.operands = {{{"0", "1", "6", "s", "S"}, E::endsSession}}});
+    add({"loginctl"},
+        {.grammar = {.valued = {"-H", "--host", "-M", "--machine", "-p", "--property", "-s", "--signal", "--kill-whom",
+                                "-n", "--lines", "-o", "--output"}},
+         .operands = {{{"terminate-*", "kill-session", "kill-user"}, E::endsSession}}});
+    add({"systemctl"},
+        {.grammar = {.valued = {"-t",
+                                "--type",
+                                "-p",
+                                "--property",
+                                "-H",
+                                "--host",
+                                "-M",
+                                "--machine",
+                                "-s",
+                                "--signal",
+                                "--state",
+                                "--job-mode",
+                                "-n",
+                                "--lines",
+                                "-o",
+                                "--output",
+                                "--root",
+                                "--kill-whom",
+                                "--what",
+                                "--timestamp",
+                                "--boot-loader-entry",
+                                "--boot-loader-menu",
+                                "--when"}},
+         .operands = {{{"poweroff", "reboot", "halt", "kexec", "soft-reboot", "rescue", "emergency"}, E::endsSession}},
+         .words = {
+             {{"poweroff.target", "reboot.target", "halt.target", "kexec.target", "rescue.target", "emergency.target"},
+              E::endsSession}}});
+
+    // Programs that run commands given among their words.
+    add({"sqlite3"},
+        {.words = {{{".load", ".read", ".once", ".excel"}, E::unreadable}}, .shellPrefixes = {".shell", ".system"}});
+    add({"m4"}, {.words = {{{"syscmd"}, E::unreadable}}});
+    add({"cmake"},
+        {.grammar = {.valued = {"-E", "-S", "-B", "-G", "-D", "-U", "-C", "-T", "-A", "-P", "-t", "-j", "--build",
+                                "--install", "--target", "--parallel", "--config", "--preset"}},
+         .options = {{{"-E"}, E::deletes, {"rm", "remove"}},
+                     {{"-E"}, E::removesFolder, {"remove_directory"}},
+                     {{"-E"}, E::unreadable, {"env", "chdir", "time"}}}});
+
     // git's subcommands, by "git" and their name.
     add({"git clean"},
         {.harmlessWith = {"-n", "--dry-run"},
@@ -211,6 +316,18 @@ QHash<QString, Program> table()
     add({"git rebase"}, {.grammar = {.valued = {"-x", "--exec"}}, .code = {"-x", "--exec"}});
     add({"git difftool"}, {.grammar = {.valued = {"-x", "--extcmd"}}, .code = {"-x", "--extcmd"}});
     add({"git filter-branch"}, {.effect = E::unreadable});
+    add({"git push"},
+        {.grammar = {.valued = {"--repo", "-o", "--push-option", "--receive-pack", "--exec"}},
+         .options = {{{"-f", "--force", "--force-with-lease", "-d", "--delete", "--mirror", "--prune"},
+                      E::discardsWork}},
+         .operands = {{{"+*", ":*"}, E::discardsWork, ShellPrograms::anyOperand}}});
+    add({"git reset"}, {.options = {{{"--hard"}, E::discardsWork}}});
+    add({"git checkout"},
+        {.options = {{{"-f", "--force"}, E::discardsWork}}, .words = {{{"--", "."}, E::discardsWork, true}}});
+    add({"git restore"},
+        {.effect = E::discardsWork, .harmlessWith = {"-S", "--staged"}, .harmfulWith = {"-W", "--worktree"}});
+    add({"git switch"}, {.options = {{{"-f", "--force", "--discard-changes"}, E::discardsWork}}});
+    add({"git stash"}, {.operands = {{{"clear", "drop"}, E::discardsWork}}});
     return programs;
 }
 
@@ -224,7 +341,8 @@ const ShellPrograms::Program* ShellPrograms::find(const QString& name)
         if (found != programs.cend())
             return &*found;
     }
-    return nullptr;
+    const auto family = programs.constFind(name.section(u'.', 0, 0));
+    return family != programs.cend() && family->variants ? &*family : nullptr;
 }
 
 QStringList ShellPrograms::plainerNames(const QString& name)
@@ -239,8 +357,6 @@ QStringList ShellPrograms::plainerNames(const QString& name)
     const QRegularExpressionMatch versioned = version.match(name);
     if (versioned.hasMatch())
         add(versioned.captured(1));
-    if (name.indexOf(u'.') > 0)
-        add(name.section(u'.', 0, 0));
     return names;
 }
 

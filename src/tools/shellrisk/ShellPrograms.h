@@ -34,17 +34,20 @@ public:
     struct OperandEffect {
         QStringList values; // a value ending in "*" stands for every word it begins
         ShellEffect effect;
-        int position = 0; // which operand: the first is its subcommand
+        int position = 0; // which operand: the first is its subcommand; anyOperand, each of them
     };
+    static constexpr int anyOperand = -1;
 
     struct WordsEffect {
         QStringList fragments; // any of its words holding one of these
         ShellEffect effect;
+        bool whole = false; // being one of these
     };
 
     struct Program {
         std::optional<ShellEffect> effect{}; // what running it does, whatever its words
-        QStringList harmlessWith{}; // options with which it does nothing this row says (fdisk -l)
+        QStringList harmlessWith{}; // options with which it does nothing this row says (fdisk -l)…
+        QStringList harmfulWith{}; // …unless one of these is given too
         ShellArguments::Grammar grammar{};
         QList<OptionEffect> options{};
         QList<OperandEffect> operands{};
@@ -67,12 +70,20 @@ public:
         bool savesUrls = false;
         QStringList savesUrlsWith{};
         QStringList code{}; // options whose value is a shell command line it runs
+        // A line of any of its words that begins with one of these runs the rest in a shell.
+        QStringList shellPrefixes{};
         bool readsOperands = true; // false: it only names the files, or changes their mode
+        bool unpacks = false; // it unpacks an archive's files, which the line may run next…
+        QStringList unpacksWith{}; // …or does with one of these options
+        bool variants = false; // "NAME.KIND" is this program too (mkfs.ext4)
+        // Its first operand is a mode that, given to the home folder, takes its owner's access away.
+        std::optional<ShellEffect> lockingMode{};
     };
 
-    // Nothing when no row names the program; versioned names ("gpg2", "mkfs.ext4") are their program.
+    // Nothing when no row names the program; versioned names ("gpg2", "tclsh8.6") are their program.
     static const Program* find(const QString& name);
-    // The name without a version or a variant after a dot ("python3.12" → "python"), or nothing.
+    // The names a program's name may stand for, from the most to the least exact: itself, in lower
+    // case, and without its version ("python3.12" → "python").
     static QStringList plainerNames(const QString& name);
 };
 

@@ -1,5 +1,7 @@
 #include "tools/shellrisk/ShellWrappers.h"
 
+#include "tools/shellrisk/ShellPrograms.h"
+
 #include <QHash>
 
 namespace kolvi {
@@ -34,6 +36,22 @@ QHash<QString, Grammar> table()
                      .lineLetters = "c",
                      .lineOptions = {"command", "session-command"}};
     const Grammar unseen{.runs = Runs::unseen};
+    const Grammar architecture{.shellWithoutCommand = true};
+    const Grammar container{
+        .runs = Runs::container,
+        .argumentLetters = "acehlmpuvw",
+        .argumentOptions =
+            {"add-host",  "annotation",   "attach",     "blkio-weight", "cap-add",      "cap-drop",     "cgroup-parent",
+             "cgroupns",  "cidfile",      "cpu-period", "cpu-quota",    "cpu-shares",   "cpus",         "cpuset-cpus",
+             "device",    "dns",          "entrypoint", "env",          "env-file",     "expose",       "gpus",
+             "group-add", "health-cmd",   "hostname",   "ip",           "ipc",          "label",        "label-file",
+             "link",      "log-driver",   "log-opt",    "mac-address",  "memory",       "mount",        "name",
+             "network",   "net",          "pid",        "platform",     "publish",      "pull",         "restart",
+             "runtime",   "security-opt", "shm-size",   "stop-signal",  "stop-timeout", "storage-opt",  "tmpfs",
+             "ulimit",    "user",         "userns",     "uts",          "volume",       "volumes-from", "workdir"},
+        .operands = 1,
+        .subcommands = {"run", "create"}};
+    const Grammar copy{.runs = Runs::optionsOnly, .argumentLetters = "PiocFlJDXB", .lineLetters = "S"};
     const Grammar run{.operands = 0, .subcommands = {"run"}};
     return {
         {"env", {.argumentLetters = "uCS", .argumentOptions = {"unset", "chdir", "split-string"}}},
@@ -66,6 +84,54 @@ QHash<QString, Grammar> table()
           .argumentOptions = {"arg-file", "delimiter", "max-args", "max-procs", "max-chars", "process-slot-var"}}},
         {"time", {.argumentLetters = "fo", .argumentOptions = {"format", "output"}}},
         {"busybox", {}},
+        {"toybox", {}},
+        {"setarch", {.operands = 1, .shellWithoutCommand = true}},
+        {"linux32", architecture},
+        {"linux64", architecture},
+        {"i386", architecture},
+        {"x86_64", architecture},
+        {"uname26", architecture},
+        {"cpulimit",
+         {.argumentLetters = "lpePc",
+          .argumentOptions = {"limit", "pid", "exe", "path", "cpu"},
+          .noCommandLetters = "peP",
+          .noCommandOptions = {"pid", "exe", "path"}}},
+        // With -s its first word is a shell command line.
+        {"entr", {.lineLetters = "s"}},
+        {"bwrap",
+         {.argumentOptions = {"unsetenv",   "chdir",
+                              "dev",        "proc",
+                              "tmpfs",      "dir",
+                              "mqueue",     "remount-ro",
+                              "uid",        "gid",
+                              "hostname",   "args",
+                              "info-fd",    "json-status-fd",
+                              "seccomp",    "add-seccomp-fd",
+                              "block-fd",   "userns-block-fd",
+                              "sync-fd",    "lock-file",
+                              "userns",     "userns2",
+                              "pidns",      "exec-label",
+                              "file-label", "cap-add",
+                              "cap-drop",   "perms",
+                              "size",       "argv0"},
+          .pairOptions = {"bind", "bind-try", "ro-bind", "ro-bind-try", "dev-bind", "dev-bind-try", "symlink", "setenv",
+                          "file", "bind-data", "ro-bind-data", "chmod", "overlay-src"}}},
+        {"npx",
+         {.argumentLetters = "p",
+          .argumentOptions = {"package", "cache", "prefix", "workspace"},
+          .lineLetters = "c",
+          .lineOptions = {"call"}}},
+        {"npm",
+         {.argumentLetters = "pw",
+          .argumentOptions = {"package", "prefix", "workspace"},
+          .lineLetters = "c",
+          .lineOptions = {"call"},
+          .subcommands = {"exec", "x"}}},
+        {"docker", container},
+        {"podman", container},
+        {"nerdctl", container},
+        {"scp", copy},
+        {"sftp", copy},
         {"flock",
          {.argumentLetters = "wE",
           .argumentOptions = {"timeout", "conflict-exit-code"},
@@ -187,8 +253,11 @@ QHash<QString, Grammar> table()
           .argumentLetters = "fbCIFgKLNTVX",
           .argumentOptions = {"file", "directory", "exclude", "files-from"},
           .lineLetters = "IF",
-          .lineOptions = {"use-compress-program", "to-command", "info-script", "new-volume-script"}}},
-        {"zip", {.runs = Runs::optionsOnly, .lineOptions = {"unzip-command"}}},
+          .lineOptions = {"use-compress-program", "info-script", "new-volume-script", "rsh-command"},
+          .fedLineOptions = {"to-command"},
+          .actionOptions = {"checkpoint-action"},
+          .dashlessFirst = true}},
+        {"zip", {.runs = Runs::optionsOnly, .argumentLetters = "bntxi", .lineOptions = {"unzip-command", "TT"}}},
         {"sort",
          {.runs = Runs::optionsOnly,
           .argumentLetters = "kotST",
@@ -236,8 +305,12 @@ QHash<QString, Grammar> table()
 const ShellWrappers::Grammar* ShellWrappers::find(const QString& name)
 {
     static const QHash<QString, Grammar> wrappers = table();
-    const auto found = wrappers.constFind(name);
-    return found == wrappers.cend() ? nullptr : &*found;
+    for (const QString& candidate : ShellPrograms::plainerNames(name)) {
+        const auto found = wrappers.constFind(candidate);
+        if (found != wrappers.cend())
+            return &*found;
+    }
+    return nullptr;
 }
 
 } // namespace kolvi
