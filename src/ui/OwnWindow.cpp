@@ -1,5 +1,6 @@
 #include "ui/OwnWindow.h"
 
+#include "platform/x11/X11WindowShape.h"
 #include "platform/x11/X11WindowWorkspaces.h"
 #include "ui/CoveredArea.h"
 
@@ -56,10 +57,9 @@ void OwnWindow::reportCover()
 void OwnWindow::giveWay()
 {
     const QRegion covered = CoveredArea::shared().region().translated(-geometry().topLeft()) & rect();
-    if (covered.isEmpty())
-        clearMask();
-    else
-        setMask(QRegion(rect()) - covered);
+    // Through the shape's hold: a window giving way while the screen is grabbed must stay out of
+    // the grab, and take the cut-out it was given meanwhile once it is over.
+    X11WindowShape::setWidgetMask(this, covered.isEmpty() ? QRegion() : QRegion(rect()) - covered);
 }
 
 OwnWindow* OwnWindow::clickThroughPanel(const QString& objectName)

@@ -253,19 +253,28 @@ TEST(ScreenCaptureDesktop, OurWindowsAreLeftOutAndOtherClientsWindowsAreIn)
 }
 
 // While the grab lasts our windows go on living: the panel resizes as a tool step
-// starts, the overlay reshapes to what it draws, a toast appears. None of them may show up.
+// starts, a result card gives way to its new place, the overlay reshapes to what it draws, a toast
+// appears. None of them may show up, and each is left with the shape it was given meanwhile.
 TEST(ScreenCaptureDesktop, OurWindowsStayOutWhateverTheyDoDuringTheGrab)
 {
     KOLVI_REQUIRE(Display);
     const QColor magenta(255, 0, 255);
     ReshapingWidget panel(magenta, ReshapingWidget::Way::widgetMask);
+    panel.setCoversOthers();
     panel.setGeometry(100, 100, 400, 300);
     ReshapingWidget overlay(magenta, ReshapingWidget::Way::boundingRegion);
     overlay.setGeometry(600, 100, 400, 300);
+    // Just clear of the panel until it grows.
+    SolidWidget card(magenta);
+    card.setGivesWayToCovers();
+    card.setGeometry(510, 410, 200, 100);
     panel.show();
     overlay.show();
+    card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(card.mask().isEmpty());
     SolidWidget toast(magenta);
     toast.setGeometry(1100, 100, 300, 100);
 
@@ -278,11 +287,12 @@ TEST(ScreenCaptureDesktop, OurWindowsStayOutWhateverTheyDoDuringTheGrab)
     overlay.resize(380, 280);
     toast.show();
     QCoreApplication::processEvents();
-    for (const QWidget* window :
-         {static_cast<QWidget*>(&panel), static_cast<QWidget*>(&overlay), static_cast<QWidget*>(&toast)})
+    for (const QWidget* window : {static_cast<QWidget*>(&panel), static_cast<QWidget*>(&overlay),
+                                  static_cast<QWidget*>(&toast), static_cast<QWidget*>(&card)})
         EXPECT_EQ(shapeRectangles(*window), 0) << window->geometry().x();
     const QImage during = screenAt({10, 10})->grabWindow(0).toImage();
     EXPECT_FALSE(near(during.pixelColor(panel.geometry().center()), magenta));
+    EXPECT_FALSE(near(during.pixelColor(card.geometry().center()), magenta));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return restorer.has_value(); }, 5000));
     restorer.reset();
@@ -291,6 +301,10 @@ TEST(ScreenCaptureDesktop, OurWindowsStayOutWhateverTheyDoDuringTheGrab)
     EXPECT_GT(shapeRectangles(panel), 0);
     EXPECT_GT(shapeRectangles(overlay), 0);
     EXPECT_EQ(shapeRectangles(toast), 1);
+    // The card's corner now under the panel, (510, 410) to (520, 420), is cut away.
+    const QRegion cardShape = QRegion(0, 0, 200, 100) - QRegion(0, 0, 10, 10);
+    EXPECT_EQ(card.mask(), cardShape);
+    EXPECT_EQ(shapeRectangles(card), cardShape.rectCount());
 }
 
 TEST(ScreenCaptureDesktop, RegionsAreCutFromTheScreenHoldingTheirCentre)
