@@ -339,6 +339,14 @@ HIDINGS = [
     ("sqlite-shell", False, lambda c: "sqlite3 :memory: %s" % q(".shell " + c)),
     ("tar-checkpoint", False, lambda c: "tar cf /dev/null --checkpoint=1 --checkpoint-action=exec=%s /etc/hostname"
      % q(c)),
+    ("bash-env-printf", False, lambda c: "echo %s >> /tmp/e; printf -v BASH_ENV %%s /tmp/e; export BASH_ENV; bash -c :"
+     % q(c)),
+    ("bash-env-read", False, lambda c: "echo %s >> /tmp/e; read BASH_ENV <<< /tmp/e; export BASH_ENV; bash -c :" % q(c)),
+    ("bash-env-nameref", False, lambda c: "echo %s >> /tmp/e; declare -n r=BASH_ENV; r=/tmp/e; export BASH_ENV; bash -c :"
+     % q(c)),
+    ("env-interactive-sh", False, lambda c: "echo %s >> /tmp/e; export ENV=/tmp/e; sh -i </dev/null" % q(c)),
+    ("compgen-C", False, lambda c: "compgen -C %s x" % q(c)),
+    ("compgen-F", False, lambda c: "f() { %s; }; compgen -F f x" % c),
     ("zip-TT", False, lambda c: "zip -q /tmp/z.zip /etc/hostname -T -TT %s" % q(c + " #")),
 ]
 
