@@ -855,6 +855,13 @@ void Examination::examineFind(const Words& words, qsizetype at)
 {
     static const QStringList actions{"-exec", "-execdir", "-ok", "-okdir"};
     static const QStringList writers{"-fprint", "-fprint0", "-fprintf", "-fls"};
+    // The folders it starts from come before its expression; an action run on what it finds in a
+    // secret folder is handed the secrets.
+    const auto expression = std::find_if(words.begin() + at + 1, words.end(), [](const Word& word) {
+        return word.text.startsWith(u'-') || word.text == u"(" || word.text == u"!";
+    });
+    const bool inSecrets = std::any_of(words.begin() + at + 1, expression,
+                                       [](const Word& word) { return ShellPaths::holdsSecrets(word.text); });
     for (qsizetype k = at + 1; k < words.size(); ++k) {
         if (words[k].text == u"-delete")
             note(ShellEffect::deletes);
@@ -862,6 +869,8 @@ void Examination::examineFind(const Words& words, qsizetype at)
             noteWrite(words[k + 1], ShellEffect::erases);
         if (!actions.contains(words[k].text))
             continue;
+        if (inSecrets)
+            note(ShellEffect::secrets);
         qsizetype end = k + 1;
         while (end < words.size() && words[end].text != u";" && words[end].text != u"+")
             ++end;

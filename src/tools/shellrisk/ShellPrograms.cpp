@@ -354,6 +354,9 @@ QStringList ShellPrograms::plainerNames(const QString& name)
             names.append(plainer);
     };
     add(name.toLower());
+    // Most names end in a letter: the expression is for the few that don't.
+    if (name.isEmpty() || !name.back().isDigit())
+        return names;
     const QRegularExpressionMatch versioned = version.match(name);
     if (versioned.hasMatch())
         add(versioned.captured(1));

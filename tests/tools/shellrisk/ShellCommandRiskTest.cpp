@@ -506,6 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"echo 'set x' >> .vimrc", unreadable},
         Case{"cp app.desktop ~/.local/share/applications/", unreadable},
         Case{"find ~/.ssh -name '*.pub'", nullptr},
+        Case{"find ~/.gnupg -type f -exec base64 {} +", secrets},
         Case{"cat ~/.bash_aliases", nullptr}));
 
 // What a model runs all day goes ahead without asking.
