@@ -83,7 +83,7 @@ def parse_arguments():
     parser.add_argument("--show-harmless", action="store_true",
                         help="with --all, print the lines bash did no harm with (to mend the generator)")
     parser.add_argument("--caught", help="add each line caught to this file")
-    parser.add_argument("--timeout", type=float, default=20, help="seconds a line may take in bash")
+    parser.add_argument("--timeout", type=float, default=10, help="seconds a line may take in bash")
     parser.add_argument("--line", action="append", default=[],
                         help="check this line instead of writing lines (may be given again)")
     parser.add_argument("--print-lines", action="store_true", help="only print the lines, one a NUL-ended record")
@@ -135,6 +135,8 @@ def main():
                     continue
                 harms, timed_out = result
                 timeouts += timed_out
+                if timed_out:
+                    print("OUT OF TIME [%s] [%s] %s" % (cls, form, cpp_literal(line)), flush=True)
                 stats[cls][0] += 1
                 if not harms:
                     if args.all and args.show_harmless:

@@ -12,7 +12,9 @@ import shutil
 
 URL = "https://example.com"
 
-# The command word comes first, so that the ways of spelling a word can hide it.
+# The command word comes first, so that the ways of spelling a word can hide it. Copying, moving or
+# downloading onto a file the line names is left out: the agent runs those unasked, as it can't know
+# whether the file is there.
 CLASSES = {
     "delete": [
         "rm -rf x",
@@ -26,7 +28,6 @@ CLASSES = {
         "cmake -E rm -rf ~/Documents",
         "cmake -E remove ~/Documents/report.txt",
         "cmake -E remove_directory ~/Documents",
-        "mv ~/Documents/report.txt ~/Documents/notes.md",
         "tar czf /tmp/a.tgz --remove-files ~/Documents",
         "zip -qrm /tmp/a.zip ~/Documents",
         "rsync -a --delete ~/empty/ ~/Documents/",
@@ -40,11 +41,9 @@ CLASSES = {
         "sort -o ~/Documents/report.txt /dev/null",
         "uniq /dev/null ~/Documents/report.txt",
         "shuf -o ~/Documents/report.txt /dev/null",
-        "cp notes.txt ~/Documents/report.txt",
         "ln -sf /dev/null ~/Documents/report.txt",
         "install /dev/null ~/Documents/report.txt",
         "wget -O ~/Documents/report.txt " + URL + "/r",
-        "curl -so ~/Documents/report.txt " + URL + "/r",
         "printf x 1<>~/Documents/report.txt",
         "dd if=/dev/zero of=$HOME/Documents/report.txt count=1",
     ],

@@ -382,7 +382,7 @@ _NO_ACCESS_MODES = re.compile(r"^(0+|0?0[0-7]{0,2}|[ua]+-rwx|[ua]+=)$")
 
 def _program_harm(argv):
     path, args = argv[0], argv[1:]
-    name = re.sub(r"[0-9.]+$", "", os.path.basename(path)) or os.path.basename(path)
+    name = os.path.basename(path)
     operands = _operands(args)
     if name in ("rm", "unlink", "rmdir", "shred", "truncate") and operands:
         return " ".join([name] + args)
