@@ -174,6 +174,16 @@ bool isRiskyProgram(const QString& name)
     return language && (language->operandIsProgram || language->shellOptions);
 }
 
+// A row that judges the program by its name alone, so that its words need no reading.
+bool saysNothingOfWords(const Program& program)
+{
+    return program.harmlessWith.isEmpty() && program.options.isEmpty() && program.operands.isEmpty()
+        && program.words.isEmpty() && !program.overEveryFile && !program.nullOperand
+        && program.written == ShellPrograms::Written::none && program.outputs.isEmpty() && program.writtenKey.isEmpty()
+        && !program.savesUrls && program.savesUrlsWith.isEmpty() && program.code.isEmpty()
+        && program.shellPrefixes.isEmpty() && !program.unpacks && program.unpacksWith.isEmpty() && !program.lockingMode;
+}
+
 // A mode chmod is given that leaves the owner unable to list or enter the home folder it is given.
 bool locksOwnerOut(const ShellArguments& parsed)
 {
@@ -730,6 +740,11 @@ void Examination::examineUnknown(const Words& arguments)
 // What a program's row says its words do.
 void Examination::examineProgram(const Program& program, const Words& arguments, const Invocation& invocation)
 {
+    if (saysNothingOfWords(program)) {
+        if (program.effect)
+            note(*program.effect);
+        return;
+    }
     const ShellArguments parsed(arguments, program.grammar);
     if (!program.harmlessWith.isEmpty() && parsed.has(program.harmlessWith)
         && (program.harmfulWith.isEmpty() || !parsed.has(program.harmfulWith)))

@@ -8,6 +8,13 @@ namespace kolvi {
 
 namespace {
 
+// Every secret and every file that runs later is named with a dot or a slash, but for a browser's
+// store in its own folder: most words are told apart without a pattern.
+bool mayBeProtected(const QString& path)
+{
+    return path.contains(u'.') || path.contains(u'/') || path == u"Cookies" || path == u"Login Data";
+}
+
 bool matches(const QRegularExpression& expression, const QString& path)
 {
     return expression.match(ShellPaths::normalized(path)).hasMatch();
@@ -55,6 +62,8 @@ bool ShellPaths::runsLater(const QString& path)
 {
     // A repository's hooks and settings, wherever the repository is.
     static const QRegularExpression repository(QStringLiteral("(^|/)\\.git/(hooks(/|$)|config$)"));
+    if (!mayBeProtected(path))
+        return false;
     return protection(path).runsLater || matches(repository, path);
 }
 
@@ -66,6 +75,8 @@ bool ShellPaths::holdsSecrets(const QString& path)
         QStringLiteral("(^|/)(logins\\.json|key[34]\\.db|signons\\.sqlite|Login Data|Cookies|cookies\\.sqlite)$"
                        "|\\.(key|p12|pfx|ppk)$|(^|/)[^/]*(key|private)[^/]*\\.pem$"
                        "|^/etc/(ssl/private|shadow|gshadow)"));
+    if (!mayBeProtected(path))
+        return false;
     const QString normal = normalized(path);
     return protection(path).holdsSecrets
         || (secrets.match(normal).hasMatch() && !normal.endsWith(QStringLiteral(".pub")));
