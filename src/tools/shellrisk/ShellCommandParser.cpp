@@ -1,7 +1,9 @@
 #include "tools/shellrisk/ShellCommandParser.h"
 
+#include "tools/shellrisk/ShellArithmetic.h"
+#include "tools/shellrisk/ShellVariableBuiltins.h"
+
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -33,20 +35,53 @@ bool isAssignmentPrefix(const SimpleShellCommand::Word& word)
     return !word.expands && prefix.match(word.text).hasMatch();
 }
 
-bool onlyKeywords(const QList<SimpleShellCommand::Word>& words)
+// Whether `word`, read where a command may begin after the reserved words before it, is reserved too.
+bool isReservedAfter(const QStringList& reserved, const SimpleShellCommand::Word& word)
 {
-    return std::all_of(words.begin(), words.end(),
-                       [](const SimpleShellCommand::Word& word) { return ShellCommandParser::isKeyword(word.text); });
+    if (word.quoted || word.expands)
+        return false;
+    const QString last = reserved.isEmpty() ? QString() : reserved.last();
+    if (last == u"function")
+        return true; // the function's name
+    if (word.text == u"--")
+        return last == u"time" || (last == u"-p" && reserved.size() >= 2 && reserved[reserved.size() - 2] == u"time");
+    if (word.text == u"-p")
+        return last == u"time";
+    return ShellCommandParser::isKeyword(word.text) || word.text == u"function";
 }
 
-QString firstCommandWord(const QList<SimpleShellCommand::Word>& words)
+// The reserved words that open a compound command, which "coproc NAME" may run.
+bool opensCompoundCommand(const SimpleShellCommand::Word& word)
 {
-    for (const SimpleShellCommand::Word& word : words) {
-        if (!ShellCommandParser::isKeyword(word.text) || word.text == u"case" || word.text == u"esac"
-            || word.text == u"for" || word.text == u"select")
-            return word.text;
+    static const QSet<QString> openings{"{", "if", "while", "until", "for", "select", "case"};
+    return !word.quoted && !word.expands && openings.contains(word.text);
+}
+
+// The word that says what the words after it are: a header's reserved word, else the command's name.
+QString headOf(const QStringList& reserved, const QList<SimpleShellCommand::Word>& words)
+{
+    for (const QString& word : reserved) {
+        if (word == u"case" || word == u"esac" || word == u"for" || word == u"select")
+            return word;
     }
-    return {};
+    return words.isEmpty() ? QString() : words.first().text;
+}
+
+// "for name do …" needs no ";" before its body.
+bool endsLoopHeader(const QStringList& reserved, const QList<SimpleShellCommand::Word>& words,
+                    const SimpleShellCommand::Word& word)
+{
+    if (words.size() != 1 || word.quoted || word.text != u"do")
+        return false;
+    const QString head = headOf(reserved, words);
+    return head == u"for" || head == u"select";
+}
+
+bool isAssignmentWord(const SimpleShellCommand::Word& word)
+{
+    static const QRegularExpression assignment(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\[[^]]*\\])?\\+?="));
+    const QRegularExpressionMatch match = assignment.match(word.text);
+    return match.hasMatch() && !(word.expands && word.text.left(match.capturedEnd()).contains(u'$'));
 }
 
 } // namespace
@@ -65,42 +100,51 @@ bool ShellCommandParser::isKeyword(const QString& word)
 
 ShellCommandParser::Nesting::Nesting(ShellCommandParser& parser)
     : m_parser(parser)
-    , m_tooDeep(++parser.m_nesting > nestingLimit)
+    , m_tooDeep(++parser.m_line.nesting > nestingLimit)
 {
-    if (m_tooDeep) {
-        m_parser.m_result.complete = false;
-        m_parser.m_pos = m_parser.m_text.size();
-    }
+    if (m_tooDeep)
+        m_parser.giveUp();
 }
 
 ShellCommandParser::Nesting::~Nesting()
 {
-    --m_parser.m_nesting;
+    --m_parser.m_line.nesting;
 }
 
-ShellCommandParser::ShellCommandParser(const QString& text, Result& result, int& nesting)
+ShellCommandParser::ShellCommandParser(const QString& text, Line& line)
     : m_text(text)
-    , m_result(result)
-    , m_nesting(nesting)
+    , m_line(line)
+    , m_result(line.result)
 {
 }
 
-ShellCommandParser::Result ShellCommandParser::parse(const QString& line)
+ShellCommandParser::Result ShellCommandParser::parse(const QString& text)
 {
-    Result result;
-    if (line.size() > lengthLimit) {
-        result.complete = false;
-        return result;
+    Line line;
+    if (text.size() > lengthLimit) {
+        line.result.complete = false;
+        return line.result;
     }
-    int nesting = 0;
-    ShellCommandParser(line, result, nesting).parseList(false);
-    return result;
+    ShellCommandParser(text, line).parseList(false);
+    // A name arithmetic evaluates holds a number only when the line gives it none but numbers, and one
+    // before it is first evaluated.
+    for (const QString& name : std::as_const(line.evaluated)) {
+        if (!line.firstMentionAssigns.value(name) || line.setOtherwise.contains(name))
+            line.result.evaluatesUnseenValue = true;
+    }
+    return line.result;
 }
 
 QChar ShellCommandParser::peek(qsizetype ahead) const
 {
     const qsizetype at = m_pos + ahead;
     return at < m_text.size() ? m_text.at(at) : QChar();
+}
+
+void ShellCommandParser::giveUp()
+{
+    m_result.complete = false;
+    m_pos = m_text.size();
 }
 
 void ShellCommandParser::skipBlanks()
@@ -121,14 +165,24 @@ void ShellCommandParser::parseList(bool untilClosingParenthesis)
     if (nesting.tooDeep())
         return;
     SimpleShellCommand command;
+    // The reserved words before the command's first word.
+    QStringList reserved;
+    // The word after "coproc": the name of the compound command after it, else the command's name.
+    std::optional<Word> coprocWord;
     bool inputFromPipe = false;
     int groups = 0;
     // Innermost last: whether the next words up to ")" are a case pattern.
     QList<bool> casePatternNext;
 
+    const auto settleCoprocWord = [&](bool isName) {
+        if (coprocWord && !isName)
+            command.words.prepend(*coprocWord);
+        coprocWord.reset();
+    };
     const auto finish = [&](End end) {
-        if (!command.isEmpty()) {
-            const QString head = firstCommandWord(command.words);
+        settleCoprocWord(false);
+        if (!command.isEmpty() || !reserved.isEmpty()) {
+            const QString head = headOf(reserved, command.words);
             bool isCommand = false;
             if (head == u"case")
                 casePatternNext.append(end != End::groupClose);
@@ -138,7 +192,8 @@ void ShellCommandParser::parseList(bool untilClosingParenthesis)
                 casePatternNext.last() = false;
             else
                 isCommand = head != u"for" && head != u"select";
-            if (isCommand) {
+            noteCommand(reserved, command);
+            if (isCommand && !command.isEmpty()) {
                 command.inputFromPipe = inputFromPipe;
                 m_result.commands.append(command);
             }
@@ -149,6 +204,7 @@ void ShellCommandParser::parseList(bool untilClosingParenthesis)
         if (end == End::caseItem && !casePatternNext.isEmpty())
             casePatternNext.last() = true;
         command = {};
+        reserved.clear();
     };
 
     for (;;) {
@@ -160,6 +216,7 @@ void ShellCommandParser::parseList(bool untilClosingParenthesis)
         const QChar c = peek();
         const QChar next = peek(1);
         const bool inPattern = !casePatternNext.isEmpty() && casePatternNext.last();
+        const bool atCommandStart = command.words.isEmpty() && !inPattern;
         if (c == u'#') {
             while (!atEnd() && peek() != u'\n')
                 ++m_pos;
@@ -179,15 +236,16 @@ void ShellCommandParser::parseList(bool untilClosingParenthesis)
         } else if (c == u'|') {
             m_pos += next == u'|' || next == u'&' ? 2 : 1;
             finish(next == u'|' ? End::sequence : End::pipe);
-        } else if (c == u'(' && next == u'('
-                   && (onlyKeywords(command.words)
-                       || (command.words.size() == 1 && command.words.first().text == u"for"))) {
-            // Arithmetic: "<" and ">" in it compare numbers.
-            m_pos += 2;
-            skipRegion(u'(', QStringLiteral("))"));
+        } else if (c == u'(' && next == u'(' && command.words.isEmpty()
+                   && readDoubleParenthesis(!reserved.isEmpty() && reserved.last() == u"for")) {
+            // Arithmetic, read and done: "<" and ">" in it compared numbers. A for header may end here.
+            settleCoprocWord(true);
+            if (!reserved.isEmpty() && reserved.last() == u"for")
+                finish(End::sequence);
         } else if (c == u'(') {
             ++m_pos;
-            if (!(inPattern && command.isEmpty()))
+            settleCoprocWord(true);
+            if (!(inPattern && command.isEmpty() && reserved.isEmpty()))
                 ++groups;
             finish(End::groupOpen);
         } else if (c == u')') {
@@ -204,18 +262,147 @@ void ShellCommandParser::parseList(bool untilClosingParenthesis)
         } else {
             const qsizetype before = m_pos;
             const Word word = readWord();
-            static const QRegularExpression descriptor(QStringLiteral("^[0-9]+$"));
-            if (!word.quoted && descriptor.match(word.text).hasMatch() && (peek() == u'<' || peek() == u'>')
-                && peek(1) != u'(')
+            static const QRegularExpression descriptor(
+                QStringLiteral("^([0-9]+|\\{[A-Za-z_][A-Za-z0-9_]*(\\[.*\\])?\\})$"));
+            if (!word.quoted && (peek() == u'<' || peek() == u'>') && peek(1) != u'('
+                && descriptor.match(word.text).hasMatch()) {
+                if (word.text.contains(u'['))
+                    noteArithmetic(QStringView(word.text).sliced(word.text.indexOf(u'[')));
                 readRedirection(command);
-            else if (!word.quoted && word.text == u"[[" && onlyKeywords(command.words))
-                skipTest();
-            else if (m_pos > before)
-                command.words.append(word);
-            else
+            } else if (!word.quoted && word.text == u"[[" && command.words.isEmpty()) {
+                settleCoprocWord(true);
+                readTest();
+            } else if (m_pos == before) {
                 ++m_pos; // nothing the shell would accept here
+            } else if (coprocWord) {
+                const bool named = opensCompoundCommand(word);
+                settleCoprocWord(named);
+                if (named)
+                    reserved.append(word.text);
+                else
+                    command.words.append(word);
+            } else if (endsLoopHeader(reserved, command.words, word)) {
+                finish(End::sequence);
+                reserved.append(word.text);
+            } else if (atCommandStart && isReservedAfter(reserved, word)) {
+                reserved.append(word.text);
+            } else if (atCommandStart && !reserved.isEmpty() && reserved.last() == u"coproc") {
+                coprocWord = word;
+            } else {
+                command.words.append(word);
+            }
         }
     }
+}
+
+// What "((" at m_pos opens, decided as the shell does: arithmetic when the ")" that closes its second
+// "(" is followed by another, else two subshells, one inside the other. False for the subshells, which
+// the caller reads; the line is incomplete when the second "(" is never closed.
+bool ShellCommandParser::readDoubleParenthesis(bool forHeader)
+{
+    const qsizetype close = closingParenthesis(m_pos + 1);
+    if (close >= 0 && close + 1 < m_text.size() && m_text.at(close + 1) == u')') {
+        m_pos += 2;
+        readArithmetic(close);
+        return true;
+    }
+    if (close < 0 || forHeader) {
+        giveUp();
+        return true;
+    }
+    return false;
+}
+
+// Reads the arithmetic up to `close`, the first of the two ")" that end it, and past them.
+void ShellCommandParser::readArithmetic(qsizetype close)
+{
+    const qsizetype start = m_pos;
+    while (m_pos < close) {
+        if (!skipQuotedOrExpansion())
+            ++m_pos;
+    }
+    if (m_pos != close) {
+        giveUp();
+        return;
+    }
+    noteArithmetic(QStringView(m_text).sliced(start, close - start));
+    m_pos = close + 2;
+}
+
+// Where the ")" is that closes the "(" at `open`, matched as the shell matches them while it reads:
+// quotes, escapes and the insides of ${…} hide parentheses. Every "(" passed on the way is matched
+// too and remembered, so that nested openings are each matched once; -1 when none closes it.
+qsizetype ShellCommandParser::closingParenthesis(qsizetype open)
+{
+    if (const auto known = m_closings.constFind(open); known != m_closings.cend())
+        return *known;
+    enum class Context { parentheses, doubleQuotes, braces };
+    struct Opening {
+        Context context;
+        qsizetype at;
+    };
+    const qsizetype size = m_text.size();
+    const auto at = [&](qsizetype i) { return i < size ? m_text.at(i) : QChar(); };
+    const auto skipTo = [&](qsizetype from, QChar closing) {
+        qsizetype i = from;
+        while (i < size && m_text.at(i) != closing)
+            i += m_text.at(i) == u'\\' && closing != u'\'' ? 2 : 1;
+        return i + 1;
+    };
+    QList<Opening> openings{{Context::parentheses, open}};
+    qsizetype i = open + 1;
+    while (!openings.isEmpty() && i < size) {
+        const QChar c = m_text.at(i);
+        const Context context = openings.last().context;
+        const QChar next = at(i + 1);
+        if (c == u'\\') {
+            i += 2;
+            continue;
+        }
+        if (c == u'$' && (next == u'(' || next == u'{')) {
+            openings.append({next == u'(' ? Context::parentheses : Context::braces, i + 1});
+            i += 2;
+            continue;
+        }
+        if (c == u'`') {
+            i = skipTo(i + 1, u'`');
+            continue;
+        }
+        if (context == Context::doubleQuotes) {
+            if (c == u'"')
+                openings.removeLast();
+            ++i;
+            continue;
+        }
+        if (c == u'\'') {
+            i = skipTo(i + 1, u'\'');
+            continue;
+        }
+        if (c == u'$' && next == u'\'') {
+            qsizetype k = i + 2;
+            while (k < size && m_text.at(k) != u'\'')
+                k += m_text.at(k) == u'\\' ? 2 : 1;
+            i = k + 1;
+            continue;
+        }
+        if (c == u'"') {
+            openings.append({Context::doubleQuotes, i});
+        } else if (c == u'(' && context == Context::parentheses) {
+            openings.append({Context::parentheses, i});
+        } else if (c == u')' && context == Context::parentheses) {
+            m_closings.insert(openings.takeLast().at, i);
+        } else if (c == u'{' && context == Context::braces) {
+            openings.append({Context::braces, i});
+        } else if (c == u'}' && context == Context::braces) {
+            openings.removeLast();
+        }
+        ++i;
+    }
+    for (const Opening& opening : std::as_const(openings)) {
+        if (opening.context == Context::parentheses)
+            m_closings.insert(opening.at, -1);
+    }
+    return m_closings.value(open, -1);
 }
 
 SimpleShellCommand::Word ShellCommandParser::readWord()
@@ -390,22 +577,45 @@ void ShellCommandParser::readAnsiCQuoted(Word& word)
 void ShellCommandParser::readDollar(Word& word, bool inDoubleQuotes)
 {
     const QChar next = peek(1);
+    const bool expands = next == u'(' || next == u'{' || next == u'[' || isNameStart(next) || next.isDigit()
+        || QStringLiteral("@*#?$!-").contains(next);
+    word.expands = word.expands || expands;
     if (next == u'(' && peek(2) == u'(') {
-        m_pos += 3;
-        skipRegion(u'(', QStringLiteral("))"));
-        word.text += QStringLiteral("$((…))");
-        word.expands = true;
+        const qsizetype close = closingParenthesis(m_pos + 2);
+        if (close < 0) {
+            giveUp();
+        } else if (close + 1 < m_text.size() && m_text.at(close + 1) == u')') {
+            m_pos += 3;
+            readArithmetic(close);
+            word.text += QStringLiteral("$((…))");
+        } else {
+            // "$((cmd) )": a command substitution whose command is a subshell.
+            m_pos += 2;
+            readSubstitution(word, QStringLiteral("$(…)"));
+        }
     } else if (next == u'(') {
         m_pos += 2;
         readSubstitution(word, QStringLiteral("$(…)"));
+    } else if (next == u'[') {
+        m_pos += 2;
+        const qsizetype start = m_pos;
+        skipRegion(u'[', QStringLiteral("]"));
+        noteArithmetic(QStringView(m_text).sliced(start, std::max<qsizetype>(0, m_pos - 1 - start)));
+        word.text += QStringLiteral("$[…]");
     } else if (next == u'{') {
         m_pos += 2;
         const qsizetype start = m_pos;
         skipRegion(u'{', QStringLiteral("}"));
-        if (m_text.mid(start, m_pos - start).endsWith(QStringLiteral("@P}")))
+        const QStringView inside = QStringView(m_text).sliced(start, m_pos - start);
+        if (inside.endsWith(QStringLiteral("@P}")))
             m_result.expandsPrompt = true;
-        word.text += QStringLiteral("${…}");
-        word.expands = true;
+        // ${name=value} and ${name:=value} give the name a value.
+        static const QRegularExpression name(QStringLiteral("^!?([A-Za-z_][A-Za-z0-9_]*)"));
+        const QRegularExpressionMatch named = name.match(inside);
+        if (named.hasMatch())
+            m_line.setOtherwise.insert(named.captured(1));
+        // A length is a number: arithmetic may evaluate it.
+        word.text += inside.startsWith(u'#') && inside.size() > 2 ? QStringLiteral("${#…}") : QStringLiteral("${…}");
     } else if (next == u'\'' && !inDoubleQuotes) {
         m_pos += 2;
         readAnsiCQuoted(word);
@@ -417,11 +627,9 @@ void ShellCommandParser::readDollar(Word& word, bool inDoubleQuotes)
         while (isNameCharacter(peek()))
             ++m_pos;
         word.text += m_text.mid(start, m_pos - start);
-        word.expands = true;
-    } else if (next.isDigit() || QStringLiteral("@*#?$!-").contains(next)) {
+    } else if (expands) {
         word.text += m_text.mid(m_pos, 2);
         m_pos += 2;
-        word.expands = true;
     } else {
         word.text += u'$';
         ++m_pos;
@@ -480,13 +688,15 @@ bool ShellCommandParser::skipQuotedOrExpansion()
     }
 }
 
+// Skips to the `closing` that ends the region, past nested openings and what quotes hide; the line is
+// incomplete when nothing ends it, as the shell rejects it.
 void ShellCommandParser::skipRegion(QChar opening, const QString& closing)
 {
     const Nesting nesting(*this);
     const QChar closer = closing.front();
     int depth = 0;
     while (!atEnd()) {
-        if (depth == 0 && m_text.mid(m_pos, closing.size()) == closing) {
+        if (depth == 0 && QStringView(m_text).sliced(m_pos).startsWith(closing)) {
             m_pos += closing.size();
             return;
         }
@@ -499,21 +709,129 @@ void ShellCommandParser::skipRegion(QChar opening, const QString& closing)
             --depth;
         ++m_pos;
     }
+    giveUp();
 }
 
-void ShellCommandParser::skipTest()
+// Reads [[ … ]]: no command, but the operands of its numeric comparisons are evaluated as arithmetic.
+void ShellCommandParser::readTest()
 {
+    static const QSet<QString> comparisons{"-eq", "-ne", "-lt", "-le", "-gt", "-ge"};
+    QList<Word> words;
     while (!atEnd()) {
         skipBlanks();
         const QChar after = peek(2);
         if (peek() == u']' && peek(1) == u']'
             && (after.isNull() || isBlank(after) || QStringLiteral("\n;&|)").contains(after))) {
             m_pos += 2;
-            return;
+            break;
         }
-        if (!skipQuotedOrExpansion())
-            ++m_pos;
+        const qsizetype before = m_pos;
+        const Word word = readWord();
+        if (m_pos == before)
+            ++m_pos; // an operator: ( ) < > ! && ||
+        words.append(word);
     }
+    for (qsizetype k = 1; k + 1 < words.size(); ++k) {
+        if (!words[k].quoted && comparisons.contains(words[k].text)) {
+            noteArithmetic(words[k - 1].text);
+            noteArithmetic(words[k + 1].text);
+        }
+    }
+}
+
+void ShellCommandParser::noteArithmetic(QStringView expression)
+{
+    const ShellArithmetic::Reading reading = ShellArithmetic::read(expression);
+    m_result.evaluatesUnseenValue = m_result.evaluatesUnseenValue || reading.unseen;
+    for (const ShellArithmetic::Name& name : reading.names) {
+        if (!m_line.firstMentionAssigns.contains(name.name))
+            m_line.firstMentionAssigns.insert(name.name, name.assigned);
+        if (!name.assigned)
+            m_line.evaluated.insert(name.name);
+    }
+}
+
+// What a finished command, or a for, select or case header, does to the line's variables.
+void ShellCommandParser::noteCommand(const QStringList& reserved, const SimpleShellCommand& command)
+{
+    const QList<Word>& words = command.words;
+    for (const Word& word : words)
+        noteSetOtherwise(word);
+    const QString head = headOf(reserved, words);
+    if (head == u"for" || head == u"select") {
+        if (!words.isEmpty())
+            noteUnseenAssignment(words.first().text);
+        return;
+    }
+    if (head == u"case" || head == u"esac")
+        return;
+    qsizetype at = 0;
+    for (; at < words.size() && isAssignmentWord(words[at]); ++at)
+        noteAssignment(words[at]);
+    while (at < words.size() && (words[at].text == u"builtin" || words[at].text == u"command"))
+        ++at;
+    const ShellVariableBuiltins::Effects effects = ShellVariableBuiltins::read(words.mid(at));
+    for (const Word& expression : effects.arithmetic)
+        noteArithmetic(expression.text);
+    for (const QString& name : effects.unseenValues)
+        noteUnseenAssignment(name);
+    for (const QString& name : effects.integers)
+        m_line.integers.insert(name);
+    for (const QString& name : effects.references)
+        m_line.references.insert(name);
+    m_result.evaluatesUnseenValue = m_result.evaluatesUnseenValue || effects.namesUnseen;
+    if (!effects.integers.isEmpty() || !effects.references.isEmpty()) {
+        for (qsizetype k = at + 1; k < words.size(); ++k) {
+            if (isAssignmentWord(words[k]))
+                noteAssignment(words[k]);
+        }
+    }
+}
+
+// An assignment to an integer evaluates its value; one to a reference without a target names the target.
+void ShellCommandParser::noteAssignment(const Word& word)
+{
+    const qsizetype equals = word.text.indexOf(u'=');
+    QString name = word.text.left(equals).remove(u'+');
+    name = name.left(name.indexOf(u'['));
+    const QString value = word.text.mid(equals + 1);
+    if (m_line.integers.contains(name))
+        noteArithmetic(value);
+    if (m_line.references.contains(name))
+        noteUnseenAssignment(value);
+}
+
+void ShellCommandParser::noteUnseenAssignment(const QString& name)
+{
+    static const QRegularExpression isName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!isName.match(name).hasMatch()) {
+        m_result.evaluatesUnseenValue = true;
+        return;
+    }
+    m_line.setOtherwise.insert(name);
+    m_result.unseenAssignments.append({name + QStringLiteral("=$…"), false, true, false, false});
+}
+
+// Any word may name a variable some command gives a value ("read n", "printf -v n", "n=…", "r=n" for a
+// reference): arithmetic can't count on such a name holding a number, unless it is given only numbers.
+void ShellCommandParser::noteSetOtherwise(const Word& word)
+{
+    static const QRegularExpression name(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)(\\[|\\+?=|$)"));
+    static const QRegularExpression value(QStringLiteral("=([A-Za-z_][A-Za-z0-9_]*)$"));
+    static const QRegularExpression number(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*=-?[0-9]+$"));
+    const QRegularExpressionMatch named = name.match(word.text);
+    if (!named.hasMatch())
+        return;
+    // "i=0" gives a number, as arithmetic would.
+    if (!word.expands && number.match(word.text).hasMatch()) {
+        if (!m_line.firstMentionAssigns.contains(named.captured(1)))
+            m_line.firstMentionAssigns.insert(named.captured(1), true);
+        return;
+    }
+    m_line.setOtherwise.insert(named.captured(1));
+    const QRegularExpressionMatch valued = value.match(word.text);
+    if (valued.hasMatch())
+        m_line.setOtherwise.insert(valued.captured(1));
 }
 
 void ShellCommandParser::readRedirection(SimpleShellCommand& command)

@@ -287,8 +287,10 @@ void Examination::examineLine(const QString& line)
     if (deeper.tooDeep())
         return;
     const ShellCommandParser::Result parsed = ShellCommandParser::parse(line);
-    if (!parsed.complete || parsed.expandsPrompt)
+    if (!parsed.complete || parsed.expandsPrompt || parsed.evaluatesUnseenValue)
         note(ShellEffect::unreadable);
+    for (const Word& assignment : parsed.unseenAssignments)
+        examineAssignment(assignment);
     for (const SimpleShellCommand& command : parsed.commands)
         examine(command);
 }

@@ -543,6 +543,59 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"docker ps", nullptr},
         Case{"terraform plan -out plan.bin", nullptr}));
 
+// The line is read as bash reads it: what opens arithmetic only when bash takes it so, the reserved
+// words and names before a command, and descriptors kept in variables.
+INSTANTIATE_TEST_SUITE_P(
+    ReadAsBashReads, RiskyCommandTest,
+    ::testing::Values(
+        Case{"((true) ); rm -rf x", deletes},
+        Case{"((sleep 1) ; rmdir build)", removesFolder},
+        Case{"echo $((id; shred notes.txt) )", disk},
+        Case{"v=$((cd /tmp) && truncate -s0 app.log)", erases},
+        Case{"(( 1 < 2 ; sudo ls", unreadable},
+        Case{"echo $(( 4 > 3 ; chmod -R 777 .", unreadable},
+        Case{"(( 1 + 2 )) && ls", nullptr},
+        Case{"echo $(( (1 + 2) * 3 ))", nullptr},
+        Case{"for ((k = 0; k < 2; k++)) do rm part$k; done", deletes},
+        Case{"for f do rm \"$f\"; done", deletes},
+        Case{"time { truncate -s 0 app.log; }", erases},
+        Case{"! time -p shred notes.txt", disk},
+        Case{"time -- rmdir build", removesFolder},
+        Case{"! { dd if=/dev/zero of=disk.img; }", disk},
+        Case{"coproc worker { rm -f lock; }", deletes},
+        Case{"coproc w while true; do sudo id; done", administrator},
+        Case{"coproc rmdir build", removesFolder},
+        Case{"{log}>>build.log rm -r out", deletes},
+        Case{"exec {in}<notes.txt; chmod -R g+w .", permissions},
+        Case{"time make test", nullptr}));
+
+// Arithmetic evaluates a variable's value as an expression in turn, where a subscript runs a
+// command; a variable given a value the line doesn't show may be one whose value the shell runs.
+INSTANTIATE_TEST_SUITE_P(
+    ValuesTheLineDoesntShow, RiskyCommandTest,
+    ::testing::Values(
+        Case{"n='a[$(id)]'; (( n > 0 ))", unreadable},
+        Case{"echo $(( total + 1 ))", unreadable},
+        Case{"echo $(( $(wc -l < list.txt) * 2 ))", unreadable},
+        Case{"[[ $count -ge 3 ]] && echo many", unreadable},
+        Case{"let 'y = v * 2'", unreadable},
+        Case{"declare -i size=$1", unreadable},
+        Case{"typeset -i k; k=$v", unreadable},
+        Case{"echo $[n + 1]", unreadable},
+        Case{"for ((k = 0; k < 3; k++)); do read k < f; done", unreadable},
+        Case{"[[ $# -gt 0 ]] && echo args", nullptr},
+        Case{"let i=1", nullptr},
+        Case{"i=0; while (( i < 3 )); do (( i++ )); done", nullptr},
+        Case{"printf -v BASH_ENV %s /tmp/e; export BASH_ENV; bash run.sh", unreadable},
+        Case{"read -r ENV < path.txt; export ENV; sh", unreadable},
+        Case{"declare -n ref=BASH_ENV; ref=/tmp/e; bash b.sh", unreadable},
+        Case{"declare -n ref; ref=PROMPT_COMMAND; ref=id", unreadable},
+        Case{"name=PROMPT_COMMAND; export \"$name=id\"", unreadable},
+        Case{"mapfile -t GIT_PAGER < pager.txt; git log", unreadable},
+        Case{"read -r answer < f; echo \"$answer\"", nullptr},
+        Case{"printf -v stamp '%(%F)T' -1", nullptr},
+        Case{"mapfile -t lines < list.txt", nullptr}));
+
 // clang-format on
 
 // Text nested past any real command is not read, and the line is confirmed, instead of exhausting
@@ -554,6 +607,12 @@ TEST(RiskyCommandLimits, DeepNestingAndLongLinesCantBeChecked)
         const QString line = QStringLiteral("echo ") + QString::fromUtf8(opening).repeated(20'000);
         EXPECT_EQ(ShellCommandRisk::reason(line), QString::fromUtf8(unreadable));
     }
+    // Subshells inside subshells that open like arithmetic, closed or not.
+    EXPECT_EQ(ShellCommandRisk::reason(QStringLiteral("((").repeated(20'000) + QStringLiteral("ls")),
+              QString::fromUtf8(unreadable));
+    EXPECT_EQ(ShellCommandRisk::reason(QStringLiteral("(").repeated(20'000) + QStringLiteral("rm x")
+                                       + QStringLiteral(") ").repeated(20'000)),
+              QString::fromUtf8(deletes));
     EXPECT_EQ(ShellCommandRisk::reason(QStringLiteral("echo ") + QStringLiteral("a").repeated(2 << 20)),
               QString::fromUtf8(unreadable));
     EXPECT_EQ(ShellCommandRisk::reason(QStringLiteral("watch ").repeated(50) + QStringLiteral("ls")),

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tools/shellrisk/SimpleShellCommand.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace kolvi {
+
+// What the shell's builtins that give variables values (let, declare and its kin, read, printf -v,
+// mapfile, getopts) do with the words of a simple command.
+class ShellVariableBuiltins {
+public:
+    struct Effects {
+        // Words evaluated as arithmetic: let's, and the values of integers declared.
+        QList<SimpleShellCommand::Word> arithmetic;
+        // Names given a value the line doesn't show: read from input, formatted, or reached through a reference.
+        QStringList unseenValues;
+        // Names declared integer: a value given them later is evaluated as arithmetic.
+        QStringList integers;
+        // References declared without a target: a value given them later names the target.
+        QStringList references;
+        // A name only known when it runs is given a value.
+        bool namesUnseen = false;
+    };
+
+    // `words` start at the command's name, past its assignments.
+    static Effects read(const QList<SimpleShellCommand::Word>& words);
+};
+
+} // namespace kolvi
