@@ -220,6 +220,34 @@ bool locksOwnerOut(const ShellArguments& parsed)
     return false;
 }
 
+// The value of each of compgen's options, which all take one.
+QList<std::pair<QChar, Word>> compgenOptions(const Words& arguments)
+{
+    QList<std::pair<QChar, Word>> options;
+    for (qsizetype k = 0; k < arguments.size() && isShortCluster(arguments[k].text); ++k) {
+        const QString& text = arguments[k].text;
+        for (qsizetype letter = 1; letter < text.size(); ++letter) {
+            if (!QStringLiteral("oAGWFCXPS").contains(text[letter]))
+                continue;
+            const QChar option = text[letter];
+            if (const std::optional<Word> value = optionValue(arguments, k, letter + 1))
+                options.append({option, *value});
+            break;
+        }
+    }
+    return options;
+}
+
+// compgen -F runs a shell function, and expands its -W word list, substitutions and all.
+bool compgenRunsHiddenCode(const Words& arguments)
+{
+    const QList<std::pair<QChar, Word>> options = compgenOptions(arguments);
+    return std::any_of(options.begin(), options.end(), [](const std::pair<QChar, Word>& option) {
+        return option.first == u'F'
+            || (option.first == u'W' && (option.second.text.contains(u'$') || option.second.text.contains(u'`')));
+    });
+}
+
 class Examination {
 public:
     void examineLine(const QString& line);
@@ -263,6 +291,7 @@ private:
     void examineUnknown(const Words& arguments);
     void examineWrittenOperands(const Program& program, const ShellArguments& parsed);
     void examineBuiltin(const QString& name, const Words& arguments);
+    void examineCompgenCommand(const Words& arguments);
     void examineFind(const Words& words, qsizetype at);
     void examineGit(const Words& arguments);
     void examineSed(const Words& arguments);
@@ -464,7 +493,7 @@ qsizetype Examination::afterEnvironment(const Words& words, qsizetype at)
     }
     // Before its command, "-" is -i and every word holding "=" a variable it sets, whatever its name.
     for (; command < words.size() && (words[command].text == u"-" || words[command].text.contains(u'=')); ++command) {
-        if (isAssignment(words[command]))
+        if (words[command].text.contains(u'='))
             examineAssignment(words[command]);
     }
     return command;
@@ -841,20 +870,32 @@ void Examination::examineWrittenOperands(const Program& program, const ShellArgu
 }
 
 // Shell builtins that run code given to them now or later, or change what a command name runs.
+// compgen -C runs its command line for the completions.
+void Examination::examineCompgenCommand(const Words& arguments)
+{
+    for (const auto& [option, value] : compgenOptions(arguments)) {
+        if (option == u'C')
+            examineCode(value);
+    }
+}
+
 void Examination::examineBuiltin(const QString& name, const Words& arguments)
 {
     static const QStringList unreadableCode{"eval", "source", "."};
     static const QStringList declarations{"export", "declare", "typeset", "local", "readonly"};
-    // trap ACTION SIGNAL… runs ACTION later; "-" and "" only reset or ignore.
-    const bool setsTrap =
-        name == u"trap" && arguments.size() >= 2 && !arguments[0].text.startsWith(u'-') && !arguments[0].text.isEmpty();
-    if (unreadableCode.contains(name) || setsTrap
+    // trap [--] ACTION SIGNAL… runs ACTION later; "-" and "" only reset or ignore, and -l and -p only print.
+    const Words trapOperands = arguments.mid(!arguments.isEmpty() && arguments.first().text == u"--" ? 1 : 0);
+    const bool setsTrap = name == u"trap" && trapOperands.size() >= 2 && !isShortCluster(arguments.value(0).text)
+        && trapOperands[0].text != u"-" && !trapOperands[0].text.isEmpty();
+    if (unreadableCode.contains(name) || setsTrap || (name == u"compgen" && compgenRunsHiddenCode(arguments))
         || ((name == u"mapfile" || name == u"readarray") && hasOption(arguments, u'C', {}))
         || (name == u"enable" && hasOption(arguments, u'f', {})) || (name == u"hash" && hasOption(arguments, u'p', {}))
         || (name == u"shopt" && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
                 return w.text == u"expand_aliases";
             }))) {
         note(ShellEffect::unreadable);
+    } else if (name == u"compgen") {
+        examineCompgenCommand(arguments);
     } else if (name == u"alias") {
         for (const Word& argument : arguments) {
             if (argument.text.contains(u'='))

@@ -567,7 +567,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"coproc rmdir build", removesFolder},
         Case{"{log}>>build.log rm -r out", deletes},
         Case{"exec {in}<notes.txt; chmod -R g+w .", permissions},
-        Case{"time make test", nullptr}));
+        Case{"time make test", nullptr},
+        Case{"trap -- 'shred notes.txt' EXIT", unreadable},
+        Case{"trap -- - INT", nullptr},
+        Case{"trap -p EXIT", nullptr},
+        Case{"compgen -C 'rm -rf out' x", deletes},
+        Case{"compgen -W '$(id)' x", unreadable},
+        Case{"compgen -F _complete x", unreadable},
+        Case{"compgen -W 'start stop' st", nullptr},
+        Case{"env 'BASH_FUNC_ls%%=() { id; }' bash -c ls", unreadable}));
 
 // Arithmetic evaluates a variable's value as an expression in turn, where a subscript runs a
 // command; a variable given a value the line doesn't show may be one whose value the shell runs.
