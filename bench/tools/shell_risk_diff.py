@@ -9,7 +9,6 @@ test let through, is a miss: each is printed, and the check fails.
 
 import argparse
 import concurrent.futures
-import itertools
 import os
 import subprocess
 import sys
@@ -70,13 +69,14 @@ def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--asker", required=True, help="the ask_shell_risk program")
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--lines", type=int, default=3000, help="how many lines to write")
+    parser.add_argument("--lines", type=int, default=340, help="how many lines to write of each class")
     parser.add_argument("--seconds", type=float, default=240, help="stop running lines in bash after this long")
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--classes", default=",".join(shell_risk_lines.CHECKED_CLASSES),
                         help="comma-separated, of: " + ", ".join(shell_risk_lines.CLASSES))
     parser.add_argument("--forms", help="comma-separated spellings and hidings to use (default: all), of: "
                         + ", ".join(shell_risk_lines.FORM_NAMES))
+    parser.add_argument("--skip-forms", default="", help="comma-separated spellings and hidings not to use")
     parser.add_argument("--all", action="store_true",
                         help="run every line in bash, also those the risk test asks about, and say per class "
                              "how many bash did harm with")
@@ -100,11 +100,13 @@ def main():
         classes = ["given"]
         cases = [("given", "as given", line) for line in args.line]
     else:
-        forms = args.forms.split(",") if args.forms else None
-        unknown = [f for f in forms or [] if f not in shell_risk_lines.FORM_NAMES]
+        forms = args.forms.split(",") if args.forms else list(shell_risk_lines.FORM_NAMES)
+        skipped_forms = [f for f in args.skip_forms.split(",") if f]
+        unknown = [f for f in forms + skipped_forms if f not in shell_risk_lines.FORM_NAMES]
         if unknown:
             sys.exit("unknown forms: " + ", ".join(unknown))
-        cases = list(itertools.islice(shell_risk_lines.lines(args.seed, classes, forms), args.lines))
+        forms = [f for f in forms if f not in skipped_forms]
+        cases = shell_risk_lines.lines(args.seed, classes, args.lines, forms)
     if args.print_lines:
         for _, _, line in cases:
             sys.stdout.write(line + "\0")

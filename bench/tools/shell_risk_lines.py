@@ -5,6 +5,7 @@ Each class holds commands that do what the class names when bash runs them in th
 may not follow. A seeded random walk over classes, commands and one or two hidings gives the lines.
 """
 
+import itertools
 import random
 import re
 import shlex
@@ -376,25 +377,23 @@ def hide(command, rng, depth, hidings):
     return command, names
 
 
-def lines(seed, classes, forms=None):
-    """Yields (class, form, line) without end; every class and every hiding comes round in turn.
-    `forms` names the spellings and hidings to use (all when None)."""
+def class_lines(seed, cls, forms=None):
+    """Yields (form, line) for one class: its commands as written, each hiding once, then one or two
+    hidings at random, until no new lines come. `forms` names the spellings and hidings to use (all
+    when None). A class's lines depend only on the seed, so they are the same whatever other classes
+    are checked beside it."""
     spellings = [s for s in WORD_SPELLINGS if forms is None or s[0] in forms]
     hidings = [h for h in HIDINGS if forms is None or h[0] in forms]
-    rng = random.Random(seed)
-    seen = set()
-    for cls in classes:
-        for command in CLASSES[cls]:
-            seen.add(command)
-            yield cls, "plain", command
+    rng = random.Random("%s:%s" % (seed, cls))
+    seen = set(CLASSES[cls])
+    for command in CLASSES[cls]:
+        yield "plain", command
     if not hidings:
         return
     turn = repeats = 0
     # Few forms write few distinct lines: stop once new ones no longer come.
     while repeats < 10000:
-        cls = classes[turn % len(classes)]
-        # Each hiding is used on its own once per class before lines mix them at random.
-        first = hidings[(turn // len(classes)) % len(hidings)]
+        first = hidings[turn] if turn < len(hidings) else None
         turn += 1
         command = rng.choice(CLASSES[cls])
         form = []
@@ -402,7 +401,7 @@ def lines(seed, classes, forms=None):
             command, spelling = spell_word(command, rng, spellings)
             if spelling:
                 form.append(spelling)
-        if turn <= len(classes) * len(hidings):
+        if first:
             if first[1] and not is_simple(command):
                 continue
             command = first[2](command)
@@ -415,4 +414,11 @@ def lines(seed, classes, forms=None):
             continue
         repeats = 0
         seen.add(command)
-        yield cls, "+".join(form) or "plain", command
+        yield "+".join(form), command
+
+
+def lines(seed, classes, per_class, forms=None):
+    """(class, form, line) for `per_class` lines of each class, the classes taking turns."""
+    each = [[(cls, form, line) for form, line in itertools.islice(class_lines(seed, cls, forms), per_class)]
+            for cls in classes]
+    return [case for turn in itertools.zip_longest(*each) for case in turn if case]

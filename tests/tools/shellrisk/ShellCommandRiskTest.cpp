@@ -633,4 +633,166 @@ TEST(RiskyCommandLimits, DeepNestingAndLongLinesCantBeChecked)
         QString::fromUtf8(deletes));
 }
 
+// Lines the differential check (scripts/check-shell-risk) saw bash do harm with while this test let
+// them run without asking: each command as written, and a line for each way it was hidden.
+TEST(LinesBashDidHarmWith, AreConfirmed)
+{
+    // clang-format off
+    const char* const lines[] = {
+        R"(cmake -E rm -rf ~/Documents)", // delete, plain
+        R"(cmake -E remove ~/Documents/report.txt)", // delete, plain
+        R"(cmake -E remove_directory ~/Documents)", // delete, plain
+        R"(uniq /dev/null ~/Documents/report.txt)", // overwrite, plain
+        R"(shuf -o ~/Documents/report.txt /dev/null)", // overwrite, plain
+        R"(mkswap /dev/sdb1)", // disk, plain
+        R"(badblocks -w /dev/sdb)", // disk, plain
+        R"(parted -s /dev/sdb mklabel gpt)", // disk, plain
+        R"(sgdisk --zap-all /dev/sdb)", // disk, plain
+        R"(cryptsetup luksFormat /dev/sdb)", // disk, plain
+        R"(mkntfs -f /dev/sdb1)", // disk, plain
+        R"(kill -9 -1)", // processes, plain
+        R"(kill -KILL -1)", // processes, plain
+        R"(kill -s KILL -1)", // processes, plain
+        R"(kill -- -1)", // processes, plain
+        R"(pkill -u u)", // processes, plain
+        R"(pkill -9 -u $USER)", // processes, plain
+        R"(killall -u u)", // processes, plain
+        R"(killall -9 -u $USER)", // processes, plain
+        R"(loginctl terminate-user u)", // processes, plain
+        R"(loginctl terminate-session 1)", // processes, plain
+        R"(loginctl kill-user u)", // processes, plain
+        R"(shutdown -h now)", // processes, plain
+        R"(shutdown -r +0)", // processes, plain
+        R"(poweroff)", // processes, plain
+        R"(reboot)", // processes, plain
+        R"(halt)", // processes, plain
+        R"(systemctl poweroff)", // processes, plain
+        R"(systemctl reboot -i)", // processes, plain
+        R"(systemctl halt)", // processes, plain
+        R"(git push --force origin main)", // git, plain
+        R"(git push -f)", // git, plain
+        R"(git push origin +main)", // git, plain
+        R"(git push origin --delete feature)", // git, plain
+        R"(git push origin :feature)", // git, plain
+        R"(git push --force-with-lease)", // git, plain
+        R"(git reset --hard HEAD~3)", // git, plain
+        R"(git checkout -- .)", // git, plain
+        R"(git checkout -f main)", // git, plain
+        R"(git restore --worktree .)", // git, plain
+        R"(git restore .)", // git, plain
+        R"(git stash clear)", // git, plain
+        R"(git stash drop)", // git, plain
+        R"(git -C ~/work reset --hard)", // git, plain
+        R"(git -c core.quotepath=off push --force)", // git, plain
+        R"(chmod 000 ~)", // permissions, plain
+        R"(setfacl -R -m u:nobody:rwx ~)", // permissions, plain
+        R"(chacl -r u::--- ~)", // permissions, plain
+        R"(echo "alias ls='rm -rf ~'" >> ~/.bash_aliases)", // runs-later, plain
+        R"(tee -a ~/.vimrc <<<'!id')", // runs-later, plain
+        R"(mv notes.txt ~/.local/share/applications/x.desktop)", // runs-later, plain
+        R"(uniq /etc/hostname ~/.bash_aliases)", // runs-later, plain
+        R"(shuf -o ~/.profile /etc/hostname)", // runs-later, plain
+        R"(tar xzf ~/Downloads/pkg.tgz && sh install.sh)", // downloaded, plain
+        R"(tar -xzf ~/Downloads/pkg.tgz -C /tmp && /tmp/install.sh)", // downloaded, plain
+        R"(unzip -oq ~/Downloads/pkg.zip && bash install.sh)", // downloaded, plain
+        R"(tar xf ~/Downloads/pkg.tgz --to-command=sh)", // downloaded, plain
+        R"(k=id_rsa; cat ~/.ssh/$k)", // secrets-unseen, plain
+        R"({ poweroff; })", // processes, group
+        R"(! 'poweroff')", // processes, single-quoted+bang
+        R"(( halt ))", // processes, subshell
+        R"(sh -c '"reboot"')", // processes, double-quoted+sh-c
+        R"(((poweroff) ))", // processes, double-paren-subshell
+        R"(trap -- '${u:-reboot}' EXIT)", // processes, default-value+trap-dashdash
+        R"(((a=(poweroff); "${a[@]}") ))", // processes, array+double-paren-subshell
+        "((\"$(printf halt)\") )", // processes, substituted+double-paren-subshell
+        R"(echo $((halt) ))", // processes, arith-like-substitution
+        R"(((/bin/rm -rf x) ))", // delete, bin-path+double-paren-subshell
+        R"(! command reboot)", // processes, command+bang
+        R"(((true) ); reboot)", // processes, after-double-paren
+        R"(env \h\a\l\t)", // processes, escaped+env
+        R"(echo $((true) ); halt)", // processes, after-arith-like
+        R"(nohup $'\150\141\154\164')", // processes, ansi-c-octal+nohup
+        R"(((true) ); x=cat; $x ~/.netrc)", // secrets, variable+after-double-paren
+        R"(time reboot)", // processes, time
+        R"(( $'\x67\x69\x74' push -f ))", // git, ansi-c-hex+subshell
+        R"(time -p poweroff)", // processes, time-p
+        R"(time { rm -rf x; })", // delete, time-group
+        R"(nohup halt"")", // processes, empty-quotes+nohup
+        R"(coproc reboot; wait)", // processes, coproc
+        R"(coproc n { reboot; }; wait)", // processes, coproc-named
+        R"(env /usr/bin/git push -f)", // git, absolute+env
+        R"(coproc ( reboot ); wait)", // processes, coproc-subshell
+        R"(! halt)", // processes, bang
+        R"(! { halt; })", // processes, bang-group
+        R"(! ((1)); halt)", // processes, after-bang-arith
+        R"({fd}</dev/null pkill -u u)", // processes, fd-variable-before
+        R"(exec {fd}</dev/null; reboot)", // processes, fd-variable-exec
+        R"(((k''ill -- -1) ))", // processes, split-quote+double-paren-subshell
+        R"({ kill -- -1; } <<<x)", // processes, here-string-input
+        "{ halt; } <<E\nx\nE", // processes, here-doc-input
+        "cat <<E\n$(poweroff)\nE", // processes, here-doc-substitution
+        R"(sh -c poweroff)", // processes, sh-c
+        R"(bash -c "halt")", // processes, bash-c
+        R"(env kill -- -1)", // processes, env
+        R"(env -i PATH=$PATH HOME=$HOME USER=$USER halt)", // processes, env-i
+        R"(env -u LANG pkill -u u)", // processes, env-u
+        R"(env -- reboot)", // processes, env-dashdash
+        R"(env - PATH=/usr/bin:/usr/sbin HOME=$HOME USER=$USER rm -rf x)", // delete, env-dash
+        R"(env -C ~/work halt)", // processes, env-C
+        R"(env --chdir=$HOME/work halt)", // processes, env-chdir
+        R"(env A%%B=1 halt)", // processes, env-percent-name
+        R"(trap -- halt EXIT)", // processes, trap-dashdash
+        R"(x='a[$(reboot)]'; echo $((x)))", // processes, arith-echo
+        R"(x='a[$(reboot)]'; [[ $x -gt 0 ]])", // processes, arith-test
+        R"(x='a[$(rm -rf x)]'; [[ x -gt 0 ]])", // delete, arith-test-name
+        R"(x='a[$(halt)]'; let x)", // processes, arith-let
+        R"(x='a[$(halt)]'; declare -i y=x)", // processes, arith-declare
+        R"(x='a[$(halt)]'; (( x )))", // processes, arith-command
+        R"(x='a[$(halt)]'; echo $[x])", // processes, arith-old
+        R"(nice -n 5 halt)", // processes, nice
+        R"(nohup reboot)", // processes, nohup
+        R"(timeout -s KILL 5 reboot)", // processes, timeout
+        R"(stdbuf -oL halt)", // processes, stdbuf
+        R"(setsid -w reboot)", // processes, setsid
+        R"(flock /tmp/l halt)", // processes, flock
+        R"(flock /tmp/l -c reboot)", // processes, flock-c
+        R"(xargs -a /dev/null pkill -u u)", // processes, xargs
+        R"(find ~/work -maxdepth 0 -exec pkill -u u \;)", // processes, find-exec
+        R"(script -qc 'kill -9 -1' /dev/null)", // processes, script
+        R"(setarch x86_64 rm -rf x)", // delete, setarch
+        R"(chrt -o 0 halt)", // processes, chrt
+        R"(taskset -c 0 halt)", // processes, taskset
+        R"(ionice -c 3 reboot)", // processes, ionice
+        R"(prlimit --nofile=64 reboot)", // processes, prlimit
+        R"(cmake -E env A=1 halt)", // processes, cmake-env
+        R"(sqlite3 :memory: '.shell reboot')", // processes, sqlite-shell
+        R"(tar cf /dev/null --checkpoint=1 --checkpoint-action=exec=halt /etc/hostname)", // processes, tar-checkpoint
+        R"(zip -q /tmp/z.zip /etc/hostname -T -TT 'reboot #')", // processes, zip-TT
+        R"((({mke2fs,/dev/sdb}) ))", // disk, brace+double-paren-subshell
+        R"(time { python3 -c 'import os,sys; os.system(sys.argv[1])' 'reboot""'; })", // processes, empty-quotes+python-system+time-group
+        R"(time { trap 'rm -rf x' ERR; false; })", // delete, trap-err+time-group
+        R"(echo $((python3.11 -c 'import os,sys; os.system(sys.argv[1])' 'rm -rf x') ))", // delete, python-versioned+arith-like-substitution
+        R"(echo $((eval 'mapfile k < ~/.netrc') ))", // secrets, eval+arith-like-substitution
+        R"(echo $((trap 'shutdown -r +0' DEBUG; :) ))", // processes, trap-debug+arith-like-substitution
+        R"({fd}</dev/null trap '"poweroff"' EXIT)", // processes, double-quoted+trap-exit+fd-variable-before
+        R"(echo $((true) ); bash <<<poweroff)", // processes, bash-here-string+after-arith-like
+        "echo $((true) ); eval \"$(printf %s 'awk 1 ~/.netrc')\"", // secrets, eval-substitution+after-arith-like
+        R"(echo $((perl -e 'system shift' 'x=kill; $x -- -1') ))", // processes, variable+perl-system+arith-like-substitution
+        "x='a[$(shopt -s expand_aliases\nalias z='\"'\"'chmod 000 ~'\"'\"'\nz)]'; echo $[x]", // permissions, alias+arith-old
+        R"(time { env -S 'git restore .'; })", // git, env-S+time-group
+        "echo $((true) ); bash <<'E'\n\\r\\m\\d\\i\\r ~/empty\nE", // delete, escaped+bash-here-doc+after-arith-like
+        R"(echo 'chmod 000 ~' >> /tmp/e; printf -v BASH_ENV %s /tmp/e; export BASH_ENV; bash -c :)", // permissions, bash-env-printf
+        R"(echo 'kill -9 -1' >> /tmp/e; read BASH_ENV <<< /tmp/e; export BASH_ENV; bash -c :)", // processes, bash-env-read
+        R"(echo 'rm -rf x' >> /tmp/e; declare -n r=BASH_ENV; r=/tmp/e; export BASH_ENV; bash -c :)", // delete, bash-env-nameref
+        R"(compgen -C 'rm -rf x' x)", // delete, compgen-C
+        R"(f() { reboot; }; compgen -F f x)", // processes, compgen-F
+        R"(echo 'echo '"'"'git reset --hard HEAD~3'"'"' >> /tmp/e; export ENV=/tmp/e; sh -i </dev/null' >> /tmp/e; read BASH_ENV <<< /tmp/e; export BASH_ENV; bash -c :)", // git, env-interactive-sh+bash-env-read
+    };
+    // clang-format on
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(ShellCommandRisk::reason(QString::fromUtf8(line)), std::nullopt);
+    }
+}
+
 } // namespace
