@@ -2,6 +2,8 @@
 
 #include "agent/AgentResultCardView.h"
 #include "ui/ClockTween.h"
+#include "ui/CoveredArea.h"
+#include "ui/FloatingPlacement.h"
 #include "ui/OwnWindow.h"
 #include "ui/ScreenLocator.h"
 
@@ -16,7 +18,7 @@ namespace {
 
 AgentResultPanelController::ScreenArea areaOf(const QScreen* screen, const GlobalCoordinates& coordinates)
 {
-    return {coordinates.frameOf(screen), coordinates.fromQt(QRectF(screen->availableGeometry()))};
+    return {coordinates.frameOf(screen), coordinates.fromQt(QRectF(FloatingPlacement::of(screen).workArea))};
 }
 
 AgentResultPanelController::Screens desktopScreens()
@@ -40,6 +42,8 @@ AgentResultPanelController::Desktop withDefaults(AgentResultPanelController::Des
         desktop.screens = &desktopScreens;
     if (!desktop.coordinates)
         desktop.coordinates = &GlobalCoordinates::current;
+    if (!desktop.covered)
+        desktop.covered = [] { return CoveredArea::shared().region(); };
     return desktop;
 }
 
@@ -67,6 +71,11 @@ AgentResultPanelController::AgentResultPanelController(std::function<void(const 
     , m_onFollowUp(std::move(onFollowUp))
     , m_frameAnimation(new ClockTween(m_clock, this))
 {
+    // The panel coming or going moves a card that is up.
+    connect(&CoveredArea::shared(), &CoveredArea::regionChanged, this, [this] {
+        if (isPanelVisible())
+            layoutPanel(m_model.isExpanded(), true);
+    });
 }
 
 AgentResultPanelController::~AgentResultPanelController()
@@ -145,7 +154,12 @@ QRectF AgentResultPanelController::targetFrame(bool expanded) const
     const qreal x = visible.right() - size.width() - rightInset;
     // Global coordinates grow upwards: the top of the visible frame is its largest y.
     const qreal y = visible.top() + visible.height() - size.height() - topInset - stackStep * stackIndex;
-    return QRectF(QPointF(x, y), size);
+    // Off the panel, in the toolkit's coordinates that the panel's place is known in.
+    const GlobalCoordinates coordinates = m_desktop.coordinates();
+    const QRect wanted = coordinates.toQt(QRectF(QPointF(x, y), size)).toRect();
+    const QRect work = coordinates.toQt(visible).toRect();
+    const QRect placed = FloatingPlacement::clear(wanted, {work, work}, m_desktop.covered());
+    return coordinates.fromQt(QRectF(placed));
 }
 
 void AgentResultPanelController::layoutPanel(bool expanded, bool animated)

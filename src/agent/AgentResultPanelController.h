@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 
 #include <chrono>
 #include <functional>
@@ -21,9 +22,9 @@ namespace kolvi {
 class ClockTween;
 
 // The window of one result card: a frameless tool window that stays on top and never takes the
-// keyboard, in the top-right corner of the screen under the pointer, moved down by its place in
-// the stack. It opens expanded, shrinks to the bubble 0.6 s after the pointer first leaves it, and
-// tells its owner about a follow-up or its dismissal. Main thread only.
+// keyboard, in the top-right corner of the work area of the screen under the pointer, moved down
+// by its place in the stack, and beside the panel while the panel is there. It opens expanded, shrinks to the bubble
+// 0.6 s after the pointer first leaves it, and tells its owner about a follow-up or its dismissal. Main thread only.
 class AgentResultPanelController : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ public:
         std::function<QPointF()> pointerLocation; // global coordinates
         std::function<Screens()> screens;
         std::function<GlobalCoordinates()> coordinates;
+        std::function<QRegion()> covered; // where the panel is, in the toolkit's coordinates
     };
 
     static constexpr QSizeF expandedSize{340, 232};

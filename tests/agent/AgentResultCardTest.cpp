@@ -121,6 +121,7 @@ protected:
             return AgentResultPanelController::Screens{{screen}, screen};
         };
         desktop.coordinates = [] { return GlobalCoordinates(QRectF(0, 0, 1920, 1080)); };
+        desktop.covered = [this] { return covered; };
         controller =
             std::make_unique<AgentResultPanelController>([this](const QUuid& id) { followUps << id; }, desktop);
         controller->onDismiss = [this] { ++dismissals; };
@@ -135,6 +136,7 @@ protected:
 
     test::FakeClock clock;
     QPointF pointer{1700, 900}; // over the card
+    QRegion covered; // the panel's place, in Qt's coordinates
     QList<QUuid> followUps;
     int dismissals = 0;
     std::unique_ptr<AgentResultPanelController> controller;
@@ -151,6 +153,20 @@ TEST_F(AgentResultPanelControllerTest, TheCardSitsUnderTheTopRightCornerOfTheVis
     controller->stackIndex = 2;
     controller->layoutPanel(true, false);
     EXPECT_EQ(geometry(), QRect(1568, 38 + 128, 340, 232));
+}
+
+TEST_F(AgentResultPanelControllerTest, TheCardStandsBesideTheOpenPanel)
+{
+    covered = QRegion(1248, 32, 664, 700);
+    controller->show(resultOf(exampleTask), agentAccentColor(exampleTask));
+    EXPECT_EQ(geometry(), QRect(1248 - 8 - 340, 38, 340, 232));
+    controller->collapse();
+    clock.advance(400ms);
+    EXPECT_EQ(geometry(), QRect(1248 - 8 - 88, 38, 88, 88));
+    // A panel as wide as the screen leaves room only below it.
+    covered = QRegion(0, 32, 1920, 300);
+    controller->layoutPanel(true, false);
+    EXPECT_EQ(geometry(), QRect(1568, 32 + 300 + 8, 340, 232));
 }
 
 TEST_F(AgentResultPanelControllerTest, ThePointerLeavingCollapsesTheCardTowardsItsTopRightCorner)

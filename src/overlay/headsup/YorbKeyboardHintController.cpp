@@ -1,6 +1,7 @@
 #include "overlay/headsup/YorbKeyboardHintController.h"
 
 #include "overlay/headsup/YorbKeyboardHintView.h"
+#include "ui/CoveredArea.h"
 #include "ui/OwnWindow.h"
 #include "ui/ScreenLocator.h"
 
@@ -18,6 +19,10 @@ YorbKeyboardHintController& YorbKeyboardHintController::shared()
 
 YorbKeyboardHintController::YorbKeyboardHintController(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
 {
+    connect(&CoveredArea::shared(), &CoveredArea::regionChanged, this, [this] {
+        if (m_panel && m_panel->isVisible())
+            placeOnMainScreen();
+    });
 }
 
 YorbKeyboardHintController::~YorbKeyboardHintController()
@@ -41,12 +46,17 @@ void YorbKeyboardHintController::placeOnMainScreen()
     QScreen* screen = ScreenLocator::mainScreen();
     if (!screen)
         return;
-    // Centred across, its middle 40 points above the middle of the usable area.
-    const QRect visible = screen->availableGeometry();
-    const QPointF middle = QRectF(visible).center();
-    m_panel->setGeometry(qRound(middle.x() - panelWidth / 2.0), qRound(middle.y() - 40 - panelHeight / 2.0), panelWidth,
-                         panelHeight);
+    m_panel->setGeometry(frameOn(FloatingPlacement::of(screen), CoveredArea::shared().region()));
     m_panel->update();
+}
+
+QRect YorbKeyboardHintController::frameOn(const FloatingPlacement::Screen& screen, const QRegion& covered)
+{
+    // Centred across, its middle 40 points above the middle of the usable area.
+    const QPointF middle = QRectF(screen.workArea).center();
+    const QRect wanted(qRound(middle.x() - panelWidth / 2.0), qRound(middle.y() - 40 - panelHeight / 2.0), panelWidth,
+                       panelHeight);
+    return FloatingPlacement::clear(wanted, screen, covered);
 }
 
 void YorbKeyboardHintController::show()

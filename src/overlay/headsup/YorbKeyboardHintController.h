@@ -3,6 +3,7 @@
 #include "overlay/headsup/YorbKeyboardHintState.h"
 #include "overlay/headsup/YorbKeyboardHintView.h"
 #include "platform/Clock.h"
+#include "ui/FloatingPlacement.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,6 +45,9 @@ public:
     void setHighlight(const QSet<QString>& keyIDs, const QString& caption);
     // The keys go dark; the caption stays.
     void clearHighlight();
+
+    // Where the hint goes on a screen, with the panel covering that region.
+    static QRect frameOn(const FloatingPlacement::Screen& screen, const QRegion& covered);
     // Builds the panel once.
     void makePanel();
 

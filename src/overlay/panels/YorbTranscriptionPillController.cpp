@@ -1,6 +1,7 @@
 #include "overlay/panels/YorbTranscriptionPillController.h"
 
 #include "overlay/panels/YorbTranscriptionPillView.h"
+#include "ui/CoveredArea.h"
 #include "ui/OwnWindow.h"
 #include "ui/ScreenLocator.h"
 
@@ -18,6 +19,11 @@ YorbTranscriptionPillController::YorbTranscriptionPillController(Clock& clock, Q
     : QObject(parent)
     , m_clock(clock)
 {
+    // The panel coming or going while the pill is up moves it.
+    connect(&CoveredArea::shared(), &CoveredArea::regionChanged, this, [this] {
+        if (m_panel && m_panel->isVisible())
+            placePanel();
+    });
 }
 
 YorbTranscriptionPillController::~YorbTranscriptionPillController()
@@ -52,10 +58,14 @@ void YorbTranscriptionPillController::placePanel()
     QScreen* screen = ScreenLocator::mainScreen();
     if (!screen)
         return;
-    const QRect full = screen->geometry();
-    const QRect visible = screen->availableGeometry();
-    m_panel->setGeometry(full.x() + full.width() / 2 - panelWidth / 2, visible.top() + topMargin, panelWidth,
-                         panelHeight);
+    m_panel->setGeometry(frameOn(FloatingPlacement::of(screen), CoveredArea::shared().region()));
+}
+
+QRect YorbTranscriptionPillController::frameOn(const FloatingPlacement::Screen& screen, const QRegion& covered)
+{
+    const QRect wanted(screen.frame.x() + screen.frame.width() / 2 - panelWidth / 2, screen.workArea.top() + topMargin,
+                       panelWidth, panelHeight);
+    return FloatingPlacement::clear(wanted, screen, covered);
 }
 
 void YorbTranscriptionPillController::show(std::function<void()> onStop)

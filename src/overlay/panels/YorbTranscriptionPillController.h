@@ -2,6 +2,7 @@
 
 #include "overlay/panels/YorbTranscriptionPillState.h"
 #include "platform/Clock.h"
+#include "ui/FloatingPlacement.h"
 
 #include <QPointer>
 
@@ -14,9 +15,9 @@ class OwnWindow;
 class YorbTranscriptionPillView;
 
 // The one owner of the meeting recording pill: a small window at the top centre of the main
-// screen, on every workspace, that shows the meeting's running time and a stop button. It can be
-// clicked without taking the keyboard from the window in front. It keeps no timer and no meeting
-// state of its own: the meeting flow shows it, writes the elapsed time and hides it. Main thread only.
+// screen's work area (off the panel while that is shown), on every workspace, that shows the meeting's running time and
+// a stop button. It can be clicked without taking the keyboard from the window in front. It keeps no timer and no
+// meeting state of its own: the meeting flow shows it, writes the elapsed time and hides it. Main thread only.
 class YorbTranscriptionPillController : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +46,9 @@ public:
     bool hasStopAction() const { return bool(m_onStop); }
     // The stop button's press.
     void pressStop();
+
+    // Where the pill goes on a screen, with the panel covering that region.
+    static QRect frameOn(const FloatingPlacement::Screen& screen, const QRegion& covered);
 
 private:
     void makePanel();

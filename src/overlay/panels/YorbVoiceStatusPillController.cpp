@@ -1,6 +1,7 @@
 #include "overlay/panels/YorbVoiceStatusPillController.h"
 
 #include "overlay/panels/YorbVoiceStatusPillView.h"
+#include "ui/CoveredArea.h"
 #include "ui/OwnWindow.h"
 #include "ui/ScreenLocator.h"
 
@@ -53,6 +54,8 @@ void YorbVoiceStatusPillController::observeScreenParameters()
     });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, replace);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, replace);
+    // The panel coming, going or changing size.
+    connect(&CoveredArea::shared(), &CoveredArea::regionChanged, this, replace);
 }
 
 YorbVoiceStatusPillView* YorbVoiceStatusPillController::view() const
@@ -67,10 +70,15 @@ void YorbVoiceStatusPillController::repositionPanel()
     QScreen* screen = ScreenLocator::mainScreen();
     if (!screen)
         return;
-    const QRect full = screen->geometry();
-    const QRect visible = screen->availableGeometry();
-    m_panel->setGeometry(full.x() + full.width() / 2 - pillWidth / 2, visible.top(), pillWidth, pillHeight);
+    m_panel->setGeometry(frameOn(FloatingPlacement::of(screen), CoveredArea::shared().region()));
     m_panel->update();
+}
+
+QRect YorbVoiceStatusPillController::frameOn(const FloatingPlacement::Screen& screen, const QRegion& covered)
+{
+    const QRect wanted(screen.frame.x() + screen.frame.width() / 2 - pillWidth / 2, screen.workArea.top(), pillWidth,
+                       pillHeight);
+    return FloatingPlacement::clear(wanted, screen, covered);
 }
 
 void YorbVoiceStatusPillController::orderFront()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "ui/FloatingPlacement.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,6 +32,8 @@ public:
     YorbVoiceStatusPillView* view() const;
     // Places the pill at the top centre of the main screen, unless suppressed.
     void repositionPanel();
+    // Where the pill goes on a screen, with the panel covering that region.
+    static QRect frameOn(const FloatingPlacement::Screen& screen, const QRegion& covered);
     // Brings the pill's window up without activating anything, or takes it down.
     void orderFront();
     void orderOut();

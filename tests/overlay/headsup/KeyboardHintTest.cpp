@@ -148,3 +148,13 @@ TEST(KeyboardHintController, ShowingAgainClearsTheKeysAndKeepsTheCardUp)
     EXPECT_TRUE(hint.state().isPresented());
     EXPECT_NEAR(hint.view()->presence(), 1, 1e-3);
 }
+
+TEST(KeyboardHintPlacement, TheHintSitsAboveTheMiddleOfTheWorkAreaAndBesideTheOpenPanel)
+{
+    const FloatingPlacement::Screen screen{{0, 0, 1280, 1024}, {0, 32, 1280, 992}};
+    // Its middle 40 above the middle of the work area.
+    const QRect alone(394, 318, 492, 340);
+    EXPECT_EQ(YorbKeyboardHintController::frameOn(screen, {}), alone);
+    const QRegion panel(608, 34, 664, 620);
+    EXPECT_EQ(YorbKeyboardHintController::frameOn(screen, panel), QRect(608 - 8 - 492, 318, 492, 340));
+}
