@@ -1,5 +1,7 @@
 #include "overlay/windows/AnnotationGeometry.h"
 
+#include "platform/geometry/ClearPlacement.h"
+
 #include <QLineF>
 
 #include <algorithm>
@@ -29,26 +31,38 @@ QPointF captionAboveOrBelow(const QRectF& rect, double containerWidth)
     return {clampedCaptionX(rect.center().x(), containerWidth), above < 16 ? rect.bottom() + 16 : above};
 }
 
-QPointF captionAtTail(QPointF tail, double containerWidth)
+QPointF captionAtPoint(QPointF point, double containerWidth)
 {
-    return {clampedCaptionX(tail.x(), containerWidth), std::max(tail.y() - 18, 14.0)};
+    return {clampedCaptionX(point.x(), containerWidth), std::max(point.y() - 18, 14.0)};
 }
 
-// Beyond the tail on the line from next through it, so the caption never lies across its own line.
-QPointF captionBeyondTail(QPointF tail, QPointF next, QSizeF caption, double containerWidth)
+// Beyond the end of a line on the line from previous through it, so the caption never lies across
+// its own line.
+QPointF captionBeyondEnd(QPointF end, QPointF previous, QSizeF caption, double containerWidth)
 {
     constexpr double infinity = std::numeric_limits<double>::infinity();
-    const double length = QLineF(next, tail).length();
+    const double length = QLineF(previous, end).length();
     if (length <= 0)
-        return captionAtTail(tail, containerWidth);
-    const QPointF away = (tail - next) / length;
+        return captionAtPoint(end, containerWidth);
+    const QPointF away = (end - previous) / length;
     // How far the caption's edge lies from its centre in that direction, and the step that leaves the
     // gap between that edge and the tail.
     const double across = std::abs(away.x()) > 0 ? caption.width() / 2 / std::abs(away.x()) : infinity;
     const double down = std::abs(away.y()) > 0 ? caption.height() / 2 / std::abs(away.y()) : infinity;
     const double gap = AnnotationGeometry::captionTailGap / (across < down ? std::abs(away.x()) : std::abs(away.y()));
-    const QPointF centre = tail + away * (std::min(across, down) + gap);
+    const QPointF centre = end + away * (std::min(across, down) + gap);
     return {clampedCaptionX(centre.x(), containerWidth), std::max(centre.y(), 14.0)};
+}
+
+// The centre moved the least so the whole caption lies on the screen (its left edge wins on a
+// screen narrower than it).
+QPointF keptOnScreen(QPointF centre, QSizeF caption, QSizeF container)
+{
+    const QRectF screen = QRectF(QPointF(), container)
+                              .adjusted(AnnotationGeometry::captionMargin, AnnotationGeometry::captionMargin,
+                                        -AnnotationGeometry::captionMargin, -AnnotationGeometry::captionMargin);
+    const QRectF frame(centre - QPointF(caption.width() / 2, caption.height() / 2), caption);
+    return ClearPlacement::inside(frame, screen).center();
 }
 
 } // namespace
@@ -115,19 +129,42 @@ QPainterPath AnnotationGeometry::outline(const ScreenAnnotation::Kind& kind)
 QPointF AnnotationGeometry::captionCentre(const ScreenAnnotation::Kind& kind, QSizeF container, QSizeF caption)
 {
     const double width = container.width();
-    return std::visit(Overloaded{
-                          [width](const ScreenAnnotation::Box& box) { return captionAboveOrBelow(box.rect, width); },
-                          [width](const ScreenAnnotation::Oval& oval) { return captionAboveOrBelow(oval.rect, width); },
-                          [width, caption](const ScreenAnnotation::Arrow& arrow) {
-                              return captionBeyondTail(arrowTail(arrow), arrow.end, caption, width);
-                          },
-                          [width, caption](const ScreenAnnotation::Path& free) {
-                              if (free.points.size() < 2)
-                                  return captionAtTail(free.points.isEmpty() ? QPointF() : free.points.first(), width);
-                              return captionBeyondTail(free.points[0], free.points[1], caption, width);
-                          },
-                      },
-                      kind);
+    const QPointF wanted =
+        std::visit(Overloaded{
+                       [width](const ScreenAnnotation::Box& box) { return captionAboveOrBelow(box.rect, width); },
+                       [width](const ScreenAnnotation::Oval& oval) { return captionAboveOrBelow(oval.rect, width); },
+                       [width, caption](const ScreenAnnotation::Arrow& arrow) {
+                           return captionBeyondEnd(arrow.end, arrowTail(arrow), caption, width);
+                       },
+                       [width, caption](const ScreenAnnotation::Path& free) {
+                           if (free.points.size() < 2)
+                               return captionAtPoint(free.points.isEmpty() ? QPointF() : free.points.first(), width);
+                           const qsizetype last = free.points.size() - 1;
+                           return captionBeyondEnd(free.points[last], free.points[last - 1], caption, width);
+                       },
+                   },
+                   kind);
+    return keptOnScreen(wanted, caption, container);
+}
+
+QList<QRectF> AnnotationGeometry::captionFrames(const QList<std::pair<ScreenAnnotation::Kind, QSizeF>>& captions,
+                                                QSizeF container)
+{
+    const QRectF screen =
+        QRectF(QPointF(), container).adjusted(captionMargin, captionMargin, -captionMargin, -captionMargin);
+    QList<QRectF> frames;
+    QList<QRectF> shown;
+    for (const auto& [kind, size] : captions) {
+        if (size.isEmpty()) {
+            frames.append(QRectF());
+            continue;
+        }
+        const QPointF centre = captionCentre(kind, container, size);
+        const QRectF wanted(centre - QPointF(size.width() / 2, size.height() / 2), size);
+        frames.append(ClearPlacement::place(wanted, shown, screen, captionSpacing));
+        shown.append(frames.last());
+    }
+    return frames;
 }
 
 QPainterPath AnnotationGeometry::trimmed(const QPainterPath& path, double fraction)

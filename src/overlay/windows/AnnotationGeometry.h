@@ -15,8 +15,11 @@ public:
     // A one-point arrow's tail sits this far from its head along both axes.
     static constexpr double automaticTailOffset = 64;
     static constexpr double arrowBarbLength = 15;
-    // The space between an arrow's tail (or a path's start) and its caption.
+    // The space between an arrow's head (or a path's end) and its caption.
     static constexpr double captionTailGap = 8;
+    // The least space between a caption and the screen's edges, and between two captions.
+    static constexpr double captionMargin = 2;
+    static constexpr double captionSpacing = 4;
 
     static double cornerRadius(QSizeF boxSize);
     static QPointF arrowTail(const ScreenAnnotation::Arrow& arrow);
@@ -25,9 +28,13 @@ public:
     static QPainterPath freehandPath(const QList<QPointF>& points);
     // The outline of a mark in the order it is traced.
     static QPainterPath outline(const ScreenAnnotation::Kind& kind);
-    // Where a caption of the given size goes: above or below a box or an oval, beyond the tail of an
-    // arrow or the start of a path, away from the line that leaves it.
+    // Where a caption of the given size goes: above or below a box or an oval, beyond the head of an
+    // arrow or the end of a path, away from the line that reaches it; always wholly on the screen.
     static QPointF captionCentre(const ScreenAnnotation::Kind& kind, QSizeF container, QSizeF caption);
+    // The captions' frames in the order they are given, each one moved off those before it; an
+    // empty size stands for a mark without a caption and keeps an empty frame.
+    static QList<QRectF> captionFrames(const QList<std::pair<ScreenAnnotation::Kind, QSizeF>>& captions,
+                                       QSizeF container);
     // The part of path from its start to the given fraction of its length (0 to 1).
     static QPainterPath trimmed(const QPainterPath& path, double fraction);
     // Boxes and ovals are dashed; arrows and paths are solid.

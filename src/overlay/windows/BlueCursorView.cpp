@@ -232,9 +232,8 @@ void BlueCursorView::paintCursorLayers(QPainter& painter, double now) const
 QRectF BlueCursorView::bubbleRect(QPointF position) const
 {
     const QSizeF text = QFontMetricsF(bubbleFont()).size(Qt::TextSingleLine, m_cursor.navigationBubbleText());
-    const QSizeF size(text.width() + 16, text.height() + 8);
-    const QPointF centre = CursorPlacement::bubbleCentre(position, size);
-    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+    const QSizeF bubble(text.width() + 16, text.height() + 8);
+    return CursorPlacement::bubbleFrame(position, bubble, QSizeF(size()), m_annotations.captionFrames(QSizeF(size())));
 }
 
 void BlueCursorView::paintBubble(QPainter& painter, QPointF position, double now) const

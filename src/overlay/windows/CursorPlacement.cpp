@@ -1,5 +1,6 @@
 #include "overlay/windows/CursorPlacement.h"
 
+#include "platform/geometry/ClearPlacement.h"
 #include "platform/geometry/GlobalCoordinates.h"
 
 #include <algorithm>
@@ -54,6 +55,24 @@ QPointF CursorPlacement::bubbleCentre(QPointF cursorPosition, QSizeF bubbleSize)
     const double corner = (widestRingRadius + gap) / std::numbers::sqrt2;
     return {cursorPosition.x() + corner + bubbleSize.width() / 2,
             cursorPosition.y() + corner + bubbleSize.height() / 2};
+}
+
+QRectF CursorPlacement::bubbleFrame(QPointF cursorPosition, QSizeF bubbleSize, QSizeF screenSize,
+                                    const QList<QRectF>& captions)
+{
+    constexpr double margin = 2;
+    constexpr double spacing = 4;
+    const QPointF centre = bubbleCentre(cursorPosition, bubbleSize);
+    QPointF offset = centre - cursorPosition;
+    // Mirrored through the dot on the side where the screen ends.
+    if (centre.x() + bubbleSize.width() / 2 > screenSize.width() - margin)
+        offset.setX(-offset.x());
+    if (centre.y() + bubbleSize.height() / 2 > screenSize.height() - margin)
+        offset.setY(-offset.y());
+    const QPointF placed = cursorPosition + offset;
+    const QRectF wanted(placed - QPointF(bubbleSize.width() / 2, bubbleSize.height() / 2), bubbleSize);
+    const QRectF screen = QRectF(QPointF(), screenSize).adjusted(margin, margin, -margin, -margin);
+    return ClearPlacement::place(wanted, captions, screen, spacing);
 }
 
 } // namespace kolvi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -35,6 +36,10 @@ public:
     // The centre of the bubble of the given size beside the dot at cursorPosition: below and right of
     // it, clear of the ring's widest circle.
     static QPointF bubbleCentre(QPointF cursorPosition, QSizeF bubbleSize);
+    // The bubble's frame on a screen of the given size: below and right of the dot, or on the other
+    // side of it where the screen ends first, wholly on the screen and clear of the captions shown.
+    static QRectF bubbleFrame(QPointF cursorPosition, QSizeF bubbleSize, QSizeF screenSize,
+                              const QList<QRectF>& captions);
 
 private:
     QRectF m_frame;

@@ -88,11 +88,12 @@ bool ScreenAnnotationsView::isRevealing(double now) const
 
 void ScreenAnnotationsView::paint(QPainter& painter, QSizeF container, double now, bool composited) const
 {
-    for (const ScreenAnnotation& annotation : m_annotations)
-        paintMark(painter, annotation, container, now, composited);
+    const QList<QRectF> captions = captionFrames(container);
+    for (qsizetype i = 0; i < m_annotations.size(); ++i)
+        paintMark(painter, m_annotations[i], captions[i], now, composited);
 }
 
-void ScreenAnnotationsView::paintMark(QPainter& painter, const ScreenAnnotation& annotation, QSizeF container,
+void ScreenAnnotationsView::paintMark(QPainter& painter, const ScreenAnnotation& annotation, const QRectF& captionFrame,
                                       double now, bool composited) const
 {
     const double progress = drawProgress(annotation, now);
@@ -120,16 +121,21 @@ void ScreenAnnotationsView::paintMark(QPainter& painter, const ScreenAnnotation&
     painter.save();
     if (composited)
         painter.setOpacity(opacity);
-    paintCaption(painter, caption, captionRect(annotation, container), composited);
+    paintCaption(painter, caption, captionFrame, composited);
     painter.restore();
 }
 
-QRectF ScreenAnnotationsView::captionRect(const ScreenAnnotation& annotation, QSizeF container)
+QList<QRectF> ScreenAnnotationsView::captionFrames(QSizeF container) const
 {
-    const QSizeF textSize = QFontMetricsF(captionFont()).size(Qt::TextSingleLine, annotation.caption());
-    const QSizeF size(textSize.width() + 2 * 9, textSize.height() + 2 * 4);
-    const QPointF centre = AnnotationGeometry::captionCentre(annotation.kind, container, size);
-    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+    const QFontMetricsF metrics(captionFont());
+    QList<std::pair<ScreenAnnotation::Kind, QSizeF>> captions;
+    for (const ScreenAnnotation& annotation : m_annotations) {
+        const QString caption = annotation.caption();
+        const QSizeF text = metrics.size(Qt::TextSingleLine, caption);
+        captions.append(
+            {annotation.kind, caption.isEmpty() ? QSizeF() : QSizeF(text.width() + 2 * 9, text.height() + 2 * 4)});
+    }
+    return AnnotationGeometry::captionFrames(captions, container);
 }
 
 void ScreenAnnotationsView::paintCaption(QPainter& painter, const QString& text, const QRectF& rect, bool composited)
@@ -150,10 +156,11 @@ void ScreenAnnotationsView::paintCaption(QPainter& painter, const QString& text,
 QRectF ScreenAnnotationsView::bounds(QSizeF container) const
 {
     QRectF all;
-    for (const ScreenAnnotation& annotation : m_annotations) {
+    for (const ScreenAnnotation& annotation : m_annotations)
         all |= AnnotationGeometry::outline(annotation.kind).boundingRect().adjusted(-10, -10, 10, 10);
-        if (!annotation.caption().isEmpty())
-            all |= captionRect(annotation, container).adjusted(-2, -2, 2, 3);
+    for (const QRectF& caption : captionFrames(container)) {
+        if (!caption.isEmpty())
+            all |= caption.adjusted(-2, -2, 2, 3);
     }
     return all;
 }

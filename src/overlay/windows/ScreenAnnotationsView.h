@@ -38,14 +38,15 @@ public:
     void paint(QPainter& painter, QSizeF container, double now, bool composited) const;
     // Where the marks may draw.
     QRectF bounds(QSizeF container) const;
+    // Where the captions are drawn, one for each mark in order (empty for a mark without one): each
+    // clear of those before it.
+    QList<QRectF> captionFrames(QSizeF container) const;
 
 private:
     double shownAt(const ScreenAnnotation& annotation) const;
-    void paintMark(QPainter& painter, const ScreenAnnotation& annotation, QSizeF container, double now,
+    void paintMark(QPainter& painter, const ScreenAnnotation& annotation, const QRectF& captionFrame, double now,
                    bool composited) const;
     static void paintCaption(QPainter& painter, const QString& text, const QRectF& rect, bool composited);
-    // Where a mark's caption goes over a space of the given size.
-    static QRectF captionRect(const ScreenAnnotation& annotation, QSizeF container);
 
     QList<ScreenAnnotation> m_annotations;
     QHash<QUuid, double> m_shownAt;

@@ -101,6 +101,34 @@ TEST(CursorPlacement, TheBubbleSitsBelowAndRightOfTheDotClearOfItsRing)
     }
 }
 
+TEST(CursorPlacement, TheBubbleTurnsToTheSideWhereTheScreenHasRoomAndKeepsOffTheCaptions)
+{
+    const QSizeF screen(1280, 1024);
+    const QSizeF size(140, 22);
+    const double corner = (CursorPlacement::widestRingRadius + 4) / std::numbers::sqrt2;
+    struct Case {
+        const char* name;
+        QPointF dot;
+        QList<QRectF> captions;
+        QPointF topLeft;
+    };
+    const QList<Case> cases = {
+        {"room below and right", {100, 100}, {}, {100 + corner, 100 + corner}},
+        {"by the right edge", {1200, 100}, {}, {1200 - corner - 140, 100 + corner}},
+        {"by the bottom edge", {100, 1000}, {}, {100 + corner, 1000 - corner - 22}},
+        {"in the bottom-right corner", {1260, 1004}, {}, {1260 - corner - 140, 1004 - corner - 22}},
+        // A caption of an earlier answer where the bubble would go: it moves just below that one.
+        {"a caption in the way", {168, 52}, {{150, 80, 140, 24}}, {168 + corner, 108}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF frame = CursorPlacement::bubbleFrame(c.dot, size, screen, c.captions);
+        EXPECT_NEAR(frame.left(), c.topLeft.x(), 1e-9);
+        EXPECT_NEAR(frame.top(), c.topLeft.y(), 1e-9);
+        EXPECT_EQ(frame.size(), size);
+    }
+}
+
 TEST(CursorPlacement, ScreensTakeTargetsAndTheMouseByTheirFrames)
 {
     const CursorPlacement primary(primaryFrame);
@@ -161,11 +189,13 @@ TEST(AnnotationGeometry, ABoxOrOvalCaptionSitsAboveItOrBelowNearTheTop)
         SCOPED_TRACE(c.name);
         expectNear(AnnotationGeometry::captionCentre(c.kind, container, caption), c.centre);
     }
-    // A container narrower than two insets centres every caption at 70.
-    EXPECT_DOUBLE_EQ(AnnotationGeometry::captionCentre(A::Box{{10, 100, 20, 20}}, QSizeF(100, 500), caption).x(), 70);
+    // A container narrower than two insets would centre every caption at 70, and cut this one: it
+    // stays on the screen from its left edge instead.
+    EXPECT_DOUBLE_EQ(AnnotationGeometry::captionCentre(A::Box{{10, 100, 20, 20}}, QSizeF(100, 500), caption).x(),
+                     AnnotationGeometry::captionMargin + caption.width() / 2);
 }
 
-TEST(AnnotationGeometry, AnArrowsOrPathsCaptionSitsBeyondItsTailOffTheLine)
+TEST(AnnotationGeometry, AnArrowsOrPathsCaptionSitsBeyondItsHeadOffTheLine)
 {
     const QSizeF container(1920, 1080);
     const QSizeF caption(110, 24);
@@ -173,15 +203,15 @@ TEST(AnnotationGeometry, AnArrowsOrPathsCaptionSitsBeyondItsTailOffTheLine)
     struct Case {
         const char* name;
         A::Kind kind;
-        QPointF tail;
+        QPointF head;
     };
     const QList<Case> cases = {
-        {"up and right", A::Arrow{QPointF(300, 900), {650, 620}}, {300, 900}},
-        {"down and left", A::Arrow{QPointF(900, 300), {600, 700}}, {900, 300}},
-        {"flat to the right", A::Arrow{QPointF(400, 500), {800, 500}}, {400, 500}},
-        {"straight up", A::Arrow{QPointF(500, 800), {500, 400}}, {500, 800}},
-        {"one-point arrow", A::Arrow{std::nullopt, {500, 300}}, {436, 236}},
-        {"path", A::Path{{{900, 800}, {1100, 760}, {1300, 900}}}, {900, 800}},
+        {"up and right", A::Arrow{QPointF(300, 900), {650, 620}}, {650, 620}},
+        {"down and left", A::Arrow{QPointF(900, 300), {600, 700}}, {600, 700}},
+        {"flat to the right", A::Arrow{QPointF(400, 500), {800, 500}}, {800, 500}},
+        {"straight up", A::Arrow{QPointF(500, 800), {500, 400}}, {500, 400}},
+        {"one-point arrow", A::Arrow{std::nullopt, {500, 300}}, {500, 300}},
+        {"path", A::Path{{{900, 800}, {1100, 760}, {1300, 900}}}, {1300, 900}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,11 +222,39 @@ TEST(AnnotationGeometry, AnArrowsOrPathsCaptionSitsBeyondItsTailOffTheLine)
         stroke.setWidth(8);
         stroke.setCapStyle(Qt::RoundCap);
         EXPECT_FALSE(stroke.createStroke(AnnotationGeometry::outline(c.kind)).intersects(box));
-        // ...which still sits at the tail it names.
-        const QPointF nearest(std::clamp(c.tail.x(), box.left(), box.right()),
-                              std::clamp(c.tail.y(), box.top(), box.bottom()));
-        EXPECT_LE(QLineF(c.tail, nearest).length(), AnnotationGeometry::captionTailGap + 1);
+        // ...which sits at the head it names.
+        const QPointF nearest(std::clamp(c.head.x(), box.left(), box.right()),
+                              std::clamp(c.head.y(), box.top(), box.bottom()));
+        EXPECT_LE(QLineF(c.head, nearest).length(), AnnotationGeometry::captionTailGap + 1);
     }
+}
+
+TEST(AnnotationGeometry, EveryCaptionIsWhollyOnTheScreenAndClearOfTheOnesBefore)
+{
+    const QSizeF container(1280, 1024);
+    const QRectF screen(QPointF(), container);
+    using A = ScreenAnnotation;
+    const QSizeF wide(400, 24);
+    const QSizeF small(90, 24);
+    const QList<std::pair<A::Kind, QSizeF>> captions = {
+        {A::Box{{1200, 500, 60, 40}}, wide}, // a long caption by the right edge
+        {A::Arrow{QPointF(1100, 900), {1270, 1015}}, small}, // into the bottom-right corner
+        {A::Box{{100, 100, 300, 100}}, small},
+        {A::Box{{120, 110, 300, 100}}, small}, // the same place, a little lower
+        {A::Oval{{600, 600, 80, 80}}, QSizeF()}, // no caption
+    };
+    const QList<QRectF> frames = AnnotationGeometry::captionFrames(captions, container);
+    ASSERT_EQ(frames.size(), captions.size());
+    for (qsizetype i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].size(), captions[i].second);
+        EXPECT_TRUE(screen.contains(frames[i]));
+        for (qsizetype j = 0; j < i; ++j)
+            EXPECT_FALSE(frames[i].intersects(frames[j]));
+    }
+    EXPECT_TRUE(frames[4].isEmpty());
+    // The one that came first keeps its place above its box.
+    EXPECT_EQ(frames[2].center(), QPointF(250, 84));
 }
 
 TEST(AnnotationGeometry, ArrowIsShaftThenTwoOpenBarbs)
