@@ -150,6 +150,8 @@ void CompanionCursor::startNavigatingToElement(QPointF globalTarget)
     m_cursorPositionWhenNavigationStarted = mouseLocal();
     m_mode = Mode::navigatingToTarget;
     m_isReturningToCursor = false;
+    // The label of the stop before, perhaps of an earlier answer, goes with the dot.
+    clearBubble();
     stopPulsingRing();
     flyCursor(destination, [this] {
         if (m_mode == Mode::navigatingToTarget)

@@ -171,6 +171,19 @@ TEST_F(CompanionCursorTest, NewTargetInterruptsAFlightFromWhereTheDotIs)
     EXPECT_EQ(stops.size(), 1u);
 }
 
+TEST_F(CompanionCursorTest, ANewPointingTakesTheLabelOfTheOneBeforeAway)
+{
+    state.publish({globalOnPrimary(700, 420), primaryFrame, QStringLiteral("Save button")});
+    ASSERT_TRUE(runUntil([this] { return primary.navigationBubbleText() == QLatin1String("Save button"); }));
+    // The next answer points elsewhere on the same screen, then on the other one.
+    state.publish({globalOnPrimary(160, 40), primaryFrame, QStringLiteral("File menu")});
+    EXPECT_TRUE(primary.navigationBubbleText().isEmpty());
+    ASSERT_TRUE(runUntil([this] { return primary.navigationBubbleText() == QLatin1String("File menu"); }));
+    state.publish({globalOnSecond(500, 300), secondFrame, QStringLiteral("Share button")});
+    EXPECT_TRUE(primary.navigationBubbleText().isEmpty());
+    EXPECT_EQ(primary.mode(), Mode::followingCursor);
+}
+
 TEST_F(CompanionCursorTest, MovingTheMouseAwayCutsTheReturnShort)
 {
     state.publish({globalOnPrimary(1500, 800), primaryFrame, QStringLiteral("")});
