@@ -9,9 +9,14 @@ bool isNameStart(QChar c)
     return c == QLatin1Char('_') || (c.unicode() < 128 && c.isLetter());
 }
 
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 bool isNameCharacter(QChar c)
 {
-    return isNameStart(c) || (c.unicode() < 128 && c.isDigit());
+    return isNameStart(c) || isDigit(c);
 }
 
 // Numbers, including "0x1f" and "16#ff", whose digits may be letters.
@@ -28,7 +33,7 @@ public:
     {
         while (m_at < m_text.size()) {
             const QChar c = m_text[m_at];
-            if (c.isDigit())
+            if (isDigit(c))
                 skipWhile(isNumberCharacter);
             else if (isNameStart(c))
                 readName();

@@ -590,6 +590,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"declare -i size=$1", unreadable},
         Case{"typeset -i k; k=$v", unreadable},
         Case{"echo $[n + 1]", unreadable},
+        Case{"echo $(( ٣ + 1 ))", nullptr}, // a digit of another script is no number
         Case{"for ((k = 0; k < 3; k++)); do read k < f; done", unreadable},
         Case{"[[ $# -gt 0 ]] && echo args", nullptr},
         Case{"let i=1", nullptr},
