@@ -229,7 +229,6 @@ std::unique_ptr<MeetingFlow> meetingFlow(CompanionManager& companion, const Core
             },
         .saveMeeting = [&meetings = *in.meetingStore](const SavedMeeting& meeting) { meetings.add(meeting); },
         .memory = in.knowledge->memory,
-        .unsupportedLine = UnavailableMeetingFlow::unsupportedLine,
     });
 }
 

@@ -4,6 +4,7 @@
 #include "agent/AgentTaskStore.h"
 #include "agent/YorbAgentManager.h"
 #include "llm/ClaudeAPI.h"
+#include "meetings/MeetingTranscriptionError.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "support/FakeModelProxy.h"
 #include "support/TestMediaLibrary.h"
@@ -94,7 +95,36 @@ protected:
     AgentTaskStore store{folder.filePath(QStringLiteral("agent-tasks.json")), clock, testLog.log};
 };
 
+// The companion as the program makes it, never started: until it has asked, this computer counts
+// as unable to transcribe meetings.
+class MeetingsUnsupportedOverLoopbackTest : public test::CompanionFixture {
+protected:
+    MeetingsUnsupportedOverLoopbackTest()
+    {
+        makeCompanion([this](CompanionManager::Dependencies& parts) {
+            parts.services = std::make_unique<LoopbackServices>(record, clock, proxy.baseUrl());
+        });
+    }
+    ~MeetingsUnsupportedOverLoopbackTest() override { companion.reset(); }
+
+    test::FakeModelProxy proxy;
+};
+
 } // namespace
+
+// What the user hears on asking for a meeting where none can be transcribed is the text of the
+// error a meeting's start gives here.
+TEST_F(MeetingsUnsupportedOverLoopbackTest, AStartOfAMeetingIsAnsweredAloudWithTheTextOfItsError)
+{
+    ASSERT_FALSE(companion->meetingFlow().isSupported());
+    companion->submitTypedRequest(QStringLiteral("start transcribing"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !proxy.speechRequests().isEmpty(); }, 20'000));
+    const QString spoken =
+        QJsonDocument::fromJson(proxy.speechRequests().first().body).object().value("text").toString();
+    EXPECT_EQ(spoken, QStringLiteral("meeting transcription isn't available on this computer"));
+    EXPECT_EQ(spoken, MeetingTranscriptionError::unsupportedError().description);
+    EXPECT_TRUE(proxy.chatRequests().isEmpty()) << "no turn is sent for it";
+}
 
 TEST_F(ReplyOverLoopbackTest, AStreamedAgentReplyRunsItsToolThenItsMissionIsRecordedAndItsAnswerSpoken)
 {

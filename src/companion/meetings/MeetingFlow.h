@@ -1,12 +1,8 @@
 #pragma once
 
-#include "meetings/MeetingTranscriptionError.h"
-
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
-
-#include <functional>
 
 namespace kolvi {
 
@@ -36,30 +32,6 @@ public:
 
 signals:
     void phaseChanged();
-};
-
-// Until meeting transcription is built: unsupported, and saying so.
-class UnavailableMeetingFlow : public MeetingFlow {
-public:
-    static inline const QString unsupportedLine = MeetingTranscriptionError::unsupportedError().description;
-
-    // Speaks one line and ends once it has been spoken.
-    using Speaker = std::function<QCoro::Task<>(const QString& line)>;
-
-    explicit UnavailableMeetingFlow(Speaker speak) : m_speak(std::move(speak)) { }
-
-    bool isSupported() const override { return false; }
-    void startMeetingTranscription() override { }
-    void stopMeetingTranscription() override { }
-    void endMeetingNow() override { }
-    QCoro::Task<> announceMeetingUnsupported() override
-    {
-        QCoro::Task<> speaking = m_speak(unsupportedLine);
-        co_await speaking;
-    }
-
-private:
-    Speaker m_speak;
 };
 
 } // namespace kolvi

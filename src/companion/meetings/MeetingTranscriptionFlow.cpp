@@ -3,6 +3,7 @@
 #include "companion/state/VoiceState.h"
 #include "core/YorbDebugLog.h"
 #include "knowledge/MemoryStore.h"
+#include "meetings/MeetingTranscriptionError.h"
 #include "meetings/SavedMeeting.h"
 #include "platform/DetachedTask.h"
 #include "platform/GraphemeText.h"
@@ -30,7 +31,7 @@ bool MeetingTranscriptionFlow::isSupported() const
 
 QCoro::Task<> MeetingTranscriptionFlow::announceMeetingUnsupported()
 {
-    QCoro::Task<> speaking = m_c.speak(m_c.unsupportedLine);
+    QCoro::Task<> speaking = m_c.speak(MeetingTranscriptionError::unsupportedError().description);
     co_await speaking;
 }
 

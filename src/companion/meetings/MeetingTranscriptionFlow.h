@@ -82,8 +82,6 @@ public:
             summarize;
         std::function<void(const SavedMeeting&)> saveMeeting;
         MemoryStore& memory;
-        // Said where meetings can't be transcribed.
-        QString unsupportedLine;
     };
 
     explicit MeetingTranscriptionFlow(Collaborators collaborators, QObject* parent = nullptr);

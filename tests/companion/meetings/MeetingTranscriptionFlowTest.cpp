@@ -91,7 +91,6 @@ public:
                 },
             .saveMeeting = [this](const SavedMeeting& meeting) { saved.append(meeting); },
             .memory = memory,
-            .unsupportedLine = UnavailableMeetingFlow::unsupportedLine,
         });
     }
 
@@ -364,18 +363,6 @@ TEST_F(MeetingTranscriptionFlowTest, TheTranscriptSentForTheSummaryIsCappedButKe
     EXPECT_TRUE(QString::fromUtf8(proxy.shortRequests().first().body).contains("You: " + longText.left(100)));
     EXPECT_TRUE(testLog.text().contains("meeting transcript cut to 150000 characters"));
     EXPECT_EQ(saved.first().segments.first().text, longText);
-}
-
-TEST(MeetingUnavailable, TheSpokenLineAndTheErrorAreOneText)
-{
-    QStringList spoken;
-    UnavailableMeetingFlow flow([&spoken](const QString& line) -> QCoro::Task<> {
-        spoken.append(line);
-        co_return;
-    });
-    QCoro::waitFor(flow.announceMeetingUnsupported());
-    EXPECT_EQ(spoken, QStringList{MeetingTranscriptionError::unsupportedError().description});
-    EXPECT_EQ(spoken.first(), "meeting transcription isn't available on this computer");
 }
 
 TEST(MeetingTranscript, OneLinePerSegmentNamedBySpeaker)

@@ -1,5 +1,6 @@
 #include "companion/FakeAgentSession.h"
 #include "companion/FakeKnowledge.h"
+#include "companion/FakeRequestParts.h"
 #include "companion/FakeSpeechParts.h"
 
 #include "agent/AgentTaskStore.h"
@@ -107,7 +108,7 @@ struct TurnFixture : ::testing::Test {
         .voice = voice.voice,
     }};
 
-    UnavailableMeetingFlow meetings{[](const QString&) -> QCoro::Task<> { co_return; }};
+    test::RecordingMeetingFlow meetings{std::make_shared<test::MeetingRecord>()};
     TurnAssembly assembly{{
         .clock = clock,
         .log = log.log,
