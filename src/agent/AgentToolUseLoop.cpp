@@ -186,12 +186,18 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runToolCall(AgentPar
 
     if (call.toolName == requestUserStepTool)
         co_return co_await runUserStep(std::move(call), rowID);
-    const QJsonValue command = call.inputJSON.value(QStringLiteral("command"));
-    if (call.toolName == QStringLiteral("bash") && command.isString()) {
-        if (const auto reason = m_services.toolExecutor->riskyCommandReason(command.toString()))
-            co_return co_await runConfirmation(std::move(call), rowID, command.toString(), *reason);
+    const AgentToolCallCheck check = co_await m_services.toolExecutor->check(call);
+    if (isTornDown(rowID))
+        co_return ToolResult::cancelled();
+    switch (check.outcome) {
+    case AgentToolCallCheck::Outcome::runs:
+        break;
+    case AgentToolCallCheck::Outcome::asks:
+        co_return co_await runConfirmation(std::move(call), rowID, check.shown, check.text);
+    case AgentToolCallCheck::Outcome::refused:
+        co_return answer(call, rowID, summary, AgentToolExecutionResult::text(call.toolUseID, check.text, true));
     }
-    co_return co_await execute(std::move(call), rowID, summary);
+    co_return co_await execute(std::move(call), rowID, summary, AgentToolApproval::unasked);
 }
 
 QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runUserStep(AgentParsedToolCall call, QUuid rowID)
@@ -241,29 +247,34 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runConfirmation(Agen
     }
     updateRow(rowID, AgentStepStatus::running);
     const QString summary = row(rowID)->inputSummary;
-    co_return co_await execute(std::move(call), rowID, summary);
+    co_return co_await execute(std::move(call), rowID, summary, AgentToolApproval::allowedByUser);
 }
 
 QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::execute(AgentParsedToolCall call, QUuid rowID,
-                                                                    QString summary)
+                                                                    QString summary, AgentToolApproval approval)
 {
-    const QString toolName = call.toolName;
-    const QString toolUseID = call.toolUseID;
-    const AgentToolExecutionResult result = co_await m_services.toolExecutor->execute(std::move(call));
+    const AgentParsedToolCall called{call.toolUseID, call.toolName, {}};
+    const AgentToolExecutionResult result = co_await m_services.toolExecutor->execute(std::move(call), approval);
     if (isReleased())
         co_return ToolResult::cancelled();
+    co_return answer(called, rowID, summary, result);
+}
+
+AgentToolUseLoop::ToolResult AgentToolUseLoop::answer(const AgentParsedToolCall& call, const QUuid& rowID,
+                                                      const QString& summary, const AgentToolExecutionResult& result)
+{
     log(Category::tool,
-        toolName + QLatin1Char('(') + summary + QStringLiteral(") → ")
+        call.toolName + QLatin1Char('(') + summary + QStringLiteral(") → ")
             + (result.isError ? QStringLiteral("ERROR: ") : QString()) + GraphemeText::left(result.textContent, 100));
     if (isTornDown(rowID))
-        co_return ToolResult::cancelled();
+        return ToolResult::cancelled();
     updateRow(rowID, result.isError ? AgentStepStatus::failed : AgentStepStatus::completed,
               GraphemeText::left(result.textContent, 120));
     QJsonArray content;
     if (result.screenshotImageData)
         content.append(AgentMessages::imageBlock(*result.screenshotImageData, QStringLiteral("image/jpeg")));
     content.append(AgentMessages::textBlock(result.textContent));
-    co_return ToolResult::success(toolResult(toolUseID, content, result.isError));
+    return ToolResult::success(toolResult(call.toolUseID, content, result.isError));
 }
 
 Result<AgentInteractionReply> AgentToolUseLoop::ending(bool capReached)

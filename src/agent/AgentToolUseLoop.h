@@ -6,6 +6,8 @@
 #include "agent/YorbAgentManager.h"
 #include "core/YorbDebugLog.h"
 #include "llm/AgentTurnResult.h"
+#include "tools/framework/AgentToolApproval.h"
+#include "tools/framework/AgentToolExecutionResult.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -42,7 +44,10 @@ private:
     QCoro::Task<ToolResult> runToolCall(AgentParsedToolCall call);
     QCoro::Task<ToolResult> runUserStep(AgentParsedToolCall call, QUuid rowID);
     QCoro::Task<ToolResult> runConfirmation(AgentParsedToolCall call, QUuid rowID, QString command, QString riskReason);
-    QCoro::Task<ToolResult> execute(AgentParsedToolCall call, QUuid rowID, QString summary);
+    QCoro::Task<ToolResult> execute(AgentParsedToolCall call, QUuid rowID, QString summary, AgentToolApproval approval);
+    // The tool result of a call that ran or was refused, logged and shown in its row.
+    ToolResult answer(const AgentParsedToolCall& call, const QUuid& rowID, const QString& summary,
+                      const AgentToolExecutionResult& result);
     Result<AgentInteractionReply> ending(bool capReached);
 
     // The run was cancelled, the manager is gone or was let go by a reset, or a reset emptied the

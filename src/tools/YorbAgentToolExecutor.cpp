@@ -1,7 +1,9 @@
 #include "tools/YorbAgentToolExecutor.h"
 
 #include "tools/StandardAgentTools.h"
-#include "tools/shellrisk/ShellCommandRisk.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kolvi {
 
@@ -31,9 +33,14 @@ void YorbAgentToolExecutor::setLastScreenshotScale(double scaleX, double scaleY)
     m_session->lastScreenshotScaleY = scaleY;
 }
 
-std::optional<QString> YorbAgentToolExecutor::riskyCommandReason(const QString& command) const
+QCoro::Task<AgentToolCallCheck> YorbAgentToolExecutor::check(AgentParsedToolCall toolCall)
 {
-    return ShellCommandRisk::reason(command);
+    const AgentTool* tool = m_tools.find(toolCall.toolName);
+    std::function<AgentToolCallCheck()> checking = tool ? tool->check(toolCall.inputJSON) : nullptr;
+    if (!checking)
+        co_return AgentToolCallCheck::runs();
+    // Nothing of this executor is touched once the work has begun: it may be gone when it ends.
+    co_return co_await QtConcurrent::run(std::move(checking));
 }
 
 QString YorbAgentToolExecutor::stepSummary(const QString& toolName, const QJsonObject& input) const
@@ -41,7 +48,8 @@ QString YorbAgentToolExecutor::stepSummary(const QString& toolName, const QJsonO
     return m_tools.stepSummary(toolName, input);
 }
 
-QCoro::Task<AgentToolExecutionResult> YorbAgentToolExecutor::execute(AgentParsedToolCall toolCall)
+QCoro::Task<AgentToolExecutionResult> YorbAgentToolExecutor::execute(AgentParsedToolCall toolCall,
+                                                                     AgentToolApproval approval)
 {
     AgentTool* tool = m_tools.find(toolCall.toolName);
     if (!tool)
@@ -51,7 +59,7 @@ QCoro::Task<AgentToolExecutionResult> YorbAgentToolExecutor::execute(AgentParsed
                   QStringLiteral("walkthrough: refused actuation tool '") + toolCall.toolName + QLatin1Char('\''));
         return answer(AgentToolExecutionResult::text(toolCall.toolUseID, walkthroughRefusal, true));
     }
-    return tool->execute({toolCall.toolUseID, toolCall.inputJSON, m_session});
+    return tool->execute({toolCall.toolUseID, toolCall.inputJSON, m_session, approval});
 }
 
 } // namespace kolvi

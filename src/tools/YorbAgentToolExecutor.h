@@ -29,9 +29,9 @@ public:
     double lastScreenshotScaleY() const override { return m_session->lastScreenshotScaleY; }
     void setLastScreenshotScale(double scaleX, double scaleY) override;
 
-    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall) override;
+    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall, AgentToolApproval approval) override;
     QString stepSummary(const QString& toolName, const QJsonObject& input) const override;
-    std::optional<QString> riskyCommandReason(const QString& command) const override;
+    QCoro::Task<AgentToolCallCheck> check(AgentParsedToolCall toolCall) override;
 
 private:
     AgentToolRegistry m_tools;

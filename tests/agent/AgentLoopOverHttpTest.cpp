@@ -29,9 +29,9 @@ public:
     double lastScreenshotScaleX() const override { return 1; }
     double lastScreenshotScaleY() const override { return 1; }
     void setLastScreenshotScale(double, double) override { }
-    std::optional<QString> riskyCommandReason(const QString&) const override { return std::nullopt; }
+    QCoro::Task<AgentToolCallCheck> check(AgentParsedToolCall) override { co_return AgentToolCallCheck::runs(); }
     QString stepSummary(const QString& toolName, const QJsonObject&) const override { return toolName; }
-    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall call) override
+    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall call, AgentToolApproval) override
     {
         if (call.toolName == QLatin1StringView("take_screenshot"))
             co_return AgentToolExecutionResult{call.toolUseID, QStringLiteral("Screenshot captured."), screenJPEG,

@@ -53,10 +53,12 @@ public:
     }
 };
 
-// Runs every tool at once with a plain answer; commands with "rm " are risky.
+// Runs every tool at once with a plain answer; commands with "rm " are risky, and a command of
+// "refused" is refused.
 class RecordingExecutor : public AgentToolExecuting {
 public:
     QStringList executed;
+    QList<AgentToolApproval> approvals;
     YorbToolMode mode = YorbToolMode::guidedWalkthrough;
     std::optional<QString> token;
 
@@ -69,22 +71,32 @@ public:
     void setLastScreenshotScale(double, double) override { }
     // Set: the next call runs until the test lets it end.
     std::shared_ptr<QPromise<void>> held;
+    // Set: the next check takes until the test lets it end.
+    std::shared_ptr<QPromise<void>> heldCheck;
 
     QString stepSummary(const QString& toolName, const QJsonObject&) const override { return toolName; }
-    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall) override
+    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall, AgentToolApproval approval) override
     {
         executed.append(toolCall.toolName);
+        approvals.append(approval);
         if (const std::shared_ptr<QPromise<void>> running = std::exchange(held, nullptr)) {
             running->start();
             co_await running->future();
         }
         co_return AgentToolExecutionResult::text(toolCall.toolUseID, QStringLiteral("ok"), false);
     }
-    std::optional<QString> riskyCommandReason(const QString& command) const override
+    QCoro::Task<AgentToolCallCheck> check(AgentParsedToolCall toolCall) override
     {
-        return command.contains(QStringLiteral("rm "))
-            ? std::optional(QStringLiteral("This command will permanently delete files."))
-            : std::nullopt;
+        if (const std::shared_ptr<QPromise<void>> checking = std::exchange(heldCheck, nullptr)) {
+            checking->start();
+            co_await checking->future();
+        }
+        const QString command = toolCall.inputJSON.value(QStringLiteral("command")).toString();
+        if (command == QStringLiteral("refused"))
+            co_return AgentToolCallCheck::refused(QStringLiteral("The command was not run: it is too long."));
+        if (command.contains(QStringLiteral("rm ")))
+            co_return AgentToolCallCheck::asks(command, QStringLiteral("This command will permanently delete files."));
+        co_return AgentToolCallCheck::runs();
     }
 };
 
@@ -99,6 +111,11 @@ void deny(YorbAgentManager& manager)
 void reset(YorbAgentManager& manager)
 {
     manager.resetAgentTask();
+}
+
+void allow(YorbAgentManager& manager)
+{
+    manager.answerConfirmation(manager.pendingConfirmationRequest()->id, true);
 }
 
 void click(YorbAgentManager& manager)
@@ -387,6 +404,48 @@ TEST_F(AgentToolUseLoopTest, AResetLetsANewRequestRunWhileTheOldToolCallFinishes
     EXPECT_TRUE(manager.isRunningAgentTask());
     clock.advance(YorbAgentManager::delayedFinishDelay);
     EXPECT_FALSE(manager.isRunningAgentTask()) << "the new run's delayed finish still comes";
+}
+
+TEST_F(AgentToolUseLoopTest, ACallRunsAsItsCheckSays)
+{
+    model.script = {
+        Result<AgentTurnResult>::success(reply({},
+                                               {call("bash", {{"command", "refused"}}),
+                                                call("bash", {{"command", "rm -rf ~/build"}}), call("read_file")})),
+        Result<AgentTurnResult>::success(reply(QStringLiteral("Done."), {}, QStringLiteral("end_turn")))};
+    AgentConfirmationRequest asked;
+    const auto result = run([&asked](YorbAgentManager& manager) {
+        asked = *manager.pendingConfirmationRequest();
+        allow(manager);
+    });
+
+    ASSERT_TRUE(result.isSuccess());
+    EXPECT_EQ(asked.command, QStringLiteral("rm -rf ~/build"));
+    EXPECT_EQ(asked.riskReason, QStringLiteral("This command will permanently delete files."));
+    EXPECT_EQ(executor.executed, (QStringList{"bash", "read_file"})) << "the refused call never runs";
+    EXPECT_EQ(executor.approvals, (QList{AgentToolApproval::allowedByUser, AgentToolApproval::unasked}));
+    const QJsonArray blocks = model.sentMessages.at(1).last().toObject().value("content").toArray();
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(blocks[0].toObject().value("is_error"), true);
+    EXPECT_EQ(blocks[0].toObject().value("content").toArray().last().toObject().value("text"),
+              QStringLiteral("The command was not run: it is too long."));
+    EXPECT_EQ(manager.agentSteps().first().status, AgentStepStatus::failed);
+    EXPECT_TRUE(logText().contains(QStringLiteral("bash(bash) → ERROR: The command was not run")));
+}
+
+TEST_F(AgentToolUseLoopTest, AResetWhileACallIsCheckedRunsNothing)
+{
+    model.script = {Result<AgentTurnResult>::success(reply({}, {call("bash", {{"command", "ls"}})}))};
+    auto held = std::make_shared<QPromise<void>>();
+    executor.heldCheck = held;
+    QCoro::Task<Result<AgentInteractionReply>> running = start(QStringLiteral("list my files"));
+
+    manager.resetAgentTask();
+    held->finish();
+
+    EXPECT_TRUE(test::finish(std::move(running)).isCancelled());
+    EXPECT_TRUE(executor.executed.isEmpty());
+    EXPECT_EQ(model.sentMessages.size(), 1);
 }
 
 } // namespace

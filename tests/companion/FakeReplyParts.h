@@ -62,11 +62,11 @@ public:
         scaleX = x;
         scaleY = y;
     }
-    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall call) override
+    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall call, AgentToolApproval) override
     {
         co_return AgentToolExecutionResult::text(call.toolUseID, QStringLiteral("ok"), false);
     }
-    std::optional<QString> riskyCommandReason(const QString&) const override { return std::nullopt; }
+    QCoro::Task<AgentToolCallCheck> check(AgentParsedToolCall) override { co_return AgentToolCallCheck::runs(); }
     QString stepSummary(const QString& toolName, const QJsonObject&) const override { return toolName; }
 
     double scaleX = 0;

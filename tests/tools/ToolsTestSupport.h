@@ -49,9 +49,10 @@ protected:
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    AgentToolExecutionResult run(YorbAgentToolExecutor& executor, const QString& name, const QJsonObject& input)
+    AgentToolExecutionResult run(YorbAgentToolExecutor& executor, const QString& name, const QJsonObject& input,
+                                 AgentToolApproval approval = AgentToolApproval::unasked)
     {
-        return finish(executor.execute({QStringLiteral("call-1"), name, input}));
+        return finish(executor.execute({QStringLiteral("call-1"), name, input}, approval));
     }
 
     FakeClock clock;

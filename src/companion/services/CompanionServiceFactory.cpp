@@ -11,6 +11,7 @@
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "tools/YorbAgentToolExecutor.h"
 #include "tools/desktop/AccessibilityUiTools.h"
+#include "tools/desktop/BubblewrapNet.h"
 #include "tools/desktop/DesktopScreenInputTools.h"
 #include "tools/services/ProxyCalendarCodeHostingTools.h"
 #include "tools/services/ProxyWebMusicTools.h"
@@ -55,7 +56,10 @@ std::unique_ptr<AgentToolExecuting> ProgramServiceFactory::makeToolExecutor(Cloc
         ProxyEndpoint::configured(), MprisPlayer(SpotifyPlayer::settings(), clock), toasts, clock);
     services.calendarCodeHosting =
         std::make_shared<ProxyCalendarCodeHostingTools>(ProxyEndpoint::configured(), toasts, clock);
-    return std::make_unique<YorbAgentToolExecutor>(std::move(services), clock, YorbDebugLog::shared());
+    ShellSettings shell;
+    shell.net = std::make_shared<BubblewrapNet>(YorbDebugLog::shared());
+    return std::make_unique<YorbAgentToolExecutor>(std::move(services), clock, YorbDebugLog::shared(),
+                                                   std::move(shell));
 }
 
 std::unique_ptr<TypedRequestPanel>

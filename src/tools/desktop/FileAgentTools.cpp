@@ -1,6 +1,7 @@
 #include "tools/desktop/FileAgentTools.h"
 
 #include "tools/desktop/FileTools.h"
+#include "tools/desktop/ProtectedFileCheck.h"
 #include "tools/framework/StepSummaryText.h"
 #include "tools/framework/ToolDefinition.h"
 #include "tools/framework/ToolInput.h"
@@ -13,6 +14,12 @@ namespace kolvi {
 namespace {
 
 const QString unknownPath = QStringLiteral("unknown path");
+
+// What the user is shown when a call asks: the tool and the path, and for a write what it writes.
+AgentToolCallCheck asking(std::optional<QString> reason, const QString& shown)
+{
+    return reason ? AgentToolCallCheck::asks(shown, *reason) : AgentToolCallCheck::runs();
+}
 
 class ReadFileTool : public AgentTool {
 public:
@@ -32,6 +39,16 @@ public:
     }
 
     AgentToolModes modes() const override { return AgentToolModes::reading(); }
+
+    std::function<AgentToolCallCheck()> check(const QJsonObject& input) const override
+    {
+        const std::optional<QString> path = ToolInput::nonEmptyText(input, QStringLiteral("path"));
+        if (!path)
+            return {};
+        return [path = *path] {
+            return asking(ProtectedFileCheck::reasonToRead(path), QStringLiteral("read_file ") + path);
+        };
+    }
 
     QString stepSummary(const QJsonObject& input) const override
     {
@@ -66,6 +83,18 @@ public:
     }
 
     AgentToolModes modes() const override { return AgentToolModes::acting(); }
+
+    std::function<AgentToolCallCheck()> check(const QJsonObject& input) const override
+    {
+        const std::optional<QString> path = ToolInput::nonEmptyText(input, QStringLiteral("path"));
+        const QJsonValue content = input.value(QStringLiteral("content"));
+        if (!path || !content.isString())
+            return {};
+        return [path = *path, content = content.toString()] {
+            return asking(ProtectedFileCheck::reasonToWrite(path),
+                          QStringLiteral("write_file ") + path + QLatin1Char('\n') + content);
+        };
+    }
 
     QString stepSummary(const QJsonObject& input) const override
     {

@@ -14,6 +14,25 @@ namespace kolvi {
 
 namespace {
 
+// The longest command line bash can be handed as one argument (with its terminating zero byte).
+constexpr qsizetype longestCommandBytes = qsizetype{128} * 1024 - 1;
+
+AgentToolCallCheck checkCommand(const QString& command,
+                                const std::function<std::optional<QString>(const QString&)>& riskTest)
+{
+    const qsizetype bytes = command.toUtf8().size();
+    if (bytes > longestCommandBytes)
+        return AgentToolCallCheck::refused(
+            QStringLiteral("The command was not run: it is %1 bytes long, and a command line can be at most %2 "
+                           "bytes. Split the work into shorter commands, or write long text to a file with "
+                           "write_file first.")
+                .arg(bytes)
+                .arg(longestCommandBytes));
+    if (const std::optional<QString> reason = riskTest(command))
+        return AgentToolCallCheck::asks(command, *reason);
+    return AgentToolCallCheck::runs();
+}
+
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
@@ -43,6 +62,15 @@ public:
 
     AgentToolModes modes() const override { return AgentToolModes::acting(); }
 
+    std::function<AgentToolCallCheck()> check(const QJsonObject& input) const override
+    {
+        const QJsonValue command = input.value(QStringLiteral("command"));
+        if (!command.isString())
+            return {};
+        return
+            [command = command.toString(), riskTest = m_settings.riskTest] { return checkCommand(command, riskTest); };
+    }
+
     QString stepSummary(const QJsonObject& input) const override
     {
         return GraphemeText::left(StepSummaryText::textOr(input, QStringLiteral("command"), {}), 80);
@@ -57,8 +85,14 @@ public:
             co_return AgentToolExecutionResult::text(context.toolUseID,
                                                      QStringLiteral("Missing required 'command' parameter."), true);
 
-        const std::unique_ptr<ShellProcess, DeleteLater> process(new ShellProcess(m_settings, m_clock));
-        process->start(*command);
+        // This tool may be gone once the net has answered: what follows holds copies.
+        const ShellSettings settings = m_settings;
+        Clock& clock = m_clock;
+        std::optional<QStringList> launcher;
+        if (context.approval == AgentToolApproval::unasked && settings.net)
+            launcher = co_await settings.net->launcher();
+        const std::unique_ptr<ShellProcess, DeleteLater> process(new ShellProcess(settings, clock));
+        process->start(*command, launcher);
         if (!process->isFinished())
             co_await qCoro(process.get(), &ShellProcess::finished);
         // The output may be megabytes: it is decoded and cut on a worker thread.

@@ -48,10 +48,12 @@ QProcessEnvironment ShellProcess::commandEnvironment()
     return environment;
 }
 
-void ShellProcess::start(const QString& command)
+void ShellProcess::start(const QString& command, const std::optional<QStringList>& launcher)
 {
-    m_process.setProgram(m_settings.program);
-    m_process.setArguments({QStringLiteral("-l"), QStringLiteral("-c"), command});
+    const QStringList shell{m_settings.program, QStringLiteral("-l"), QStringLiteral("-c"), command};
+    const QStringList whole = launcher ? *launcher + shell : shell;
+    m_process.setProgram(whole.first());
+    m_process.setArguments(whole.mid(1));
     m_process.setWorkingDirectory(QDir::homePath());
     m_process.setStandardInputFile(QProcess::nullDevice());
     m_process.setProcessEnvironment(commandEnvironment());

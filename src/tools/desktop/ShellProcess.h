@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "tools/desktop/ShellNet.h"
+#include "tools/shellrisk/ShellCommandRisk.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -8,6 +10,8 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace kolvi {
@@ -21,6 +25,10 @@ struct ShellSettings {
     std::chrono::milliseconds killGrace{3'000};
     // Bytes kept of each output stream; the rest is only counted.
     qsizetype keptBytesPerStream = qsizetype(4) * 1024 * 1024;
+    // Why a command line needs the user's Allow before it runs, or nothing. Called on a worker thread.
+    std::function<std::optional<QString>(const QString&)> riskTest = &ShellCommandRisk::reason;
+    // What commands that run without the user's Allow run under; none: every command runs bare.
+    std::shared_ptr<ShellNet> net;
 };
 
 // What a command wrote on one stream.
@@ -53,7 +61,8 @@ public:
     ShellProcess(ShellSettings settings, Clock& clock, QObject* parent = nullptr);
     ~ShellProcess() override;
 
-    void start(const QString& command);
+    // launcher: the program and arguments that run the shell (a net's), or nothing to run it bare.
+    void start(const QString& command, const std::optional<QStringList>& launcher = std::nullopt);
     bool isFinished() const { return m_isFinished; }
     // Valid once finished.
     const ShellOutcome& outcome() const { return m_outcome; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/framework/AgentToolCallCheck.h"
 #include "tools/framework/AgentToolContext.h"
 #include "tools/framework/AgentToolExecutionResult.h"
 #include "tools/framework/AgentToolModes.h"
@@ -7,6 +8,8 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
+
+#include <functional>
 
 namespace kolvi {
 
@@ -23,6 +26,10 @@ public:
     virtual AgentToolModes modes() const = 0;
     // What a call does, in the present tense, for the step list and the tool log line.
     virtual QString stepSummary(const QJsonObject& input) const = 0;
+
+    // What a call must wait for before it runs, as work for a worker thread (it may be slow, and it
+    // holds copies of all it reads, so it may outlive the tool); none: the call runs unasked.
+    virtual std::function<AgentToolCallCheck()> check(const QJsonObject& /*input*/) const { return {}; }
 
     // Called on the main thread, one call at a time, never in a mode that refuses the tool.
     virtual QCoro::Task<AgentToolExecutionResult> execute(AgentToolContext context) = 0;

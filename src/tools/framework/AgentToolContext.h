@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/framework/AgentToolApproval.h"
 #include "tools/framework/AgentToolSession.h"
 
 #include <QJsonObject>
@@ -15,6 +16,7 @@ struct AgentToolContext {
     QJsonObject input;
     // Shared by the calls of a run; a call that suspends holds it, so it outlives the call.
     std::shared_ptr<AgentToolSession> session;
+    AgentToolApproval approval = AgentToolApproval::unasked;
 };
 
 } // namespace kolvi

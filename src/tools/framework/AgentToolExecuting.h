@@ -1,6 +1,8 @@
 #pragma once
 
 #include "llm/AgentParsedToolCall.h"
+#include "tools/framework/AgentToolApproval.h"
+#include "tools/framework/AgentToolCallCheck.h"
 #include "tools/framework/AgentToolExecutionResult.h"
 #include "tools/framework/YorbToolMode.h"
 
@@ -30,12 +32,14 @@ public:
     virtual void setLastScreenshotScale(double scaleX, double scaleY) = 0;
 
     // Runs the tool the call names. Called on the main thread, one call at a time.
-    virtual QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall) = 0;
+    virtual QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall, AgentToolApproval approval) = 0;
     // What a call of the tool does, in the present tense, for the step list and the tool log line.
     virtual QString stepSummary(const QString& toolName, const QJsonObject& input) const = 0;
 
-    // Why a shell command needs the user's confirmation before it runs, or nothing.
-    virtual std::optional<QString> riskyCommandReason(const QString& command) const = 0;
+    // What the call must wait for before it runs (the user's Allow for a risky shell command or a
+    // file the tools guard), or its refusal. Called on the main thread; the main thread never waits
+    // on the check, and the task survives the executor going away meanwhile.
+    virtual QCoro::Task<AgentToolCallCheck> check(AgentParsedToolCall toolCall) = 0;
 };
 
 } // namespace kolvi

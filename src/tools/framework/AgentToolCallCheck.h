@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace kolvi {
+
+// What has to happen before one tool call runs: nothing, the user's Allow, or nothing at all
+// because the call is refused.
+struct AgentToolCallCheck {
+    enum class Outcome { runs, asks, refused };
+
+    Outcome outcome = Outcome::runs;
+    // asks: what the user allows or denies, as the model wrote it.
+    QString shown;
+    // asks: the one-sentence warning shown with it; refused: the error the model gets instead of a
+    // result.
+    QString text;
+
+    static AgentToolCallCheck runs() { return {}; }
+    static AgentToolCallCheck asks(QString shown, QString reason)
+    {
+        return {Outcome::asks, std::move(shown), std::move(reason)};
+    }
+    static AgentToolCallCheck refused(QString error) { return {Outcome::refused, {}, std::move(error)}; }
+
+    friend bool operator==(const AgentToolCallCheck&, const AgentToolCallCheck&) = default;
+};
+
+} // namespace kolvi

@@ -1,0 +1,184 @@
+#include "tools/YorbAgentToolExecutor.h"
+
+#include "tools/ToolsTestSupport.h"
+#include "tools/shellrisk/ShellCommandRisk.h"
+#include "tools/shellrisk/ShellRiskReasons.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace kolvi;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Outcome = AgentToolCallCheck::Outcome;
+
+AgentParsedToolCall bashCall(const QString& command)
+{
+    return {QStringLiteral("call-1"), QStringLiteral("bash"), {{"command", command}}};
+}
+
+class ToolCallCheckTest : public test::TemporaryHome {
+protected:
+    AgentToolCallCheck check(const AgentParsedToolCall& call, ShellSettings settings = {})
+    {
+        YorbAgentToolExecutor executor({}, clock, log(), std::move(settings));
+        return test::finish(executor.check(call));
+    }
+};
+
+TEST_F(ToolCallCheckTest, ARiskyCommandAsksWithItsReasonAndAnEverydayOneRuns)
+{
+    EXPECT_EQ(check(bashCall("rm -rf ~/build")),
+              AgentToolCallCheck::asks("rm -rf ~/build", "This command will permanently delete files."));
+    EXPECT_EQ(check(bashCall("ls -la")), AgentToolCallCheck::runs());
+    EXPECT_EQ(check({"call-1", "bash", {{"command", 3}}}), AgentToolCallCheck::runs())
+        << "a call without a command gets the tool's own answer";
+    EXPECT_EQ(check({"call-1", "take_screenshot", {}}), AgentToolCallCheck::runs());
+}
+
+struct LengthCase {
+    const char* name;
+    QString command;
+    bool refused;
+};
+
+class CommandLengthTest : public ToolCallCheckTest, public ::testing::WithParamInterface<LengthCase> { };
+
+TEST_P(CommandLengthTest, ALineBashCantTakeIsRefusedBeforeTheRiskTest)
+{
+    int tested = 0;
+    ShellSettings settings;
+    settings.riskTest = [&tested](const QString&) {
+        ++tested;
+        return std::nullopt;
+    };
+    const AgentToolCallCheck result = check(bashCall(GetParam().command), settings);
+    EXPECT_EQ(result.outcome, GetParam().refused ? Outcome::refused : Outcome::runs);
+    EXPECT_EQ(tested, GetParam().refused ? 0 : 1);
+    if (GetParam().refused)
+        EXPECT_TRUE(result.text.startsWith(QStringLiteral("The command was not run: it is %1 bytes long, and a "
+                                                          "command line can be at most 131071 bytes.")
+                                               .arg(GetParam().command.toUtf8().size())))
+            << result.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CommandLengthTest,
+                         ::testing::Values(LengthCase{"LongestThatFits", QString(qsizetype{128} * 1024 - 1, u'a'),
+                                                      false},
+                                           LengthCase{"OneByteMore", QString(qsizetype{128} * 1024, u'a'), true},
+                                           // Counted in the bytes bash is handed, not in characters.
+                                           LengthCase{"TwoByteCharacters", QString(qsizetype{64} * 1024, u'é'), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolCallCheckTest, TheGuiThreadAnswersTimersWhileALineIsTested)
+{
+    auto timerFired = std::make_shared<std::promise<void>>();
+    ShellSettings settings;
+    // Ends only once a timer of the GUI thread has fired: tested on that thread, it would wait in vain.
+    settings.riskTest = [fired = timerFired->get_future().share()](const QString&) -> std::optional<QString> {
+        if (fired.wait_for(20s) != std::future_status::ready)
+            return QStringLiteral("the GUI thread was held");
+        return QStringLiteral("tested");
+    };
+    YorbAgentToolExecutor executor({}, clock, log(), settings);
+    QTimer::singleShot(0, [timerFired] { timerFired->set_value(); });
+
+    EXPECT_EQ(test::finish(executor.check(bashCall("make"))), AgentToolCallCheck::asks("make", "tested"));
+}
+
+TEST_F(ToolCallCheckTest, ACheckUnderWayOutlivesTheExecutor)
+{
+    std::promise<void> release;
+    ShellSettings settings;
+    settings.riskTest = [released = release.get_future().share()](const QString&) -> std::optional<QString> {
+        released.wait_for(20s);
+        return QStringLiteral("tested");
+    };
+    auto executor = std::make_unique<YorbAgentToolExecutor>(YorbAgentToolExecutor::Services{}, clock, log(), settings);
+    QCoro::Task<AgentToolCallCheck> checking = executor->check(bashCall("make"));
+
+    executor.reset();
+    release.set_value();
+
+    EXPECT_EQ(test::finish(std::move(checking)), AgentToolCallCheck::asks("make", "tested"));
+}
+
+struct FileCase {
+    const char* tool;
+    const char* path;
+    // nullptr: the call runs unasked.
+    const QString* reason;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.tool << ' ' << c.path;
+}
+
+class FileCallCheckTest : public ToolCallCheckTest, public ::testing::WithParamInterface<FileCase> {
+protected:
+    void SetUp() override
+    {
+        ToolCallCheckTest::SetUp();
+        ASSERT_TRUE(QDir(home()).mkpath(".ssh"));
+        ASSERT_TRUE(QFile::link(homePath(".ssh"), homePath("keys")));
+    }
+};
+
+TEST_P(FileCallCheckTest, GuardsWhatTheShellGuards)
+{
+    const QString path = QString::fromUtf8(GetParam().path);
+    const bool writes = GetParam().tool == std::string("write_file");
+    QJsonObject input{{"path", path}};
+    if (writes)
+        input.insert("content", "alias ls='rm -rf ~'");
+    const AgentToolCallCheck result = check({"call-1", GetParam().tool, input});
+    if (!GetParam().reason) {
+        EXPECT_EQ(result, AgentToolCallCheck::runs());
+        return;
+    }
+    const QString shown = QString::fromUtf8(GetParam().tool) + QLatin1Char(' ') + path
+        + (writes ? QStringLiteral("\nalias ls='rm -rf ~'") : QString());
+    EXPECT_EQ(result, AgentToolCallCheck::asks(shown, *GetParam().reason));
+}
+
+const QString* const secrets = &ShellRiskReasons::readsSecrets;
+const QString* const runsLater = &ShellRiskReasons::unreadable;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileCallCheckTest,
+    ::testing::Values(
+        FileCase{"read_file", "~/.ssh/id_ed25519", secrets},
+        FileCase{"read_file", "~/.ssh/config", secrets},
+        FileCase{"read_file", "Documents/../.ssh/id_rsa", secrets},
+        FileCase{"read_file", "~/keys/id_rsa", secrets},
+        FileCase{"read_file", "~/.local/share/keyrings/login.keyring", secrets},
+        FileCase{"read_file", "/etc/shadow", secrets},
+        FileCase{"read_file", "~/.ssh/id_ed25519.pub", nullptr},
+        FileCase{"read_file", "~/.bashrc", nullptr},
+        FileCase{"read_file", "~/Documents/notes.txt", nullptr},
+        FileCase{"write_file", "~/.bashrc", runsLater},
+        FileCase{"write_file", "~/.config/autostart/sync.desktop", runsLater},
+        FileCase{"write_file", "~/.ssh/known_hosts", runsLater},
+        FileCase{"write_file", "~/keys/authorized_keys", runsLater},
+        FileCase{"write_file", "~/.gnupg/gpg-agent.conf", runsLater},
+        FileCase{"write_file", "project/.git/hooks/pre-commit", runsLater},
+        FileCase{"write_file", "~/Documents/notes.txt", nullptr},
+        FileCase{"write_file", "~/.bashrc.bak", nullptr}));
+// clang-format on
+
+TEST(ProtectedFileTextsTest, AreTheShellsForTheSameFiles)
+{
+    EXPECT_EQ(ShellCommandRisk::reason("cat ~/.ssh/id_ed25519"), ShellRiskReasons::readsSecrets);
+    EXPECT_EQ(ShellCommandRisk::reason("echo 'alias ls=x' >> ~/.bashrc"), ShellRiskReasons::unreadable);
+}
+
+} // namespace
