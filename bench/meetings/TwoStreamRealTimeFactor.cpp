@@ -10,6 +10,7 @@
 #include "meetings/PocketSphinxMeetingEngine.h"
 #include "meetings/SourceFeed.h"
 #include "speech/dictation/PocketSphinxDecoder.h"
+#include "support/RunUserFolders.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,6 +89,7 @@ struct Side {
 
 int main(int argc, char** argv)
 {
+    const kolvi::test::RunUserFolders userFolders;
     QCoreApplication app(argc, argv);
     const int sentences = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 6;
 

@@ -13,6 +13,7 @@
 #include "TestSpeech.h"
 
 #include "speech/dictation/PocketSphinxDecoder.h"
+#include "support/RunUserFolders.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -176,6 +177,7 @@ void printShares(const FirstDictation& fresh, const FirstDictation& warm)
 
 int main(int argc, char** argv)
 {
+    const kolvi::test::RunUserFolders userFolders;
     QApplication app(argc, argv);
     const int turns = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
     const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(KOLVI_PROGRAM);

@@ -8,6 +8,7 @@
 #include "TestSpeech.h"
 
 #include "speech/dictation/PocketSphinxDecoder.h"
+#include "support/RunUserFolders.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -99,6 +100,7 @@ Outcome decode(PocketSphinxDecoder& decoder, const std::vector<QByteArray>& spok
 
 int main(int argc, char** argv)
 {
+    const kolvi::test::RunUserFolders userFolders;
     QCoreApplication app(argc, argv);
     const auto model =
         PocketSphinxDecoder::Model::find(PocketSphinxDecoder::defaultModelRoot(), QStringLiteral("en-us"));

@@ -5,6 +5,7 @@
 #include "TestSpeech.h"
 
 #include "speech/dictation/AppleSpeechTranscriptionProvider.h"
+#include "support/RunUserFolders.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -49,6 +50,7 @@ std::optional<double> decode(AppleSpeechTranscriptionProvider& provider, const A
 
 int main(int argc, char** argv)
 {
+    const kolvi::test::RunUserFolders userFolders;
     QCoreApplication app(argc, argv);
     const int repetitions = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
 
