@@ -177,8 +177,6 @@ protected:
         // its buttons pressed from outside.
         ASSERT_TRUE(AccessibilityBus::setEnabled(true));
         ASSERT_EQ(QGuiApplication::screens().size(), 2) << "the test desktop has two screens";
-        // The toolkit's own messages marked in the program's error stream, told apart from other libraries'.
-        qputenv("QT_MESSAGE_PATTERN", QByteArray(toolkitMessageMark) + "%{type}: %{message}");
         const std::optional<QString> failed = user.start(QStringLiteral(KOLVI_PROGRAM));
         ASSERT_FALSE(failed) << failed->toStdString();
     }
@@ -286,7 +284,7 @@ protected:
     // The toolkit's warnings in the program's error stream after its first `from` characters.
     QStringList toolkitWarnings(qsizetype from = 0)
     {
-        const QString mark = QString::fromLatin1(toolkitMessageMark);
+        const QString mark = QString::fromLatin1(RunningProgram::toolkitMessageMark);
         QStringList warnings;
         for (const QString& line : user.program().errorOutput().mid(from).split(QLatin1Char('\n'))) {
             const QString type = line.mid(mark.size());
@@ -297,7 +295,6 @@ protected:
         return warnings;
     }
 
-    static constexpr const char* toolkitMessageMark = "[qt] ";
     SignedInProgram user;
 };
 

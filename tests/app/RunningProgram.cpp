@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace kolvi::test {
 
@@ -21,7 +23,10 @@ RunningProgram::RunningProgram(const QString& program, const QProcessEnvironment
                                const QStringList& arguments)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.setProcessEnvironment(environment);
+    QProcessEnvironment marked = environment;
+    marked.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+                  QLatin1String(toolkitMessageMark) + QStringLiteral("%{type}: %{message}"));
+    m_process.setProcessEnvironment(marked);
     m_startedAt = std::chrono::steady_clock::now();
     m_process.start(program, arguments);
     m_process.waitForStarted(10'000);
@@ -33,6 +38,24 @@ RunningProgram::~RunningProgram()
     if (!m_process.waitForFinished(10'000))
         m_process.kill();
     m_process.waitForFinished(5000);
+    // What it said while ending counts too: a thread's teardown is where a misuse often shows.
+    if (const QStringList criticals = criticalMessages(); !criticals.isEmpty())
+        ADD_FAILURE() << "the program's error stream holds " << criticals.size() << " critical messages, the first:\n"
+                      << criticals.mid(0, 10).join(QLatin1Char('\n')).toStdString();
+}
+
+QStringList RunningProgram::criticalMessages()
+{
+    // GLib's own log lines read "(kolvi:123): GLib-CRITICAL **: …", with or without a domain.
+    static const QRegularExpression glib(QStringLiteral("(^|[-: ])(CRITICAL|ERROR) \\*\\*"));
+    const QString mark = QLatin1String(toolkitMessageMark);
+    QStringList criticals;
+    for (const QString& line : errorOutput().split(QLatin1Char('\n'))) {
+        if (line.startsWith(mark + QStringLiteral("critical:")) || line.startsWith(mark + QStringLiteral("fatal:"))
+            || line.contains(glib))
+            criticals.append(line);
+    }
+    return criticals;
 }
 
 QString RunningProgram::output()

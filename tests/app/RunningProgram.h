@@ -15,9 +15,14 @@ namespace kolvi::test {
 QProcessEnvironment freshUserEnvironment(const QTemporaryDir& home);
 
 // The program binary started as a user starts it, its console read as it comes. It is asked to
-// quit (and killed if it won't) when the object goes.
+// quit (and killed if it won't) when the object goes; the test then fails if the program's error
+// stream holds a critical message of GLib or of the toolkit, at any time up to its end.
 class RunningProgram {
 public:
+    // Marks the toolkit's own messages in the error stream, before their type ("[qt] warning: …"),
+    // so they can be told apart from other libraries'.
+    static constexpr const char* toolkitMessageMark = "[qt] ";
+
     RunningProgram(const QString& program, const QProcessEnvironment& environment, const QStringList& arguments = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
@@ -39,6 +44,9 @@ public:
     // For a report of something it didn't show: where its threads are while it runs, else how it
     // ended and the last of what it wrote to its error stream.
     QString state();
+    // The lines of its error stream so far that are critical messages of GLib or the toolkit, or
+    // fatal ones: each says a library was misused, whatever the program went on to do.
+    QStringList criticalMessages();
 
 private:
     QProcess m_process;

@@ -5,6 +5,9 @@
 
 #include "platform/atspi/AccessibilityBus.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <dlfcn.h>
 
 #include <atomic>
@@ -13,6 +16,31 @@ namespace {
 
 // The accessibility thread's own context, on which AT-SPI's messages are dispatched.
 std::atomic<GMainContext*> ownContext = nullptr;
+
+// Takes the client's context off its thread's stack of thread-default contexts.
+void popOwnContext()
+{
+    if (GMainContext* own = ownContext.load(); own && g_main_context_get_thread_default() == own)
+        g_main_context_pop_thread_default(own);
+}
+
+// A thread whose events Qt runs (the GUI thread of a program that talks AT-SPI there, such as a test
+// reading the program from outside) has Qt's own context beneath the client's, and Qt takes its
+// context off when the thread's event dispatcher goes; GLib wants them taken off in the reverse
+// order, so the client's goes first. A thread of our own (the accessibility thread) has nothing
+// beneath it.
+void popBeforeQtsContext()
+{
+    QThread* thread = QThread::currentThread();
+    if (!thread->eventDispatcher())
+        return;
+    // Both run on the thread before its dispatcher goes: the application's post routines as it
+    // ends, a thread's finished signal as the thread ends.
+    if (QCoreApplication::instance() && thread == QCoreApplication::instance()->thread())
+        qAddPostRoutine(popOwnContext);
+    else
+        QObject::connect(thread, &QThread::finished, popOwnContext);
+}
 
 } // namespace
 
@@ -64,6 +92,7 @@ bool AtspiElement::ensureClient()
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     ownContext = context;
+    popBeforeQtsContext();
     if (atspi_init() < 0)
         return false;
     atspi_set_main_context(context);
