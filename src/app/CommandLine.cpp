@@ -14,10 +14,14 @@ QString helpText()
                           "  -h, --help     Show this help and exit.\n"
                           "  -v, --version  Show the version and exit.\n"
                           "\n"
-                          "Kolvi needs an X11 session, a sign-in service and its proxy endpoint. Their addresses are\n"
-                          "read from %1\n"
-                          "or from the environment variables KOLVI_<Key>; see the README.\n")
-        .arg(AppConfig::filePath());
+                          "Kolvi needs an X11 session, a sign-in service and its proxy endpoint. Three values point\n"
+                          "at the services:\n"
+                          "  %2      the proxy endpoint's base address\n"
+                          "  %3 the sign-in service's address\n"
+                          "  %4    the sign-in service's public key\n"
+                          "Set them as Key=value lines in %1\n"
+                          "or as the environment variables KOLVI_<Key> (KOLVI_%2, ...); see the README.\n")
+        .arg(AppConfig::filePath(), AppConfig::ProxyBaseURL, AppConfig::BackendProjectURL, AppConfig::BackendAnonKey);
 }
 
 } // namespace

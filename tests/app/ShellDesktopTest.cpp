@@ -338,7 +338,8 @@ TEST(ShellDesktop, TheCommandLineIsAnsweredAndAMissingDisplayIsSaidWithoutOne)
         const Run help = run({option});
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_TRUE(help.output.startsWith(usage)) << help.output.toStdString();
-        EXPECT_TRUE(help.output.contains(QStringLiteral("deployment.conf"))) << help.output.toStdString();
+        for (const char* named : {"deployment.conf", "ProxyBaseURL", "BackendProjectURL", "BackendAnonKey", "KOLVI_"})
+            EXPECT_TRUE(help.output.contains(QLatin1String(named))) << named << "\n" << help.output.toStdString();
     }
     for (const QString& option : {QStringLiteral("--version"), QStringLiteral("-v")}) {
         const Run version = run({option});
@@ -366,6 +367,34 @@ TEST(ShellDesktop, TheCommandLineIsAnsweredAndAMissingDisplayIsSaidWithoutOne)
     EXPECT_EQ(noServer.exitCode, 1);
     EXPECT_EQ(noServer.errors,
               QStringLiteral("Kolvi needs an X11 session, but the display \":97\" can't be opened.\n"));
+}
+
+// scripts/run's help comes at once: neither the installer nor the build it would otherwise run first
+// (stand-ins here that leave a mark) is started for it.
+TEST(ShellDesktop, TheRunScriptsHelpNamesTheThreeValuesWithoutInstallingOrBuilding)
+{
+    QTemporaryDir root;
+    const QDir scripts(root.filePath(QStringLiteral("scripts")));
+    ASSERT_TRUE(QDir().mkpath(scripts.path()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KOLVI_RUN_SCRIPT), scripts.filePath(QStringLiteral("run"))));
+    const QString mark = root.filePath(QStringLiteral("started"));
+    for (const char* standIn : {"setup", "build"}) {
+        QFile script(scripts.filePath(QLatin1String(standIn)));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$0\" >> '" + mark.toUtf8() + "'\nexit 1\n");
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        QProcess run;
+        run.start(QStringLiteral("bash"), {scripts.filePath(QStringLiteral("run")), option});
+        ASSERT_TRUE(run.waitForFinished(10'000));
+        const QString output = QString::fromLocal8Bit(run.readAllStandardOutput());
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        EXPECT_TRUE(output.startsWith(QStringLiteral("Usage: scripts/run"))) << output.toStdString();
+        for (const char* named : {"ProxyBaseURL", "BackendProjectURL", "BackendAnonKey", "deployment.conf", "KOLVI_"})
+            EXPECT_TRUE(output.contains(QLatin1String(named))) << named << "\n" << output.toStdString();
+        EXPECT_FALSE(QFile::exists(mark)) << "the installer or the build was started";
+    }
 }
 
 TEST(ShellDesktop, WithoutATrayHostOrDeploymentValuesTheProgramSaysSoAndShowsItsPanel)
