@@ -304,6 +304,9 @@ void CompanionManager::stop()
     // The next account never sees the text this one had improved.
     setCurrentImprovedText(std::nullopt);
     setLastImprovedText(std::nullopt);
+    // Nor its conversation, its circled region, its screen or the meeting it was offered.
+    m_context = TurnContext{};
+    setLastTranscript(std::nullopt);
     // Nothing of the ended turn answers any more; a state left at responding would keep the next
     // session's typed requests waiting for it.
     m_voice->setState(CompanionVoiceState::idle);

@@ -196,6 +196,28 @@ TEST_F(ReplyScenarioTest, ASignOutDuringASpokenAnswerLeavesTheNextSessionIdleAnd
     EXPECT_TRUE(services->panel->visible) << "the first typing chord of the new session opens the panel";
 }
 
+TEST_F(ReplyScenarioTest, ASignOutLeavesNothingOfTheAccountsTurnsForTheNextOne)
+{
+    companion->handleTranscript(QStringLiteral("what's on my screen"), std::nullopt, false, false);
+    settle();
+    runTurn();
+    TurnContext& context = companion->core().context;
+    context.pendingFocusRegionImageData = QByteArray("crop");
+    context.didJustOfferMeetingTranscription = true;
+    companion->setLastTranscript(QStringLiteral("what's on my screen"));
+    ASSERT_EQ(companion->conversationHistory().size(), 1);
+    ASSERT_TRUE(companion->lastCursorScreenCapture());
+
+    companion->stop();
+    companion->start();
+    settle();
+    EXPECT_TRUE(companion->conversationHistory().isEmpty());
+    EXPECT_EQ(companion->pendingFocusRegionImageData(), std::nullopt);
+    EXPECT_FALSE(companion->lastCursorScreenCapture());
+    EXPECT_FALSE(companion->didJustOfferMeetingTranscription()) << "a yes now starts no meeting";
+    EXPECT_EQ(companion->lastTranscript(), std::nullopt);
+}
+
 TEST_F(ReplyScenarioTest, AMissionIsRecordedEvenWhenTheSpeechServiceFails)
 {
     speech->fails = true;
