@@ -122,10 +122,12 @@ QCoro::Task<void> AuthManager::signOut()
     const auto result = co_await ifOwnerLives(this, m_client.signOut(SignOutScope::global));
     if (!result)
         co_return;
-    if (result->isSuccess())
+    if (result->isSuccess()) {
         setCurrentUser(std::nullopt);
-    else
-        setErrorMessage(friendlyAuthErrorMessage(result->error()));
+        co_return;
+    }
+    reportFailure(QStringLiteral("Sign-out"), result->error());
+    setErrorMessage(friendlyAuthErrorMessage(result->error()));
 }
 
 QCoro::Task<bool> AuthManager::deleteAccount()

@@ -19,6 +19,8 @@ namespace {
 constexpr qsizetype replyLimit = qsizetype{256} * 1024;
 constexpr qsizetype errorReplyLimit = qsizetype{16} * 1024;
 const QString tokenPath = QStringLiteral("/auth/v1/token");
+// The address of the service a stored session came from, kept beside the service's own fields.
+const QString serviceField = QStringLiteral("kolvi_service");
 
 QUrlQuery grant(const QString& type)
 {
@@ -105,12 +107,17 @@ std::optional<Error> RestAuthClient::configurationError() const
     return std::nullopt;
 }
 
-QCoro::Task<RestAuthClient::Reply> RestAuthClient::post(QString path, QUrlQuery query, QJsonObject body, QString bearer)
+QString RestAuthClient::serviceAddress() const
 {
-    QString base = *m_projectURL;
+    QString base = m_projectURL.value_or(QString());
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    QUrl url(base + path);
+    return base;
+}
+
+QCoro::Task<RestAuthClient::Reply> RestAuthClient::post(QString path, QUrlQuery query, QJsonObject body, QString bearer)
+{
+    QUrl url(serviceAddress() + path);
     url.setQuery(query);
     HttpRequest request("POST", url);
     request.setCredential("apikey", m_anonKey->toUtf8());
@@ -155,16 +162,28 @@ QJsonObject RestAuthClient::sessionObject(const QByteArray& body) const
     return sessionFrom(object) ? object : QJsonObject();
 }
 
-QCoro::Task<std::optional<AuthSession>> RestAuthClient::storedSession()
+QCoro::Task<RestAuthClient::Stored> RestAuthClient::stored()
 {
     const std::optional<QByteArray> bytes = co_await m_storage.retrieve(storageKey);
     if (!bytes)
-        co_return std::nullopt;
-    co_return sessionFrom(QJsonDocument::fromJson(*bytes).object());
+        co_return Stored{};
+    const QJsonObject object = QJsonDocument::fromJson(*bytes).object();
+    std::optional<AuthSession> session = sessionFrom(object);
+    // Its tokens belong to the service that issued them: one kept for another address (or by a
+    // version that didn't note the address) is never sent here.
+    if (session && object.value(serviceField).toString() != serviceAddress())
+        co_return Stored{std::nullopt, true};
+    co_return Stored{std::move(session), false};
 }
 
-QCoro::Task<std::optional<Error>> RestAuthClient::keep(const QJsonObject& session)
+QCoro::Task<std::optional<AuthSession>> RestAuthClient::storedSession()
 {
+    co_return (co_await stored()).session;
+}
+
+QCoro::Task<std::optional<Error>> RestAuthClient::keep(QJsonObject session)
+{
+    session.insert(serviceField, serviceAddress());
     co_return co_await m_storage.store(storageKey, QJsonDocument(session).toJson(QJsonDocument::Compact));
 }
 
@@ -289,7 +308,9 @@ QCoro::Task<Result<>> RestAuthClient::signOut(SignOutScope scope)
             co_return Outcome::unsuccessful(current); // stored but can't be renewed now: keep it for a later try
         }
     }
-    co_await m_storage.remove(storageKey);
+    // Another service's session is left for that service.
+    if (!(co_await stored()).isElsewhere)
+        co_await m_storage.remove(storageKey);
     signedOutLocally();
     co_return Outcome::success();
 }

@@ -13,7 +13,8 @@ namespace kolvi {
 
 // The e-mail and password REST API of the hosted backend under "<project>/auth/v1", every request
 // with the header "apikey" set to the project's public key. The session is kept as JSON through
-// the local storage under storageKey; its expiry is judged on the injected clock.
+// the local storage under storageKey, with the address of the service it came from; its expiry is
+// judged on the injected clock.
 class RestAuthClient final : public BackendAuthClient {
     Q_OBJECT
 public:
@@ -42,10 +43,19 @@ private:
         bool succeeded() const { return status >= 200 && status <= 299; }
     };
 
+    // What the storage holds: a session of this service, or one of another (not to be sent here).
+    struct Stored {
+        std::optional<AuthSession> session;
+        bool isElsewhere = false;
+    };
+
     std::optional<Error> configurationError() const;
+    // The service's address without a closing slash, as routes are appended to it.
+    QString serviceAddress() const;
     QCoro::Task<Reply> post(QString path, QUrlQuery query, QJsonObject body, QString bearer = {});
+    QCoro::Task<Stored> stored();
     QCoro::Task<std::optional<AuthSession>> storedSession();
-    QCoro::Task<std::optional<Error>> keep(const QJsonObject& session);
+    QCoro::Task<std::optional<Error>> keep(QJsonObject session);
     QCoro::Task<Result<AuthSession>> refresh(AuthSession stale);
     QCoro::Task<Result<AuthSession>> awaitRunningRefresh();
     QCoro::Task<Result<AuthSession>> startSession(Reply reply);

@@ -14,6 +14,8 @@ class FakeBackendAuthClient : public BackendAuthClient {
 public:
     std::optional<AuthSession> stored;
     std::optional<Error> failure;
+    // What a sign-out fails with; none: it succeeds.
+    std::optional<Error> signOutFailure;
     QList<QPair<QString, QString>> signIns;
     QList<QPair<QString, QString>> signUps;
 
@@ -47,7 +49,12 @@ public:
         co_return Result<AuthSignUpResponse>::success(AuthSignUpResponse{session, session.user});
     }
 
-    QCoro::Task<Result<>> signOut(SignOutScope) override { co_return Result<>::success(); }
+    QCoro::Task<Result<>> signOut(SignOutScope) override
+    {
+        if (signOutFailure)
+            co_return Result<>::failure(*signOutFailure);
+        co_return Result<>::success();
+    }
 
     // What the service reports when its state changes (a sign-in elsewhere, a token refresh ...).
     void report(AuthChangeEvent event, const std::optional<AuthSession>& session)

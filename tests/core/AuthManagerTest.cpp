@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -194,6 +196,7 @@ TEST_F(AccountFixture, SignOutEndsEverySessionOrKeepsTheUserOnFailure)
     server.setLogoutStatus(500);
     QCoro::waitFor(account.signOut());
     EXPECT_EQ(account.errorMessage(), QStringLiteral("Logout failed on the service"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("[error] Sign-out failed: Logout failed on the service")));
     EXPECT_TRUE(account.isSignedIn());
     EXPECT_TRUE(storage.values.contains(RestAuthClient::storageKey));
 
@@ -372,6 +375,32 @@ TEST_F(AccountFixture, RefusedRenewalSignsOut)
     EXPECT_TRUE(storage.values.isEmpty());
 }
 
+TEST_F(AccountFixture, AStoredSessionGoesOnlyToTheServiceItCameFrom)
+{
+    storeSessionFromEarlierRun(60);
+    const QByteArray kept = storage.values.value(RestAuthClient::storageKey);
+    clock.advance(1h); // due for renewal: its refresh token would go out first
+    test::FakeAuthServer other;
+    other.addUser(alice, secret);
+    client = makeClient(other.baseUrl().toString() + QStringLiteral("/"));
+    AuthManager& account = launch(other.baseUrl().toString());
+    EXPECT_FALSE(account.isSignedIn());
+    EXPECT_FALSE(QCoro::waitFor(account.accessToken()).has_value());
+    QCoro::waitFor(account.signOut());
+    EXPECT_TRUE(other.http().requests().isEmpty());
+    EXPECT_EQ(storage.values.value(RestAuthClient::storageKey), kept) << "left where it is";
+
+    QJsonObject unmarked = QJsonDocument::fromJson(kept).object();
+    unmarked.remove(QStringLiteral("kolvi_service"));
+    storage.values[RestAuthClient::storageKey] = QJsonDocument(unmarked).toJson();
+    EXPECT_FALSE(finish(client->session()).isSuccess()) << "a session of unknown origin isn't sent either";
+    EXPECT_TRUE(other.http().requests().isEmpty());
+
+    storage.values[RestAuthClient::storageKey] = kept;
+    client = makeClient(server.baseUrl().toString());
+    EXPECT_TRUE(launch().isSignedIn()) << "its own service still gets it";
+}
+
 TEST_F(AccountFixture, BackendThatCannotCarrySecretsIsRefusedWithAClearError)
 {
     const QString anonKey = QString::fromLatin1(test::FakeAuthServer::anonKey);
@@ -422,8 +451,9 @@ TEST_F(AccountFixture, ExpiryNumbersOutOfRangeMakeNoSession)
     };
     for (const Stored& c : stored) {
         SCOPED_TRACE(c.expiresAt);
-        storage.values[RestAuthClient::storageKey] =
-            R"({"access_token":"a","refresh_token":"r","expires_at":)" + QByteArray(c.expiresAt) + "," + user + "}";
+        storage.values[RestAuthClient::storageKey] = R"({"access_token":"a","refresh_token":"r","expires_at":)"
+            + QByteArray(c.expiresAt) + "," + user + R"(,"kolvi_service":")" + server.baseUrl().toString().toUtf8()
+            + "\"}";
         EXPECT_EQ(finish(client->session()).isSuccess(), c.valid);
     }
 

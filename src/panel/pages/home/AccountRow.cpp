@@ -3,6 +3,7 @@
 #include "core/AuthManager.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PageErrorLine.h"
 #include "platform/DetachedTask.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PixelFont.h"
@@ -11,6 +12,7 @@
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace kolvi {
 
@@ -18,10 +20,15 @@ AccountRow::AccountRow(AuthManager& authManager, const QString& email, QWidget* 
     : QWidget(parent)
     , m_email(new ElidedLabel)
     , m_signOut(new PlainButton)
+    , m_error(new PageErrorLine)
 {
     setObjectName(QStringLiteral("accountRow"));
-    auto* row = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row);
     auto* identity = new QHBoxLayout;
     identity->setSpacing(6);
     auto* person = new InkSymbol(QStringLiteral("person.circle"), 11);
@@ -45,6 +52,21 @@ AccountRow::AccountRow(AuthManager& authManager, const QString& email, QWidget* 
     connect(m_signOut, &PlainButton::clicked, &authManager,
             [&authManager] { runDetached(authManager.signOut(), &authManager); });
     row->addWidget(m_signOut);
+
+    // Aligned with the address rather than indented like a page's.
+    m_error->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_error);
+    showError(authManager.errorMessage());
+    connect(&authManager, &AuthManager::errorMessageChanged, this,
+            [this, &authManager] { showError(authManager.errorMessage()); });
+}
+
+void AccountRow::showError(const std::optional<QString>& message)
+{
+    const bool wasShown = !m_error->isHidden();
+    m_error->setMessage(message);
+    if (wasShown != !m_error->isHidden())
+        emit heightChanged();
 }
 
 } // namespace kolvi

@@ -138,10 +138,13 @@ QWidget* PanelDashboardContent::footer()
     row->setContentsMargins(16, 10, 16, 14);
     row->setSpacing(10);
     const QString email = m_context.authManager.currentUserEmail();
-    if (!email.isEmpty())
-        row->addWidget(new AccountRow(m_context.authManager, email), 1);
-    else
+    if (!email.isEmpty()) {
+        auto* account = new AccountRow(m_context.authManager, email);
+        connect(account, &AccountRow::heightChanged, this, [this] { m_context.postPanelResize(); });
+        row->addWidget(account, 1);
+    } else {
         row->addStretch(1);
+    }
     row->addSpacing(8);
 
     auto* swatches = new QHBoxLayout;

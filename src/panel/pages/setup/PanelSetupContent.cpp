@@ -207,7 +207,9 @@ void PanelSetupContent::rebuild()
         section->setSpacing(0);
         // The divider above the section already parts it from the rest: a second one would stack on it.
         section->addSpacing(8);
-        section->addWidget(new AccountRow(m_context.authManager, email));
+        auto* row = new AccountRow(m_context.authManager, email);
+        connect(row, &AccountRow::heightChanged, this, [this] { m_context.postPanelResize(); });
+        section->addWidget(row);
         column->addWidget(account);
     }
     m_quit = new PlainButton;

@@ -4,6 +4,7 @@
 #include "panel/FakePanelContext.h"
 #include "panel/PanelPointerTracker.h"
 #include "panel/kit/InkSymbol.h"
+#include "panel/kit/PageErrorLine.h"
 #include "panel/pages/home/AccountRow.h"
 #include "panel/pages/home/AskBar.h"
 #include "panel/pages/home/PanelDashboardContent.h"
@@ -250,6 +251,22 @@ TEST_F(PanelDashboardTest, TheAccountRowKeepsBothEndsOfALongAddress)
     EXPECT_TRUE(shown.startsWith(QStringLiteral("some")));
     EXPECT_TRUE(shown.endsWith(QStringLiteral(".com")));
     EXPECT_TRUE(shown.contains(QChar(0x2026)));
+}
+
+TEST_F(PanelDashboardTest, ASignOutThatFailsSaysWhyUnderTheAccount)
+{
+    fakes.client.report(AuthChangeEvent::signedIn,
+                        FakeBackendAuthClient::sessionFor(QStringLiteral("ada@example.com")));
+    fakes.client.signOutFailure = authError(QStringLiteral("Couldn't connect to the server."));
+    auto dashboard = makeDashboard();
+    auto* row = dashboard->findChild<AccountRow*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->errorLine()->isHidden());
+    const int resizesBefore = fakes.resizes;
+    QTest::mouseClick(row->signOutButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->errorLine()->isHidden(); }, 5000));
+    EXPECT_EQ(row->errorLine()->message(), QStringLiteral("Couldn't connect to the server."));
+    EXPECT_GT(fakes.resizes, resizesBefore) << "the panel makes room for the line";
 }
 
 TEST_F(PanelDashboardTest, TheMascotLooksTowardThePointerOnceItsFrameIsReported)
