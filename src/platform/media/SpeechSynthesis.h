@@ -18,7 +18,7 @@ public:
     virtual ~SpeechSynthesis() = default;
     virtual QStringList availableEngines() const = 0;
     // The synthesizer is made from the first preferred engine that loads; once made it speaks every
-    // text.
+    // text with something to say (a blank one is dropped).
     virtual void speak(const QString& text, const QStringList& preferredEngines) = 0;
     // Silences the text being spoken and drops the one waiting.
     virtual void stop() = 0;

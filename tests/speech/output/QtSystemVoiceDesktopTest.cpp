@@ -4,6 +4,7 @@
 #include "support/TestMediaLibrary.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -50,6 +51,22 @@ TEST(QtSystemVoiceDesktop, OwnSpeechFollowsTheVoiceFromStartToEnd)
     voice.speak(QStringLiteral("One short line."));
     EXPECT_TRUE(QTest::qWaitFor([&] { return own.isSpeaking(); }, 10'000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !own.isSpeaking(); }, 20'000));
+}
+
+// A blank text (an answer of spaces alone) once left the plugin speaking for good, and every later
+// text waited behind it unheard for the rest of the session: it is dropped, and the next is heard.
+TEST(QtSystemVoiceDesktop, ABlankTextLeavesTheVoiceFreeForTheNext)
+{
+    QtSystemVoice voice([](const QString&) {}, test::mediaLibrary());
+    for (const QString& blank : {QStringLiteral(" "), QString(), QStringLiteral("\n\t")}) {
+        SCOPED_TRACE(blank.toStdString());
+        // Counted rather than watched: the plugin may start and end a text within a few milliseconds.
+        QSignalSpy changes(&voice, &QtSystemVoice::speakingChanged);
+        voice.speak(blank);
+        voice.speak(QStringLiteral("Heard."));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return changes.size() >= 2 && !voice.isSpeaking(); }, 20'000))
+            << "the text after it started and ended";
+    }
 }
 
 // Apologies for failed turns come in quick succession: each new text waits for the one being spoken

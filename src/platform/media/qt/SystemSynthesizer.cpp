@@ -60,7 +60,9 @@ void SystemSynthesizer::speak(const QString& text, const QStringList& preferredE
     QMetaObject::invokeMethod(
         this,
         [this, text, preferredEngines] {
-            if (m_isEnding)
+            // Given a blank text the plugin says it speaks and never says it ended (or, for an
+            // empty one, says nothing at all): every later text would wait behind it unheard.
+            if (m_isEnding || text.trimmed().isEmpty())
                 return;
             if (!m_synthesizer)
                 makeSynthesizer(preferredEngines);
