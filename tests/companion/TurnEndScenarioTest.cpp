@@ -212,10 +212,11 @@ TEST_F(TurnEndScenarioTest, AProxyFailureIsAnsweredWithTheApology)
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("response_error error=API Error (500): ")))
         << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("overloaded")));
-    EXPECT_EQ(
-        record->console.filter(QStringLiteral("⚠️ Companion response error: ClaudeAPI error 500: API Error (500)"))
-            .size(),
-        1);
+    EXPECT_EQ(record->console
+                  .filter(QStringLiteral(
+                      "⚠️ Companion response error: the language model's request failed: API Error (500)"))
+                  .size(),
+              1);
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
     EXPECT_FALSE(companion->yorbAgentManager().isRunningAgentTask());
     EXPECT_FALSE(companion->yorbAgentManager().missionText().has_value());

@@ -287,7 +287,7 @@ QCoro::Task<> ReplyHandling::speakAnswer(QString spoken, QList<ScreenAnnotation>
         // Only an answer heard on its own reports the failure; after a preamble it just falls back.
         if (!afterPreamble) {
             m_c.analytics.send(QStringLiteral("tts_error"), {{QStringLiteral("error"), result.error().description}});
-            m_c.console(QStringLiteral("⚠️ ElevenLabs TTS error — falling back to Apple TTS: ")
+            m_c.console(QStringLiteral("⚠️ ElevenLabs TTS error — falling back to the system voice: ")
                         + result.error().description);
         }
         // Its marks stay unshown, and nothing waits for the system voice.

@@ -5,6 +5,7 @@
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/turn/TurnControl.h"
 #include "core/YorbDebugLog.h"
+#include "llm/ClaudeAPIError.h"
 
 namespace kolvi {
 
@@ -41,7 +42,15 @@ void TurnErrorHandling::handleTurnError(const Result<QString>& reply, const Canc
 
 QString TurnErrorHandling::textualDescription(const Error& error)
 {
-    return QStringLiteral("%1 error %2: %3").arg(error.domain).arg(error.code).arg(error.description);
+    // The client's codes are its own; the text says what happened, this says where.
+    QString where = error.domain;
+    if (error.domain == ClaudeAPIError::clientDomain)
+        where = QStringLiteral("the language model's request failed");
+    else if (error.domain == ClaudeAPIError::transportDomain)
+        where = QStringLiteral("the connection to the language model failed");
+    else if (error.domain == ClaudeAPIError::jsonDomain)
+        where = QStringLiteral("the language model's answer couldn't be read");
+    return where + QStringLiteral(": ") + error.description;
 }
 
 } // namespace kolvi

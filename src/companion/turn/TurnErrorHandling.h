@@ -26,7 +26,8 @@ class YorbDebugLog;
 class TurnErrorHandling {
 public:
     static inline const QString apology = QStringLiteral("Sorry, something went wrong.");
-    static inline const QString cancelledOutcome = QStringLiteral("cancelled (user spoke again)");
+    static inline const QString cancelledOutcome =
+        QStringLiteral("cancelled (a newer request, a reset or a stop took over)");
     static inline const QString doneOutcome = QStringLiteral("done");
 
     struct Collaborators {
@@ -48,7 +49,7 @@ public:
     // reply is the model call's failure or cancellation, or an answer that came after cancel fired.
     void handleTurnError(const Result<QString>& reply, const CancelTokenPtr& cancel);
 
-    // The error as a developer reads it on the console: its domain, code and text.
+    // The error as a developer reads it on the console: what failed, in words, and its text.
     static QString textualDescription(const Error& error);
 
 private:

@@ -427,7 +427,7 @@ TEST_F(ReplyHandlingTest, SpeechThatFailsFallsBackToTheSystemVoiceAndTheMissionI
         const bool reported = record->events.contains(QStringLiteral("tts_error error=speech service unavailable"));
         EXPECT_EQ(reported, !c.afterPreamble);
         EXPECT_EQ(record->console.contains(QStringLiteral(
-                      "⚠️ ElevenLabs TTS error — falling back to Apple TTS: speech service unavailable")),
+                      "⚠️ ElevenLabs TTS error — falling back to the system voice: speech service unavailable")),
                   !c.afterPreamble);
         EXPECT_TRUE(marks.isEmpty()) << "the marks of an answer not heard are not drawn";
         ASSERT_TRUE(replies.currentAgentTaskID());

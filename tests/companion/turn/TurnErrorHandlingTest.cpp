@@ -78,11 +78,31 @@ TEST(TurnErrorHandling, AFailureIsAnsweredWithTheApologyAndTheCompanionComesToRe
               (QStringList{"silence turn speech", "system voice: Sorry, something went wrong.", "reset agent",
                            "voice idle", "hide", "watchdog off"}));
     EXPECT_EQ(rig.analytics.events, QStringList{"response_error API Error (500): upstream overloaded"});
-    EXPECT_EQ(
-        rig.console,
-        QStringList{"⚠️ Companion response error: ClaudeAPI error 500: API Error (500): upstream overloaded"});
+    EXPECT_EQ(rig.console,
+              QStringList{"⚠️ Companion response error: the language model's request failed: API Error (500): "
+                          "upstream overloaded"});
     EXPECT_EQ(rig.endLines(), QStringList{"■ END done"});
     EXPECT_TRUE(rig.log.text().contains(QStringLiteral("API Error (500): upstream overloaded")));
+}
+
+// The console names what failed in words, never by the client's own codes.
+TEST(TurnErrorHandling, TheConsoleSaysWhatFailedInWords)
+{
+    const struct {
+        Error error;
+        const char* line;
+    } cases[] = {
+        {Error::plain("ClaudeAPI", -3, "The answer stopped before its end."),
+         "the language model's request failed: The answer stopped before its end."},
+        {Error::plain("QNetworkReply", 1, "Connection refused"),
+         "the connection to the language model failed: Connection refused"},
+        {Error::plain("QJsonParseError", 5, "illegal value"),
+         "the language model's answer couldn't be read: illegal value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(TurnErrorHandling::textualDescription(c.error), QString::fromUtf8(c.line));
+    }
 }
 
 // Whatever the model call reports once the turn's token has fired, the turn ends quietly: no
@@ -109,7 +129,7 @@ TEST(TurnErrorHandling, ATurnWhoseTokenFiredEndsAsCancelled)
         EXPECT_TRUE(rig.steps.isEmpty());
         EXPECT_TRUE(rig.analytics.events.isEmpty());
         EXPECT_TRUE(rig.console.isEmpty());
-        EXPECT_EQ(rig.endLines(), QStringList{"■ END cancelled (user spoke again)"});
+        EXPECT_EQ(rig.endLines(), QStringList{"■ END cancelled (a newer request, a reset or a stop took over)"});
     }
 }
 
