@@ -268,7 +268,7 @@ void ShellCommandParser::parseList(bool untilClosingParenthesis)
                 && descriptor.match(word.text).hasMatch()) {
                 if (word.text.contains(u'['))
                     noteArithmetic(QStringView(word.text).sliced(word.text.indexOf(u'[')));
-                readRedirection(command);
+                readRedirection(command, word.text);
             } else if (!word.quoted && word.text == u"[[" && command.words.isEmpty()) {
                 settleCoprocWord(true);
                 readTest();
@@ -834,7 +834,7 @@ void ShellCommandParser::noteSetOtherwise(const Word& word)
         m_line.setOtherwise.insert(valued.captured(1));
 }
 
-void ShellCommandParser::readRedirection(SimpleShellCommand& command)
+void ShellCommandParser::readRedirection(SimpleShellCommand& command, const QString& descriptor)
 {
     const QChar next = peek(1);
     QString op;
@@ -851,7 +851,7 @@ void ShellCommandParser::readRedirection(SimpleShellCommand& command)
     const Word target = readWord();
     if (op == u"<<" || op == u"<<-")
         m_hereDocuments.append({target.text, !target.quoted, op == u"<<-"});
-    command.redirections.append({op, target});
+    command.redirections.append({op, target, descriptor});
 }
 
 void ShellCommandParser::readHereDocuments()

@@ -111,7 +111,7 @@ private:
     void skipRegion(QChar opening, const QString& closing);
     void readTest();
     bool skipQuotedOrExpansion();
-    void readRedirection(SimpleShellCommand& command);
+    void readRedirection(SimpleShellCommand& command, const QString& descriptor = {});
     void readHereDocuments();
 
     QString m_text;

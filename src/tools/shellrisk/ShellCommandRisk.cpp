@@ -125,13 +125,15 @@ std::optional<Word> optionValue(const Words& words, qsizetype& k, qsizetype valu
     return words[++k];
 }
 
-// ">" and its kin replace what the target holds; ">>" appends, and ">&2" names a descriptor.
+// ">" and its kin replace what the target holds; ">>" appends, and ">&2" names a descriptor. "1<>"
+// opens the file for output without cutting it, so what is written lands over what it held.
 bool replacesContents(const SimpleShellCommand::Redirection& redirection)
 {
     static const QRegularExpression descriptor(QStringLiteral("^[0-9]*-?$"));
     const QString& op = redirection.op;
     return op == u">" || op == u">|" || op == u"&>"
-        || (op == u">&" && !descriptor.match(redirection.target.text).hasMatch());
+        || (op == u">&" && !descriptor.match(redirection.target.text).hasMatch())
+        || (op == u"<>" && !redirection.descriptor.isEmpty() && redirection.descriptor != u"0");
 }
 
 bool writes(const SimpleShellCommand::Redirection& redirection)

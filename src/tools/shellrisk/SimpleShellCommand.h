@@ -23,6 +23,8 @@ struct SimpleShellCommand {
     struct Redirection {
         QString op; // ">", ">>", ">|", "&>", "&>>", ">&", "<", "<<", "<<-", "<<<", "<>", "<&"
         Word target;
+        // The descriptor written before the operator ("1", "{fd}"), empty when the operator's own.
+        QString descriptor;
     };
 
     QList<Word> words;

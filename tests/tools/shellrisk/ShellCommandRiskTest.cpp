@@ -75,6 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"echo hi >| notes.txt", redirect},
         Case{"make 2>errors.log", redirect},
         Case{"ls &> listing.txt", redirect},
+        // Opened for reading and writing on an output descriptor: written over without being cut.
+        Case{"printf x 1<>notes.txt", redirect},
+        Case{"{ echo x; } 2<> ~/Documents/report.txt", redirect},
+        Case{"exec {out}<>notes.txt; echo x >&$out", redirect},
+        Case{"wc -l <>notes.txt", nullptr},
+        Case{"wc -l 0<>notes.txt", nullptr},
         Case{"truncate -s 0 app.log", erases},
         Case{"cp /dev/null notes.txt", erases},
         Case{"chmod -R 755 dir", permissions},
