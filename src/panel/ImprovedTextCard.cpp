@@ -3,12 +3,12 @@
 #include "panel/PanelCompanionState.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "ui/PlainButton.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kolvi {
@@ -51,14 +51,9 @@ ImprovedTextCard::ImprovedTextCard(PanelCompanionState& companion, std::function
     m_body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_body->setContentsMargins(16, 14, 16, 14);
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(m_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* scroll = new PanelScrollArea(m_body);
     scroll->setMaximumHeight(maximumBodyHeight);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroll->setSizeAdjustPolicy(PanelScrollArea::AdjustToContents);
     column->addWidget(scroll);
     column->addWidget(divider());
 

@@ -14,13 +14,13 @@
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelHoverEffect.h"
 #include "panel/kit/PanelPageHeader.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopedValueRollback>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -171,14 +171,8 @@ QWidget* PanelMemoryContent::makeList()
     m_stack->setContentsMargins(16, 2, 16, 8);
     m_stack->setSpacing(4);
     m_stack->addStretch(1);
-    m_scroll = new QScrollArea;
+    m_scroll = new PanelScrollArea(rows);
     m_scroll->setObjectName(QStringLiteral("memoryList"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->setWidget(rows);
     makeMoreRows();
     const QScrollBar* bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &PanelMemoryContent::makeMoreRows);

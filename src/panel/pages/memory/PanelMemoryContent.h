@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace kolvi {
@@ -17,6 +16,7 @@ namespace kolvi {
 class CountBadge;
 class PageErrorLine;
 class PanelCard;
+class PanelScrollArea;
 class YorbMemory;
 struct PanelContext;
 
@@ -73,7 +73,7 @@ private:
     HoverTracker m_hover;
     // The rows made so far, for the first entries of m_items.
     QList<Row> m_rows;
-    QScrollArea* m_scroll = nullptr;
+    PanelScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_stack = nullptr;
     CountBadge* m_count;
     PageErrorLine* m_error;

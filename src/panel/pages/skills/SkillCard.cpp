@@ -82,7 +82,7 @@ QLabel* SkillCard::twoLineText(const QString& text)
     return label;
 }
 
-QScrollArea* SkillCard::scrollingList(QVBoxLayout*& list)
+PanelScrollArea* SkillCard::scrollingList(QVBoxLayout*& list)
 {
     auto* column = new QWidget;
     column->setAttribute(Qt::WA_TranslucentBackground);

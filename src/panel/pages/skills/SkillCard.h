@@ -4,7 +4,6 @@
 #include <QString>
 
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -12,6 +11,7 @@ namespace kolvi {
 
 class ElidedLabel;
 class PanelCard;
+class PanelScrollArea;
 
 // The pieces the skill rows and the library cards share. Every text is shown as it stands.
 class SkillCard {
@@ -34,7 +34,7 @@ public:
     // Secondary text wrapped over at most two lines.
     static QLabel* twoLineText(const QString& text);
     // A vertical scroll view over a column of cards, 8 px apart; list receives the column.
-    static QScrollArea* scrollingList(QVBoxLayout*& list);
+    static PanelScrollArea* scrollingList(QVBoxLayout*& list);
 
 private:
     // The symbol centred on a 30 px rounded tile.
