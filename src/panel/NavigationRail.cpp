@@ -173,9 +173,9 @@ void NavigationRail::select(const PanelPages::Route& route)
 
 void NavigationRail::setCurrentPage(PanelPageId page)
 {
-    m_currentPage = page;
+    m_currentPage = PanelPages::railPage(page);
     for (qsizetype i = 0; i < m_rows.size(); ++i)
-        m_rows[i]->setSelected(m_rowPages[i] == page);
+        m_rows[i]->setSelected(m_rowPages[i] == m_currentPage);
 }
 
 YorbRailDestinationButton* NavigationRail::row(const QString& title) const

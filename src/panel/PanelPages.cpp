@@ -61,8 +61,10 @@ const PanelPages::Route table[] = {
     {PanelPageId::connections, Section::account, "Connections", "puzzlepiece.extension.fill",
      &make<PanelConnectionsContent>, &connectionsRow},
     {PanelPageId::settings, Section::account, "Settings", "gearshape", &make<PanelSettingsContent>},
-    {PanelPageId::skills, Section::none, "Skills", nullptr, &make<PanelSkillsContent>},
-    {PanelPageId::agentTask, Section::none, "Agent task", nullptr, &make<PanelAgentTaskContent>},
+    {PanelPageId::skills, Section::none, "Skills", nullptr, &make<PanelSkillsContent>, nullptr, nullptr,
+     PanelPageId::settings},
+    {PanelPageId::agentTask, Section::none, "Agent task", nullptr, &make<PanelAgentTaskContent>, nullptr, nullptr,
+     PanelPageId::agents},
 };
 
 } // namespace
@@ -85,6 +87,11 @@ PanelPage* PanelPages::make(PanelPageId page, const PanelContext& context)
 QString PanelPages::title(PanelPageId page)
 {
     return QString::fromUtf8(route(page).title);
+}
+
+PanelPageId PanelPages::railPage(PanelPageId page)
+{
+    return route(page).reachedFrom.value_or(page);
 }
 
 std::optional<PanelPages::RailRow> PanelPages::railRow(const Route& route, const PanelContext& context)

@@ -38,6 +38,9 @@ public:
         std::optional<RailRow> (*railRow)(const PanelContext& context, RailRow row) = nullptr;
         // Runs in place of opening the page from the rail; null opens the page.
         void (*openFromRail)(const PanelContext& context) = nullptr;
+        // For a page without a row that is reached from another page: that page, whose row stays
+        // selected while it is shown.
+        std::optional<PanelPageId> reachedFrom = std::nullopt;
     };
 
     // Every page in rail order: the rows of the sections top to bottom, then the pages without one.
@@ -47,6 +50,9 @@ public:
     // A new page of its kind.
     static PanelPage* make(PanelPageId page, const PanelContext& context);
     static QString title(PanelPageId page);
+    // The page whose rail row is selected while page is shown: the page itself, or the one it is
+    // reached from.
+    static PanelPageId railPage(PanelPageId page);
     // The page's rail row as it stands now; none for a page without a row, or while it has none.
     static std::optional<RailRow> railRow(const Route& route, const PanelContext& context);
 

@@ -131,10 +131,14 @@ TEST_F(CompanionPanelViewTest, EveryRailRowOpensItsPageAndIsHighlightedOnIt)
             EXPECT_EQ(row->isSelected(), row->title() == QString::fromUtf8(title)) << row->title().toStdString();
     }
 
-    // Pages without a row leave every row plain.
-    view.setPanelPage(Page::skills);
-    for (const YorbRailDestinationButton* row : view.rail().rows())
-        EXPECT_FALSE(row->isSelected()) << row->title().toStdString();
+    // A page without a row keeps the row of the page it is reached from selected.
+    for (const auto& [page, title] : {std::pair{Page::skills, "Settings"}, std::pair{Page::agentTask, "Agents"}}) {
+        SCOPED_TRACE(title);
+        click(QStringLiteral("Home"));
+        view.setPanelPage(page);
+        for (const YorbRailDestinationButton* row : view.rail().rows())
+            EXPECT_EQ(row->isSelected(), row->title() == QString::fromUtf8(title)) << row->title().toStdString();
+    }
 }
 
 TEST_F(CompanionPanelViewTest, TheCapabilitiesRowStartsTheIntroductionWhichOpensThePage)
@@ -191,7 +195,7 @@ TEST_F(CompanionPanelViewTest, AnAgentTaskIsFollowedOnlyWhileTheRailIsShown)
     EXPECT_EQ(view.page(), Page::agentTask);
     EXPECT_EQ(railTitles().size(), view.rail().rows().size());
     for (const YorbRailDestinationButton* row : view.rail().rows())
-        EXPECT_FALSE(row->isSelected()) << row->title().toStdString();
+        EXPECT_EQ(row->isSelected(), row->title() == QStringLiteral("Agents")) << row->title().toStdString();
     fakes.agent.setRunningAgentTask(false);
     EXPECT_EQ(view.page(), Page::home);
 
