@@ -48,6 +48,7 @@ const QHash<QString, QString>& symbolFiles()
         {QStringLiteral("macwindow"), QStringLiteral("focus-windows-symbolic.svg")},
         {QStringLiteral("macwindow.on.rectangle"), QStringLiteral("focus-windows-symbolic.svg")},
         {QStringLiteral("magnifyingglass"), QStringLiteral("system-search-symbolic.svg")},
+        {QStringLiteral("menubar.dock.rectangle"), QStringLiteral("video-display-symbolic.svg")},
         {QStringLiteral("message"), QStringLiteral("chat-message-new-symbolic.svg")},
         {QStringLiteral("message.fill"), QStringLiteral("chat-message-new-symbolic.svg")},
         {QStringLiteral("mic"), QStringLiteral("audio-input-microphone-symbolic.svg")},

@@ -1,5 +1,7 @@
 #include "overlay/headsup/CapabilityShowcaseItem.h"
 
+#include "overlay/headsup/KeyboardShortcutHint.h"
+
 namespace kolvi {
 
 namespace {
@@ -31,7 +33,7 @@ const QList<CapabilityShowcaseItem>& capabilityShowcaseItems()
              QStringLiteral("I can drive your computer and your apps — open Spotify, tidy your files, or put something "
                             "in your calendar.")),
         item("text.cursor", QStringLiteral("Dictate anywhere"),
-             QStringLiteral("Hold Ctrl+Shift and I type what you say"),
+             QStringLiteral("Hold %1 and I type what you say").arg(keyboardShortcutHints().at(1).chord),
              QStringLiteral("Hold shift and control in any text field, and I'll type out what you say, cleaned up.")),
         item("sparkles", QStringLiteral("Handle whole tasks"), QStringLiteral("Multi-step jobs, saved as agents"),
              QStringLiteral("Give me a goal and I'll work through it step by step, then save it as an agent so you can "

@@ -17,13 +17,11 @@ struct KeyboardShortcutHint {
     QString caption;
     // Spoken by the keyboard walkthrough; none for a chord it leaves out.
     std::optional<QString> spokenLine;
-    // The chord in key names.
-    QString symbols;
+    // The chord in key names joined by "+" ("Super+Ctrl+T"), written so on every badge, hint and
+    // line that names it.
+    QString chord;
     QString title;
     QString detail;
-
-    // The chord as one word for running text: "Super+Ctrl+T".
-    QString chord() const { return QString(symbols).replace(QLatin1Char(' '), QLatin1Char('+')); }
 };
 
 // Talk, dictate, focus on part of the screen and type, in this order; built once, never changed.

@@ -55,7 +55,7 @@ TEST(HeadsUpDesktop, TheShortcutHintLightsTheChordsKeysOnScreen)
     hint.show();
     clock.advance(0ms);
     hint.setHighlight({QStringLiteral("control"), QStringLiteral("option")},
-                      QStringLiteral("Hold Ctrl + Alt  —  talk to Kolvi"));
+                      QStringLiteral("Hold Ctrl+Alt  —  talk to Kolvi"));
     clock.advance(2s);
     QWidget& panel = *hint.panel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));

@@ -78,11 +78,12 @@ TEST(KeyboardHintKeys, TheFourChordsAreExplainedAndOnlyTypingLacksKeysAndALine)
 {
     const QList<KeyboardShortcutHint>& hints = keyboardShortcutHints();
     ASSERT_EQ(hints.size(), 4);
-    const QStringList symbols{QStringLiteral("Ctrl Alt"), QStringLiteral("Ctrl Shift"), QStringLiteral("Alt"),
-                              QStringLiteral("Super Ctrl T")};
+    const QStringList symbols{QStringLiteral("Ctrl+Alt"), QStringLiteral("Ctrl+Shift"), QStringLiteral("Alt"),
+                              QStringLiteral("Super+Ctrl+T")};
     const QStringList lightable = lightableKeys();
     for (int i = 0; i < hints.size(); ++i) {
-        EXPECT_EQ(hints[i].symbols, symbols[i]);
+        EXPECT_EQ(hints[i].chord, symbols[i]);
+        EXPECT_TRUE(hints[i].caption.contains(hints[i].chord)) << "the hint writes the chord as the badges do";
         EXPECT_FALSE(hints[i].title.isEmpty());
         EXPECT_FALSE(hints[i].detail.isEmpty());
         EXPECT_EQ(hints[i].keyIDs.isEmpty(), i == 3);

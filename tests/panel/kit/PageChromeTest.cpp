@@ -175,6 +175,7 @@ TEST(SymbolTable, EveryNameThePagesUseHasAnIcon)
                               "macwindow",
                               "macwindow.on.rectangle",
                               "magnifyingglass",
+                              "menubar.dock.rectangle",
                               "message.fill",
                               "mic.fill",
                               "music.note",

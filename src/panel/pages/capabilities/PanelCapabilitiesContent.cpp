@@ -25,7 +25,7 @@ QWidget* titleBlock()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     column->addWidget(PageChrome::text(QStringLiteral("Here's what I can do"), 14, QFont::DemiBold, 1));
-    const QString talk = keyboardShortcutHints().first().chord();
+    const QString talk = keyboardShortcutHints().first().chord;
     column->addWidget(
         PageChrome::text(QStringLiteral("Hold %1 and just ask me anything").arg(talk), 11, QFont::Normal, 0.52));
     return block;

@@ -2,6 +2,7 @@
 
 #include "glass/ColorAlpha.h"
 #include "glass/PanelColors.h"
+#include "overlay/headsup/KeyboardShortcutHint.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
@@ -26,8 +27,7 @@ QWidget* keyHint()
     plate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(plate);
     layout->setContentsMargins(7, 2, 7, 2);
-    // The talk chord, in the names of this desktop's keys.
-    layout->addWidget(PageChrome::text(QStringLiteral("Ctrl+Alt"), 11, QFont::Medium, 0.75));
+    layout->addWidget(PageChrome::text(keyboardShortcutHints().first().chord, 11, QFont::Medium, 0.75));
     return plate;
 }
 

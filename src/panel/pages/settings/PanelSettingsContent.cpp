@@ -69,13 +69,21 @@ PlainButton* navigationRow(const NavigationRow& spec, std::function<void()> acti
         texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);
-    auto* chevron = new InkSymbol(QStringLiteral("chevron.right"), spec.chevronSize);
-    PageChrome::setInk(chevron, spec.chevronOpacity);
-    row->addWidget(chevron);
+    // The chevron promises somewhere to go: a row with nothing to do has none.
+    if (action) {
+        auto* chevron = new InkSymbol(QStringLiteral("chevron.right"), spec.chevronSize);
+        PageChrome::setInk(chevron, spec.chevronOpacity);
+        row->addWidget(chevron);
+    }
     auto* face = new QHBoxLayout(button);
     face->setContentsMargins(0, 0, 0, 0);
     face->addWidget(card);
     button->adoptLabelWidgets();
+    if (!action) {
+        button->setEnabled(false);
+        button->setCursor(Qt::ArrowCursor);
+        return button;
+    }
     if (spec.hoverLift)
         PanelHoverEffect::attach(button, 12, 1.01, clock);
     QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] { action(); });
@@ -141,7 +149,7 @@ QWidget* shortcutsSectionOf()
     const QList<KeyboardShortcutHint>& hints = keyboardShortcutHints();
     QList<QLabel*> badges;
     for (const KeyboardShortcutHint& hint : hints)
-        badges.append(chordBadge(hint.symbols));
+        badges.append(chordBadge(hint.chord));
     // All as wide as the widest, measured as drawn (its face and padding), so no chord is cut.
     int width = 52;
     for (QLabel* badge : std::as_const(badges)) {
@@ -196,14 +204,14 @@ PanelSettingsContent::PanelSettingsContent(const PanelContext& context, QWidget*
     m_typedReplyRow = new SettingsSwitchRow(
         {Settings::typedReplyInText, QStringLiteral("text.bubble"), QColor::fromRgbF(0.38f, 0.65f, 1.0f),
          QStringLiteral("Reply in text when I type"),
-         QStringLiteral("Type with %1 and Kolvi writes back instead of speaking").arg(hints[3].chord())},
+         QStringLiteral("Type with %1 and Kolvi writes back instead of speaking").arg(hints[3].chord)},
         context.settings);
     m_roastModeRow = new SettingsSwitchRow(
         {Settings::roastMode, QStringLiteral("flame.fill"), QColor::fromRgbF(1.0f, 0.45f, 0.28f),
          QStringLiteral("Roast mode"), QStringLiteral("Dark, mean and genuinely funny. Still answers the question")},
         context.settings);
     m_taskbarRow = new SettingsSwitchRow(
-        {Settings::dockIcon, QString(), QColor(), QStringLiteral("Show in the taskbar"),
+        {Settings::dockIcon, QStringLiteral("menubar.dock.rectangle"), QColor(), QStringLiteral("Show in the taskbar"),
          QStringLiteral("Keeps the tray icon too. The panel gets a taskbar entry of its own while it is open")},
         context.settings, context.setShowsInTaskbar);
     m_shortcutsSection = shortcutsSectionOf();
@@ -213,12 +221,9 @@ PanelSettingsContent::PanelSettingsContent(const PanelContext& context, QWidget*
          address ? QStringLiteral("Goes straight to %1 — I read every message").arg(*address)
                  : QStringLiteral("No support address is set up in this copy of Kolvi"),
          false, 10, 0.52 * 0.6, false},
-        [open = context.openFeedbackMail] { open(feedbackSubject); }, context.clock);
-    if (!address) {
         // Nothing to write to: the row says so and offers no click that would do nothing.
-        m_contactRow->setEnabled(false);
-        m_contactRow->setCursor(Qt::ArrowCursor);
-    }
+        address ? std::function<void()>([open = context.openFeedbackMail] { open(feedbackSubject); }) : nullptr,
+        context.clock);
 
     m_ownKeys = new OwnKeysSection(context.userAPIKeys);
     auto* ownKeysCard = new PanelCard(14, 0.05, 0.07);

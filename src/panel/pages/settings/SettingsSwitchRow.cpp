@@ -64,8 +64,9 @@ void SettingsSwitchRow::showValue(bool on)
     if (!m_icon)
         return;
     QPalette palette = m_icon->palette();
-    palette.setColor(QPalette::WindowText,
-                     on ? m_preference.accent : PanelColors::adaptiveTextColor(0.75, m_darkScheme));
+    // A row without an accent keeps its icon in the ink either way.
+    const QColor idle = PanelColors::adaptiveTextColor(0.75, m_darkScheme);
+    palette.setColor(QPalette::WindowText, on && m_preference.accent.isValid() ? m_preference.accent : idle);
     m_icon->setPalette(palette);
 }
 

@@ -23,6 +23,7 @@ public:
         const Setting<bool>& setting;
         // None: the row has no icon.
         QString symbol;
+        // The icon's colour while on; none keeps it in the ink.
         QColor accent;
         QString title;
         QString subtitle;

@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QImage>
 #include <QLabel>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -35,7 +36,7 @@ TEST(PanelSettingsContent, EachSwitchShowsAndStoresItsSettingAndOnlyTheTaskbarOn
         const char* name;
         SettingsSwitchRow* (PanelSettingsContent::*row)() const;
         const Setting<bool>& setting;
-        // Invalid: the row has no icon.
+        // The icon's colour while on.
         QColor accent;
         bool callsPresence;
     };
@@ -44,14 +45,14 @@ TEST(PanelSettingsContent, EachSwitchShowsAndStoresItsSettingAndOnlyTheTaskbarOn
          QColor::fromRgbF(0.38f, 0.65f, 1.0f), false},
         {"roast mode", &PanelSettingsContent::roastModeRow, Settings::roastMode, QColor::fromRgbF(1.0f, 0.45f, 0.28f),
          false},
-        {"taskbar", &PanelSettingsContent::taskbarRow, Settings::dockIcon, QColor(), true},
+        {"taskbar", &PanelSettingsContent::taskbarRow, Settings::dockIcon, PanelColors::adaptiveTextColor(0.75), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::FakePanelContext fakes;
         PanelSettingsContent page{fakes.context()};
         SettingsSwitchRow* row = (page.*c.row)();
-        const QColor idle = c.accent.isValid() ? PanelColors::adaptiveTextColor(0.75) : QColor();
+        const QColor idle = PanelColors::adaptiveTextColor(0.75);
 
         EXPECT_FALSE(row->toggle()->isChecked());
         EXPECT_EQ(row->iconColor(), idle);
@@ -122,6 +123,10 @@ TEST(PanelSettingsContent, TheContactRowWritesToTheSupportAddressOrSaysThereIsNo
         page.contactRow()->click();
         EXPECT_EQ(fakes.feedbackMails, c.mails);
         EXPECT_EQ(page.contactRow()->cursor().shape(), c.mails.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        // Only a row that leads somewhere shows the chevron.
+        const QList<InkSymbol*> symbols = page.contactRow()->findChildren<InkSymbol*>();
+        EXPECT_EQ(std::ranges::count(symbols, QStringLiteral("chevron.right"), &InkSymbol::name),
+                  c.mails.isEmpty() ? 0 : 1);
     }
     qunsetenv("KOLVI_SupportEmail");
     AppConfig::takeEnvironment();
@@ -134,7 +139,7 @@ TEST(PanelSettingsContent, ShortcutsNameTheChordsTheProgramBindsInTheHintsOrder)
     const QStringList texts = labelTexts(page.shortcutsSection());
     QStringList expected{QStringLiteral("SHORTCUTS")};
     for (const KeyboardShortcutHint& hint : keyboardShortcutHints())
-        expected << hint.symbols << hint.title << hint.detail;
+        expected << hint.chord << hint.title << hint.detail;
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(expected.mid(1).filter(QStringLiteral("⌃")), QStringList{});
     EXPECT_TRUE(labelTexts(page.typedReplyRow())
