@@ -9,15 +9,22 @@ namespace kolvi {
 
 namespace {
 
-// Fades a strip's content out towards an edge beyond which more of it lies, so a chip cut by the
-// edge reads as "more this way" rather than as a broken label. Drawn as a mask of the content
-// itself: a veil painted over it would not match the translucent glass behind.
-class StripEdgeFade : public QGraphicsEffect {
+// Fades the content out towards an edge beyond which more of it lies: a strip's chip cut by its
+// edge reads as "more this way" rather than as a broken label, and a list's rows scrolled up under
+// the page's header go under it rather than being cut through a line of text. Drawn as a mask of the
+// content itself: a veil painted over it would not match the translucent glass behind. Off while
+// there is nothing to fade, so a list at rest draws straight.
+class EdgeFade : public QGraphicsEffect {
 public:
-    explicit StripEdgeFade(QScrollBar* position, QObject* parent) : QGraphicsEffect(parent), m_position(position)
+    // A strip fades at both ends, a list only at its top, under the header.
+    EdgeFade(QScrollBar* position, Qt::Orientation orientation, QObject* parent)
+        : QGraphicsEffect(parent)
+        , m_position(position)
+        , m_orientation(orientation)
     {
-        connect(position, &QScrollBar::valueChanged, this, [this] { update(); });
-        connect(position, &QScrollBar::rangeChanged, this, [this] { update(); });
+        connect(position, &QScrollBar::valueChanged, this, &EdgeFade::follow);
+        connect(position, &QScrollBar::rangeChanged, this, &EdgeFade::follow);
+        follow();
     }
 
 protected:
@@ -27,19 +34,19 @@ protected:
         QPixmap content = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
         if (content.isNull())
             return;
-        const bool fadeStart = m_position->value() > m_position->minimum();
-        const bool fadeEnd = m_position->value() < m_position->maximum();
-        if (fadeStart || fadeEnd) {
+        if (fadesStart() || fadesEnd()) {
             QPainter mask(&content);
             mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            const qreal width = content.width() / content.devicePixelRatio();
-            const qreal fade = std::min<qreal>(PanelScrollArea::fadeWidth, width / 2) / width;
-            QLinearGradient ramp(0, 0, width, 0);
-            ramp.setColorAt(0, fadeStart ? Qt::transparent : Qt::black);
+            const QSizeF size = content.deviceIndependentSize();
+            const bool across = m_orientation == Qt::Horizontal;
+            const qreal length = across ? size.width() : size.height();
+            const qreal fade = std::min<qreal>(PanelScrollArea::fadeWidth, length / 2) / length;
+            QLinearGradient ramp(0, 0, across ? length : 0, across ? 0 : length);
+            ramp.setColorAt(0, fadesStart() ? Qt::transparent : Qt::black);
             ramp.setColorAt(fade, Qt::black);
             ramp.setColorAt(1 - fade, Qt::black);
-            ramp.setColorAt(1, fadeEnd ? Qt::transparent : Qt::black);
-            mask.fillRect(QRectF(0, 0, width, content.height() / content.devicePixelRatio()), ramp);
+            ramp.setColorAt(1, fadesEnd() ? Qt::transparent : Qt::black);
+            mask.fillRect(QRectF(QPointF(0, 0), size), ramp);
         }
         const QTransform world = painter->worldTransform();
         painter->setWorldTransform(QTransform());
@@ -48,7 +55,17 @@ protected:
     }
 
 private:
+    bool fadesStart() const { return m_position->value() > m_position->minimum(); }
+    bool fadesEnd() const { return m_orientation == Qt::Horizontal && m_position->value() < m_position->maximum(); }
+
+    void follow()
+    {
+        setEnabled(fadesStart() || fadesEnd());
+        update();
+    }
+
     QScrollBar* m_position;
+    Qt::Orientation m_orientation;
 };
 
 } // namespace
@@ -67,7 +84,10 @@ PanelScrollArea::PanelScrollArea(QWidget* content, Qt::Orientation orientation, 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (orientation == Qt::Horizontal) {
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setGraphicsEffect(new StripEdgeFade(horizontalScrollBar(), this));
+        setGraphicsEffect(new EdgeFade(horizontalScrollBar(), orientation, this));
+    } else {
+        // On the viewport, so the indicator beside it stays whole.
+        viewport()->setGraphicsEffect(new EdgeFade(verticalScrollBar(), orientation, viewport()));
     }
     // Only the indicator is styled: a style sheet over the content would drop the ink its views inherit.
     styleIndicator(verticalScrollBar());

@@ -7,9 +7,10 @@ class QScrollBar;
 namespace kolvi {
 
 // A scroll area on the panel's glass: no frame and no fill of its own (what it holds shows the
-// glass behind it), with a slim indicator in the ink. A vertical one is never wider than the page;
-// a horizontal one is a strip of chips: it shows no indicator, the wheel moves it sideways, and its
-// content fades out at an edge where more of it lies beyond.
+// glass behind it), with a slim indicator in the ink. A vertical one is never wider than the page,
+// and its content fades out at its top once scrolled, going under the header above it; a horizontal
+// one is a strip of chips: it shows no indicator, the wheel moves it sideways, and its content fades
+// out at an edge where more of it lies beyond.
 class PanelScrollArea : public QScrollArea {
     Q_OBJECT
 public:
@@ -20,7 +21,7 @@ public:
     Qt::Orientation orientation() const { return m_orientation; }
     // Gives another view's scroll bar the same slim indicator (a text field's, for one).
     static void styleIndicator(QScrollBar* bar);
-    // How wide the fade at each end of a strip is.
+    // How long the fade at an edge is.
     static constexpr int fadeWidth = 24;
 
 protected:

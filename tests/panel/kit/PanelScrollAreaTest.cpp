@@ -123,4 +123,22 @@ TEST(PanelScrollArea, AStripFadesWhereMoreOfItLiesAndAnOrdinaryWheelMovesItSidew
     EXPECT_EQ(position->value(), 0);
 }
 
+TEST(PanelScrollArea, AListScrolledFadesItsRowsUnderTheTopEdgeAndDrawsStraightAtRest)
+{
+    Page page(Qt::Vertical, 12);
+    page.glass.resize(440, 200);
+    QScrollBar* position = page.area->verticalScrollBar();
+    ASSERT_GT(position->maximum(), margin) << "the rows are taller than the list";
+    const int column = margin + 30;
+    EXPECT_EQ(page.pixel(QPoint(column, margin)), white) << "the first row whole at the top";
+
+    // The first row right at the top edge fades into it; the next stands whole.
+    position->setValue(margin);
+    EXPECT_NE(page.pixel(QPoint(column, 0)), white);
+    EXPECT_EQ(page.pixel(QPoint(column, 24 + gapLength + 2)), white);
+
+    position->setValue(0);
+    EXPECT_EQ(page.pixel(QPoint(column, margin)), white);
+}
+
 } // namespace
