@@ -116,8 +116,14 @@ void YorbVoiceStatusPillView::ensureFrames()
 QRectF YorbVoiceStatusPillView::capsuleRect() const
 {
     const QFontMetricsF metrics(labelFont());
-    const qreal ideal = horizontalPadding + metrics.horizontalAdvance(m_appearance.statusText) + rowSpacing
-        + minimumSpacer + rowSpacing + indicatorWidth + horizontalPadding;
+    // Room for the widest word of the voice states whatever the state, so the pill keeps its width
+    // as it goes from listening to thinking to speaking; only a longer label widens it.
+    qreal label = metrics.horizontalAdvance(m_appearance.statusText);
+    for (const CompanionVoiceState state : {CompanionVoiceState::listening, CompanionVoiceState::processing,
+                                            CompanionVoiceState::responding, CompanionVoiceState::awaitingUserStep})
+        label = std::max(label, metrics.horizontalAdvance(VoiceStatusPillAppearance::of({state}).statusText));
+    const qreal ideal =
+        horizontalPadding + label + rowSpacing + minimumSpacer + rowSpacing + indicatorWidth + horizontalPadding;
     const qreal capsuleWidth = std::min<qreal>(ideal, width());
     return QRectF((width() - capsuleWidth) / 2, 0, capsuleWidth, capsuleHeight);
 }

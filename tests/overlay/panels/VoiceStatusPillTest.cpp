@@ -142,6 +142,18 @@ TEST_F(PillWindowTest, IsMappedOnlyWhileItHasSomethingToShow)
     EXPECT_EQ(pill.view()->appearance().statusText, "Cleaning up" + ellipsis);
 }
 
+TEST_F(PillWindowTest, KeepsOneWidthAcrossTheVoiceStatesAndWidensOnlyForALongerLabel)
+{
+    state.setVoiceState(State::listening);
+    const qreal width = pill.view()->capsuleRect().width();
+    for (const State next : {State::processing, State::responding, State::awaitingUserStep}) {
+        state.setVoiceState(next);
+        EXPECT_EQ(pill.view()->capsuleRect().width(), width) << pill.view()->appearance().statusText.toStdString();
+    }
+    agent.setMissionText(QStringLiteral("Tidy the downloads folder"));
+    EXPECT_GT(pill.view()->capsuleRect().width(), width);
+}
+
 TEST_F(PillWindowTest, StaysAwayWhileOrderedOutAndReturnsWhenOrderedFront)
 {
     state.setVoiceState(State::processing);
