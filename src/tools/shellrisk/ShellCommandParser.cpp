@@ -614,6 +614,7 @@ void ShellCommandParser::readDollar(Word& word, bool inDoubleQuotes)
         const QRegularExpressionMatch named = name.match(inside);
         if (named.hasMatch())
             m_line.setOtherwise.insert(named.captured(1));
+        noteExpansionArithmetic(inside.endsWith(u'}') ? inside.chopped(1) : inside);
         // A length is a number: arithmetic may evaluate it.
         word.text += inside.startsWith(u'#') && inside.size() > 2 ? QStringLiteral("${#…}") : QStringLiteral("${…}");
     } else if (next == u'\'' && !inDoubleQuotes) {
@@ -737,6 +738,28 @@ void ShellCommandParser::readTest()
             noteArithmetic(words[k + 1].text);
         }
     }
+}
+
+// An indexed array's subscript (${a[i]}) and a substring's offset and length (${s:i:n}) are
+// arithmetic, which evaluates what a variable holds.
+void ShellCommandParser::noteExpansionArithmetic(QStringView inside)
+{
+    static const QRegularExpression parameter(QStringLiteral("^!?([A-Za-z_][A-Za-z0-9_]*|[0-9]+|[@*])"));
+    const QRegularExpressionMatch named = parameter.match(inside);
+    if (!named.hasMatch())
+        return;
+    QStringView rest = inside.sliced(named.capturedLength());
+    if (rest.startsWith(u'[')) {
+        const qsizetype close = rest.lastIndexOf(u']');
+        const QStringView subscript = rest.sliced(1, std::max<qsizetype>(0, close - 1));
+        if (subscript != u"@" && subscript != u"*")
+            noteArithmetic(subscript);
+        rest = close < 0 ? QStringView() : rest.sliced(close + 1);
+    }
+    if (!rest.startsWith(u':') || (rest.size() > 1 && QStringLiteral("-=?+").contains(rest.at(1))))
+        return;
+    for (const QStringView part : rest.sliced(1).split(u':'))
+        noteArithmetic(part);
 }
 
 void ShellCommandParser::noteArithmetic(QStringView expression)

@@ -95,6 +95,7 @@ private:
     qsizetype closingParenthesis(qsizetype open);
     bool readDoubleParenthesis(bool forHeader);
     void readArithmetic(qsizetype close);
+    void noteExpansionArithmetic(QStringView inside);
     void noteArithmetic(QStringView expression);
     void noteCommand(const QStringList& reserved, const SimpleShellCommand& command);
     void noteAssignment(const Word& word);

@@ -596,6 +596,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"declare -i size=$1", unreadable},
         Case{"typeset -i k; k=$v", unreadable},
         Case{"echo $[n + 1]", unreadable},
+        Case{"echo \"${parts[idx]}\"", unreadable},
+        Case{"echo ${name:start:len}", unreadable},
+        Case{"echo ${name: -3}", nullptr},
+        Case{"echo \"${parts[@]}\" ${parts[0]} ${#parts[*]}", nullptr},
+        Case{"echo ${name:-default} ${name:=x} ${name:+set}", nullptr},
+        Case{"for ((k = 0; k < 3; k++)); do echo ${list[k]}; done", nullptr},
         Case{"echo $(( ٣ + 1 ))", nullptr}, // a digit of another script is no number
         Case{"for ((k = 0; k < 3; k++)); do read k < f; done", unreadable},
         Case{"[[ $# -gt 0 ]] && echo args", nullptr},
