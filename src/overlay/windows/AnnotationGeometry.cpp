@@ -25,6 +25,19 @@ double clampedCaptionX(double x, double containerWidth)
                     AnnotationGeometry::captionEdgeInset);
 }
 
+// How long a piece of a slanted or curved line may be when it is covered by rectangles.
+constexpr double strokePieceLength = 12;
+
+void appendSegmentFrames(QList<QRectF>& frames, const QLineF& segment, double reach)
+{
+    const bool alongAnAxis = std::abs(segment.dx()) < 0.5 || std::abs(segment.dy()) < 0.5;
+    const int pieces = alongAnAxis ? 1 : std::max(1, int(std::ceil(segment.length() / strokePieceLength)));
+    for (int i = 0; i < pieces; ++i) {
+        const QRectF piece = QRectF(segment.pointAt(double(i) / pieces), segment.pointAt(double(i + 1) / pieces));
+        frames.append(piece.normalized().adjusted(-reach, -reach, reach, reach));
+    }
+}
+
 QPointF captionAboveOrBelow(const QRectF& rect, double containerWidth)
 {
     const double above = rect.top() - 16;
@@ -163,6 +176,16 @@ QList<QRectF> AnnotationGeometry::captionFrames(const QList<std::pair<ScreenAnno
         const QRectF wanted(centre - QPointF(size.width() / 2, size.height() / 2), size);
         frames.append(ClearPlacement::place(wanted, shown, screen, captionSpacing));
         shown.append(frames.last());
+    }
+    return frames;
+}
+
+QList<QRectF> AnnotationGeometry::strokeFrames(const ScreenAnnotation::Kind& kind, double reach)
+{
+    QList<QRectF> frames;
+    for (const QPolygonF& line : outline(kind).toSubpathPolygons()) {
+        for (qsizetype i = 1; i < line.size(); ++i)
+            appendSegmentFrames(frames, QLineF(line[i - 1], line[i]), reach);
     }
     return frames;
 }

@@ -35,6 +35,10 @@ public:
     // empty size stands for a mark without a caption and keeps an empty frame.
     static QList<QRectF> captionFrames(const QList<std::pair<ScreenAnnotation::Kind, QSizeF>>& captions,
                                        QSizeF container);
+    // Rectangles that together cover a mark's traced line reaching the given distance either side of
+    // it, and little beside it: straight runs along an axis are one rectangle each, anything else is
+    // cut into short pieces, so a box's inside stays free.
+    static QList<QRectF> strokeFrames(const ScreenAnnotation::Kind& kind, double reach);
     // The part of path from its start to the given fraction of its length (0 to 1).
     static QPainterPath trimmed(const QPainterPath& path, double fraction);
     // Boxes and ovals are dashed; arrows and paths are solid.

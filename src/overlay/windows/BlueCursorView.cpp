@@ -233,7 +233,7 @@ QRectF BlueCursorView::bubbleRect(QPointF position) const
 {
     const QSizeF text = QFontMetricsF(bubbleFont()).size(Qt::TextSingleLine, m_cursor.navigationBubbleText());
     const QSizeF bubble(text.width() + 16, text.height() + 8);
-    return CursorPlacement::bubbleFrame(position, bubble, QSizeF(size()), m_annotations.captionFrames(QSizeF(size())));
+    return CursorPlacement::bubbleFrame(position, bubble, QSizeF(size()), m_annotations.occupiedFrames(QSizeF(size())));
 }
 
 void BlueCursorView::paintBubble(QPainter& painter, QPointF position, double now) const

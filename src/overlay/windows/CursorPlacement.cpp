@@ -58,7 +58,7 @@ QPointF CursorPlacement::bubbleCentre(QPointF cursorPosition, QSizeF bubbleSize)
 }
 
 QRectF CursorPlacement::bubbleFrame(QPointF cursorPosition, QSizeF bubbleSize, QSizeF screenSize,
-                                    const QList<QRectF>& captions)
+                                    const QList<QRectF>& occupied)
 {
     constexpr double margin = 2;
     constexpr double spacing = 4;
@@ -72,7 +72,7 @@ QRectF CursorPlacement::bubbleFrame(QPointF cursorPosition, QSizeF bubbleSize, Q
     const QPointF placed = cursorPosition + offset;
     const QRectF wanted(placed - QPointF(bubbleSize.width() / 2, bubbleSize.height() / 2), bubbleSize);
     const QRectF screen = QRectF(QPointF(), screenSize).adjusted(margin, margin, -margin, -margin);
-    return ClearPlacement::place(wanted, captions, screen, spacing);
+    return ClearPlacement::place(wanted, occupied, screen, spacing);
 }
 
 } // namespace kolvi

@@ -37,9 +37,10 @@ public:
     // it, clear of the ring's widest circle.
     static QPointF bubbleCentre(QPointF cursorPosition, QSizeF bubbleSize);
     // The bubble's frame on a screen of the given size: below and right of the dot, or on the other
-    // side of it where the screen ends first, wholly on the screen and clear of the captions shown.
+    // side of it where the screen ends first, wholly on the screen and clear of what is shown (the
+    // marks' captions and lines).
     static QRectF bubbleFrame(QPointF cursorPosition, QSizeF bubbleSize, QSizeF screenSize,
-                              const QList<QRectF>& captions);
+                              const QList<QRectF>& occupied);
 
 private:
     QRectF m_frame;

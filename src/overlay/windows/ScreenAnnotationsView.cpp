@@ -21,6 +21,9 @@ constexpr double dashedWidth = 2.5;
 constexpr double solidWidth = 3;
 constexpr double dashOn = 9;
 constexpr double dashOff = 6;
+// How much wider than the line its glow is drawn, for dashed and for solid marks.
+constexpr double glowWidth = 6;
+constexpr double solidGlowWidth = 5;
 
 QFont captionFont()
 {
@@ -106,7 +109,7 @@ void ScreenAnnotationsView::paintMark(QPainter& painter, const ScreenAnnotation&
         // The mark fades in as it is traced, inside a soft glow of its colour.
         painter.setOpacity(progress);
         const QColor glow = withAlpha(accentColor, 0.55f * 0.35f);
-        const double glowRadius = AnnotationGeometry::isDashed(annotation.kind) ? 6 : 5;
+        const double glowRadius = AnnotationGeometry::isDashed(annotation.kind) ? glowWidth : solidGlowWidth;
         painter.setPen(tracePen(annotation.kind, glow, glowRadius));
         painter.drawPath(trace);
     }
@@ -136,6 +139,20 @@ QList<QRectF> ScreenAnnotationsView::captionFrames(QSizeF container) const
             {annotation.kind, caption.isEmpty() ? QSizeF() : QSizeF(text.width() + 2 * 9, text.height() + 2 * 4)});
     }
     return AnnotationGeometry::captionFrames(captions, container);
+}
+
+QList<QRectF> ScreenAnnotationsView::occupiedFrames(QSizeF container) const
+{
+    // Half the widest pen, glow included.
+    constexpr double lineReach = std::max(dashedWidth + glowWidth, solidWidth + solidGlowWidth) / 2;
+    QList<QRectF> occupied;
+    for (const QRectF& caption : captionFrames(container)) {
+        if (!caption.isEmpty())
+            occupied.append(caption);
+    }
+    for (const ScreenAnnotation& annotation : m_annotations)
+        occupied.append(AnnotationGeometry::strokeFrames(annotation.kind, lineReach));
+    return occupied;
 }
 
 void ScreenAnnotationsView::paintCaption(QPainter& painter, const QString& text, const QRectF& rect, bool composited)

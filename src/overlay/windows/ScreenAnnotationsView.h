@@ -41,6 +41,8 @@ public:
     // Where the captions are drawn, one for each mark in order (empty for a mark without one): each
     // clear of those before it.
     QList<QRectF> captionFrames(QSizeF container) const;
+    // What a label laid over the marks keeps clear of: their captions and their lines.
+    QList<QRectF> occupiedFrames(QSizeF container) const;
 
 private:
     double shownAt(const ScreenAnnotation& annotation) const;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 using namespace kolvi;
 
@@ -127,6 +128,50 @@ TEST(CursorPlacement, TheBubbleTurnsToTheSideWhereTheScreenHasRoomAndKeepsOffThe
         EXPECT_NEAR(frame.top(), c.topLeft.y(), 1e-9);
         EXPECT_EQ(frame.size(), size);
     }
+}
+
+TEST(AnnotationGeometry, StrokeFramesCoverEachMarksLineAndLeaveABoxsInsideFree)
+{
+    using A = ScreenAnnotation;
+    const double reach = 4;
+    struct Case {
+        const char* name;
+        A::Kind kind;
+        std::optional<QPointF> free; // a point well off the line that no frame may cover
+    };
+    const QList<Case> cases = {
+        {"box", A::Box{{100, 100, 400, 200}}, QPointF(300, 200)},
+        {"oval", A::Oval{{100, 100, 400, 200}}, QPointF(300, 200)},
+        {"slanted arrow", A::Arrow{QPointF(100, 100), QPointF(500, 400)}, QPointF(400, 150)},
+        {"path", A::Path{{{10, 10}, {300, 40}, {320, 400}}}, QPointF(150, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QRectF> frames = AnnotationGeometry::strokeFrames(c.kind, reach);
+        const QPainterPath line = AnnotationGeometry::outline(c.kind);
+        for (int i = 0; i <= 400; ++i) {
+            const QPointF point = line.pointAtPercent(i / 400.0);
+            EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                                    [&](const QRectF& frame) { return frame.contains(point); }))
+                << point.x() << "," << point.y();
+        }
+        EXPECT_FALSE(std::any_of(frames.begin(), frames.end(),
+                                 [&](const QRectF& frame) { return frame.contains(*c.free); }));
+    }
+}
+
+TEST(CursorPlacement, TheBubbleKeepsOffTheLineOfAnEarlierAnswersBox)
+{
+    // The dot just above a box's top edge: the bubble that would lie across the edge moves the
+    // least distance clear of it, into the box, and stays the dot's label.
+    const QRectF box(100, 100, 400, 200);
+    const QList<QRectF> lines = AnnotationGeometry::strokeFrames(ScreenAnnotation::Box{box}, 4);
+    const QPointF dot(200, 60);
+    const QRectF bubble = CursorPlacement::bubbleFrame(dot, QSizeF(140, 22), QSizeF(1280, 1024), lines);
+    for (const QRectF& line : lines)
+        EXPECT_FALSE(bubble.intersects(line));
+    EXPECT_TRUE(box.contains(bubble));
+    EXPECT_LT(bubble.top() - box.top(), 20);
 }
 
 TEST(CursorPlacement, ScreensTakeTargetsAndTheMouseByTheirFrames)
