@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
 
 using namespace kolvi;
 
@@ -137,7 +136,7 @@ TEST(AnnotationGeometry, StrokeFramesCoverEachMarksLineAndLeaveABoxsInsideFree)
     struct Case {
         const char* name;
         A::Kind kind;
-        std::optional<QPointF> free; // a point well off the line that no frame may cover
+        QPointF free; // a point well off the line that no frame may cover
     };
     const QList<Case> cases = {
         {"box", A::Box{{100, 100, 400, 200}}, QPointF(300, 200)},
@@ -151,12 +150,12 @@ TEST(AnnotationGeometry, StrokeFramesCoverEachMarksLineAndLeaveABoxsInsideFree)
         const QPainterPath line = AnnotationGeometry::outline(c.kind);
         for (int i = 0; i <= 400; ++i) {
             const QPointF point = line.pointAtPercent(i / 400.0);
-            EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
-                                    [&](const QRectF& frame) { return frame.contains(point); }))
+            EXPECT_TRUE(
+                std::any_of(frames.begin(), frames.end(), [&](const QRectF& frame) { return frame.contains(point); }))
                 << point.x() << "," << point.y();
         }
-        EXPECT_FALSE(std::any_of(frames.begin(), frames.end(),
-                                 [&](const QRectF& frame) { return frame.contains(*c.free); }));
+        EXPECT_FALSE(
+            std::any_of(frames.begin(), frames.end(), [&](const QRectF& frame) { return frame.contains(c.free); }));
     }
 }
 
