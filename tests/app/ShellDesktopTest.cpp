@@ -140,7 +140,8 @@ TEST(ShellDesktop, TheProgramStartsInTheTrayAndASecondLaunchDefersToIt)
 }
 
 // An X-window tray that comes when it is made: it takes the tray selection, tells the clients so
-// as such a tray does, and hears the icons that ask to be docked.
+// as such a tray does, and hears the icons that ask to be docked. It embeds the first icon that
+// asks as such a tray does: into a window of its own, then tells the icon, whose program shows it.
 class FakeXTray {
 public:
     FakeXTray() : m_connection(xcb_connect(nullptr, &m_screenNumber))
@@ -152,8 +153,14 @@ public:
         m_window = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        // What an icon is embedded into; it hears the icon shown.
+        m_holder = xcb_generate_id(m_connection);
+        const uint32_t holderEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_holder, root, 0, 0, 32, 32, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &holderEvents);
         const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S" + QByteArray::number(m_screenNumber));
         m_opcode = atom("_NET_SYSTEM_TRAY_OPCODE");
+        m_xembed = atom("_XEMBED");
         xcb_set_selection_owner(m_connection, m_window, selection, XCB_CURRENT_TIME);
         xcb_client_message_event_t manager{};
         manager.response_type = XCB_CLIENT_MESSAGE;
@@ -172,17 +179,49 @@ public:
     // How many icons asked to be docked so far.
     int dockRequests()
     {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
-            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == m_opcode
-                && message->data.data32[1] == 0) // SYSTEM_TRAY_REQUEST_DOCK
-                ++m_dockRequests;
-            std::free(event);
-        }
+        readEvents();
         return m_dockRequests;
     }
 
+    // Embeds the icon that asked first. Its program shows it once it has handled every event it had
+    // before, and whatever it asks of the tray before that reaches the tray first.
+    void embedFirstIcon()
+    {
+        xcb_reparent_window(m_connection, m_icon, m_holder, 0, 0);
+        xcb_client_message_event_t embedded{};
+        embedded.response_type = XCB_CLIENT_MESSAGE;
+        embedded.format = 32;
+        embedded.window = m_icon;
+        embedded.type = m_xembed;
+        embedded.data.data32[0] = XCB_CURRENT_TIME;
+        embedded.data.data32[1] = 0; // XEMBED_EMBEDDED_NOTIFY
+        embedded.data.data32[3] = m_holder;
+        xcb_send_event(m_connection, 0, m_icon, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&embedded));
+        xcb_flush(m_connection);
+    }
+
+    bool isFirstIconShown()
+    {
+        readEvents();
+        return m_isIconShown;
+    }
+
 private:
+    void readEvents()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            const uint8_t type = event->response_type & 0x7f;
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if (type == XCB_CLIENT_MESSAGE && message->type == m_opcode
+                && message->data.data32[1] == 0 // SYSTEM_TRAY_REQUEST_DOCK
+                && m_dockRequests++ == 0)
+                m_icon = message->data.data32[2];
+            if (type == XCB_MAP_NOTIFY && reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == m_icon)
+                m_isIconShown = true;
+            std::free(event);
+        }
+    }
+
     xcb_atom_t atom(const QByteArray& name)
     {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -195,8 +234,12 @@ private:
     int m_screenNumber = 0;
     xcb_connection_t* m_connection;
     xcb_window_t m_window = XCB_WINDOW_NONE;
+    xcb_window_t m_holder = XCB_WINDOW_NONE;
+    xcb_window_t m_icon = XCB_WINDOW_NONE;
     xcb_atom_t m_opcode = XCB_ATOM_NONE;
+    xcb_atom_t m_xembed = XCB_ATOM_NONE;
     int m_dockRequests = 0;
+    bool m_isIconShown = false;
 };
 
 // At login the program often starts before the desktop's tray: its icon comes when the tray does,
@@ -260,9 +303,13 @@ TEST_F(ProgramBeforeTheTray, ATrayHostComingOnTheBusGetsTheIcon)
 TEST_F(ProgramBeforeTheTray, AnXWindowTrayComingGetsTheIconDockedOnce)
 {
     FakeXTray tray;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tray.dockRequests() > 0; }, 20'000)) << program->state().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tray.dockRequests() > 0; }, 20'000)) << program->state().toStdString();
     // Qt's own tray code, hearing the same message, would ask again in the same turn of the
-    // program's event loop as the first.
+    // program's event loop as the first, or in one soon after (and give up the icon it asked first
+    // for a new one): counted once the program has shown the icon embedded after its first request.
+    tray.embedFirstIcon();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tray.isFirstIconShown() || tray.dockRequests() > 1; }, 20'000))
+        << program->state().toStdString();
     EXPECT_EQ(tray.dockRequests(), 1);
 }
 
