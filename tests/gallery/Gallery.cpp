@@ -149,7 +149,10 @@ std::unique_ptr<UiElement> fieldNamed(qint64 processId, const QString& title)
 
 } // namespace
 
-Gallery::Gallery(const QString& folder) : m_folder(folder), m_player(SpotifyPlayer::busName)
+Gallery::Gallery(const QString& folder, bool lightWallpaper)
+    : m_folder(folder)
+    , m_wallpaper(lightWallpaper ? std::make_unique<LightWallpaper>() : nullptr)
+    , m_player(SpotifyPlayer::busName)
 {
     m_folder.mkpath(QStringLiteral("."));
     LoopbackHttpServer& proxy = m_user.proxy().http();
@@ -169,6 +172,9 @@ Gallery::Gallery(const QString& folder) : m_folder(folder), m_player(SpotifyPlay
 
 bool Gallery::run()
 {
+    if (m_wallpaper && !showWallpaper())
+        return false;
+    m_desktop = grabDesktop();
     if (const std::optional<QString> failed = m_user.startSignedOut(QStringLiteral(KOLVI_PROGRAM))) {
         missing(QStringLiteral("sign-in panel"), *failed);
         return false;
@@ -176,23 +182,30 @@ bool Gallery::run()
     // Everything else needs a signed-in user past the setup.
     if (!signInAndSetUp())
         return false;
+    // Before anything is remembered or run.
+    emptyPages();
+    askBarListening();
     typingCardAndKeyHint();
     // Before any answer has marked the screen, so the lasso is drawn on a clear one.
     regionLasso();
     voicePillAndReplies();
     // The tour waits at its first stop until the user clicks or talks again.
     pointerTour();
+    tourStops();
     rememberFacts();
     liveAgentTask();
     riskyCommand();
-    improvedTextCard();
+    if (!m_wallpaper)
+        improvedTextCard();
     resultCard();
     typedReplyInCard();
     railPages();
     skills();
     library();
-    meetingPill();
-    savedMeeting();
+    if (!m_wallpaper) {
+        meetingPill();
+        savedMeeting();
+    }
     dashboardWithMusic();
     settingsLowerHalf();
     // Last: they leave the services failing.
@@ -224,7 +237,7 @@ bool Gallery::signInAndSetUp()
     if (!waitForProgramElement(pid(), QStringLiteral("You're all set. Hit Start to meet Kolvi.")))
         missing(QStringLiteral("setup page, all set"), QStringLiteral("\"You're all set\" never showed"));
     else
-        save(QStringLiteral("setup-all-set"), panelFrame());
+        savePanel(QStringLiteral("setup-all-set"));
     if (!press(QStringLiteral("dashboard"), QStringLiteral("Start")))
         return false;
     // Start closes the panel and brings up the overlay; the tray opens the panel on the dashboard.
@@ -629,6 +642,40 @@ void Gallery::regionLasso()
         missing(QStringLiteral("closed region lasso"), QStringLiteral("the lasso stays on the screen"));
 }
 
+void Gallery::emptyPages()
+{
+    if (!openPanel())
+        return;
+    if (press(QStringLiteral("empty Memory page"), QStringLiteral("Memory")))
+        savePage(QStringLiteral("memory-empty"), QStringLiteral("Kolvi hasn't learned anything about you yet."));
+    if (press(QStringLiteral("empty Agents page"), QStringLiteral("Agents")))
+        savePage(QStringLiteral("agents-empty"), QStringLiteral("No agent tasks yet."));
+}
+
+void Gallery::askBarListening()
+{
+    // The dashboard's ask bar listens when pressed, and stops when pressed again; no word was said.
+    if (!openPanel() || !press(QStringLiteral("ask bar listening"), QStringLiteral("Home")))
+        return;
+    const qsizetype logAt = m_user.diagnosticLog().size();
+    if (!press(QStringLiteral("ask bar listening"), QStringLiteral("Ask Kolvi anything…")))
+        return;
+    if (savePage(QStringLiteral("home-listening"), QStringLiteral("Listening…")))
+        press(QStringLiteral("ask bar stopped"), QStringLiteral("Listening…"));
+    if (!m_user.waitForLog(QStringLiteral("empty transcript"), logAt))
+        missing(QStringLiteral("ask bar stopped"), QStringLiteral("the empty request never ended"));
+}
+
+void Gallery::tourStops()
+{
+    // A click anywhere moves the tour on to its next stop.
+    for (const char* name : {"pointer-tour-2", "pointer-tour-3"}) {
+        m_pointer.click();
+        QTest::qWait(1500); // the pointer's flight
+        save(QString::fromUtf8(name), screen(1));
+    }
+}
+
 void Gallery::rememberFacts()
 {
     // What the Memory page lists, learned as a user tells it.
@@ -746,6 +793,7 @@ void Gallery::settingsLowerHalf()
     }
     if (!scrollPanelTo(QStringLiteral("Delete account")))
         return;
+    savePage(QStringLiteral("settings-account-unarmed"), QStringLiteral("Delete account"));
     // Armed, once: a second press would delete the account.
     if (press(QStringLiteral("settings, delete armed"), QStringLiteral("Delete account")))
         savePage(QStringLiteral("settings-account"), QStringLiteral("Tap again to permanently delete"));
@@ -826,10 +874,80 @@ bool Gallery::missing(const QString& window, const QString& why)
     return false;
 }
 
-void Gallery::save(const QString& name, const QRect& area)
+QImage Gallery::save(const QString& name, const QRect& area)
 {
-    if (area.isEmpty() || !grabArea(area).save(m_folder.filePath(name + QStringLiteral(".png"))))
+    const QImage picture = area.isEmpty() ? QImage() : grabArea(area);
+    if (picture.isNull() || !picture.save(m_folder.filePath(name + QStringLiteral(".png"))))
         missing(name, QStringLiteral("its picture can't be saved"));
+    return picture;
+}
+
+bool Gallery::savePanel(const QString& name)
+{
+    const QRect panel = panelFrame();
+    if (panel.isEmpty())
+        return missing(name, QStringLiteral("the panel isn't on the screen"));
+    const QImage picture = save(name, panel);
+    if (!picture.isNull())
+        checkPanelBody(name, picture, panel);
+    return true;
+}
+
+void Gallery::checkPanelBody(const QString& name, const QImage& picture, const QRect& area)
+{
+    // Clear of the rounded corners and the caret, where the desktop rightly shows.
+    constexpr int edge = 24;
+    constexpr int block = 8;
+    const QPoint origin = area.topLeft() - QGuiApplication::primaryScreen()->virtualGeometry().topLeft();
+    const auto isHole = [&](int left, int top) {
+        for (int y = top; y < top + block; ++y)
+            for (int x = left; x < left + block; ++x) {
+                const QRgb shown = picture.pixel(x, y) & 0xffffff;
+                const QPoint onDesktop = origin + QPoint(x, y);
+                const bool desktop =
+                    m_desktop.rect().contains(onDesktop) && shown == (m_desktop.pixel(onDesktop) & 0xffffff);
+                if (shown != 0 && !desktop)
+                    return false;
+            }
+        return true;
+    };
+    QList<QPoint> holes;
+    for (int y = edge; y + block <= picture.height() - edge; y += block)
+        for (int x = edge; x + block <= picture.width() - edge; x += block)
+            if (isHole(x, y))
+                holes.append(QPoint(x, y));
+    if (!holes.isEmpty())
+        missing(name + QStringLiteral(" without holes"),
+                QStringLiteral("%1 blocks of %2×%2 in the panel's body show the desktop or black, the first at %3,%4 "
+                               "of the picture")
+                    .arg(holes.size())
+                    .arg(block)
+                    .arg(holes.first().x())
+                    .arg(holes.first().y()));
+}
+
+bool Gallery::showWallpaper()
+{
+    if (!m_wallpaper->isShown())
+        return missing(QStringLiteral("light wallpaper"), QStringLiteral("the desktop has no 24-bit root window"));
+    // The desktop repaints (or its compositor does) in its own time.
+    const QImage expected = LightWallpaper::picture(QGuiApplication::primaryScreen()->virtualSize());
+    const QPoint probe = screen(0).topLeft() + QPoint(40, 40);
+    if (!QTest::qWaitFor([&] { return grabArea(QRect(probe, QSize(1, 1))).pixel(0, 0) == expected.pixel(probe); },
+                         10'000))
+        return missing(QStringLiteral("light wallpaper"), QStringLiteral("the desktop never showed it"));
+    return true;
+}
+
+QImage Gallery::grabDesktop() const
+{
+    QImage desktop(QGuiApplication::primaryScreen()->virtualSize(), QImage::Format_RGB32);
+    desktop.fill(Qt::black);
+    QPainter painter(&desktop);
+    const QPoint origin = QGuiApplication::primaryScreen()->virtualGeometry().topLeft();
+    for (const QScreen* shown : QGuiApplication::screens())
+        painter.drawImage(shown->geometry().topLeft() - origin, grabArea(shown->geometry()));
+    return desktop;
 }
 
 bool Gallery::savePage(const QString& name, const QString& text)
@@ -837,11 +955,7 @@ bool Gallery::savePage(const QString& name, const QString& text)
     if (!waitForProgramElement(pid(), text))
         return missing(name, QStringLiteral("\"") + text + QStringLiteral("\" never showed"));
     QTest::qWait(settleMs);
-    const QRect panel = panelFrame();
-    if (panel.isEmpty())
-        return missing(name, QStringLiteral("the panel isn't on the screen"));
-    save(name, panel);
-    return true;
+    return savePanel(name);
 }
 
 bool Gallery::flipSwitch(const QString& window, const QString& title)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LightWallpaper.h"
 #include "app/ProgramSurface.h"
 #include "app/SignedInProgram.h"
 #include "support/FakeMprisPlayer.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace kolvi::test {
 
@@ -19,7 +21,9 @@ namespace kolvi::test {
 // the walk goes on where it can.
 class Gallery {
 public:
-    explicit Gallery(const QString& folder);
+    // On a light wallpaper the walk shows the panel's pages and the overlays, and leaves out what
+    // only the speech recogniser makes (the improved text, the meeting), which the other desktops show.
+    Gallery(const QString& folder, bool lightWallpaper);
 
     // Whether every picture was taken.
     bool run();
@@ -45,6 +49,9 @@ private:
     void dashboardWithMusic();
     void settingsLowerHalf();
     void errorStates();
+    void emptyPages();
+    void tourStops();
+    void askBarListening();
 
     // Types request into the typing card and sends it, the proxy answering with replies and the
     // speech service with spoken; where the diagnostic log stood before.
@@ -53,8 +60,13 @@ private:
     qint64 pid() { return m_user.program().processId(); }
     // Records that window did not appear (why) and returns false.
     bool missing(const QString& window, const QString& why);
-    // Saves what the screens show of area as name.png.
-    void save(const QString& name, const QRect& area);
+    // Saves what the screens show of area as name.png; the picture, null when none was taken.
+    QImage save(const QString& name, const QRect& area);
+    // Saves the panel as name.png and checks its body.
+    bool savePanel(const QString& name);
+    // Records a hole in the panel's body in picture, taken of area: a block where the desktop shows
+    // as it was before the program started, or black, as a page that fills nothing leaves it.
+    void checkPanelBody(const QString& name, const QImage& picture, const QRect& area);
     // Waits until the program shows text (an element's name or text) and saves the panel.
     bool savePage(const QString& name, const QString& text);
     // Presses the element named text; false (recorded as a missing window) when it isn't there.
@@ -70,11 +82,17 @@ private:
                        const std::function<bool(const QRect&)>& matches);
     // Waits until the diagnostic log, after from, records the voice state.
     bool waitForVoiceState(const QString& state, qsizetype from);
+    // Puts the light wallpaper on the desktop and waits until it shows.
+    bool showWallpaper();
+    QImage grabDesktop() const;
     bool openPanel();
     void closePanel();
     QRect screen(int index) const;
 
     QDir m_folder;
+    std::unique_ptr<LightWallpaper> m_wallpaper;
+    // What the screens showed before the program started, in the coordinates of the whole desktop.
+    QImage m_desktop;
     SignedInProgram m_user;
     // The music player the dashboard shows, on the bus once the walk gets to it.
     FakeMprisPlayer m_player;

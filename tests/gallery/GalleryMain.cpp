@@ -8,13 +8,14 @@
 
 #include <cstdio>
 
-// Usage: kolvi_gallery FOLDER, inside the test desktop (scripts/gallery runs it).
+// Usage: kolvi_gallery FOLDER [--light-wallpaper], inside the test desktop (scripts/gallery runs it).
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QTextStream errors(stderr);
-    if (argc != 2) {
-        errors << "Usage: kolvi_gallery FOLDER\n";
+    const bool lightWallpaper = argc == 3 && QByteArray(argv[2]) == "--light-wallpaper";
+    if (argc != 2 && !lightWallpaper) {
+        errors << "Usage: kolvi_gallery FOLDER [--light-wallpaper]\n";
         return 2;
     }
     using kolvi::test::Facility;
@@ -31,6 +32,6 @@ int main(int argc, char** argv)
         errors << "gallery: the accessibility bus can't be switched on\n";
         return 1;
     }
-    kolvi::test::Gallery gallery(QString::fromLocal8Bit(argv[1]));
+    kolvi::test::Gallery gallery(QString::fromLocal8Bit(argv[1]), lightWallpaper);
     return gallery.run() ? 0 : 1;
 }
