@@ -889,15 +889,31 @@ bool Gallery::savePanel(const QString& name)
         return missing(name, QStringLiteral("the panel isn't on the screen"));
     const QImage picture = save(name, panel);
     if (!picture.isNull())
-        checkPanelBody(name, picture, panel);
+        checkPanelBody(name, picture, panel, panelBody(panel));
     return true;
 }
 
-void Gallery::checkPanelBody(const QString& name, const QImage& picture, const QRect& area)
+QRect Gallery::panelBody(const QRect& panel)
+{
+    // A form narrower than the panel (sign-in, the improved text) sits centred on it, with the
+    // desktop rightly showing beside it: the body is where the panel's elements are, whatever
+    // they paint.
+    QRect body;
+    programElementWhere(pid(), [&](const UiElement& element) {
+        const QRect frame = element.frame();
+        if (panel.contains(frame) && frame.width() < panel.width())
+            body |= frame;
+        return false;
+    });
+    return body;
+}
+
+void Gallery::checkPanelBody(const QString& name, const QImage& picture, const QRect& area, const QRect& body)
 {
     // Clear of the rounded corners and the caret, where the desktop rightly shows.
     constexpr int edge = 24;
     constexpr int block = 8;
+    const QRect checked = body.translated(-area.topLeft()).adjusted(edge, edge, -edge, -edge) & picture.rect();
     const QPoint origin = area.topLeft() - QGuiApplication::primaryScreen()->virtualGeometry().topLeft();
     const auto isHole = [&](int left, int top) {
         for (int y = top; y < top + block; ++y)
@@ -912,11 +928,14 @@ void Gallery::checkPanelBody(const QString& name, const QImage& picture, const Q
         return true;
     };
     QList<QPoint> holes;
-    for (int y = edge; y + block <= picture.height() - edge; y += block)
-        for (int x = edge; x + block <= picture.width() - edge; x += block)
+    for (int y = checked.top(); y + block <= checked.bottom() + 1; y += block)
+        for (int x = checked.left(); x + block <= checked.right() + 1; x += block)
             if (isHole(x, y))
                 holes.append(QPoint(x, y));
-    if (!holes.isEmpty())
+    if (body.isEmpty())
+        missing(name + QStringLiteral(" without holes"),
+                QStringLiteral("the panel shows no element to find its body by"));
+    else if (!holes.isEmpty())
         missing(name + QStringLiteral(" without holes"),
                 QStringLiteral("%1 blocks of %2×%2 in the panel's body show the desktop or black, the first at %3,%4 "
                                "of the picture")

@@ -64,9 +64,11 @@ private:
     QImage save(const QString& name, const QRect& area);
     // Saves the panel as name.png and checks its body.
     bool savePanel(const QString& name);
+    // The part of the panel its page or form takes, in screen coordinates.
+    QRect panelBody(const QRect& panel);
     // Records a hole in the panel's body in picture, taken of area: a block where the desktop shows
     // as it was before the program started, or black, as a page that fills nothing leaves it.
-    void checkPanelBody(const QString& name, const QImage& picture, const QRect& area);
+    void checkPanelBody(const QString& name, const QImage& picture, const QRect& area, const QRect& body);
     // Waits until the program shows text (an element's name or text) and saves the panel.
     bool savePage(const QString& name, const QString& text);
     // Presses the element named text; false (recorded as a missing window) when it isn't there.
