@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "core/AuthManager.h"
+#include "core/FailedAnswerLog.h"
 #include "core/YorbDebugLog.h"
 #include "platform/AppConfig.h"
 #include "platform/Console.h"
@@ -58,6 +59,9 @@ int runApplication(int& argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     delegate.applicationDidFinishLaunching();
+    // Every failed answer of a service reaches the console and the log, whichever client asked. No
+    // answer comes before the event loop runs, and the start's own lines come first.
+    const kolvi::FailedAnswerLog failedAnswers(kolvi::YorbDebugLog::shared());
     return QApplication::exec();
 }
 

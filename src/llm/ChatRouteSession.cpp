@@ -117,7 +117,9 @@ void ChatRouteSession::warmUpConnection()
     root.setFragment(QString());
     HttpRequest request("HEAD", root);
     request.deadline = warmUpTimeout;
-    // Nobody waits for the answer: the open connection is what counts.
+    // Nobody waits for the answer: the open connection is what counts, and a proxy with nothing at
+    // its root has not failed.
+    request.reportsFailedAnswer = false;
     m_http.send(request);
 }
 

@@ -9,6 +9,7 @@
 
 #include <coroutine>
 #include <optional>
+#include <utility>
 
 namespace kolvi {
 
@@ -113,6 +114,23 @@ Error failure(HttpClient::Code code, const QString& text)
     return Error::described(HttpClient::domain, code, text);
 }
 
+HttpClient::FailedAnswerHook& failedAnswerHook()
+{
+    static HttpClient::FailedAnswerHook hook;
+    return hook;
+}
+
+// The answer as the caller gets it; one that failed is heard by the hook first.
+Result<HttpResponse> heardAnswer(const HttpRequest& request, HttpResponse response)
+{
+    const HttpClient::FailedAnswerHook& hook = failedAnswerHook();
+    if (!response.isSuccess() && request.reportsFailedAnswer && hook) {
+        hook({request.method, request.url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment),
+              response.status, response.body, response.bodyCut});
+    }
+    return Result<HttpResponse>::success(std::move(response));
+}
+
 QNetworkRequest wireRequest(const HttpRequest& request)
 {
     QNetworkRequest wire(request.url);
@@ -208,6 +226,11 @@ QCoro::Task<Result<HttpResponse>> HttpClient::send(HttpRequest request, CancelTo
 QCoro::Task<Result<HttpResponse>> HttpClient::stream(HttpRequest request, DataHandler onData, CancelTokenPtr cancel)
 {
     return run(m_network, m_clock, std::move(request), std::move(onData), std::move(cancel));
+}
+
+HttpClient::FailedAnswerHook HttpClient::setFailedAnswerHook(FailedAnswerHook hook)
+{
+    return std::exchange(failedAnswerHook(), std::move(hook));
 }
 
 Error HttpClient::timedOut()
@@ -408,7 +431,7 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
                                                .arg(placeOf(url), sizeText(request.bodyLimit))));
     }
     if (complete)
-        co_return Outcome::success(std::move(response));
+        co_return heardAnswer(request, std::move(response));
     if (!status) {
         co_return Outcome::failure(
             exchange.transportFailure(url, false)
@@ -421,7 +444,7 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
         if (const std::optional<Error> broken = exchange.transportFailure(url, true))
             co_return Outcome::failure(*broken);
     }
-    co_return Outcome::success(std::move(response));
+    co_return heardAnswer(request, std::move(response));
 }
 
 } // namespace kolvi

@@ -39,6 +39,22 @@ public:
     // which ends the request at once (the peer may keep the connection open).
     using DataHandler = std::function<bool(QByteArrayView piece)>;
 
+    // An answer whose status is not a success, as far as it may be written down: the request's
+    // method and address without its query, never its headers.
+    struct FailedAnswer {
+        QByteArray method;
+        QUrl url;
+        int status = 0;
+        QByteArray body;
+        // body is the beginning of a longer one.
+        bool bodyCut = false;
+    };
+    using FailedAnswerHook = std::function<void(const FailedAnswer& answer)>;
+    // The one hearer of every failed answer of every client in the process (the program's writes them
+    // to its console and log, a level above this one), called on the main thread; an empty hook
+    // hears none. Returns the hook it replaces.
+    static FailedAnswerHook setFailedAnswerHook(FailedAnswerHook hook);
+
     explicit HttpClient(Clock& clock);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;

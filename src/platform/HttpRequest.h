@@ -33,6 +33,9 @@ struct HttpRequest {
     // Only this much of an unsuccessful reply's body is read.
     qsizetype errorBodyLimit = qsizetype(64) * 1024;
     Redirects redirects = Redirects::sameOrigin;
+    // An unsuccessful answer goes to HttpClient's failed-answer hook; off for a request whose
+    // answer nobody reads.
+    bool reportsFailedAnswer = true;
 
     HttpRequest() = default;
     HttpRequest(QByteArray method, QUrl url) : method(std::move(method)), url(std::move(url)) { }
