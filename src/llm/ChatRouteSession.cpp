@@ -40,11 +40,15 @@ private:
     TimerHandle m_deadline;
 };
 
-QString endpointProblem(const QUrl& url)
+Error endpointProblem(const QUrl& url)
 {
-    if (url.isEmpty())
-        return AppConfig::missingMessage(AppConfig::ProxyBaseURL);
-    return QStringLiteral("The chat endpoint is not a usable web address: ") + url.toDisplayString();
+    if (url.isEmpty()) {
+        return Error::described(ClaudeAPIError::clientDomain, ClaudeAPIError::notConfigured,
+                                AppConfig::missingMessage(AppConfig::ProxyBaseURL));
+    }
+    return ClaudeAPIError::client(ClaudeAPIError::unusableEndpoint,
+                                  QStringLiteral("The chat endpoint is not a usable web address: ")
+                                      + url.toDisplayString());
 }
 
 // The lines of an error body joined with "\n", the way the description quotes it.
@@ -75,7 +79,7 @@ QCoro::Task<Result<HttpRequest>> ChatRouteSession::makeRequest(std::optional<QSt
     using Outcome = Result<HttpRequest>;
     const QString scheme = m_apiURL.scheme();
     if (!m_apiURL.isValid() || m_apiURL.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
-        co_return Outcome::failure(ClaudeAPIError::client(ClaudeAPIError::unusableEndpoint, endpointProblem(m_apiURL)));
+        co_return Outcome::failure(endpointProblem(m_apiURL));
     const auto insecure = [this] {
         return Outcome::failure(ClaudeAPIError::client(
             ClaudeAPIError::unusableEndpoint,

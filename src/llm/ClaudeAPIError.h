@@ -17,6 +17,9 @@ constexpr int invalidResponse = -1;
 constexpr int streamErrorEvent = -2;
 constexpr int streamCut = -3;
 constexpr int unusableEndpoint = -4;
+// The configuration gives no address for the chat route; the description says which value to set
+// and where, for the user.
+constexpr int notConfigured = -5;
 
 // How much of a server-given text (an error body, a stream's error message) a description carries.
 constexpr qsizetype serverTextLimit = 300;

@@ -138,25 +138,36 @@ QString AppConfig::missingMessage(const QStringList& keys)
         .arg(listed(keys), filePath(), keys.size() == 1 ? QString() : QStringLiteral("s"), listed(variables));
 }
 
-QStringList AppConfig::essentialKeys()
-{
-    return {ProxyBaseURL, BackendProjectURL, BackendAnonKey};
-}
-
 std::optional<QString> AppConfig::essentialValuesMissing()
 {
-    QStringList missing;
-    for (const QString& key : essentialKeys())
-        if (!value(key))
-            missing.append(key);
-    if (missing.isEmpty())
+    const auto missingOf = [](const QStringList& keys) {
+        QStringList missing;
+        for (const QString& key : keys)
+            if (!value(key))
+                missing.append(key);
+        return missing;
+    };
+    // What each gap stops: the sign-in service's two values signing in, the proxy every route of its own.
+    const QStringList signIn = missingOf({BackendProjectURL, BackendAnonKey});
+    const QStringList proxy = missingOf({ProxyBaseURL});
+    QStringList stopped;
+    if (!signIn.isEmpty())
+        stopped.append(QStringLiteral("sign in without ") + listed(signIn));
+    if (!proxy.isEmpty()) {
+        stopped.append(QStringLiteral("answer, speak in its own voice, search the web or reach connected apps and the "
+                                      "skill library without ")
+                       + listed(proxy));
+    }
+    if (stopped.isEmpty())
         return std::nullopt;
+    const QStringList missing = signIn + proxy;
     QStringList variables;
-    for (const QString& key : std::as_const(missing))
+    for (const QString& key : missing)
         variables.append(QStringLiteral("KOLVI_") + key);
-    return QStringLiteral("Kolvi can't sign in or answer without %1: set %2 in %3 (or the environment variable%4 %5).")
-        .arg(missing.join(QStringLiteral(", ")), missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
-             filePath(), missing.size() == 1 ? QString() : QStringLiteral("s"), variables.join(QStringLiteral(", ")));
+    return QStringLiteral("Kolvi can't %1: set %2 in %3 (or the environment variable%4 %5).")
+        .arg(stopped.join(QStringLiteral(", and can't ")),
+             missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"), filePath(),
+             missing.size() == 1 ? QString() : QStringLiteral("s"), listed(variables));
 }
 
 } // namespace kolvi

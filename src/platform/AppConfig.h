@@ -51,10 +51,9 @@ public:
     static QString missingMessage(const QStringList& keys);
     static QString missingMessage(const QString& key) { return missingMessage(QStringList{key}); }
 
-    // The values the program's main job can't do without: the proxy endpoint and the sign-in service.
-    static QStringList essentialKeys();
-    // One line naming the essential values that are missing and where to set them; absent when
-    // none is missing.
+    // Of the values the program's main job can't do without (the sign-in service's two and the proxy
+    // endpoint), one line saying what those that are missing keep Kolvi from doing and where to set
+    // them; absent when none is missing.
     static std::optional<QString> essentialValuesMissing();
 };
 

@@ -480,11 +480,13 @@ TEST(ShellDesktop, WithoutATrayHostOrDeploymentValuesTheProgramSaysSoAndShowsIts
     EXPECT_TRUE(panelShown);
     const QString text = QString::fromUtf8(output);
     const QString configFile = home.path() + QStringLiteral("/XDG_CONFIG_HOME/Yorb/deployment.conf");
-    EXPECT_TRUE(text.contains(QStringLiteral("⚠️ Kolvi: Kolvi can't sign in or answer without ProxyBaseURL, "
-                                             "BackendProjectURL, BackendAnonKey: set them in ")
+    EXPECT_TRUE(text.contains(QStringLiteral("⚠️ Kolvi: Kolvi can't sign in without BackendProjectURL and "
+                                             "BackendAnonKey, and can't answer, speak in its own voice, search the "
+                                             "web or reach connected apps and the skill library without "
+                                             "ProxyBaseURL: set them in ")
                               + configFile))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("KOLVI_ProxyBaseURL, KOLVI_BackendProjectURL, KOLVI_BackendAnonKey")));
+    EXPECT_TRUE(text.contains(QStringLiteral("KOLVI_BackendProjectURL, KOLVI_BackendAnonKey and KOLVI_ProxyBaseURL")));
     EXPECT_TRUE(text.contains(
         QStringLiteral("⚠️ Kolvi: No system tray on this desktop, so Kolvi has no tray icon. "
                        "Its panel opens now; run kolvi again to bring the panel back after closing it.")));

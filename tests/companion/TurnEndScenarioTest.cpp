@@ -7,17 +7,24 @@
 #include "app/ShellTestEnvironment.h"
 #include "companion/CompanionManager.h"
 #include "companion/prompts/CompanionPromptTexts.h"
+#include "companion/turn/TurnErrorHandling.h"
 #include "core/AuthManager.h"
+#include "core/RestAuthClient.h"
+#include "llm/ClaudeAPI.h"
 #include "llm/LlmTestSupport.h"
+#include "platform/AppConfig.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "speech/capture/CompanionResponseOverlay.h"
 #include "speech/dictation/PoclaDictationManager.h"
+#include "support/FakeAuthServer.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/MemoryAuthLocalStorage.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -118,10 +125,11 @@ protected:
     ~TurnEndScenarioTest() override { endCompanion(); }
 
     // A fresh companion, started; the one before is stopped and gone.
-    void makeCompanion()
+    void makeCompanion() { makeCompanion(auth, proxy.url(QStringLiteral("/chat")).toString()); }
+    // The same, of account's user, asking the model at chatURL.
+    void makeCompanion(AuthManager& account, const QString& chatURL)
     {
-        if (companion)
-            endCompanion();
+        endCompanion();
         answers->accessibility = true;
         auto provider = std::make_unique<test::FakeProvider>();
         auto engine = std::make_unique<PoclaDictationManager>(
@@ -129,8 +137,7 @@ protected:
                                                 std::make_unique<test::FakePermissions>(), &clock});
         CompanionManager::Dependencies dependencies = test::fakeCompanionParts(answers, clock, &keySource, record);
         dependencies.dictationManager = std::move(engine);
-        dependencies.services =
-            std::make_unique<LoopbackModelServices>(record, clock, proxy.url(QStringLiteral("/chat")).toString());
+        dependencies.services = std::make_unique<LoopbackModelServices>(record, clock, chatURL);
         dependencies.captureScreens = [this](bool atPointSize, int maxDimension, bool allScreens) {
             return allScreens ? captureAllScreens(atPointSize, maxDimension, screen)
                               : captureCursorScreen(atPointSize, maxDimension, screen);
@@ -138,12 +145,14 @@ protected:
         auto voice = std::make_unique<test::FakeSystemVoice>();
         systemVoice = voice.get();
         dependencies.systemVoice = std::move(voice);
-        companion = CompanionComposition::build(auth, std::move(dependencies));
+        companion = CompanionComposition::build(account, std::move(dependencies));
         companion->start();
         settle();
     }
     void endCompanion()
     {
+        if (!companion)
+            return;
         companion->stop();
         // A request stopped in flight lets go of its connection on the event loop.
         settle();
@@ -221,6 +230,37 @@ TEST_F(TurnEndScenarioTest, AProxyFailureIsAnsweredWithTheApology)
     EXPECT_FALSE(companion->yorbAgentManager().isRunningAgentTask());
     EXPECT_FALSE(companion->yorbAgentManager().missionText().has_value());
     EXPECT_FALSE(companion->isVoiceStateWatchdogArmed());
+}
+
+// A deployment that gives the sign-in service but no proxy: the user signs in, and a turn says
+// aloud what is missing instead of the bare apology, with the whole text on the console.
+TEST_F(TurnEndScenarioTest, WithoutAProxyAddressASignedInUsersTurnSaysWhatIsMissing)
+{
+    ASSERT_FALSE(AppConfig::value(AppConfig::ProxyBaseURL).has_value());
+    test::FakeAuthServer signInService;
+    signInService.addUser(QStringLiteral("me@example.com"), QStringLiteral("secret-pass"));
+    test::MemoryAuthLocalStorage storage;
+    RestAuthClient signInClient(signInService.baseUrl().toString(), QString::fromLatin1(test::FakeAuthServer::anonKey),
+                                storage, clock);
+    AuthManager account(signInClient, AppConfig::value(AppConfig::ProxyBaseURL), clock, [](const QString&) {});
+    QCoro::waitFor(account.signIn(QStringLiteral("me@example.com"), QStringLiteral("secret-pass")));
+    ASSERT_TRUE(account.isSignedIn()) << account.errorMessageText().toStdString();
+    makeCompanion(account, ClaudeAPI::configuredChatURL());
+    // The companion goes before the account it was made for.
+    const auto ending = qScopeGuard([this] { endCompanion(); });
+
+    companion->submitTypedRequest(QStringLiteral("what's on my screen"));
+    ASSERT_TRUE(runUntil([&] { return !companion->isTurnRunning(); }));
+
+    EXPECT_EQ(systemVoice->spoken, QStringList{TurnErrorHandling::noProxyApology});
+    const QString missing = AppConfig::missingMessage(AppConfig::ProxyBaseURL);
+    EXPECT_EQ(record->console.filter(QStringLiteral("⚠️ Companion response error: ")),
+              QStringList{QStringLiteral("⚠️ Companion response error: the language model's request failed: ")
+                          + missing});
+    EXPECT_EQ(errorEvents(), QStringList{QStringLiteral("response_error error=") + missing});
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
+    EXPECT_TRUE(proxy.requestsTo(QStringLiteral("/chat")).isEmpty());
+    EXPECT_FALSE(signInService.http().requestsTo(QStringLiteral("/auth/v1/token")).isEmpty());
 }
 
 // A newer request cancels the turn; its model call fails afterwards all the same. The old turn

@@ -2,6 +2,7 @@
 
 #include "llm/ChatRouteSession.h"
 #include "llm/ClaudeAPI.h"
+#include "platform/AppConfig.h"
 #include "support/FakeClock.h"
 
 #include <QJsonArray>
@@ -438,8 +439,8 @@ TEST(ClaudeAPIEndpoint, AnUnusableEndpointFailsClearlyWithoutSendingAnything)
     ClaudeAPI unconfigured(QString(), "claude-sonnet-5", recordingEnvironment(clock, std::nullopt, recorder));
     const auto missing = finish(unconfigured.generateAcknowledgment("hi", {}, kToken));
     ASSERT_TRUE(missing && missing->isFailure());
-    EXPECT_EQ(missing->error().code, ClaudeAPIError::unusableEndpoint);
-    EXPECT_TRUE(missing->error().description.contains("ProxyBaseURL"));
+    EXPECT_EQ(missing->error().code, ClaudeAPIError::notConfigured);
+    EXPECT_EQ(missing->error().userMessage, AppConfig::missingMessage(AppConfig::ProxyBaseURL));
 
     // Credentials never travel in the clear to another machine; the session is used directly so
     // that no warm-up leaves this computer either.

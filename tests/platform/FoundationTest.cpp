@@ -177,30 +177,62 @@ TEST(AppConfig, KeysGivenThroughTheEnvironmentLeaveItBytesIncluded)
                              "override: KOLVI_OpenAIAPIKey=sk-probe-secret\n"));
 }
 
-TEST(AppConfig, TheDeploymentFileIsNamedApartFromTheSettingsAndGapsInTheMainValuesAreNamed)
+TEST(AppConfig, TheDeploymentFileIsNamedApartFromTheSettingsAndEachGapInTheMainValuesSaysWhatItStops)
 {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     QDir().mkpath(home.path() + QStringLiteral("/Yorb"));
-    EXPECT_EQ(AppConfig::filePath(), home.path() + QStringLiteral("/Yorb/deployment.conf"));
+    const QString file = AppConfig::filePath();
+    EXPECT_EQ(file, home.path() + QStringLiteral("/Yorb/deployment.conf"));
     const auto write = [](const QString& path, const QByteArray& text) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
     };
-    // Values in the settings file count for nothing: the line names what is missing and where it goes.
-    write(home.path() + QStringLiteral("/Yorb/Kolvi.conf"), "ProxyBaseURL=https://proxy.example\n");
-    write(AppConfig::filePath(), "BackendProjectURL=https://auth.example\n");
-    const std::optional<QString> line = AppConfig::essentialValuesMissing();
-    ASSERT_TRUE(line.has_value());
-    EXPECT_EQ(*line,
-              QStringLiteral("Kolvi can't sign in or answer without ProxyBaseURL, BackendAnonKey: set them in ")
-                  + AppConfig::filePath()
-                  + QStringLiteral(" (or the environment variables KOLVI_ProxyBaseURL, KOLVI_BackendAnonKey)."));
-
-    write(AppConfig::filePath(),
+    // Values in the settings file count for nothing.
+    write(home.path() + QStringLiteral("/Yorb/Kolvi.conf"),
           "ProxyBaseURL=https://proxy.example\nBackendProjectURL=https://auth.example\nBackendAnonKey=public\n");
-    EXPECT_FALSE(AppConfig::essentialValuesMissing().has_value());
+
+    const QString signInStopped = QStringLiteral("Kolvi can't sign in without ");
+    const QString answersStopped =
+        QStringLiteral("answer, speak in its own voice, search the web or reach connected apps and the skill library "
+                       "without ProxyBaseURL");
+    const struct {
+        QByteArray given;
+        std::optional<QString> line;
+    } cases[] = {
+        {"ProxyBaseURL=https://p\nBackendProjectURL=https://a\nBackendAnonKey=k\n", std::nullopt},
+        {"BackendProjectURL=https://a\nBackendAnonKey=k\n",
+         QStringLiteral("Kolvi can't ") + answersStopped + QStringLiteral(": set it in ") + file
+             + QStringLiteral(" (or the environment variable KOLVI_ProxyBaseURL).")},
+        {"ProxyBaseURL=https://p\nBackendAnonKey=k\n",
+         signInStopped + QStringLiteral("BackendProjectURL: set it in ") + file
+             + QStringLiteral(" (or the environment variable KOLVI_BackendProjectURL).")},
+        {"ProxyBaseURL=https://p\nBackendProjectURL=https://a\n",
+         signInStopped + QStringLiteral("BackendAnonKey: set it in ") + file
+             + QStringLiteral(" (or the environment variable KOLVI_BackendAnonKey).")},
+        {"ProxyBaseURL=https://p\n",
+         signInStopped + QStringLiteral("BackendProjectURL and BackendAnonKey: set them in ") + file
+             + QStringLiteral(" (or the environment variables KOLVI_BackendProjectURL and KOLVI_BackendAnonKey).")},
+        {"BackendProjectURL=https://a\n",
+         signInStopped + QStringLiteral("BackendAnonKey, and can't ") + answersStopped
+             + QStringLiteral(": set them in ") + file
+             + QStringLiteral(" (or the environment variables KOLVI_BackendAnonKey and KOLVI_ProxyBaseURL).")},
+        {"BackendAnonKey=k\n",
+         signInStopped + QStringLiteral("BackendProjectURL, and can't ") + answersStopped
+             + QStringLiteral(": set them in ") + file
+             + QStringLiteral(" (or the environment variables KOLVI_BackendProjectURL and KOLVI_ProxyBaseURL).")},
+        {"",
+         signInStopped + QStringLiteral("BackendProjectURL and BackendAnonKey, and can't ") + answersStopped
+             + QStringLiteral(": set them in ") + file
+             + QStringLiteral(" (or the environment variables KOLVI_BackendProjectURL, KOLVI_BackendAnonKey and "
+                              "KOLVI_ProxyBaseURL).")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        write(file, c.given);
+        EXPECT_EQ(AppConfig::essentialValuesMissing(), c.line);
+    }
     qunsetenv("XDG_CONFIG_HOME");
 }
 

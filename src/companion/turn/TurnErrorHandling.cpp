@@ -27,7 +27,8 @@ void TurnErrorHandling::handleTurnError(const Result<QString>& reply, const Canc
     m_c.analytics.send(QStringLiteral("response_error"), {{QStringLiteral("error"), localized}});
     m_c.console(QStringLiteral("⚠️ Companion response error: ") + textualDescription(error));
     m_c.silenceTurnSpeech();
-    m_c.turn.speakWithSystemVoice(apology);
+    const bool noProxy = error.domain == ClaudeAPIError::clientDomain && error.code == ClaudeAPIError::notConfigured;
+    m_c.turn.speakWithSystemVoice(noProxy ? noProxyApology : apology);
     // Also drops the mission label.
     m_c.agent.resetAgentTask();
     // Resetting the agent resumes a step it waited for; should that have let a newer request in,

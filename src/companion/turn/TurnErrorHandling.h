@@ -21,11 +21,14 @@ class YorbDebugLog;
 // How a turn ends when its model call brought no answer. A turn whose cancel token fired ends
 // quietly, whatever the call reported afterwards: a newer request has taken over, and the voice
 // state and the watchdog now belong to it. Any other failure is answered the same way, whatever
-// its cause: an apology in the system voice, the agent reset and the companion back at rest.
-// Main thread only.
+// its cause: an apology in the system voice, the agent reset and the companion back at rest. Only
+// a deployment without a proxy address is named in the apology, since no later turn can succeed
+// until it is set. Main thread only.
 class TurnErrorHandling {
 public:
     static inline const QString apology = QStringLiteral("Sorry, something went wrong.");
+    static inline const QString noProxyApology =
+        QStringLiteral("Sorry, I can't answer: Kolvi has no proxy address. Set ProxyBaseURL in its deployment file.");
     static inline const QString cancelledOutcome =
         QStringLiteral("cancelled (a newer request, a reset or a stop took over)");
     static inline const QString doneOutcome = QStringLiteral("done");

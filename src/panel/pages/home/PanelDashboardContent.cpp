@@ -7,6 +7,7 @@
 #include "panel/PanelPointerTracker.h"
 #include "panel/kit/InkSymbol.h"
 #include "panel/kit/PageChrome.h"
+#include "panel/kit/PageErrorLine.h"
 #include "panel/kit/PageOpening.h"
 #include "panel/kit/PanelDivider.h"
 #include "panel/kit/PanelHoverEffect.h"
@@ -75,6 +76,12 @@ PanelDashboardContent::PanelDashboardContent(const PanelContext& context, QWidge
     m_middle->addWidget(m_askBar);
 
     const QString proxyBaseURL = AppConfig::value(AppConfig::ProxyBaseURL, QString());
+    // Without the proxy no request can be answered: the bar says why, and where to put it right.
+    m_notConfigured = new PageErrorLine;
+    m_notConfigured->setObjectName(QStringLiteral("notConfiguredLine"));
+    if (proxyBaseURL.isEmpty())
+        m_notConfigured->setMessage(AppConfig::missingMessage(AppConfig::ProxyBaseURL));
+    m_middle->addWidget(m_notConfigured);
     AuthManager& auth = m_context.authManager;
     auto* events = new YorbUpcomingEventsCard(
         [&auth, &clock = m_context.clock, proxyBaseURL] {

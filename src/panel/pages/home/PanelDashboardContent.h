@@ -13,6 +13,7 @@ namespace kolvi {
 
 class AskBar;
 class NowPlayingColumn;
+class PageErrorLine;
 class PlainButton;
 class PointerColorSwatch;
 class StatusDot;
@@ -20,8 +21,8 @@ class YorbMascotView;
 
 // The home page once setup is complete: the header (the tray icon, the status dot, settings and
 // close), the mascot looking toward the pointer, the card to resume the last unfinished activity,
-// the ask bar, the music player and the coming events, and the footer with the account, the
-// pointer colours and the power button.
+// the ask bar (with what the deployment lacks to answer, if anything), the music player and the
+// coming events, and the footer with the account, the pointer colours and the power button.
 class PanelDashboardContent : public PanelPage {
     Q_OBJECT
 public:
@@ -36,6 +37,8 @@ public:
     // While the last activity can be resumed, else null.
     ResumeCard* resumeCard() const { return m_resumeCard; }
     NowPlayingColumn* nowPlaying() const { return m_nowPlaying; }
+    // Says what is missing while the deployment gives no proxy address; hidden otherwise.
+    PageErrorLine* notConfiguredLine() const { return m_notConfigured; }
     QList<PointerColorSwatch*> swatches() const { return m_swatches; }
     PlainButton* powerButton() const { return m_power; }
 
@@ -63,6 +66,7 @@ private:
     QBoxLayout* m_middle = nullptr;
     QPointer<ResumeCard> m_resumeCard;
     AskBar* m_askBar = nullptr;
+    PageErrorLine* m_notConfigured = nullptr;
     NowPlayingColumn* m_nowPlaying = nullptr;
     QList<PointerColorSwatch*> m_swatches;
     PlainButton* m_power = nullptr;

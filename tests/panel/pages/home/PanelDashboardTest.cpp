@@ -10,13 +10,18 @@
 #include "panel/pages/home/PanelDashboardContent.h"
 #include "panel/pages/home/PointerColorSwatch.h"
 #include "panel/pages/home/StatusDot.h"
+#include "platform/AppConfig.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PlainButton.h"
 #include "ui/YorbPalette.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -267,6 +272,27 @@ TEST_F(PanelDashboardTest, ASignOutThatFailsSaysWhyUnderTheAccount)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !row->errorLine()->isHidden(); }, 5000));
     EXPECT_EQ(row->errorLine()->message(), QStringLiteral("Couldn't connect to the server."));
     EXPECT_GT(fakes.resizes, resizesBefore) << "the panel makes room for the line";
+}
+
+TEST_F(PanelDashboardTest, WithoutAProxyAddressTheAskBarSaysWhatIsMissingAndWhereToSetIt)
+{
+    QDir().mkpath(QFileInfo(AppConfig::filePath()).path());
+    const auto configure = [](const QByteArray& text) {
+        QFile file(AppConfig::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    const auto removing = qScopeGuard([] { QFile::remove(AppConfig::filePath()); });
+    configure("BackendProjectURL=https://auth.example\nBackendAnonKey=public\n");
+    auto dashboard = makeDashboard();
+    const PageErrorLine& line = *dashboard->notConfiguredLine();
+    EXPECT_FALSE(line.isHidden());
+    EXPECT_EQ(line.message(), AppConfig::missingMessage(AppConfig::ProxyBaseURL));
+    EXPECT_TRUE(line.message().contains(AppConfig::filePath()));
+
+    configure("ProxyBaseURL=https://proxy.example\n");
+    dashboard = makeDashboard();
+    EXPECT_TRUE(dashboard->notConfiguredLine()->isHidden());
 }
 
 TEST_F(PanelDashboardTest, TheMascotLooksTowardThePointerOnceItsFrameIsReported)
