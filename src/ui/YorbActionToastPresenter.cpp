@@ -1,5 +1,6 @@
 #include "ui/YorbActionToastPresenter.h"
 
+#include "ui/CoveredArea.h"
 #include "ui/OwnWindow.h"
 #include "ui/ScreenLocator.h"
 #include "ui/YorbActionToastView.h"
@@ -48,11 +49,8 @@ void YorbActionToastPresenter::ensurePanel()
 void YorbActionToastPresenter::show(const QString& iconSystemName, const QString& title, const QString& subtitle)
 {
     ensurePanel();
-    if (QScreen* screen = ScreenLocator::mainScreen()) {
-        const QRect full = screen->geometry();
-        const QRect visible = screen->availableGeometry();
-        m_panel->setGeometry(full.x() + full.width() / 2 - panelWidth / 2, visible.top() + 4, panelWidth, panelHeight);
-    }
+    if (QScreen* screen = ScreenLocator::mainScreen())
+        m_panel->setGeometry(frameOn(FloatingPlacement::of(screen), CoveredArea::shared().region()));
     m_state.setCurrent(YorbActionToast{QUuid::createUuid(), iconSystemName, title, subtitle});
     // A fade already under way must not order the new toast out with it.
     m_orderOutWorkItem.cancel();
@@ -66,6 +64,13 @@ void YorbActionToastPresenter::show(const QString& iconSystemName, const QString
             m_clock.schedule(std::chrono::milliseconds(0), this, [this] { m_state.setPresented(true); });
     }
     scheduleDismiss();
+}
+
+QRect YorbActionToastPresenter::frameOn(const FloatingPlacement::Screen& screen, const QRegion& covered)
+{
+    const QRect wanted(screen.frame.x() + screen.frame.width() / 2 - panelWidth / 2, screen.workArea.top() + 4,
+                       panelWidth, panelHeight);
+    return FloatingPlacement::clear(wanted, screen, covered);
 }
 
 void YorbActionToastPresenter::scheduleDismiss()

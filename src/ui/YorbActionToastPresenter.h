@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "ui/FloatingPlacement.h"
 #include "ui/YorbActionToastState.h"
 
 #include <QDateTime>
@@ -14,8 +15,9 @@
 
 namespace kolvi {
 
-// Short confirmation chips at the top centre of the main screen: one at a time, shown for four
-// seconds with the task-complete sound, in a click-through window that never takes focus.
+// Short confirmation chips at the top centre of the main screen's work area, clear of the open
+// panel: one at a time, shown for four seconds with the task-complete sound, in a click-through
+// window that never takes focus.
 class YorbActionToastPresenter : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +35,9 @@ public:
     void show(const QString& iconSystemName, const QString& title, const QString& subtitle);
     // "Added to your calendar", with the event title and its formatted start when that parses.
     void showCalendarEventAdded(const QString& title, const std::optional<QString>& date);
+
+    // Where the chip goes on the screen with the covered region (the open panel) kept clear.
+    static QRect frameOn(const FloatingPlacement::Screen& screen, const QRegion& covered);
 
     // "EEE, MMM d · h:mm a" in the given locale and zone; empty when absent or unparsable.
     static QString formattedEventDate(const std::optional<QString>& date, const QLocale& locale = QLocale::system(),

@@ -108,3 +108,27 @@ TEST_F(ToastTest, CalendarToastWithoutADateShowsTheTitleAlone)
 }
 
 } // namespace
+
+TEST(ToastPlacement, TheChipKeepsOffTheBarsAndTheOpenPanel)
+{
+    using Screen = FloatingPlacement::Screen;
+    // A 1280 by 1024 monitor, bare or under a desktop bar 32 high; the open panel at its top right.
+    const Screen bare{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}};
+    const Screen underBar{{0, 0, 1280, 1024}, {0, 32, 1280, 992}};
+    const struct {
+        const char* name;
+        Screen screen;
+        QRegion covered;
+        QRect chip;
+    } cases[] = {
+        {"panel closed", bare, {}, {420, 4, 440, 128}},
+        {"under a top bar", underBar, {}, {420, 36, 440, 128}},
+        // Beside the panel, 8 away from it, rather than over its corner.
+        {"panel open", bare, QRegion(608, 2, 664, 620), {160, 4, 440, 128}},
+        {"under a top bar, panel open", underBar, QRegion(608, 34, 664, 620), {160, 36, 440, 128}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(YorbActionToastPresenter::frameOn(c.screen, c.covered), c.chip);
+    }
+}

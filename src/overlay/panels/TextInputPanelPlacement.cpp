@@ -1,6 +1,7 @@
 #include "overlay/panels/TextInputPanelPlacement.h"
 
 #include "platform/geometry/GlobalCoordinates.h"
+#include "ui/FloatingPlacement.h"
 #include "ui/ScreenLocator.h"
 
 #include <QGuiApplication>
@@ -14,7 +15,7 @@ namespace {
 
 TextInputPanelPlacement::Screen placementScreen(const QScreen* screen, const GlobalCoordinates& coordinates)
 {
-    return {coordinates.frameOf(screen), coordinates.fromQt(QRectF(screen->availableGeometry()))};
+    return {coordinates.frameOf(screen), coordinates.fromQt(QRectF(FloatingPlacement::of(screen).workArea))};
 }
 
 std::optional<TextInputPanelPlacement::Screen> firstHolding(const QList<TextInputPanelPlacement::Screen>& screens,

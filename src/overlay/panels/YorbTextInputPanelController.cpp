@@ -5,8 +5,13 @@
 #include "overlay/panels/YorbTextInputWindow.h"
 #include "platform/geometry/GlobalCoordinates.h"
 #include "platform/x11/X11InputFocus.h"
+#include "ui/CoveredArea.h"
+#include "ui/FloatingPlacement.h"
+#include "ui/ScreenLocator.h"
 
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 
 namespace kolvi {
 
@@ -206,6 +211,18 @@ void YorbTextInputPanelController::pullOntoScreen()
         frame, m_pointer(), TextInputPanelPlacement::currentScreens(), TextInputPanelPlacement::currentMainScreen());
     if (origin != frame.topLeft())
         moveOrigin(origin);
+    keepClearOfPanel();
+}
+
+void YorbTextInputPanelController::keepClearOfPanel()
+{
+    const QRect frame = m_panel->geometry();
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = ScreenLocator::mainScreen();
+    const QRect clear = FloatingPlacement::clear(frame, FloatingPlacement::of(screen), CoveredArea::shared().region());
+    if (clear.topLeft() != frame.topLeft())
+        m_panel->move(clear.topLeft());
 }
 
 void YorbTextInputPanelController::orderOut()

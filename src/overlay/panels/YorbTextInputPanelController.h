@@ -71,6 +71,8 @@ private:
     void moveOrigin(const QPointF& origin);
     void placeAtDefaultPosition();
     void pullOntoScreen();
+    // Off the open panel and the desktop's bars, as the other floating windows keep.
+    void keepClearOfPanel();
     void orderOut();
 
     SubmitHandler m_onSubmit;

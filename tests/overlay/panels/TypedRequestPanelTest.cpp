@@ -8,11 +8,13 @@
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11InputFocus.h"
 #include "support/FakeClock.h"
+#include "ui/CoveredArea.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -186,6 +188,22 @@ TEST_F(TypedPanelTest, FirstShowingIsCentredWithItsBottomAt62PercentAndNeverBelo
     EXPECT_NEAR(panelFrame().y(), screen.y() + screen.height() * 0.62, 1);
     EXPECT_GE(panel.panel()->height(), YorbTextInputPanelController::minimumHeight);
     EXPECT_EQ(panel.panel()->width(), YorbTextInputPanelController::panelWidth);
+}
+
+TEST_F(TypedPanelTest, TheCardOpensClearOfTheOpenPanel)
+{
+    panel.show(false);
+    const QRect usual = panel.panel()->geometry();
+    panel.hide();
+    // The panel shown where the card would go.
+    QObject openPanel;
+    const QRect covering = usual.adjusted(-40, -40, 40, 40);
+    CoveredArea::shared().setFrame(&openPanel, covering);
+    const auto closePanel = qScopeGuard([&] { CoveredArea::shared().setFrame(&openPanel, QRect()); });
+    panel.show(false);
+    const QRect frame = panel.panel()->geometry();
+    EXPECT_FALSE(frame.intersects(covering)) << frame.x() << "," << frame.y();
+    EXPECT_TRUE(panel.panel()->screen()->geometry().contains(frame));
 }
 
 TEST_F(TypedPanelTest, ADraggedPanelReopensWhereItWasDropped)
