@@ -3,6 +3,7 @@
 #include "platform/dbus/TrayHostWatcher.h"
 #include "platform/x11/X11SystemTray.h"
 
+#include <QCursor>
 #include <QDBusConnection>
 #include <QIcon>
 
@@ -50,6 +51,10 @@ void StatusItem::showIcon()
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             emit clicked();
+        // A tray host that draws no menus of its own asks the item to show its menu, where the
+        // pointer that clicked it is; a tray of X windows has already popped it.
+        else if (reason == QSystemTrayIcon::Context && !m_menu->isVisible())
+            m_menu->popup(QCursor::pos());
     });
     m_icon->show();
 }
