@@ -9,7 +9,10 @@
 
 #include <QBuffer>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -185,16 +188,17 @@ bool Gallery::run()
     // Before anything is remembered or run.
     emptyPages();
     askBarListening();
+    trayMenu();
+    askBarThinking();
     typingCardAndKeyHint();
     // Before any answer has marked the screen, so the lasso is drawn on a clear one.
     regionLasso();
     voicePillAndReplies();
-    // The tour waits at its first stop until the user clicks or talks again.
     pointerTour();
-    tourStops();
     rememberFacts();
     liveAgentTask();
     riskyCommand();
+    failedTurn();
     if (!m_wallpaper)
         improvedTextCard();
     resultCard();
@@ -221,15 +225,16 @@ bool Gallery::signInAndSetUp()
     if (!savePage(QStringLiteral("sign-in"), QStringLiteral("Sign in to continue")))
         return false;
     signUpForm();
-    const auto field = [this](const QString& role) {
-        return programElementWhere(pid(), [&](const UiElement& element) { return element.role() == role; });
-    };
-    std::unique_ptr<UiElement> email = field(QStringLiteral("AXTextField"));
-    std::unique_ptr<UiElement> password = field(UiElement::passwordFieldRole);
-    if (!email || !password || !email->setText(SignedInProgram::email)
-        || !password->setText(SignedInProgram::password)) {
-        return missing(QStringLiteral("setup page"), QStringLiteral("the sign-in form's fields can't be filled in"));
+    std::unique_ptr<UiElement> email = formField(QStringLiteral("AXTextField"));
+    std::unique_ptr<UiElement> password = formField(UiElement::passwordFieldRole);
+    // A mistyped password first: the form says so and keeps what was typed.
+    if (!email || !password || !email->setText(SignedInProgram::email) || !password->setText(QStringLiteral("secret"))
+        || !press(QStringLiteral("sign-in error"), QStringLiteral("Sign In"))) {
+        return missing(QStringLiteral("sign-in error"), QStringLiteral("the sign-in form's fields can't be filled in"));
     }
+    savePage(QStringLiteral("sign-in-error"), QStringLiteral("Invalid email or password."));
+    if (!password->setText(SignedInProgram::password))
+        return missing(QStringLiteral("setup page"), QStringLiteral("the sign-in form's password can't be typed"));
     if (!press(QStringLiteral("setup page"), QStringLiteral("Sign In"))
         || !savePage(QStringLiteral("setup"), QStringLiteral("Welcome to Kolvi."))
         || !press(QStringLiteral("dashboard"), QStringLiteral("Grant Screen Content")))
@@ -244,6 +249,11 @@ bool Gallery::signInAndSetUp()
     if (!QTest::qWaitFor([] { return panelFrame().isEmpty(); }, 10'000))
         return missing(QStringLiteral("dashboard"), QStringLiteral("Start left the panel open"));
     return openPanel() && savePage(QStringLiteral("dashboard"), QStringLiteral("Ask Kolvi anything…"));
+}
+
+std::unique_ptr<UiElement> Gallery::formField(const QString& role)
+{
+    return programElementWhere(pid(), [&](const UiElement& element) { return element.role() == role; });
 }
 
 void Gallery::typingCardAndKeyHint()
@@ -333,8 +343,7 @@ void Gallery::voicePillAndReplies()
     m_user.pressReturn();
     if (!QTest::qWaitFor([&] { return m_user.proxy().speechRequests().size() > spoken; }, 30'000)) {
         missing(QStringLiteral("pointer with a label"), QStringLiteral("the answer was never spoken"));
-    } else {
-        QTest::qWait(1500); // the pointer's flight
+    } else if (waitForPointerLabel(QStringLiteral("pointer with a label"), logAt)) {
         save(QStringLiteral("pointer-with-label"), screen(1));
     }
     m_user.waitForIdle(logAt, 60'000);
@@ -530,15 +539,27 @@ void Gallery::library()
     } else {
         missing(QStringLiteral("library publish form"), QStringLiteral("its name field never showed"));
     }
-    // The form's close, then the window's.
-    for (int i = 0; i < 3; ++i) {
-        const QList<ProgramWindow> shown = visibleWindows(pid());
-        if (std::none_of(shown.begin(), shown.end(), [&](const ProgramWindow& w) { return w.id == window.id; }))
-            break;
-        if (std::unique_ptr<UiElement> close = programElement(pid(), QStringLiteral("Close")))
-            pressUntilTaken(*close);
-        QTest::qWait(settleMs);
-    }
+    // The form's close (the smaller button), then the window's: the window comes back as it was left.
+    const auto closeButton = [&](bool ofForm) {
+        return programElementWhere(pid(), [&](const UiElement& element) {
+            return element.title() == QLatin1String("Close") && window.frame.contains(element.frame())
+                && (element.frame().width() < 28) == ofForm;
+        });
+    };
+    std::unique_ptr<UiElement> formClose = closeButton(true);
+    if (!formClose || !pressUntilTaken(*formClose)
+        || !QTest::qWaitFor([&] { return !programElement(pid(), QStringLiteral("Submit for review")); }, 10'000))
+        missing(QStringLiteral("closed library publish form"), QStringLiteral("the form stays open"));
+    if (std::unique_ptr<UiElement> close = closeButton(false))
+        pressUntilTaken(*close);
+    if (!QTest::qWaitFor(
+            [&] {
+                const QList<ProgramWindow> shown = visibleWindows(pid());
+                return std::none_of(shown.begin(), shown.end(),
+                                    [&](const ProgramWindow& w) { return w.id == window.id; });
+            },
+            10'000))
+        missing(QStringLiteral("closed Skills Library window"), QStringLiteral("the window stays on the screen"));
 }
 
 void Gallery::meetingPill()
@@ -576,8 +597,18 @@ void Gallery::meetingPill()
 
 void Gallery::signUpForm()
 {
-    if (press(QStringLiteral("sign-up form"), QStringLiteral("Sign Up")))
-        savePage(QStringLiteral("sign-up"), QStringLiteral("Create your account"));
+    if (press(QStringLiteral("sign-up form"), QStringLiteral("Sign Up"))
+        && savePage(QStringLiteral("sign-up"), QStringLiteral("Create your account"))) {
+        // An email that already has an account.
+        std::unique_ptr<UiElement> email = formField(QStringLiteral("AXTextField"));
+        std::unique_ptr<UiElement> password = formField(UiElement::passwordFieldRole);
+        if (!email || !password || !email->setText(SignedInProgram::email)
+            || !password->setText(SignedInProgram::password)
+            || !press(QStringLiteral("sign-up error"), QStringLiteral("Create Account")))
+            missing(QStringLiteral("sign-up error"), QStringLiteral("the sign-up form's fields can't be filled in"));
+        else
+            savePage(QStringLiteral("sign-up-error"), QStringLiteral("An account with this email already exists."));
+    }
     // Back to the form the walk signs in with.
     if (press(QStringLiteral("sign-in form"), QStringLiteral("Sign In")))
         waitForProgramElement(pid(), QStringLiteral("Sign in to continue"));
@@ -596,8 +627,14 @@ void Gallery::pointerTour()
     if (!QTest::qWaitFor([&] { return m_user.proxy().speechRequests().size() > spoken; }, 30'000)) {
         missing(QStringLiteral("pointer tour"), QStringLiteral("the answer was never spoken"));
     } else {
-        QTest::qWait(1500); // the pointer's flight
-        save(QStringLiteral("pointer-tour"), screen(1));
+        // Each stop dwells a while with its label typed in full, then the pointer flies on to the next.
+        qsizetype stopAt = logAt;
+        for (const char* name : {"pointer-tour", "pointer-tour-2", "pointer-tour-3"}) {
+            if (!waitForPointerLabel(QString::fromUtf8(name), stopAt))
+                break;
+            stopAt = m_user.diagnosticLog().size();
+            save(QString::fromUtf8(name), screen(1));
+        }
     }
     m_user.waitForIdle(logAt, 60'000);
 }
@@ -666,14 +703,21 @@ void Gallery::askBarListening()
         missing(QStringLiteral("ask bar stopped"), QStringLiteral("the empty request never ended"));
 }
 
-void Gallery::tourStops()
+void Gallery::askBarThinking()
 {
-    // A click anywhere moves the tour on to its next stop.
-    for (const char* name : {"pointer-tour-2", "pointer-tour-3"}) {
-        m_pointer.click();
-        QTest::qWait(1500); // the pointer's flight
-        save(QString::fromUtf8(name), screen(1));
-    }
+    // A typed request whose answer takes a while; the panel opened meanwhile shows the ask bar at work.
+    closePanel();
+    QCursor::setPos(screen(1).center());
+    LoopbackHttpServer::Response slow = FakeModelProxy::textReply(QStringLiteral("The plan is on top."));
+    // Long enough to open the panel on it on a busy machine.
+    slow.delayMs = 15'000;
+    const qsizetype logAt = ask("what is on my screen", {slow}, QStringLiteral("The plan is on top."));
+    if (!waitForVoiceState(QStringLiteral("processing"), logAt))
+        missing(QStringLiteral("ask bar thinking"), QStringLiteral("the companion never got to processing"));
+    else if (openPanel())
+        savePage(QStringLiteral("home-thinking"), QStringLiteral("Thinking…"));
+    if (!m_user.waitForIdle(logAt, 60'000))
+        missing(QStringLiteral("ask bar thinking"), QStringLiteral("the answer never ended"));
 }
 
 void Gallery::rememberFacts()
@@ -807,6 +851,13 @@ void Gallery::errorStates()
     const LoopbackHttpServer::Response unavailable =
         LoopbackHttpServer::Response::json(503, R"({"error":"The service is unavailable."})");
 
+    // No calendar connected: the dashboard offers to connect one.
+    proxy.route("POST", YorbUpcomingEventsLoader::listEventsPath,
+                LoopbackHttpServer::Response::json(409, R"({"error":"No calendar is connected."})"));
+    closePanel();
+    if (openPanel() && press(QStringLiteral("dashboard, no calendar"), QStringLiteral("Home")))
+        savePage(QStringLiteral("dashboard-no-calendar"), QStringLiteral("Connect Google Calendar"));
+
     // The calendar service fails: the dashboard says so.
     proxy.route("POST", YorbUpcomingEventsLoader::listEventsPath, unavailable);
     closePanel();
@@ -817,8 +868,69 @@ void Gallery::errorStates()
     proxy.route("GET", QStringLiteral("/skills"), unavailable);
     if (press(QStringLiteral("skills library error"), QStringLiteral("Settings"))
         && press(QStringLiteral("skills library error"), QStringLiteral("Skills"))
-        && press(QStringLiteral("skills library error"), QStringLiteral("Library")))
-        savePage(QStringLiteral("skills-library-error"), QStringLiteral("Retry"));
+        && press(QStringLiteral("skills library error"), QStringLiteral("Library"))
+        && savePage(QStringLiteral("skills-library-error"), QStringLiteral("Retry")))
+        libraryError();
+}
+
+void Gallery::libraryError()
+{
+    const QList<ProgramWindow> before = visibleWindows(pid());
+    if (!press(QStringLiteral("Skills Library window, error"), QStringLiteral("Open Library")))
+        return;
+    const ProgramWindow window =
+        waitForNewWindow(pid(), before, [](const QRect& frame) { return sized(frame, 920, 640); });
+    if (window.id.isEmpty()) {
+        missing(QStringLiteral("Skills Library window, error"), QStringLiteral("no 920×640 window came up"));
+        return;
+    }
+    if (!waitForProgramElement(pid(),
+                               QStringLiteral("Couldn't load the Library. Check your connection and try again."))) {
+        missing(QStringLiteral("Skills Library window, error"), QStringLiteral("its error never showed"));
+        return;
+    }
+    QTest::qWait(settleMs);
+    save(QStringLiteral("library-error"), window.frame);
+}
+
+void Gallery::trayMenu()
+{
+    // A tray host that draws no menus asks the item for its own where its icon was clicked, at the
+    // top right of the first screen.
+    closePanel();
+    const TrayMenu menu = trayMenuOf(pid());
+    const QPoint icon = screen(0).topRight() + QPoint(-40, 12);
+    QCursor::setPos(icon);
+    (void)QTest::qWaitFor([&] { return QCursor::pos() == icon; }, 5000);
+    const QList<ProgramWindow> before = visibleWindows(pid());
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(menu.service, QStringLiteral("/StatusNotifierItem"),
+                                       QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ContextMenu"));
+    call << icon.x() << icon.y();
+    if (!menu.isValid() || QDBusConnection::sessionBus().call(call).type() != QDBusMessage::ReplyMessage) {
+        missing(QStringLiteral("tray menu"), QStringLiteral("the tray item can't be asked for its menu"));
+        return;
+    }
+    const auto isMenu = [](const QRect& frame) { return frame.width() < 400 && frame.height() < 200; };
+    if (!saveNewWindow(QStringLiteral("tray-menu"), before, isMenu))
+        return;
+    m_user.keyboard().tap({XK_Escape});
+    if (!QTest::qWaitFor([&] { return waitForNewWindow(pid(), before, isMenu, 0).id.isEmpty(); }, 10'000))
+        missing(QStringLiteral("closed tray menu"), QStringLiteral("the menu stays on the screen"));
+}
+
+void Gallery::failedTurn()
+{
+    // The model's service fails: the companion apologises and comes back to rest.
+    closePanel();
+    QCursor::setPos(screen(1).center());
+    const qsizetype logAt = ask("what is on my screen", {FakeModelProxy::failure(500)}, QString());
+    if (!waitForVoiceState(QStringLiteral("responding"), logAt))
+        missing(QStringLiteral("failed turn"), QStringLiteral("the companion never answered the failure"));
+    else
+        save(QStringLiteral("failed-turn"), screen(1));
+    if (!m_user.waitForIdle(logAt, 60'000))
+        missing(QStringLiteral("failed turn"), QStringLiteral("the failed turn never ended"));
 }
 
 qsizetype Gallery::ask(const char* request, const QList<LoopbackHttpServer::Response>& replies, const QString& spoken)
@@ -952,8 +1064,20 @@ bool Gallery::showWallpaper()
     // The desktop repaints (or its compositor does) in its own time.
     const QImage expected = LightWallpaper::picture(QGuiApplication::primaryScreen()->virtualSize());
     const QPoint probe = screen(0).topLeft() + QPoint(40, 40);
-    if (!QTest::qWaitFor([&] { return grabArea(QRect(probe, QSize(1, 1))).pixel(0, 0) == expected.pixel(probe); },
-                         10'000))
+    const auto shown = [&] { return grabArea(QRect(probe, QSize(1, 1))).pixel(0, 0) == expected.pixel(probe); };
+    QElapsedTimer sinceAnnounced;
+    sinceAnnounced.start();
+    if (!QTest::qWaitFor(
+            [&] {
+                if (shown())
+                    return true;
+                if (sinceAnnounced.elapsed() > 1000) {
+                    m_wallpaper->announce();
+                    sinceAnnounced.restart();
+                }
+                return false;
+            },
+            60'000))
         return missing(QStringLiteral("light wallpaper"), QStringLiteral("the desktop never showed it"));
     return true;
 }
@@ -1016,6 +1140,12 @@ bool Gallery::saveNewWindow(const QString& name, const QList<ProgramWindow>& kno
     const ProgramWindow window = waitForNewWindow(pid(), known, matches, 2000);
     save(name, window.frame);
     return true;
+}
+
+bool Gallery::waitForPointerLabel(const QString& name, qsizetype from)
+{
+    return m_user.waitForLog(QStringLiteral("pointer label typed in full"), from)
+        || missing(name, QStringLiteral("the pointer's label was never typed in full"));
 }
 
 bool Gallery::waitForVoiceState(const QString& state, qsizetype from)

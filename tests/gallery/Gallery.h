@@ -50,9 +50,14 @@ private:
     void settingsLowerHalf();
     void errorStates();
     void emptyPages();
-    void tourStops();
     void askBarListening();
+    void trayMenu();
+    void askBarThinking();
+    void failedTurn();
+    void libraryError();
 
+    // The sign-in form's first field of the role.
+    std::unique_ptr<UiElement> formField(const QString& role);
     // Types request into the typing card and sends it, the proxy answering with replies and the
     // speech service with spoken; where the diagnostic log stood before.
     qsizetype ask(const char* request, const QList<LoopbackHttpServer::Response>& replies, const QString& spoken);
@@ -82,6 +87,9 @@ private:
     // Waits for a new window of the program matching the size and saves it.
     bool saveNewWindow(const QString& name, const QList<ProgramWindow>& known,
                        const std::function<bool(const QRect&)>& matches);
+    // Waits until the pointer's label, flown to its place after from, shows its last letter; false
+    // (recorded as the missing window name) when it never does.
+    bool waitForPointerLabel(const QString& name, qsizetype from);
     // Waits until the diagnostic log, after from, records the voice state.
     bool waitForVoiceState(const QString& state, qsizetype from);
     // Puts the light wallpaper on the desktop and waits until it shows.

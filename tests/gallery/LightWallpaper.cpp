@@ -66,7 +66,14 @@ LightWallpaper::LightWallpaper() : m_display(XOpenDisplay(nullptr))
     frame->data = nullptr;
     XDestroyImage(frame);
     XSetWindowBackgroundPixmap(m_display, root, m_pixmap);
-    XClearWindow(m_display, root);
+    announce();
+}
+
+void LightWallpaper::announce()
+{
+    if (!m_pixmap)
+        return;
+    XClearWindow(m_display, DefaultRootWindow(m_display));
     setRootProperty(m_display, "_XROOTPMAP_ID", m_pixmap);
     setRootProperty(m_display, "ESETROOT_PMAP_ID", m_pixmap);
     XSync(m_display, False);

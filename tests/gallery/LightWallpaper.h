@@ -19,6 +19,9 @@ public:
 
     // Whether the picture is on the desktop.
     bool isShown() const { return m_pixmap != 0; }
+    // Publishes the picture again, for a compositor that started while it was first published and
+    // so never heard of it.
+    void announce();
 
     // The picture for a desktop of size: pale squares of two tints with a fine grid and dots.
     static QImage picture(QSize size);

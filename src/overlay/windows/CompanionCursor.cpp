@@ -208,6 +208,7 @@ void CompanionCursor::typeNavigationBubble(const QString& phrase, qsizetype inde
     if (!isCurrentStop(generation))
         return;
     if (index >= GraphemeText::count(phrase)) {
+        logInfo(QStringLiteral("overlay pointer label typed in full"));
         scheduleEndOfDwell(generation);
         return;
     }
