@@ -23,7 +23,9 @@ void style(QLabel* label, qreal pixelSize, QFont::Weight weight, qreal opacity)
     label->setFont(pixelFont(pixelSize, weight));
     label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, PanelColors::white(opacity));
+    // Inside a button (the connect link) a label writes in the button's ink, the toolkit's dark default.
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(role, PanelColors::white(opacity));
     label->setPalette(palette);
 }
 

@@ -3,10 +3,12 @@
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 
 #include "glass/PanelAppearance.h"
+#include "glass/PanelColors.h"
 #include "tools/ProxyTestSupport.h"
 #include "tools/UpcomingEventBodies.h"
 #include "ui/PlainButton.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 
 namespace kolvi::test {
@@ -127,6 +129,10 @@ TEST_F(UpcomingCardTest, WithoutTheCalendarItOffersToConnectIt)
     EXPECT_EQ(card->content(), YorbUpcomingEventsCard::Content::connectLink);
     EXPECT_TRUE(card->connectLink().isVisible());
     EXPECT_TRUE(card->statusText().isEmpty());
+    // Its words are as light as the card's other texts on the dark glass.
+    const auto* words = card->connectLink().findChild<QLabel*>();
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->palette().color(words->foregroundRole()), PanelColors::white(0.9));
     card->connectLink().click();
     EXPECT_EQ(connectionsOpened, 1);
 }
