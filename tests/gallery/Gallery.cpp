@@ -1172,9 +1172,25 @@ bool Gallery::openPanel()
 
 void Gallery::closePanel()
 {
-    if (std::unique_ptr<UiElement> close = programElement(pid(), QStringLiteral("Close")))
-        pressUntilTaken(*close);
-    if (!QTest::qWaitFor([] { return panelFrame().isEmpty(); }, 10'000))
+    // The panel's own close (another window's may come first on the bus), pressed again while a
+    // busy program lets a press go by.
+    QElapsedTimer sincePressed;
+    const bool closed = QTest::qWaitFor(
+        [&] {
+            const QRect panel = panelFrame();
+            if (panel.isEmpty())
+                return true;
+            if (!sincePressed.isValid() || sincePressed.elapsed() > 2000) {
+                if (std::unique_ptr<UiElement> close = programElementWhere(pid(), [&](const UiElement& element) {
+                        return element.title() == QLatin1String("Close") && panel.contains(element.frame());
+                    }))
+                    (void)close->press();
+                sincePressed.start();
+            }
+            return false;
+        },
+        20'000);
+    if (!closed)
         missing(QStringLiteral("closed panel"), QStringLiteral("the panel stays on the screen"));
 }
 
