@@ -145,7 +145,10 @@ QList<CatalogSkill> SkillsLibraryState::filteredItems() const
 
 QList<CatalogSkill> SkillsLibraryState::visibleItems() const
 {
-    return m_reviewMode ? m_pendingItems : filteredItems();
+    if (m_reviewMode)
+        return m_pendingItems;
+    // An earlier load's skills stay for later but are not shown beside the error, nor offered to add.
+    return m_errorText ? QList<CatalogSkill>() : filteredItems();
 }
 
 void SkillsLibraryState::select(const QString& id)

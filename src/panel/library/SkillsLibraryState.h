@@ -60,7 +60,7 @@ public:
     void setCategory(const QString& category);
     // The library of the chosen category whose names hold the search text, whatever its case.
     QList<CatalogSkill> filteredItems() const;
-    // The queue in review mode, else the filtered library.
+    // The queue in review mode, else the filtered library (nothing while a failed load's error stands).
     QList<CatalogSkill> visibleItems() const;
 
     const std::optional<QString>& selectedID() const { return m_selectedID; }

@@ -86,6 +86,7 @@ TEST_F(SkillsLibraryTest, AFailedLoadKeepsTheLastListForLater)
     EXPECT_EQ(state.errorText(), SkillsLibraryState::loadFailedText);
     EXPECT_EQ(state.items().size(), 3);
     EXPECT_FALSE(state.loading());
+    EXPECT_FALSE(state.selectedSkill()) << "the detail pane shows no skill beside the error";
 
     serve(threeSkills().mid(0, 1));
     QCoro::Task<> retry = state.load();
