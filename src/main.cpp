@@ -58,7 +58,7 @@ int runApplication(int& argc, char** argv)
                      [&delegate] { delegate.applicationShouldHandleReopen(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
-    delegate.applicationDidFinishLaunching();
+    delegate.launchOnceTrayIsKnown();
     // Every failed answer of a service reaches the console and the log, whichever client asked. No
     // answer comes before the event loop runs, and the start's own lines come first.
     const kolvi::FailedAnswerLog failedAnswers(kolvi::YorbDebugLog::shared());

@@ -41,6 +41,7 @@ CompanionAppDelegate::CompanionAppDelegate(AuthManager& authManager, CompanionAp
     : QObject(parent)
     , m_authManager(authManager)
     , m_environment(std::move(environment))
+    , m_statusItem(std::make_unique<StatusItem>())
 {
 }
 
@@ -73,18 +74,49 @@ AnalyticsClient& CompanionAppDelegate::analyticsClient() const
     return m_environment.analytics ? *m_environment.analytics : AnalyticsClient::shared();
 }
 
+void CompanionAppDelegate::launchOnceTrayIsKnown()
+{
+    // Qt can make the tray icon only once the desktop has said whether it has a tray. An answer that
+    // came while the launch sequence ran would wait behind all of it, so the launch waits for the
+    // answer instead, without blocking: it is a moment on a desktop whose tray is up. The start
+    // lines come first all the same, before anything else the program prints.
+    printStartLines();
+    if (m_statusItem->tray() != StatusItem::Tray::awaited) {
+        launchAfterStartLines();
+        return;
+    }
+    connect(m_statusItem.get(), &StatusItem::trayChanged, this, &CompanionAppDelegate::finishWaitingForTray);
+    m_trayAnswerWait = m_environment.clock->schedule(trayAnswerWait, this, [this] { finishWaitingForTray(); });
+}
+
+void CompanionAppDelegate::finishWaitingForTray()
+{
+    m_trayAnswerWait.cancel();
+    disconnect(m_statusItem.get(), &StatusItem::trayChanged, this, &CompanionAppDelegate::finishWaitingForTray);
+    launchAfterStartLines();
+}
+
 void CompanionAppDelegate::applicationDidFinishLaunching()
+{
+    printStartLines();
+    launchAfterStartLines();
+}
+
+void CompanionAppDelegate::printStartLines()
 {
     Console::print(QStringLiteral("🎯 Kolvi: Starting..."));
     Console::print(QStringLiteral("🎯 Kolvi: Version ") + versionString());
     if (const std::optional<QString> missing = AppConfig::essentialValuesMissing())
         Console::print(QStringLiteral("⚠️ Kolvi: ") + *missing);
+}
 
+void CompanionAppDelegate::launchAfterStartLines()
+{
     // Tool tips of the program's views show without the usual delay.
     QApplication::setStyle(new InstantToolTipStyle);
     // The tray item comes first: the user waits for it, and the rest needs only the event loop's
     // first turn to be built by then.
-    auto statusItem = std::make_unique<StatusItem>();
+    std::unique_ptr<StatusItem> statusItem = std::move(m_statusItem);
     sayWhenTrayIsMissing(*statusItem);
 
     AnalyticsClient& analytics = analyticsClient();

@@ -42,6 +42,9 @@ public:
                                   QObject* parent = nullptr);
     ~CompanionAppDelegate() override;
 
+    // Runs the launch sequence once the status item knows whether the desktop has a tray, or
+    // trayAnswerWait later at the latest.
+    void launchOnceTrayIsKnown();
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
     // Shows the panel on the tray icon's screen; true always.
@@ -55,7 +58,14 @@ public:
     bool companionManagerIsStarted() const { return m_companionManagerIsStarted; }
 
 private:
+    // Past this a tray that has not answered is busy: the launch goes on, and the icon follows the
+    // answer whenever it comes.
+    static constexpr std::chrono::milliseconds trayAnswerWait{250};
+
     AnalyticsClient& analyticsClient() const;
+    void finishWaitingForTray();
+    void printStartLines();
+    void launchAfterStartLines();
     void observeAuthState();
     void handleAuthStateChange(const std::optional<AuthUser>& user);
     QCoro::Task<> showSetupUnlessReady();
@@ -70,6 +80,10 @@ private:
     // Outlives the companion, which asks the panel through it.
     PanelChannel m_panelChannel;
     std::unique_ptr<CompanionManager> m_companionManager;
+    // Made with the delegate, so that the desktop is asked for its tray at once; the launch hands it
+    // to the panel manager.
+    std::unique_ptr<StatusItem> m_statusItem;
+    TimerHandle m_trayAnswerWait;
     // The companion's settings, which the panel reads and changes too; set with the companion.
     Settings* m_settings = nullptr;
     std::unique_ptr<MenuBarPanelManager> m_menuBarPanelManager;

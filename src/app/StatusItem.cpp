@@ -46,8 +46,6 @@ void StatusItem::followTray()
 void StatusItem::showIcon()
 {
     m_icon = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg")));
-    m_icon->setToolTip(QStringLiteral("Kolvi"));
-    m_icon->setContextMenu(m_menu.get());
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             emit clicked();
@@ -57,6 +55,10 @@ void StatusItem::showIcon()
             m_menu->popup(QCursor::pos());
     });
     m_icon->show();
+    // Given after the icon registers, which they would hold back: the tray reads them only at its
+    // first look at the item, on a later turn of the event loop.
+    m_icon->setToolTip(QStringLiteral("Kolvi"));
+    m_icon->setContextMenu(m_menu.get());
 }
 
 void StatusItem::setTray(Tray tray)

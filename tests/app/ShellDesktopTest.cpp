@@ -242,10 +242,8 @@ private:
     bool m_isIconShown = false;
 };
 
-// At login the program often starts before the desktop's tray: its icon comes when the tray does,
-// of either kind. The program runs on a session bus of the test's own, so a tray host comes on it
-// only when the test says so.
-class ProgramBeforeTheTray : public ::testing::Test {
+// The program on a session bus of the test's own, where a tray host comes only when the test says so.
+class ProgramOnItsOwnBus : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -258,9 +256,6 @@ protected:
         ASSERT_FALSE(address.isEmpty());
         environment = freshUserEnvironment(home);
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-        program = std::make_unique<RunningProgram>(QStringLiteral(KOLVI_PROGRAM), environment);
-        // It has looked for a tray and found none.
-        ASSERT_TRUE(program->waitForOutput(QStringLiteral("No system tray"), 20'000)) << program->state().toStdString();
     }
 
     void TearDown() override
@@ -270,6 +265,8 @@ protected:
         bus.waitForFinished(5000);
     }
 
+    void startProgram() { program = std::make_unique<RunningProgram>(QStringLiteral(KOLVI_PROGRAM), environment); }
+
     QProcess bus;
     QString address;
     QTemporaryDir home;
@@ -277,27 +274,45 @@ protected:
     std::unique_ptr<RunningProgram> program;
 };
 
-TEST_F(ProgramBeforeTheTray, ATrayHostComingOnTheBusGetsTheIcon)
-{
-    QProcess host;
-    host.setProcessEnvironment(environment);
-    host.start(QStringLiteral(KOLVI_TRAY_HOST), {});
-    const QString connectionName = QStringLiteral("late-tray-host");
+// At login the program often starts before the desktop's tray: its icon comes when the tray does,
+// of either kind.
+class ProgramBeforeTheTray : public ProgramOnItsOwnBus {
+protected:
+    void SetUp() override
     {
-        const QDBusConnection connection = QDBusConnection::connectToBus(address, connectionName);
-        // Made anew at each look: one made before the host is there stays empty.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                QDBusInterface watcher(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
-                                       connection);
-                return !watcher.property("RegisteredStatusNotifierItems").toStringList().isEmpty();
-            },
-            20'000))
-            << program->state().toStdString();
+        ProgramOnItsOwnBus::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        startProgram();
+        // It has looked for a tray and found none.
+        ASSERT_TRUE(program->waitForOutput(QStringLiteral("No system tray"), 20'000)) << program->state().toStdString();
     }
-    QDBusConnection::disconnectFromBus(connectionName);
-    host.kill();
-    host.waitForFinished(5000);
+};
+
+TEST_F(ProgramBeforeTheTray, ATrayHostComingOnTheBusGetsTheIconAlsoWhenItComesBack)
+{
+    // The second host stands for the desktop's tray restarting: it knows none of the items before.
+    for (int hostStart = 0; hostStart < 2; ++hostStart) {
+        QProcess host;
+        host.setProcessEnvironment(environment);
+        host.start(QStringLiteral(KOLVI_TRAY_HOST), {});
+        const QString connectionName = QStringLiteral("late-tray-host");
+        {
+            const QDBusConnection connection = QDBusConnection::connectToBus(address, connectionName);
+            // Made anew at each look: one made before the host is there stays empty.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    QDBusInterface watcher(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
+                                           connection);
+                    return !watcher.property("RegisteredStatusNotifierItems").toStringList().isEmpty();
+                },
+                20'000))
+                << "host start " << hostStart << ", program " << program->state().toStdString();
+        }
+        QDBusConnection::disconnectFromBus(connectionName);
+        host.kill();
+        host.waitForFinished(5000);
+    }
 }
 
 TEST_F(ProgramBeforeTheTray, AnXWindowTrayComingGetsTheIconDockedOnce)
@@ -311,6 +326,29 @@ TEST_F(ProgramBeforeTheTray, AnXWindowTrayComingGetsTheIconDockedOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return tray.isFirstIconShown() || tray.dockRequests() > 1; }, 20'000))
         << program->state().toStdString();
     EXPECT_EQ(tray.dockRequests(), 1);
+}
+
+// A tray host that is there but does not answer yet, as a desktop's tray busy at login may be.
+TEST_F(ProgramOnItsOwnBus, ATrayHostSlowToAnswerHoldsTheLaunchBackOnlyAMoment)
+{
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    // Owns the tray host's name and never reads a message: the program's question goes unanswered
+    // until the bus gives up on it, 25 seconds on.
+    host.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import dbus, time\n"
+                               "dbus.SessionBus().request_name('org.kde.StatusNotifierWatcher')\n"
+                               "print('ready', flush=True)\n"
+                               "time.sleep(600)\n")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.canReadLine() || host.state() == QProcess::NotRunning; }, 10'000));
+    ASSERT_EQ(host.readLine(), "ready\n") << host.readAllStandardError().toStdString();
+    startProgram();
+    EXPECT_TRUE(program->waitForOutput(QStringLiteral("Registered as login item"), 15'000))
+        << program->output().toStdString();
+    EXPECT_FALSE(program->output().contains(QStringLiteral("No system tray")));
+    host.kill();
+    host.waitForFinished(5000);
 }
 
 // Runs a program with no capabilities, as a desktop user's commands run: the tests run as root,
