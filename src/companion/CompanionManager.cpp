@@ -42,7 +42,7 @@
 #include "shortcuts/GlobalPushToTalkShortcutMonitor.h"
 #include "speech/dictation/PoclaDictationManager.h"
 #include "speech/output/OwnSpeech.h"
-#include "speech/output/QtSystemVoice.h"
+#include "speech/output/SystemVoice.h"
 
 #include <QPointer>
 
@@ -121,8 +121,11 @@ CompanionManager::CompanionManager(AuthManager& authManager, Dependencies depend
           .overlay = *m_overlay,
       }))
 {
-    if (auto* systemVoice = dynamic_cast<QtSystemVoice*>(m_appleTTSSynthesizer.get()))
-        m_meetingRecording->ownSpeech().follow(*systemVoice);
+    m_meetingRecording->ownSpeech().follow(*m_appleTTSSynthesizer);
+    connect(m_appleTTSSynthesizer.get(), &SystemVoice::speakingChanged, m_voice.get(),
+            [&voice = *m_voice, &systemVoice = *m_appleTTSSynthesizer] {
+                voice.setSystemVoiceSpeaking(systemVoice.isSpeaking());
+            });
     m_overlayState.setCursorColor(cursorColor());
     publishSettings();
     publishState();

@@ -72,12 +72,32 @@ private:
     TimerHandle m_end;
 };
 
+// Done with each text at once, unless it keeps speaking until the test says it is done.
 class FakeSystemVoice : public SystemVoice {
 public:
     QStringList spoken;
     int stops = 0;
-    void speak(const QString& text) override { spoken << text; }
-    void stop() override { ++stops; }
+    bool keepsSpeaking = false;
+    void speak(const QString& text) override
+    {
+        spoken << text;
+        setSpeaking(keepsSpeaking);
+    }
+    void stop() override
+    {
+        ++stops;
+        setSpeaking(false);
+    }
+    bool isSpeaking() const override { return m_speaking; }
+    void finish() { setSpeaking(false); }
+
+private:
+    void setSpeaking(bool speaking)
+    {
+        if (std::exchange(m_speaking, speaking) != speaking)
+            emit speakingChanged();
+    }
+    bool m_speaking = false;
 };
 
 // The diagnostic log of one test, in a folder of its own.

@@ -263,6 +263,28 @@ TEST_F(TurnEndScenarioTest, WithoutAProxyAddressASignedInUsersTurnSaysWhatIsMiss
     EXPECT_FALSE(signInService.http().requestsTo(QStringLiteral("/auth/v1/token")).isEmpty());
 }
 
+// Nothing waits for the apology in the system voice: the turn ends while the voice speaks. The
+// companion stays responding (its pill showing) until the voice is done, or is stopped.
+TEST_F(TurnEndScenarioTest, TheCompanionRespondsUntilTheSystemVoiceIsDone)
+{
+    proxy.route("POST", "/chat",
+                test::LoopbackHttpServer::Response::json(500, R"({"error":{"message":"overloaded"}})"));
+    systemVoice->keepsSpeaking = true;
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "heard out");
+        companion->submitTypedRequest(QStringLiteral("what's on my screen"));
+        ASSERT_TRUE(runUntil([&] { return !companion->isTurnRunning(); }));
+        test::runFor(clock, 5s);
+        EXPECT_EQ(systemVoice->spoken.last(), QStringLiteral("Sorry, something went wrong."));
+        EXPECT_EQ(companion->voiceState(), CompanionVoiceState::responding);
+        if (cut)
+            companion->stop();
+        else
+            systemVoice->finish();
+        EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
+    }
+}
+
 // A newer request cancels the turn; its model call fails afterwards all the same. The old turn
 // ends quietly and the watchdog the newer request armed stays armed.
 TEST_F(TurnEndScenarioTest, ATurnFailingAfterItWasCancelledEndsQuietly)

@@ -12,6 +12,9 @@ VoiceState::VoiceState(YorbDebugLog& log, CompanionVoiceState initial, QObject* 
 
 void VoiceState::setState(CompanionVoiceState state)
 {
+    m_isRestDeferred = state == CompanionVoiceState::idle && m_isSystemVoiceSpeaking;
+    if (m_isRestDeferred)
+        state = CompanionVoiceState::responding;
     if (state == m_state)
         return;
     m_log.log(YorbDebugLog::Category::voiceState,
@@ -20,6 +23,13 @@ void VoiceState::setState(CompanionVoiceState state)
     emit stateChanged(state);
     if (state != CompanionVoiceState::processing)
         setDeepThinkingLabel(std::nullopt);
+}
+
+void VoiceState::setSystemVoiceSpeaking(bool speaking)
+{
+    m_isSystemVoiceSpeaking = speaking;
+    if (!speaking && m_isRestDeferred)
+        setState(CompanionVoiceState::idle);
 }
 
 void VoiceState::setDeepThinkingLabel(std::optional<QString> label)

@@ -20,8 +20,11 @@ public:
                         QObject* parent = nullptr);
 
     CompanionVoiceState state() const { return m_state; }
-    // Logs every change; leaving processing drops the deep-thinking label.
+    // Logs every change; leaving processing drops the deep-thinking label. Coming to rest while the
+    // system voice speaks (a turn's answer or apology, which nothing waits for) stays responding
+    // until the voice is done.
     void setState(CompanionVoiceState state);
+    void setSystemVoiceSpeaking(bool speaking);
     // Shown while the companion thinks; it lasts until the state moves on.
     std::optional<QString> deepThinkingLabel() const { return m_deepThinkingLabel; }
     void setDeepThinkingLabel(std::optional<QString> label);
@@ -33,6 +36,9 @@ signals:
 private:
     YorbDebugLog& m_log;
     CompanionVoiceState m_state;
+    bool m_isSystemVoiceSpeaking = false;
+    // Responding only until the system voice is done.
+    bool m_isRestDeferred = false;
     std::optional<QString> m_deepThinkingLabel;
 };
 

@@ -1,7 +1,7 @@
 #include "speech/output/OwnSpeech.h"
 
 #include "speech/output/ElevenLabsTTSClient.h"
-#include "speech/output/QtSystemVoice.h"
+#include "speech/output/SystemVoice.h"
 
 namespace kolvi {
 
@@ -16,9 +16,9 @@ void OwnSpeech::follow(ElevenLabsTTSClient& client)
     setSounding(&client, client.isPlaying());
 }
 
-void OwnSpeech::follow(QtSystemVoice& voice)
+void OwnSpeech::follow(SystemVoice& voice)
 {
-    connect(&voice, &QtSystemVoice::speakingChanged, this,
+    connect(&voice, &SystemVoice::speakingChanged, this,
             [this, source = &voice] { setSounding(source, source->isSpeaking()); });
     setSounding(&voice, voice.isSpeaking());
 }

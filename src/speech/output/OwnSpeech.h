@@ -6,7 +6,7 @@
 namespace kolvi {
 
 class ElevenLabsTTSClient;
-class QtSystemVoice;
+class SystemVoice;
 
 // Whether the program's own voice is sounding: a reply or an acknowledgment from the speech
 // service, or the system voice. Listeners that must not take that voice for someone else's (the
@@ -18,7 +18,7 @@ public:
     explicit OwnSpeech(QObject* parent = nullptr);
 
     void follow(ElevenLabsTTSClient& client);
-    void follow(QtSystemVoice& voice);
+    void follow(SystemVoice& voice);
     // A source of our voice started or stopped sounding; one that goes away stops.
     void setSounding(const QObject* source, bool sounding);
 

@@ -28,15 +28,20 @@ void QtSystemVoice::followSynthesizer(SpeechSynthesis& synthesis)
     if (m_synthesis)
         return;
     m_synthesis = &synthesis;
-    synthesis.follow(
-        this,
-        [this](bool speaking) {
-            if (speaking == m_isSpeaking)
-                return;
-            m_isSpeaking = speaking;
-            emit speakingChanged();
-        },
-        [this](const QString& line) { m_console(line); });
+    synthesis.follow(this,
+                     {.speakingChanged =
+                          [this](bool speaking) {
+                              if (!m_isListening)
+                                  return;
+                              m_isSynthesizerSpeaking = speaking;
+                              updateSpeaking();
+                          },
+                      .consoleLine = [this](const QString& line) { m_console(line); },
+                      .taken =
+                          [this](SpeechSynthesis::Ticket text) {
+                              if (m_handedOver.remove(text))
+                                  updateSpeaking();
+                          }});
 }
 
 void QtSystemVoice::speak(const QString& text)
@@ -47,13 +52,30 @@ void QtSystemVoice::speak(const QString& text)
         return;
     }
     followSynthesizer(backends->speechSynthesis());
-    m_synthesis->speak(text, m_preferredEngines);
+    m_isListening = true;
+    m_handedOver.insert(m_synthesis->speak(text, m_preferredEngines));
+    updateSpeaking();
 }
 
 void QtSystemVoice::stop()
 {
-    if (m_synthesis)
-        m_synthesis->stop();
+    if (!m_synthesis)
+        return;
+    m_synthesis->stop();
+    // Silent from now on: the synthesizer silences or drops every text handed over before.
+    m_handedOver.clear();
+    m_isSynthesizerSpeaking = false;
+    m_isListening = false;
+    updateSpeaking();
+}
+
+void QtSystemVoice::updateSpeaking()
+{
+    const bool speaking = m_isSynthesizerSpeaking || !m_handedOver.isEmpty();
+    if (speaking == m_isSpeaking)
+        return;
+    m_isSpeaking = speaking;
+    emit speakingChanged();
 }
 
 QString QtSystemVoice::engine() const

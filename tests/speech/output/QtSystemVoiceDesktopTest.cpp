@@ -1,6 +1,7 @@
 #include "speech/output/OwnSpeech.h"
 
 #include "speech/output/QtSystemVoice.h"
+#include "support/SinkRecorder.h"
 #include "support/TestMediaLibrary.h"
 
 #include <QProcess>
@@ -66,6 +67,23 @@ TEST(QtSystemVoiceDesktop, ABlankTextLeavesTheVoiceFreeForTheNext)
         voice.speak(QStringLiteral("Heard."));
         EXPECT_TRUE(QTest::qWaitFor([&] { return changes.size() >= 2 && !voice.isSpeaking(); }, 20'000))
             << "the text after it started and ended";
+    }
+}
+
+// The engine fails some texts every time they are said at the usual pace: its sound, the whole of
+// it, never reaches the speaker. Each of these is heard all the same, and the voice speaks from the
+// moment the text is handed over until its end.
+TEST(QtSystemVoiceDesktop, ATextTheEngineFailsIsHeard)
+{
+    for (const QString& failing : {QStringLiteral("Sorry, something went wrong, number 4."),
+                                   QStringLiteral("Sorry, something went wrong, number 10.")}) {
+        SCOPED_TRACE(failing.toStdString());
+        QtSystemVoice voice([](const QString&) {}, test::mediaLibrary());
+        test::SinkRecorder speaker;
+        voice.speak(failing);
+        EXPECT_TRUE(voice.isSpeaking());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !voice.isSpeaking(); }, 20'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return speaker.loudestSoFar() > 1000; }, 10'000)) << "not heard";
     }
 }
 

@@ -2,9 +2,12 @@
 // handed over, "speaking" once the voice is heard.
 #include "platform/ProcessEnd.h"
 #include "speech/output/QtSystemVoice.h"
+#include "support/SinkRecorder.h"
 
 #include <QApplication>
 #include <QTimer>
+
+#include <chrono>
 
 namespace {
 
@@ -13,13 +16,16 @@ int runApplication(int& argc, char** argv)
     QApplication app(argc, argv);
     const bool atOnce = QApplication::arguments().value(1) == QStringLiteral("at-once");
     kolvi::QtSystemVoice voice(kolvi::Console::print, kolvi::MediaLibrary::shared());
+    kolvi::test::SinkRecorder speaker;
     voice.speak(QStringLiteral("Sorry, something went wrong, and this sentence is long enough to still be playing."));
     if (atOnce)
         QTimer::singleShot(0, &app, &QApplication::quit);
-    QObject::connect(&voice, &kolvi::QtSystemVoice::speakingChanged, &app, [&voice] {
-        if (voice.isSpeaking())
+    QTimer listening;
+    QObject::connect(&listening, &QTimer::timeout, &app, [&speaker] {
+        if (speaker.loudestSoFar() > 1000)
             QApplication::quit();
     });
+    listening.start(std::chrono::milliseconds(50));
     return QApplication::exec();
 }
 

@@ -45,6 +45,7 @@ void SystemSynthesizer::end()
         [&self] {
             self.m_isEnding = true;
             self.m_waitingText.reset();
+            self.m_isRetryDue = false;
             if (self.isQuiet())
                 return self.m_thread->quit();
             // No text follows this stop. The plugin carries it out once the text in hand is
@@ -55,23 +56,32 @@ void SystemSynthesizer::end()
     self.m_thread->wait(QDeadlineTimer(endingBudget));
 }
 
-void SystemSynthesizer::speak(const QString& text, const QStringList& preferredEngines)
+SpeechSynthesis::Ticket SystemSynthesizer::speak(const QString& text, const QStringList& preferredEngines)
 {
+    const Ticket ticket = ++m_lastTicket;
     QMetaObject::invokeMethod(
         this,
-        [this, text, preferredEngines] {
-            // Given a blank text the plugin says it speaks and never says it ended (or, for an
-            // empty one, says nothing at all): every later text would wait behind it unheard.
-            if (m_isEnding || text.trimmed().isEmpty())
-                return;
-            if (!m_synthesizer)
-                makeSynthesizer(preferredEngines);
-            if (!m_synthesizer)
-                return emit consoleLine(unavailableLine.arg(preferredEngines.join(QStringLiteral(", "))));
-            m_waitingText = text;
-            sayWaitingText();
+        [this, text, preferredEngines, ticket] {
+            take(text, preferredEngines);
+            emit taken(ticket);
         },
         Qt::QueuedConnection);
+    return ticket;
+}
+
+void SystemSynthesizer::take(const QString& text, const QStringList& preferredEngines)
+{
+    // Given a blank text the plugin says it speaks and never says it ended (or, for an empty one,
+    // says nothing at all): every later text would wait behind it unheard.
+    if (m_isEnding || text.trimmed().isEmpty())
+        return;
+    if (!m_synthesizer)
+        makeSynthesizer(preferredEngines);
+    if (!m_synthesizer)
+        return emit consoleLine(unavailableLine.arg(preferredEngines.join(QStringLiteral(", "))));
+    m_waitingText = text;
+    sayWaitingText();
+    reportSpeaking();
 }
 
 void SystemSynthesizer::stop()
@@ -80,14 +90,15 @@ void SystemSynthesizer::stop()
         this,
         [this] {
             m_waitingText.reset();
-            if (isQuiet() || m_isMuted)
-                return;
-            // The plugin crashes now and then when it is given a text soon after a stop (it tears
-            // its audio output down under the sound server's callbacks): the text plays out
-            // unheard, and the next one waits for its end.
-            m_isMuted = true;
-            m_synthesizer->setVolume(0);
-            emit speakingChanged(false);
+            m_isRetryDue = false;
+            if (!isQuiet() && !m_isMuted) {
+                // The plugin crashes now and then when it is given a text soon after a stop (it
+                // tears its audio output down under the sound server's callbacks): the text plays
+                // out unheard, and the next one waits for its end.
+                m_isMuted = true;
+                m_synthesizer->setVolume(0);
+            }
+            reportSpeaking();
         },
         Qt::QueuedConnection);
 }
@@ -97,11 +108,11 @@ QStringList SystemSynthesizer::availableEngines() const
     return QTextToSpeech::availableEngines();
 }
 
-void SystemSynthesizer::follow(QObject* context, std::function<void(bool speaking)> onSpeaking,
-                               std::function<void(const QString& line)> onLine)
+void SystemSynthesizer::follow(QObject* context, Followers followers)
 {
-    connect(this, &SystemSynthesizer::speakingChanged, context, std::move(onSpeaking));
-    connect(this, &SystemSynthesizer::consoleLine, context, std::move(onLine));
+    connect(this, &SystemSynthesizer::speakingChanged, context, std::move(followers.speakingChanged));
+    connect(this, &SystemSynthesizer::consoleLine, context, std::move(followers.consoleLine));
+    connect(this, &SystemSynthesizer::taken, context, std::move(followers.taken));
 }
 
 QString SystemSynthesizer::engine() const
@@ -149,22 +160,50 @@ void SystemSynthesizer::chooseVoice(QTextToSpeech& synthesizer)
 
 void SystemSynthesizer::sayWaitingText()
 {
-    if (!m_waitingText || m_isSayPending || m_synthesizer->state() == QTextToSpeech::Speaking)
+    if (m_isSayPending || m_synthesizer->state() == QTextToSpeech::Speaking)
         return;
+    if (m_isRetryDue) {
+        m_isRetryDue = false;
+        m_synthesizer->setRate(retryRates.at(m_retries++));
+    } else if (m_waitingText) {
+        m_textInHand = *std::exchange(m_waitingText, std::nullopt);
+        m_retries = 0;
+        m_synthesizer->setRate(speakingRate);
+    } else {
+        return;
+    }
     if (std::exchange(m_isMuted, false))
         m_synthesizer->setVolume(1);
     m_isSayPending = true;
-    m_synthesizer->say(*std::exchange(m_waitingText, std::nullopt));
+    m_synthesizer->say(m_textInHand);
 }
 
 void SystemSynthesizer::handleStateChange()
 {
     m_isSayPending = false;
-    emit speakingChanged(!m_isMuted && m_synthesizer->state() == QTextToSpeech::Speaking);
-    if (!m_isEnding)
-        return sayWaitingText();
-    if (isQuiet())
+    // A failure is followed by the plugin's return to ready, when it can take a text again.
+    if (m_synthesizer->state() == QTextToSpeech::Error)
+        noteFailure();
+    else if (!m_isEnding)
+        sayWaitingText();
+    reportSpeaking();
+    if (m_isEnding && isQuiet())
         m_thread->quit();
+}
+
+void SystemSynthesizer::noteFailure()
+{
+    // A text silenced by a stop plays out unheard: it is not said again.
+    m_isRetryDue = !m_isMuted && !m_isEnding && m_retries < retryRates.size();
+}
+
+void SystemSynthesizer::reportSpeaking()
+{
+    const bool sounding = m_synthesizer && !m_isMuted
+        && (m_isSayPending || m_isRetryDue || m_synthesizer->state() == QTextToSpeech::Speaking);
+    const bool speaking = sounding || m_waitingText.has_value();
+    if (speaking != std::exchange(m_isSpeakingReported, speaking))
+        emit speakingChanged(speaking);
 }
 
 bool SystemSynthesizer::isQuiet() const

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTextToSpeech>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +26,10 @@ namespace kolvi {
 // application goes, the text being spoken is stopped and the thread ends once the plugin has
 // carried that out: a plugin still sounding while the sound back end is torn down at exit
 // deadlocks the process.
+// The flite plugin fails one text in four or five, always the same ones at a given pace: when the
+// synthesized sound ends exactly at the end of one of its chunks, it writes an empty last chunk to
+// the sound output, takes the nothing written for a failure and stops the output with the whole text
+// in it. A text it fails is said again at another pace, whose sound mostly ends elsewhere.
 class SystemSynthesizer : public QObject, public SpeechSynthesis {
     Q_OBJECT
 public:
@@ -31,22 +37,26 @@ public:
     static constexpr double speakingRate = 0.04;
     static constexpr double pitch = 0.0;
     static inline const QLocale voiceLocale{QLocale::English, QLocale::UnitedStates};
+    // The paces a failed text is tried again at, in turn: near the usual one, and far enough from it
+    // and from each other to change where the sound ends (of 70 texts, the first saved all but two
+    // of the 21 the usual pace failed, the second one of those).
+    static constexpr std::array<double, 3> retryRates{0.1, -0.06, 0.16};
 
     // Made on the first call; needs the application object.
     static SystemSynthesizer& instance();
 
     QStringList availableEngines() const override;
     // Carried out in order on the synthesizer's thread.
-    void speak(const QString& text, const QStringList& preferredEngines) override;
+    Ticket speak(const QString& text, const QStringList& preferredEngines) override;
     void stop() override;
     QString engine() const override;
-    void follow(QObject* context, std::function<void(bool speaking)> speakingChanged,
-                std::function<void(const QString& line)> consoleLine) override;
+    void follow(QObject* context, Followers followers) override;
 
 signals:
-    // Both emitted on the synthesizer's thread.
+    // All emitted on the synthesizer's thread.
     void speakingChanged(bool speaking);
     void consoleLine(const QString& line);
+    void taken(quint64 text);
 
 private:
     SystemSynthesizer();
@@ -54,11 +64,16 @@ private:
     static void end();
 
     // The synthesizer's thread only.
+    void take(const QString& text, const QStringList& preferredEngines);
     void makeSynthesizer(const QStringList& preferredEngines);
     void chooseVoice(QTextToSpeech& synthesizer);
     void sayWaitingText();
     void handleStateChange();
+    // Keeps the text that failed for another try, if one is left.
+    void noteFailure();
     bool isQuiet() const;
+    // Tells the followers when speaking starts or ends.
+    void reportSpeaking();
 
     QThread* m_thread;
     std::unique_ptr<QTextToSpeech> m_synthesizer;
@@ -68,6 +83,13 @@ private:
     bool m_isMuted = false;
     bool m_isEnding = false;
     std::optional<QString> m_waitingText;
+    // The text said last, and how many times it was tried again.
+    QString m_textInHand;
+    std::size_t m_retries = 0;
+    // The text in hand failed and is said again once the plugin is ready.
+    bool m_isRetryDue = false;
+    bool m_isSpeakingReported = false;
+    std::atomic<Ticket> m_lastTicket{0};
     mutable std::mutex m_engineMutex;
     QString m_engine;
 };
