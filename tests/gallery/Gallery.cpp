@@ -552,14 +552,7 @@ void Gallery::library()
         missing(QStringLiteral("closed library publish form"), QStringLiteral("the form stays open"));
     if (std::unique_ptr<UiElement> close = closeButton(false))
         pressUntilTaken(*close);
-    if (!QTest::qWaitFor(
-            [&] {
-                const QList<ProgramWindow> shown = visibleWindows(pid());
-                return std::none_of(shown.begin(), shown.end(),
-                                    [&](const ProgramWindow& w) { return w.id == window.id; });
-            },
-            10'000))
-        missing(QStringLiteral("closed Skills Library window"), QStringLiteral("the window stays on the screen"));
+    waitUntilGone(window, QStringLiteral("closed Skills Library window"));
 }
 
 void Gallery::meetingPill()
@@ -669,14 +662,7 @@ void Gallery::regionLasso()
     // Escape abandons the circle: no question follows.
     m_user.keyboard().tap({XK_Escape});
     m_user.keyboard().release(XK_Alt_L);
-    if (!QTest::qWaitFor(
-            [&] {
-                const QList<ProgramWindow> shown = visibleWindows(pid());
-                return std::none_of(shown.begin(), shown.end(),
-                                    [&](const ProgramWindow& window) { return window.id == lasso.id; });
-            },
-            10'000))
-        missing(QStringLiteral("closed region lasso"), QStringLiteral("the lasso stays on the screen"));
+    waitUntilGone(lasso, QStringLiteral("closed region lasso"));
 }
 
 void Gallery::emptyPages()
@@ -1140,6 +1126,18 @@ bool Gallery::saveNewWindow(const QString& name, const QList<ProgramWindow>& kno
     const ProgramWindow window = waitForNewWindow(pid(), known, matches, 2000);
     save(name, window.frame);
     return true;
+}
+
+bool Gallery::waitUntilGone(const ProgramWindow& window, const QString& name)
+{
+    return QTest::qWaitFor(
+               [&] {
+                   const QList<ProgramWindow> shown = visibleWindows(pid());
+                   return std::none_of(shown.begin(), shown.end(),
+                                       [&](const ProgramWindow& other) { return other.id == window.id; });
+               },
+               10'000)
+        || missing(name, QStringLiteral("the window stays on the screen"));
 }
 
 bool Gallery::waitForPointerLabel(const QString& name, qsizetype from)

@@ -89,6 +89,8 @@ private:
                        const std::function<bool(const QRect&)>& matches);
     // Waits until the pointer's label, flown to its place after from, shows its last letter; false
     // (recorded as the missing window name) when it never does.
+    // Waits until the window has left the screen; one that stays is reported missing under name.
+    bool waitUntilGone(const ProgramWindow& window, const QString& name);
     bool waitForPointerLabel(const QString& name, qsizetype from);
     // Waits until the diagnostic log, after from, records the voice state.
     bool waitForVoiceState(const QString& state, qsizetype from);
