@@ -12,6 +12,7 @@
 #include "support/SinkRecorder.h"
 #include "support/SpeakerPlayback.h"
 #include "support/TestDesktop.h"
+#include "support/UnpluggedSoundDevices.h"
 
 #include <QCursor>
 #include <QDir>
@@ -798,4 +799,29 @@ TEST_F(ProgramTurnDesktop, SigningOutEndsTheRunningMeetingAndSilencesTheAnswerBe
         return listening.loudestSoFar() < 1000;
     };
     EXPECT_TRUE(QTest::qWaitFor(quietStretch, 8'000)) << user.diagnosticLog().toStdString();
+}
+
+// The speaker and the microphone pulled out while a meeting records: no library is misused as
+// they go, the meeting runs on until the user stops it, and it ends as a meeting that heard nothing.
+TEST_F(ProgramTurnDesktop, SoundDevicesGoingAwayMidMeetingLeaveTheMeetingToBeStoppedAsUsual)
+{
+    const qint64 pid = user.program().processId();
+    const int streamsBefore = recordStreams();
+    ASSERT_TRUE(openPage(QStringLiteral("Meetings")));
+    ASSERT_TRUE(press(QStringLiteral("Transcribe this meeting")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meetingPills(pid) == 1; }, 30'000)) << user.output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recordStreams() == streamsBefore + 2; }, 20'000));
+    {
+        UnpluggedSoundDevices unplugged;
+        ASSERT_FALSE(unplugged.failure()) << unplugged.failure()->toStdString();
+        // The server ends both of the meeting's streams with their devices.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return recordStreams() == streamsBefore; }, 20'000));
+    }
+    EXPECT_EQ(meetingPills(pid), 1);
+    ASSERT_TRUE(press(QStringLiteral("Stop transcribing")));
+    EXPECT_TRUE(waitForSpeech(QStringLiteral("stopped — but i didn't catch anything worth saving.")))
+        << user.diagnosticLog().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return meetingPills(pid) == 0; }, 20'000));
+    const QStringList criticals = user.program().criticalMessages();
+    EXPECT_TRUE(criticals.isEmpty()) << criticals.join(QLatin1Char('\n')).toStdString();
 }

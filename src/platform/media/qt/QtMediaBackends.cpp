@@ -1,5 +1,6 @@
 #include "platform/media/qt/QtMediaBackends.h"
 
+#include "platform/media/qt/GStreamerDeviceProviders.h"
 #include "platform/media/qt/QtMediaPlayback.h"
 #include "platform/media/qt/QtSoundInput.h"
 #include "platform/media/qt/SystemSynthesizer.h"
@@ -7,6 +8,12 @@
 #include <QMediaDevices>
 
 namespace kolvi {
+
+QtMediaBackends::QtMediaBackends()
+{
+    // Before anything of the media framework runs: its backend starts the device watch with itself.
+    GStreamerDeviceProviders::switchOff();
+}
 
 std::unique_ptr<MediaPlayback> QtMediaBackends::makePlayback(const QByteArray& audio, const QString& name,
                                                              MediaPlayback::Events events)

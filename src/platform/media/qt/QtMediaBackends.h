@@ -7,6 +7,8 @@ namespace kolvi {
 // The media backends through Qt's media framework and speech synthesis.
 class QtMediaBackends : public MediaBackends {
 public:
+    QtMediaBackends();
+
     std::unique_ptr<MediaPlayback> makePlayback(const QByteArray& audio, const QString& name,
                                                 MediaPlayback::Events events) override;
     bool hasDefaultInput() override;
