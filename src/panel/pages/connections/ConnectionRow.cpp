@@ -85,6 +85,9 @@ ConnectionRow::ConnectionRow(const Service& service, Clock& clock, QWidget* pare
     row->setContentsMargins(0, 12, 0, 12);
     row->setSpacing(12);
     row->addWidget(tile(service.symbol, accentBlue(), &m_symbol));
+    // "Connecting…" is wider than "Connect": the description makes room by wrapping rather than
+    // pushing the row past the page's edge.
+    m_description->setWordWrap(true);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(3);

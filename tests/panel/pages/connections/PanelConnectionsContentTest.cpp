@@ -10,7 +10,9 @@
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "ui/PlainButton.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -85,6 +87,33 @@ TEST_F(PanelConnectionsContentTest, EachRowFollowsTheConnections)
     }
     EXPECT_EQ(secondLines(google), QStringList({"Google Calendar", "Read your schedule and create events"}));
     EXPECT_EQ(secondLines(github), QStringList({"GitHub", "Connected"}));
+}
+
+TEST_F(PanelConnectionsContentTest, EveryRowStaysInsideThePageWhateverItsButtonSays)
+{
+    build();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const QRect column = page->rect().adjusted(16, 0, -16, 0);
+    for (const std::optional<QString>& connecting : {std::optional<QString>(), std::optional(google)}) {
+        fakes.integrations.publish({}, connecting);
+        QApplication::processEvents();
+        for (ConnectionRow* row : page->findChildren<ConnectionRow*>()) {
+            const QRect button(row->connectButton()->mapTo(page.get(), QPoint(0, 0)), row->connectButton()->size());
+            EXPECT_TRUE(column.contains(button))
+                << row->objectName().toStdString() << " connecting " << connecting.value_or("nothing").toStdString();
+            // Its text makes room rather than being cut.
+            for (const QLabel* label : row->findChildren<QLabel*>()) {
+                if (!label->isVisibleTo(page.get()))
+                    continue;
+                if (label->wordWrap()) {
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+                } else {
+                    EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(PanelConnectionsContentTest, TheComingServicesNeverReact)
