@@ -1,10 +1,12 @@
 #include "Gallery.h"
 
+#include "agent/YorbAgentManager.h"
 #include "knowledge/CatalogSkill.h"
 #include "speech/dictation/TestSpeech.h"
 #include "support/FakeModelProxy.h"
 #include "support/SpeakerPlayback.h"
 #include "tools/services/SpotifyPlayer.h"
+#include "tools/services/YorbIntegrationsManager.h"
 #include "tools/services/YorbUpcomingEventsLoader.h"
 
 #include <QBuffer>
@@ -13,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +23,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -158,6 +162,7 @@ Gallery::Gallery(const QString& folder, bool lightWallpaper)
     , m_player(SpotifyPlayer::busName)
 {
     m_folder.mkpath(QStringLiteral("."));
+    standInForTheBrowser();
     LoopbackHttpServer& proxy = m_user.proxy().http();
     proxy.route("GET", QStringLiteral("/skills"), LoopbackHttpServer::Response::json(200, librarySkills()));
     // The user moderates the library: the review queue is theirs.
@@ -198,12 +203,14 @@ bool Gallery::run()
     rememberFacts();
     liveAgentTask();
     riskyCommand();
+    agentUserStep();
     failedTurn();
     if (!m_wallpaper)
         improvedTextCard();
     resultCard();
     typedReplyInCard();
     railPages();
+    connectApps();
     skills();
     library();
     if (!m_wallpaper) {
@@ -478,6 +485,37 @@ void Gallery::railPages()
         else
             savePage(QStringLiteral("capabilities-showcase"), QStringLiteral("Here's what I can do"));
     }
+}
+
+void Gallery::connectApps()
+{
+    // The user connects their calendar: the service's sign-in opens in the browser, and once they
+    // finish there the service reports the calendar connected.
+    LoopbackHttpServer& proxy = m_user.proxy().http();
+    const auto connected = [](const char* providers) {
+        return LoopbackHttpServer::Response::json(200, QByteArray(R"({"connected":[)") + providers + "]}");
+    };
+    proxy.route("POST", YorbIntegrationsManager::statusPath, connected(""));
+    proxy.route("POST", QStringLiteral("/oauth/google/start"),
+                LoopbackHttpServer::Response::json(
+                    200, R"({"authUrl":"https://accounts.example.com/o/oauth2/auth?client_id=kolvi&state=gallery"})"));
+    proxy.route("POST", YorbIntegrationsManager::disconnectPath, LoopbackHttpServer::Response::json(200, "{}"));
+    if (!openPanel() || !press(QStringLiteral("connecting app"), QStringLiteral("Connect apps"))
+        || !press(QStringLiteral("connecting app"), QStringLiteral("Connect Google Calendar"))
+        || !savePage(QStringLiteral("connections-connecting"), QStringLiteral("Connecting…")))
+        return;
+    if (!QTest::qWaitFor([&] { return !linksOpened().isEmpty(); }, 20'000)) {
+        missing(QStringLiteral("connected app"), QStringLiteral("no link reached the browser"));
+        return;
+    }
+    proxy.route("POST", YorbIntegrationsManager::statusPath, connected(R"({"provider":"google"})"));
+    if (!savePage(QStringLiteral("connections-connected"), QStringLiteral("Connected")))
+        return;
+    // Disconnected again: the rest of the walk knows the rail row as "Connect apps".
+    proxy.route("POST", YorbIntegrationsManager::statusPath, connected(""));
+    if (!press(QStringLiteral("disconnected app"), QStringLiteral("Disconnect Google Calendar"))
+        || !waitForProgramElement(pid(), QStringLiteral("Connect apps")))
+        missing(QStringLiteral("disconnected app"), QStringLiteral("the calendar stays connected"));
 }
 
 void Gallery::skills()
@@ -762,6 +800,55 @@ void Gallery::riskyCommand()
         missing(QStringLiteral("risky-command confirmation"), QStringLiteral("the denied task never ended"));
 }
 
+void Gallery::agentUserStep()
+{
+    // A step only the user can do, away from where the panel opens: the task waits on its page
+    // until they say they are done. The panel is closed first: the typing card takes the keyboard
+    // from an open panel, which then hides a moment later, after the walk would have found it open.
+    closePanel();
+    const qsizetype logAt =
+        ask("share this document with Sam",
+            {FakeModelProxy::toolCallReply(
+                 QStringLiteral("Over to you for this one."), "toolu_step", "request_user_step",
+                 QJsonObject{{"x", 400}, {"y", 600}, {"label", "Click Share"}, {"wait_for", "continue"}}),
+             FakeModelProxy::textReply(QStringLiteral("It's shared with Sam."))},
+            QStringLiteral("Over to you for this one."));
+    if (!m_user.waitForLog(QStringLiteral("watchdog paused (waiting for user click)"), logAt, 60'000)) {
+        missing(QStringLiteral("agent user step"), QStringLiteral("the task never asked for the step"));
+    } else if (openPanel() && savePage(QStringLiteral("agent-task-your-turn"), QStringLiteral("Your turn"))) {
+        // Where the page's elements are, taken while the step waits: the finished page is the same
+        // page without its card, and shows too briefly to look for them again.
+        const QRect body = panelBody(panelFrame());
+        const qsizetype continuedAt = m_user.diagnosticLog().size();
+        if (press(QStringLiteral("finished agent task"), QStringLiteral("Continue")))
+            finishedAgentTask(continuedAt, body);
+    }
+    if (!m_user.waitForIdle(logAt, 60'000))
+        missing(QStringLiteral("agent user step"), QStringLiteral("the task never ended"));
+}
+
+void Gallery::finishedAgentTask(qsizetype from, const QRect& body)
+{
+    // The task's last answer has come: its page keeps the final list for a moment, then the panel
+    // goes home.
+    const QString name = QStringLiteral("agent-task-finished");
+    const QString ended = QStringLiteral("stop=end_turn");
+    if (!m_user.waitForLog(ended, from, 60'000)) {
+        missing(name, QStringLiteral("the task never answered"));
+        return;
+    }
+    // Without its card the page is shorter: the panel shrinks to it first.
+    if (!waitForPanelFit(from))
+        missing(name, QStringLiteral("the panel never took the page's size"));
+    const QRect panel = panelFrame();
+    const QImage picture = save(name, panel);
+    const std::optional<QTime> endedAt = loggedAt(ended, from);
+    if (!endedAt || QTime::currentTime() >= endedAt->addMSecs(int(YorbAgentManager::delayedFinishDelay.count())))
+        missing(name, QStringLiteral("the page may have gone home before its picture was taken"));
+    else if (!picture.isNull())
+        checkPanelBody(name, picture, panel, body & panel);
+}
+
 void Gallery::typedReplyInCard()
 {
     // With replies in text switched on, a typed request is answered in the card.
@@ -919,6 +1006,34 @@ void Gallery::failedTurn()
         missing(QStringLiteral("failed turn"), QStringLiteral("the failed turn never ended"));
 }
 
+std::optional<QTime> Gallery::loggedAt(const QString& text, qsizetype from) const
+{
+    const QString log = m_user.diagnosticLog();
+    const qsizetype at = log.indexOf(text, from);
+    if (at < 0)
+        return std::nullopt;
+    // Each line starts with its time: "[HH:mm:ss.zzz]".
+    const qsizetype lineStart = log.lastIndexOf(QLatin1Char('\n'), at) + 1;
+    const QTime time = QTime::fromString(log.mid(lineStart + 1, 12), QStringLiteral("HH:mm:ss.zzz"));
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+
+bool Gallery::waitForPanelFit(qsizetype from)
+{
+    static const QRegularExpression fitted(QStringLiteral("panel pos: .* fit=(\\d+)x(\\d+) "));
+    return QTest::qWaitFor(
+        [&] {
+            QSize fit;
+            for (QRegularExpressionMatchIterator lines = fitted.globalMatch(m_user.diagnosticLog().mid(from));
+                 lines.hasNext();) {
+                const QRegularExpressionMatch line = lines.next();
+                fit = QSize(line.captured(1).toInt(), line.captured(2).toInt());
+            }
+            return fit.isEmpty() || panelFrame().size() == fit;
+        },
+        5000);
+}
+
 qsizetype Gallery::ask(const char* request, const QList<LoopbackHttpServer::Response>& replies, const QString& spoken)
 {
     m_user.proxy().scriptChat(replies);
@@ -1041,6 +1156,27 @@ void Gallery::checkPanelBody(const QString& name, const QImage& picture, const Q
                     .arg(block)
                     .arg(holes.first().x())
                     .arg(holes.first().y()));
+}
+
+void Gallery::standInForTheBrowser()
+{
+    // The program starts the opener it finds first in its path, which it takes from the walk's.
+    QFile opener(m_browser.filePath(QStringLiteral("xdg-open")));
+    if (!opener.open(QIODevice::WriteOnly)
+        || opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened\"\n") < 0
+        || !opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        missing(QStringLiteral("stand-in browser"), opener.errorString());
+        return;
+    }
+    qputenv("PATH", (m_browser.path() + QLatin1Char(':') + qEnvironmentVariable("PATH")).toLocal8Bit());
+}
+
+QStringList Gallery::linksOpened() const
+{
+    QFile opened(m_browser.filePath(QStringLiteral("opened")));
+    if (!opened.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(opened.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 bool Gallery::showWallpaper()

@@ -9,9 +9,12 @@
 #include <QDir>
 #include <QImage>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTime>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kolvi::test {
 
@@ -55,6 +58,11 @@ private:
     void askBarThinking();
     void failedTurn();
     void libraryError();
+    void agentUserStep();
+    // Pictures the task's page in the moment it shows the finished task, once the answer logged
+    // after from has come; body is where the page's elements were while the task waited.
+    void finishedAgentTask(qsizetype from, const QRect& body);
+    void connectApps();
 
     // The sign-in form's first field of the role.
     std::unique_ptr<UiElement> formField(const QString& role);
@@ -63,6 +71,11 @@ private:
     qsizetype ask(const char* request, const QList<LoopbackHttpServer::Response>& replies, const QString& spoken);
 
     qint64 pid() { return m_user.program().processId(); }
+    // Waits until the panel has the size the program last fitted it to after the log's first from
+    // characters (at once when it fitted it to none).
+    bool waitForPanelFit(qsizetype from);
+    // When the diagnostic log, past its first from characters, first recorded text.
+    std::optional<QTime> loggedAt(const QString& text, qsizetype from) const;
     // Records that window did not appear (why) and returns false.
     bool missing(const QString& window, const QString& why);
     // Saves what the screens show of area as name.png; the picture, null when none was taken.
@@ -94,6 +107,10 @@ private:
     bool waitForPointerLabel(const QString& name, qsizetype from);
     // Waits until the diagnostic log, after from, records the voice state.
     bool waitForVoiceState(const QString& state, qsizetype from);
+    // Puts a browser opener first in the program's path that only writes down the links it is given.
+    void standInForTheBrowser();
+    // The links the program handed to the desktop's browser opener, in order.
+    QStringList linksOpened() const;
     // Puts the light wallpaper on the desktop and waits until it shows.
     bool showWallpaper();
     QImage grabDesktop() const;
@@ -102,6 +119,8 @@ private:
     QRect screen(int index) const;
 
     QDir m_folder;
+    // Holds the stand-in browser opener and the links it was given.
+    QTemporaryDir m_browser;
     std::unique_ptr<LightWallpaper> m_wallpaper;
     // What the screens showed before the program started, in the coordinates of the whole desktop.
     QImage m_desktop;
