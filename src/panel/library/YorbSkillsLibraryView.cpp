@@ -207,7 +207,7 @@ QWidget* YorbSkillsLibraryView::searchRow()
 QWidget* YorbSkillsLibraryView::chipRow()
 {
     auto* chips = new QWidget;
-    QBoxLayout* layout = LibraryLook::row(chips, 6, QMargins(18, 12, 18, 12));
+    QBoxLayout* layout = LibraryLook::row(chips, 6);
     for (const QString& category : QStringList{YorbSkillCatalog::allCategories} + YorbSkillCatalog::categories) {
         auto* label = LibraryLook::text(category, 11.5, QFont::DemiBold, Qt::white);
         PlainButton* chip = LibraryLook::shapeButton(new ColorPlate(ColorPlate::capsule, LibraryLook::white(0.04)),
@@ -218,9 +218,14 @@ QWidget* YorbSkillsLibraryView::chipRow()
         m_chips.append(chip);
     }
     layout->addStretch(1);
-    auto* scroll = new PanelScrollArea(chips, Qt::Horizontal);
+    // The strip keeps to the column's margins, as the search field above it does: a chip its end
+    // cuts fades out there, rather than running into the divider as if the column cut it off.
+    auto* strip = new PanelScrollArea(chips, Qt::Horizontal);
+    strip->setObjectName(QStringLiteral("categoryChips"));
+    auto* holder = new QWidget;
+    LibraryLook::row(holder, 0, QMargins(18, 12, 18, 12))->addWidget(strip);
     updateChips();
-    return scroll;
+    return holder;
 }
 
 void YorbSkillsLibraryView::updateChips()

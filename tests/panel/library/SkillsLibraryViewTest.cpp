@@ -1,3 +1,6 @@
+#include "knowledge/YorbSkillCatalog.h"
+#include "panel/kit/ChipStrip.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/library/SkillDetailPane.h"
 #include "panel/library/SkillListRow.h"
 #include "panel/library/SkillsLibraryTestSupport.h"
@@ -5,6 +8,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
 
 namespace kolvi::test {
 namespace {
@@ -191,6 +196,23 @@ TEST_F(SkillsLibraryViewTest, TextOnButtonsIsDrawnWhite)
     // The chip's only content is its text; a row's brightest piece is its name (its icon is dimmer).
     EXPECT_GE(lightest(&view, view.categoryChip(QStringLiteral("All"))), 240);
     EXPECT_GE(lightest(&view, view.rows().first()), 240);
+}
+
+TEST_F(SkillsLibraryViewTest, EveryChipShowsWholeOrFadesOutInsideTheListColumn)
+{
+    serve(threeSkills());
+    load();
+    view.resize(920, 640);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QList<QWidget*> chips;
+    for (const QString& category : QStringList{YorbSkillCatalog::allCategories} + YorbSkillCatalog::categories)
+        chips.append(view.categoryChip(category));
+    const auto* strip = view.findChild<PanelScrollArea*>(QStringLiteral("categoryChips"));
+    ASSERT_NE(strip, nullptr);
+    // The column's width holds only some of the chips: the strip cuts one.
+    ASSERT_GT(strip->horizontalScrollBar()->maximum(), 0);
+    expectChipsWholeOrReachable(*strip, *view.searchField()->parentWidget(), chips);
 }
 
 } // namespace

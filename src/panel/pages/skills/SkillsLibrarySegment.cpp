@@ -73,7 +73,7 @@ QWidget* SkillsLibrarySegment::makeChipRow()
     auto* row = new QWidget;
     row->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 0, 16, 0);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     for (const QString& category : QStringList{YorbSkillCatalog::allCategories} + YorbSkillCatalog::categories) {
         auto* chip = new CapsuleButton(category, chipLook(category == m_category));
@@ -87,7 +87,9 @@ QWidget* SkillsLibrarySegment::makeChipRow()
     auto* frame = new QWidget;
     frame->setAttribute(Qt::WA_TranslucentBackground);
     auto* padded = new QVBoxLayout(frame);
-    padded->setContentsMargins(0, 0, 0, 8);
+    // The strip keeps to the page's margins, as the cards below do: a chip its end cuts fades out
+    // there, rather than running into the panel's edge as if the panel cut it off.
+    padded->setContentsMargins(16, 0, 16, 8);
     padded->addWidget(scroll);
     return frame;
 }

@@ -2,6 +2,8 @@
 #include "glass/PanelColors.h"
 #include "panel/FakePanelContext.h"
 #include "panel/kit/CapsuleButton.h"
+#include "panel/kit/ChipStrip.h"
+#include "panel/kit/PanelScrollArea.h"
 #include "panel/pages/skills/LibraryCard.h"
 #include "panel/pages/skills/PanelSkillsContent.h"
 #include "panel/pages/skills/SkillRow.h"
@@ -9,6 +11,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kolvi;
@@ -280,4 +284,19 @@ TEST(LibraryCardCount, InstallsAreWrittenAsTheLocaleWritesNumbers)
     EXPECT_EQ(LibraryCard::usageText(1, english), QStringLiteral("1"));
     EXPECT_EQ(LibraryCard::usageText(0, english), QString());
     EXPECT_EQ(LibraryCard::usageText(std::nullopt, english), QString());
+}
+
+TEST_F(SkillsLibrarySegmentTest, EveryChipShowsWholeOrFadesOutInsideThePagesMargins)
+{
+    page->showLibrary();
+    answerLast(found({librarySkill(QStringLiteral("1"), QStringLiteral("any"))}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const auto* strip = segment().findChild<PanelScrollArea*>(QStringLiteral("categoryChips"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_GT(strip->horizontalScrollBar()->maximum(), 0) << "the page's width holds only some of the chips";
+    QList<QWidget*> chips;
+    for (CapsuleButton* chip : segment().chips())
+        chips.append(chip);
+    ASSERT_EQ(segment().cards().size(), 1);
+    test::expectChipsWholeOrReachable(*strip, *segment().cards().first(), chips);
 }
