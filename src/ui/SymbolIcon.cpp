@@ -84,11 +84,17 @@ const QHash<QString, QString>& symbolFiles()
         {QStringLiteral("video.fill"), QStringLiteral("camera-video-symbolic.svg")},
         {QStringLiteral("viewfinder"), QStringLiteral("zoom-fit-best-symbolic.svg")},
         {QStringLiteral("wand.and.stars"), QStringLiteral("applications-engineering-symbolic.svg")},
-        {QStringLiteral("waveform"), QStringLiteral("microphone-sensitivity-high-symbolic.svg")},
+        {QStringLiteral("waveform"), QStringLiteral("waveform-symbolic.svg")},
         {QStringLiteral("wifi.exclamationmark"), QStringLiteral("network-wireless-no-route-symbolic.svg")},
         {QStringLiteral("xmark"), QStringLiteral("window-close-symbolic.svg")},
     };
     return files;
+}
+
+// The parts of a symbol that its variable colour lights one by one are its elements layer0, layer1 …
+QString layerId(int index)
+{
+    return QStringLiteral("layer") + QString::number(index);
 }
 
 // A plain ring: an unknown name still shows that something belongs there.
@@ -104,7 +110,19 @@ bool SymbolIcon::isKnown(const QString& name)
     return symbolFiles().contains(name);
 }
 
-void SymbolIcon::paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color, qreal size)
+int SymbolIcon::layerCount(const QString& name)
+{
+    if (!symbolFiles().contains(name))
+        return 0;
+    QSvgRenderer renderer(QStringLiteral(":/symbols/") + symbolFiles().value(name));
+    int count = 0;
+    while (renderer.elementExists(layerId(count)))
+        ++count;
+    return count;
+}
+
+void SymbolIcon::paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color, qreal size,
+                       std::optional<int> litLayer)
 {
     // Only names in the table reach the resources: a name from data never picks a file.
     const QString file = symbolFiles().value(name, fallbackFile());
@@ -120,7 +138,18 @@ void SymbolIcon::paint(QPainter& painter, const QRectF& rect, const QString& nam
     {
         QPainter imagePainter(&image);
         imagePainter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&imagePainter, QRectF(0, 0, size, size));
+        const QString lit = litLayer ? layerId(*litLayer) : QString();
+        if (litLayer && renderer.elementExists(lit)) {
+            imagePainter.setOpacity(unlitOpacity);
+            renderer.render(&imagePainter, QRectF(0, 0, size, size));
+            imagePainter.setOpacity(1);
+            const qreal scale = size / renderer.viewBoxF().width();
+            const QRectF bounds = renderer.transformForElement(lit).mapRect(renderer.boundsOnElement(lit));
+            renderer.render(&imagePainter, lit,
+                            QRectF((bounds.topLeft() - renderer.viewBoxF().topLeft()) * scale, bounds.size() * scale));
+        } else {
+            renderer.render(&imagePainter, QRectF(0, 0, size, size));
+        }
         // The symbolic icons are drawn in grey; only their shape counts.
         imagePainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         imagePainter.fillRect(QRectF(0, 0, size, size), color);

@@ -28,6 +28,14 @@ void InkSymbol::setOpacity(qreal opacity)
     update();
 }
 
+void InkSymbol::setLitLayer(std::optional<int> layer)
+{
+    if (layer == m_litLayer)
+        return;
+    m_litLayer = layer;
+    update();
+}
+
 QSize InkSymbol::sizeHint() const
 {
     return QSize(qCeil(m_size), qCeil(m_size));
@@ -37,7 +45,7 @@ void InkSymbol::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setOpacity(m_opacity);
-    SymbolIcon::paint(painter, QRectF(rect()), m_name, palette().color(QPalette::WindowText), m_size);
+    SymbolIcon::paint(painter, QRectF(rect()), m_name, palette().color(QPalette::WindowText), m_size, m_litLayer);
 }
 
 } // namespace kolvi

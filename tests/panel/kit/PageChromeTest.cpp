@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace kolvi;
 
 namespace {
@@ -215,6 +217,36 @@ TEST(SymbolTable, EveryNameThePagesUseHasAnIcon)
     for (const QString& name : used) {
         EXPECT_TRUE(SymbolIcon::isKnown(name)) << name.toStdString();
         EXPECT_GT(coverage(name), 10) << name.toStdString();
+    }
+}
+
+TEST(SymbolTable, TheWaveformLightsOneBarAtATimeAcrossIt)
+{
+    // Drawn 32 wide: bar i stands around column 3.4 × i + 1.2 of the symbol's 16.
+    constexpr int size = 32;
+    const auto strongestBar = [](const QImage& image) {
+        std::array<int, 5> alpha{};
+        for (int bar = 0; bar < 5; ++bar)
+            for (int y = 0; y < size; ++y)
+                alpha[bar] = std::max(alpha[bar], qAlpha(image.pixel(qRound((3.4 * bar + 1.2) * 2), y)));
+        return alpha;
+    };
+    ASSERT_EQ(SymbolIcon::layerCount(QStringLiteral("waveform")), 5);
+    EXPECT_EQ(SymbolIcon::layerCount(QStringLiteral("mic.fill")), 0);
+    for (int lit = 0; lit < 5; ++lit) {
+        SCOPED_TRACE(lit);
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        SymbolIcon::paint(painter, QRectF(0, 0, size, size), QStringLiteral("waveform"), Qt::white, size, lit);
+        painter.end();
+        const std::array<int, 5> alpha = strongestBar(image);
+        for (int bar = 0; bar < 5; ++bar) {
+            if (bar == lit)
+                EXPECT_EQ(alpha[bar], 255);
+            else
+                EXPECT_NEAR(alpha[bar], 255 * SymbolIcon::unlitOpacity, 2) << "bar " << bar;
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include "panel/kit/PageChrome.h"
 #include "panel/kit/PanelCard.h"
 #include "panel/kit/PanelHoverEffect.h"
+#include "platform/Clock.h"
+#include "ui/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +22,8 @@ namespace {
 
 constexpr qreal cornerRadius = 12;
 constexpr int pulseMs = 1000;
+// One bar of the thinking waveform after another, the whole sweep in about a second.
+constexpr std::chrono::milliseconds sweepStep{180};
 
 QWidget* keyHint()
 {
@@ -50,6 +54,7 @@ AskBar::Look AskBar::lookFor(CompanionVoiceState state)
 
 AskBar::AskBar(Clock& clock, QWidget* parent)
     : PlainButton(parent)
+    , m_clock(clock)
     , m_symbol(new InkSymbol(QStringLiteral("mic.fill"), 14))
     , m_prompt(PageChrome::text(QString(), 13.5, QFont::Normal, 0.52))
     , m_pulse(new QVariantAnimation(this))
@@ -90,14 +95,33 @@ void AskBar::setState(CompanionVoiceState state, const QColor& accent)
     setAccessibleName(m_look.prompt);
     // A bar that is thinking takes no tap.
     setEnabled(!m_look.isThinking);
-    const bool pulses = m_look.isListening || m_look.isThinking;
-    if (pulses && m_pulse->state() != QAbstractAnimation::Running) {
+    if (m_look.isListening && m_pulse->state() != QAbstractAnimation::Running) {
         m_pulse->start();
-    } else if (!pulses) {
+    } else if (!m_look.isListening) {
         m_pulse->stop();
         m_symbol->setOpacity(1);
     }
+    followThinking();
     update();
+}
+
+void AskBar::followThinking()
+{
+    // Thinking lights the waveform's bars one after another: it reads as working, where a pulse of
+    // the whole symbol would read as the listening one.
+    if (!m_look.isThinking) {
+        m_sweep.cancel();
+        m_symbol->setLitLayer(std::nullopt);
+        return;
+    }
+    if (m_sweep.isActive())
+        return;
+    const int layers = SymbolIcon::layerCount(m_look.symbol);
+    if (layers == 0)
+        return;
+    m_symbol->setLitLayer(0);
+    m_sweep = m_clock.repeat(
+        sweepStep, this, [this, layers] { m_symbol->setLitLayer((m_symbol->litLayer().value_or(-1) + 1) % layers); });
 }
 
 QString AskBar::prompt() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlay/windows/CompanionVoiceState.h"
+#include "platform/TimerHandle.h"
 #include "ui/PlainButton.h"
 
 #include <QColor>
@@ -15,7 +16,7 @@ class InkSymbol;
 
 // The dashboard's tap-to-talk bar. It follows the voice state, whatever started the recording:
 // "Ask Kolvi anything…" with the microphone while idle, "Listening…" with the stop symbol while
-// recording, "Thinking…" while the companion works, when a tap does nothing.
+// recording, "Thinking…" with a waveform lit bar by bar while the companion works, when a tap does nothing.
 class AskBar : public PlainButton {
     Q_OBJECT
 public:
@@ -45,12 +46,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void followThinking();
+
+    Clock& m_clock;
     Look m_look;
     QColor m_accent;
     InkSymbol* m_symbol;
     QLabel* m_prompt;
-    // The symbol pulses while the bar listens or thinks.
+    // The symbol pulses while the bar listens.
     QVariantAnimation* m_pulse;
+    TimerHandle m_sweep;
 };
 
 } // namespace kolvi

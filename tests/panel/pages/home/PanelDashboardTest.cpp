@@ -143,6 +143,30 @@ TEST_F(PanelDashboardTest, TheAskBarDrawsItsPulsingSymbolInEveryState)
     }
 }
 
+TEST_F(PanelDashboardTest, ThinkingLightsTheWaveformBarByBarWhereListeningPulsesAndIdleRests)
+{
+    auto dashboard = makeDashboard();
+    const auto* symbol = dashboard->askBar()->findChild<InkSymbol*>();
+    ASSERT_NE(symbol, nullptr);
+    const auto step = std::chrono::milliseconds(180);
+    for (CompanionVoiceState state : {CompanionVoiceState::processing, CompanionVoiceState::responding}) {
+        SCOPED_TRACE(voiceStateName(state).toStdString());
+        fakes.home.setVoiceState(state);
+        QList<std::optional<int>> lit;
+        for (int i = 0; i < 6; ++i) {
+            lit.append(symbol->litLayer());
+            fakes.clock.advance(step);
+        }
+        EXPECT_EQ(lit, (QList<std::optional<int>>{0, 1, 2, 3, 4, 0}));
+        EXPECT_EQ(symbol->opacity(), 1) << "the symbol itself does not pulse";
+        fakes.home.setVoiceState(CompanionVoiceState::idle);
+        EXPECT_EQ(symbol->litLayer(), std::nullopt) << "at rest it is drawn whole";
+    }
+    fakes.home.setVoiceState(CompanionVoiceState::listening);
+    fakes.clock.advance(step);
+    EXPECT_EQ(symbol->litLayer(), std::nullopt);
+}
+
 TEST_F(PanelDashboardTest, TheStatusDotIsGreyWithoutTheOverlayElseColouredByTheVoiceState)
 {
     auto dashboard = makeDashboard();
