@@ -998,10 +998,17 @@ void Gallery::failedTurn()
     closePanel();
     QCursor::setPos(screen(1).center());
     const qsizetype logAt = ask("what is on my screen", {FakeModelProxy::failure(500)}, QString());
-    if (!waitForVoiceState(QStringLiteral("responding"), logAt))
+    if (!waitForVoiceState(QStringLiteral("responding"), logAt)) {
         missing(QStringLiteral("failed turn"), QStringLiteral("the companion never answered the failure"));
-    else
-        save(QStringLiteral("failed-turn"), screen(1));
+    } else {
+        // The failure comes back at once: the pill is still springing up, its "Thinking" giving way
+        // to "Speaking", when the apology starts.
+        QTest::qWait(settleMs);
+        if (m_user.voiceState(logAt) != QLatin1String("responding"))
+            missing(QStringLiteral("failed turn"), QStringLiteral("the apology ended before the pill settled"));
+        else
+            save(QStringLiteral("failed-turn"), screen(1));
+    }
     if (!m_user.waitForIdle(logAt, 60'000))
         missing(QStringLiteral("failed turn"), QStringLiteral("the failed turn never ended"));
 }
