@@ -79,17 +79,18 @@ std::optional<QString> SignedInProgram::start(const QString& binary, bool setupD
     return launch(binary, QStringLiteral("🔑 Kolvi start — "));
 }
 
-std::optional<QString> SignedInProgram::startSignedOut(const QString& binary)
+std::optional<QString> SignedInProgram::startSignedOut(const QString& binary, const QProcessEnvironment& changes)
 {
     m_program.reset();
     if (!m_keyboard.isOpen())
         return QStringLiteral("no XTest connection to the display");
     m_auth.addUser(email, password);
     QCoro::waitFor(m_storage.remove(RestAuthClient::storageKey));
-    return launch(binary, QStringLiteral("📒 Kolvi debug log → "));
+    return launch(binary, QStringLiteral("📒 Kolvi debug log → "), changes);
 }
 
-std::optional<QString> SignedInProgram::launch(const QString& binary, const QString& awaited)
+std::optional<QString> SignedInProgram::launch(const QString& binary, const QString& awaited,
+                                               const QProcessEnvironment& changes)
 {
     QProcessEnvironment environment = freshUserEnvironment(m_home);
     QDir().mkpath(homeFolder());
@@ -104,6 +105,7 @@ std::optional<QString> SignedInProgram::launch(const QString& binary, const QStr
     m_analytics.route("POST", QStringLiteral("/batch/"), LoopbackHttpServer::Response::json(200, "{}"));
     environment.insert(QStringLiteral("KOLVI_AnalyticsKey"), QStringLiteral("test-analytics-key"));
     environment.insert(QStringLiteral("KOLVI_AnalyticsHost"), m_analytics.baseUrl().toString());
+    environment.insert(changes);
     m_program = std::make_unique<RunningProgram>(binary, environment);
     if (!m_program->waitForOutput(awaited, 30'000))
         return QStringLiteral("the program did not start: ") + m_program->output();

@@ -31,8 +31,9 @@ public:
     std::optional<QString> start(const QString& binary, bool setupDone = true);
     // Starts the program of a user who signed out (or never signed in) and has not been through
     // the setup, and waits until its panel shows the sign-in form. The account exists: signing in
-    // with email and password works.
-    std::optional<QString> startSignedOut(const QString& binary);
+    // with email and password works. The environment's changes come last: a desktop the program
+    // finds otherwise.
+    std::optional<QString> startSignedOut(const QString& binary, const QProcessEnvironment& changes = {});
 
     static inline const QString email = QStringLiteral("me@example.com");
     static inline const QString password = QStringLiteral("secret-pass");
@@ -46,6 +47,7 @@ public:
         return m_home.path() + QStringLiteral("/XDG_DATA_HOME/Yorb/") + name;
     }
     RunningProgram& program() { return *m_program; }
+    bool hasStarted() const { return m_program != nullptr; }
     XTestKeyboard& keyboard() { return m_keyboard; }
     QString output() { return m_program ? m_program->output() : QString(); }
 
@@ -75,7 +77,8 @@ private:
     // When the program last acted on the typing chord, as its log says.
     std::optional<QTime> lastChordFiredAt() const;
     // Starts the program and waits for its diagnostic log and its panel.
-    std::optional<QString> launch(const QString& binary, const QString& awaited);
+    std::optional<QString> launch(const QString& binary, const QString& awaited,
+                                  const QProcessEnvironment& changes = {});
 
     QTemporaryDir m_home;
     FakeAuthServer m_auth;

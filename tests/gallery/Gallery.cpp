@@ -1,6 +1,8 @@
 #include "Gallery.h"
 
 #include "agent/YorbAgentManager.h"
+#include "core/RestAuthClient.h"
+#include "core/YorbAuthLocalStorage.h"
 #include "knowledge/CatalogSkill.h"
 #include "speech/dictation/TestSpeech.h"
 #include "support/FakeModelProxy.h"
@@ -183,6 +185,7 @@ bool Gallery::run()
     if (m_wallpaper && !showWallpaper())
         return false;
     m_desktop = grabDesktop();
+    signInWithoutKeyring();
     if (const std::optional<QString> failed = m_user.startSignedOut(QStringLiteral(KOLVI_PROGRAM))) {
         missing(QStringLiteral("sign-in panel"), *failed);
         return false;
@@ -256,6 +259,57 @@ bool Gallery::signInAndSetUp()
     if (!QTest::qWaitFor([] { return panelFrame().isEmpty(); }, 10'000))
         return missing(QStringLiteral("dashboard"), QStringLiteral("Start left the panel open"));
     return openPanel() && savePage(QStringLiteral("dashboard"), QStringLiteral("Ask Kolvi anything…"));
+}
+
+void Gallery::signInWithoutKeyring()
+{
+    // A program of its own in a session of another desktop: one whose keyring this desktop doesn't
+    // run (a KDE 4 session's wallet), with no sound server. The toolkit keeps the look it has on the
+    // rest of the walk. Where the session then falls back to, a folder stands in the file's place:
+    // signing in fails, naming the file. Once that is cleared the session goes to the file, and the
+    // setup finds no microphone.
+    SignedInProgram user;
+    const QString fallback =
+        user.recordFile(QStringLiteral("Auth/")) + YorbAuthLocalStorage::encodedFileName(RestAuthClient::storageKey);
+    QDir().mkpath(fallback);
+    QProcessEnvironment desktop;
+    desktop.insert(QStringLiteral("DESKTOP_SESSION"), QStringLiteral("kde"));
+    desktop.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("4"));
+    desktop.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("generic"));
+    desktop.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + user.homeFolder() + QStringLiteral("/no-sound"));
+    m_shown = &user;
+    const auto shownAgain = qScopeGuard([this] { m_shown = &m_user; });
+    if (const std::optional<QString> failed = user.startSignedOut(QStringLiteral(KOLVI_PROGRAM), desktop)) {
+        missing(QStringLiteral("sign-in panel without a keyring"), *failed);
+        return;
+    }
+    if (!waitForProgramElement(pid(), QStringLiteral("Sign in to continue"))) {
+        missing(QStringLiteral("sign-in error, path"), QStringLiteral("the sign-in form never showed"));
+        return;
+    }
+    std::unique_ptr<UiElement> email = formField(QStringLiteral("AXTextField"));
+    std::unique_ptr<UiElement> password = formField(UiElement::passwordFieldRole);
+    if (!email || !password || !email->setText(SignedInProgram::email)
+        || !password->setText(SignedInProgram::password)) {
+        missing(QStringLiteral("sign-in error, path"), QStringLiteral("the sign-in form's fields can't be filled in"));
+        return;
+    }
+    // The line shows the path cut to its width, so it is known by its start.
+    const auto pathError = [](const UiElement& element) {
+        const QString start = QStringLiteral("Couldn't write the file ");
+        return element.title().startsWith(start) || element.textValue().value_or(QString()).startsWith(start);
+    };
+    if (!press(QStringLiteral("sign-in error, path"), QStringLiteral("Sign In")))
+        return;
+    if (!QTest::qWaitFor([&] { return programElementWhere(pid(), pathError) != nullptr; }, 20'000)) {
+        missing(QStringLiteral("sign-in error, path"), QStringLiteral("the error naming the file never showed"));
+        return;
+    }
+    QTest::qWait(settleMs);
+    savePanel(QStringLiteral("sign-in-error-path"));
+    QDir(fallback).removeRecursively();
+    if (press(QStringLiteral("setup page, permission missing"), QStringLiteral("Sign In")))
+        savePage(QStringLiteral("setup-permission-missing"), QStringLiteral("Grant Microphone"));
 }
 
 std::unique_ptr<UiElement> Gallery::formField(const QString& role)
@@ -1088,8 +1142,8 @@ bool Gallery::missing(const QString& window, const QString& why)
 {
     QTextStream(stderr) << "gallery: the " << window << " did not appear: " << why << "\n";
     // What became of the program tells a window it never made from one it made too late.
-    if (m_missing.isEmpty())
-        QTextStream(stderr) << m_user.program().state() << "\n";
+    if (m_missing.isEmpty() && m_shown->hasStarted())
+        QTextStream(stderr) << m_shown->program().state() << "\n";
     m_missing.append(window);
     return false;
 }

@@ -63,6 +63,7 @@ private:
     // after from has come; body is where the page's elements were while the task waited.
     void finishedAgentTask(qsizetype from, const QRect& body);
     void connectApps();
+    void signInWithoutKeyring();
 
     // The sign-in form's first field of the role.
     std::unique_ptr<UiElement> formField(const QString& role);
@@ -70,7 +71,8 @@ private:
     // speech service with spoken; where the diagnostic log stood before.
     qsizetype ask(const char* request, const QList<LoopbackHttpServer::Response>& replies, const QString& spoken);
 
-    qint64 pid() { return m_user.program().processId(); }
+    // The program being pictured.
+    qint64 pid() { return m_shown->program().processId(); }
     // Waits until the panel has the size the program last fitted it to after the log's first from
     // characters (at once when it fitted it to none).
     bool waitForPanelFit(qsizetype from);
@@ -125,6 +127,7 @@ private:
     // What the screens showed before the program started, in the coordinates of the whole desktop.
     QImage m_desktop;
     SignedInProgram m_user;
+    SignedInProgram* m_shown = &m_user;
     // The music player the dashboard shows, on the bus once the walk gets to it.
     FakeMprisPlayer m_player;
     XTestPointer m_pointer;
