@@ -276,7 +276,8 @@ void Gallery::signInWithoutKeyring()
     desktop.insert(QStringLiteral("DESKTOP_SESSION"), QStringLiteral("kde"));
     desktop.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("4"));
     desktop.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("generic"));
-    desktop.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + user.homeFolder() + QStringLiteral("/no-sound"));
+    desktop.insert(QStringLiteral("PULSE_SERVER"),
+                   QStringLiteral("unix:") + user.homeFolder() + QStringLiteral("/no-sound"));
     m_shown = &user;
     const auto shownAgain = qScopeGuard([this] { m_shown = &m_user; });
     if (const std::optional<QString> failed = user.startSignedOut(QStringLiteral(KOLVI_PROGRAM), desktop)) {
