@@ -6,7 +6,9 @@
 #include "knowledge/CatalogSkill.h"
 #include "speech/dictation/TestSpeech.h"
 #include "support/FakeModelProxy.h"
+#include "support/FixtureProcess.h"
 #include "support/SpeakerPlayback.h"
+#include "support/UnpluggedSoundDevices.h"
 #include "tools/services/SpotifyPlayer.h"
 #include "tools/services/YorbIntegrationsManager.h"
 #include "tools/services/YorbUpcomingEventsLoader.h"
@@ -208,8 +210,10 @@ bool Gallery::run()
     riskyCommand();
     agentUserStep();
     failedTurn();
-    if (!m_wallpaper)
+    if (!m_wallpaper) {
         improvedTextCard();
+        dictationIntoField();
+    }
     resultCard();
     typedReplyInCard();
     railPages();
@@ -220,6 +224,7 @@ bool Gallery::run()
         meetingPill();
         savedMeeting();
     }
+    meetingWithoutMicrophone();
     dashboardWithMusic();
     settingsLowerHalf();
     // Last: they leave the services failing.
@@ -478,6 +483,56 @@ void Gallery::improvedTextCard()
         press(QStringLiteral("improved-text card"), QStringLiteral("Close"));
 }
 
+void Gallery::dictationIntoField()
+{
+    // Words spoken with the dictation chord held are written into the field of the program in
+    // front, and the companion says it's done.
+    closePanel();
+    FixtureProcess writer(QStringLiteral(KOLVI_FOCUS_FIXTURE));
+    const QString ready = writer.answer();
+    const qint64 writerId = ready.section(QLatin1Char(' '), 1).toLongLong();
+    if (!ready.startsWith(QLatin1String("ready"))
+        || writer.answer(QStringLiteral("clear notes")) != QLatin1String("cleared notes")
+        || writer.answer(QStringLiteral("focus notes")) != QLatin1String("focused notes")) {
+        missing(QStringLiteral("dictation into a field"),
+                QStringLiteral("the writing program never took the keyboard"));
+        return;
+    }
+    const QString dictated = QStringLiteral("Remind me to send the quarterly report on Monday.");
+    m_user.proxy().scriptChat({FakeModelProxy::textReply(dictated)});
+    m_user.proxy().setSpeech(speech(longSpeech));
+    const qsizetype logAt = m_user.diagnosticLog().size();
+    const qsizetype outputAt = m_user.output().size();
+    m_user.keyboard().press(XK_Control_L);
+    m_user.keyboard().press(XK_Shift_L);
+    QTemporaryDir voices;
+    if (waitForVoiceState(QStringLiteral("listening"), logAt)) {
+        if (const std::optional<QString> failed =
+                speakIntoMicrophone(QStringLiteral("remind me to send the quarterly report on monday"), voices.path()))
+            missing(QStringLiteral("dictation into a field"), *failed);
+        // Let go once the recogniser has caught up with the words.
+        (void)QTest::qWaitFor(
+            [&] { return m_user.output().mid(outputAt).contains(QStringLiteral("monday"), Qt::CaseInsensitive); },
+            30'000);
+    }
+    m_user.keyboard().release(XK_Shift_L);
+    m_user.keyboard().release(XK_Control_L);
+    const bool written =
+        QTest::qWaitFor([&] { return writer.answer(QStringLiteral("text notes")).contains(dictated); }, 30'000);
+    if (!written || !waitForVoiceState(QStringLiteral("responding"), logAt)) {
+        missing(QStringLiteral("dictation into a field"),
+                QStringLiteral("the dictated words never reached the field\n") + m_user.diagnosticLog().mid(logAt));
+    } else {
+        QTest::qWait(settleMs);
+        QRect area = voicePillFrame();
+        for (const ProgramWindow& window : visibleWindows(writerId))
+            area |= window.frame;
+        save(QStringLiteral("dictation-into-field"), area.adjusted(-24, -24, 24, 24) & screen(0));
+    }
+    if (!m_user.waitForIdle(logAt, 60'000))
+        missing(QStringLiteral("dictation into a field"), QStringLiteral("the dictation never ended"));
+}
+
 void Gallery::resultCard()
 {
     // An agent task that runs a harmless command; the Agents page lists it and reopens its card.
@@ -679,6 +734,55 @@ void Gallery::meetingPill()
                        "the review")));
     if (press(QStringLiteral("meetings page after a meeting"), QStringLiteral("Stop transcribing")))
         waitForProgramElement(pid(), QStringLiteral("Transcribe this meeting"), 60'000);
+}
+
+void Gallery::meetingWithoutMicrophone()
+{
+    // With no microphone a meeting can't be transcribed: asked for one, the companion says why
+    // and no recording pill comes up.
+    closePanel();
+    QCursor::setPos(screen(1).center());
+    // As a user waits for the companion to finish what it says (the introduction of what it can do
+    // may still be going on) before asking.
+    if (!QTest::qWaitFor([&] { return m_user.voiceState() == QLatin1String("idle"); }, 60'000))
+        missing(QStringLiteral("meeting without a microphone"), QStringLiteral("the companion never came to rest"));
+    UnpluggedSoundDevices unplugged(UnpluggedSoundDevices::Devices::microphone);
+    if (unplugged.failure()) {
+        missing(QStringLiteral("meeting without a microphone"), *unplugged.failure());
+        return;
+    }
+    const qsizetype spoken = m_user.proxy().speechRequests().size();
+    const qsizetype logAt = ask("start transcribing", {}, longSpeech);
+    // The start line, then the apology.
+    if (!m_user.waitForLog(QStringLiteral("meeting start failed"), logAt, 60'000)
+        || !QTest::qWaitFor([&] { return m_user.proxy().speechRequests().size() >= spoken + 2; }, 30'000)) {
+        missing(QStringLiteral("meeting without a microphone"),
+                QStringLiteral("the companion never said the meeting can't start\n")
+                    + m_user.diagnosticLog().mid(logAt));
+    } else {
+        QTest::qWait(settleMs);
+        const QString apology = QJsonDocument::fromJson(m_user.proxy().speechRequests().at(spoken + 1).body)
+                                    .object()
+                                    .value(QStringLiteral("text"))
+                                    .toString();
+        const QRect pill = voicePillFrame();
+        const QList<ProgramWindow> windows = visibleWindows(pid());
+        if (std::any_of(windows.begin(), windows.end(),
+                        [](const ProgramWindow& window) { return window.frame.size() == QSize(340, 76); }))
+            missing(QStringLiteral("meeting without a microphone"), QStringLiteral("a recording pill came up"));
+        else if (pill.isEmpty())
+            missing(QStringLiteral("meeting without a microphone"),
+                    QStringLiteral("no voice pill while it apologised"));
+        else if (!apology.startsWith(QStringLiteral("actually, i couldn't start transcribing — ")))
+            missing(QStringLiteral("meeting without a microphone"), QStringLiteral("it said: ") + apology);
+        else {
+            // The top of the screen, where the pills come up.
+            const QRect shown = QGuiApplication::screenAt(pill.center())->geometry();
+            save(QStringLiteral("meeting-without-microphone"), QRect(shown.left(), pill.top(), shown.width(), 200));
+        }
+    }
+    if (!m_user.waitForIdle(logAt, 60'000))
+        missing(QStringLiteral("meeting without a microphone"), QStringLiteral("the apology never ended"));
 }
 
 void Gallery::signUpForm()
@@ -1352,6 +1456,14 @@ bool Gallery::waitForVoiceState(const QString& state, qsizetype from)
             return log.contains(QStringLiteral(" → ") + state + QLatin1Char('\n'));
         },
         30'000);
+}
+
+QRect Gallery::voicePillFrame()
+{
+    for (const ProgramWindow& window : visibleWindows(pid()))
+        if (window.frame.size() == QSize(340, 60))
+            return window.frame;
+    return {};
 }
 
 bool Gallery::openPanel()

@@ -42,6 +42,7 @@ private:
     void liveAgentTask();
     void riskyCommand();
     void improvedTextCard();
+    void dictationIntoField();
     void resultCard();
     void typedReplyInCard();
     void railPages();
@@ -49,6 +50,7 @@ private:
     void library();
     void meetingPill();
     void savedMeeting();
+    void meetingWithoutMicrophone();
     void dashboardWithMusic();
     void settingsLowerHalf();
     void errorStates();
@@ -113,6 +115,8 @@ private:
     void standInForTheBrowser();
     // The links the program handed to the desktop's browser opener, in order.
     QStringList linksOpened() const;
+    // The program's voice pill on the screen; an empty frame when it isn't there.
+    QRect voicePillFrame();
     // Puts the light wallpaper on the desktop and waits until it shows.
     bool showWallpaper();
     QImage grabDesktop() const;
