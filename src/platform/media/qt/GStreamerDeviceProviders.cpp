@@ -4,6 +4,9 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
+#include <optional>
+
 namespace kolvi {
 
 namespace {
@@ -19,13 +22,11 @@ struct Calls {
 
 constexpr int rankNone = 0;
 
-} // namespace
-
-void GStreamerDeviceProviders::switchOff()
+std::optional<Calls> openFramework()
 {
     void* library = dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!library)
-        return;
+        return std::nullopt;
     Calls calls;
     bool found = true;
     auto bind = [&](auto& call, const char* name) {
@@ -36,15 +37,29 @@ void GStreamerDeviceProviders::switchOff()
     bind(calls.providers, "gst_device_provider_factory_list_get_device_providers");
     bind(calls.setRank, "gst_plugin_feature_set_rank");
     bind(calls.freeList, "gst_plugin_feature_list_free");
-    if (!found)
+    return found ? std::optional(calls) : std::nullopt;
+}
+
+void switchOffOnce()
+{
+    const std::optional<Calls> calls = openFramework();
+    if (!calls)
         return;
-    // The backend's own later start finds the framework started; a watch takes only providers
+    // The backend's own start later finds the framework started; a watch takes only providers
     // ranked above none.
-    calls.init(nullptr, nullptr);
-    GList* providers = calls.providers(rankNone);
+    calls->init(nullptr, nullptr);
+    GList* providers = calls->providers(rankNone);
     for (GList* provider = providers; provider; provider = provider->next)
-        calls.setRank(provider->data, rankNone);
-    calls.freeList(providers);
+        calls->setRank(provider->data, rankNone);
+    calls->freeList(providers);
+}
+
+} // namespace
+
+void GStreamerDeviceProviders::switchOff()
+{
+    static std::once_flag once;
+    std::call_once(once, &switchOffOnce);
 }
 
 } // namespace kolvi

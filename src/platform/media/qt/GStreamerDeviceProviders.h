@@ -10,8 +10,9 @@ namespace kolvi {
 // GStreamer's providers.
 class GStreamerDeviceProviders {
 public:
-    // Takes every provider out of the device watch; call it before the backend starts, which starts
-    // the watch. Does nothing when GStreamer isn't installed.
+    // Takes every provider out of the device watch, the first time; call it before anything that may
+    // start the backend, which starts the watch with itself. Any thread. Does nothing when GStreamer
+    // isn't installed.
     static void switchOff();
 };
 

@@ -9,25 +9,22 @@
 
 namespace kolvi {
 
-QtMediaBackends::QtMediaBackends()
-{
-    // Before anything of the media framework runs: its backend starts the device watch with itself.
-    GStreamerDeviceProviders::switchOff();
-}
-
 std::unique_ptr<MediaPlayback> QtMediaBackends::makePlayback(const QByteArray& audio, const QString& name,
                                                              MediaPlayback::Events events)
 {
+    GStreamerDeviceProviders::switchOff();
     return std::make_unique<QtMediaPlayback>(audio, name, std::move(events));
 }
 
 bool QtMediaBackends::hasDefaultInput()
 {
+    GStreamerDeviceProviders::switchOff();
     return !QMediaDevices::defaultAudioInput().isNull();
 }
 
 std::unique_ptr<SoundInput> QtMediaBackends::openDefaultInput(const QAudioFormat& format)
 {
+    GStreamerDeviceProviders::switchOff();
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull())
         return nullptr;
@@ -36,11 +33,14 @@ std::unique_ptr<SoundInput> QtMediaBackends::openDefaultInput(const QAudioFormat
 
 void QtMediaBackends::followInputChanges(QObject* context, std::function<void()> onChange)
 {
+    GStreamerDeviceProviders::switchOff();
     QObject::connect(new QMediaDevices(context), &QMediaDevices::audioInputsChanged, context, std::move(onChange));
 }
 
 SpeechSynthesis& QtMediaBackends::speechSynthesis()
 {
+    // An engine of the system voice may play through the media framework.
+    GStreamerDeviceProviders::switchOff();
     return SystemSynthesizer::instance();
 }
 

@@ -4,11 +4,11 @@
 
 namespace kolvi {
 
-// The media backends through Qt's media framework and speech synthesis.
+// The media backends through Qt's media framework and speech synthesis. What may start the
+// framework's backend first switches its device providers off (GStreamerDeviceProviders), when the
+// framework would start anyway, so the program starts no sooner.
 class QtMediaBackends : public MediaBackends {
 public:
-    QtMediaBackends();
-
     std::unique_ptr<MediaPlayback> makePlayback(const QByteArray& audio, const QString& name,
                                                 MediaPlayback::Events events) override;
     bool hasDefaultInput() override;
