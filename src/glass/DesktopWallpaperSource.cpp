@@ -28,7 +28,7 @@ QRect mainScreenArea()
 DesktopWallpaperSource::DesktopWallpaperSource(QObject* parent)
     : WallpaperSource(parent)
     , m_rootPixmap(new X11RootPixmap(this))
-    , m_setting(new DesktopPictureSetting(this))
+    , m_setting(new DesktopPictureSetting(DesktopSettingsLibrary::shared(), this))
 {
     connect(m_rootPixmap, &X11RootPixmap::pictureChanged, this, &WallpaperSource::changed);
     connect(m_rootPixmap, &X11RootPixmap::workspaceChanged, this, &WallpaperSource::changed);

@@ -1,6 +1,6 @@
 #include "ProgramSurface.h"
 
-#include "platform/atspi/AtspiUiApplications.h"
+#include "platform/atspi/client/AtspiUiApplications.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
 #include "SignedInProgram.h"
 
 #include "core/RestAuthClient.h"
-#include "platform/atspi/AtspiFocusedElementFinder.h"
+#include "platform/atspi/client/AtspiFocusedElementFinder.h"
 #include "shortcuts/PoclaPushToTalkShortcut.h"
 #include "support/FinishTask.h"
 

@@ -7,7 +7,7 @@
 #include "llm/ClaudeAPI.h"
 #include "overlay/panels/YorbTextInputPanelController.h"
 #include "platform/AppConfig.h"
-#include "platform/atspi/AtspiUiApplications.h"
+#include "platform/atspi/LibraryUiApplications.h"
 #include "speech/output/ElevenLabsTTSClient.h"
 #include "tools/YorbAgentToolExecutor.h"
 #include "tools/desktop/AccessibilityUiTools.h"
@@ -49,8 +49,8 @@ std::unique_ptr<AgentToolExecuting> ProgramServiceFactory::makeToolExecutor(Cloc
     auto screenInput = std::make_shared<DesktopScreenInputTools>(clock);
     services.screenInput = screenInput;
     // An element that will not press or take text itself gets the desktop's own click and paste.
-    services.accessibility =
-        std::make_shared<AccessibilityUiTools>(std::make_shared<AtspiUiApplications>(), screenInput, clock);
+    services.accessibility = std::make_shared<AccessibilityUiTools>(
+        std::make_shared<LibraryUiApplications>(AccessibilityLibrary::shared()), screenInput, clock);
     YorbActionToastPresenter& toasts = YorbActionToastPresenter::shared();
     services.webMusic = std::make_shared<ProxyWebMusicTools>(
         ProxyEndpoint::configured(), MprisPlayer(SpotifyPlayer::settings(), clock), toasts, clock);

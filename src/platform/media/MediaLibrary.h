@@ -1,13 +1,11 @@
 #pragma once
 
 #include "platform/Console.h"
+#include "platform/ModuleLibrary.h"
 #include "platform/media/MediaBackends.h"
 
 #include <QCoroTask>
 #include <QString>
-
-#include <atomic>
-#include <mutex>
 
 namespace kolvi {
 
@@ -17,7 +15,6 @@ class MediaLibrary {
 public:
     // What the library exports: a function that gives its backends.
     static constexpr char entryName[] = "kolviMediaBackends";
-    using Entry = MediaBackends* (*)();
 
     // The library built with the program.
     static MediaLibrary& shared();
@@ -33,14 +30,7 @@ public:
     QString loadError() const;
 
 private:
-    void open();
-
-    QString m_path;
-    Console::Sink m_console;
-    std::once_flag m_opening;
-    std::atomic<bool> m_isOpened = false;
-    MediaBackends* m_backends = nullptr;
-    QString m_loadError;
+    ModuleLibrary m_library;
 };
 
 } // namespace kolvi

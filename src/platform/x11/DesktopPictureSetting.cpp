@@ -1,86 +1,26 @@
 #include "platform/x11/DesktopPictureSetting.h"
 
-#include <QUrl>
-
-// GLib's headers use "signals" as a field name.
-#undef signals
-#include <gio/gio.h>
-#define signals Q_SIGNALS
-
 namespace kolvi {
 
-namespace {
-
-const char* const backgroundSchema = "org.gnome.desktop.background";
-const char* const interfaceSchema = "org.gnome.desktop.interface";
-
-// Settings of an installed schema that has key, else null (GSettings aborts on unknown schemas).
-GSettings* settingsWithKey(const char* schemaId, const char* key)
+DesktopPictureSetting::DesktopPictureSetting(DesktopSettingsLibrary& library, QObject* parent) : QObject(parent)
 {
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    if (!source)
-        return nullptr;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, schemaId, TRUE);
-    if (!schema)
-        return nullptr;
-    const bool hasKey = g_settings_schema_has_key(schema, key);
-    g_settings_schema_unref(schema);
-    return hasKey ? g_settings_new(schemaId) : nullptr;
+    QCoro::connect(library.load(), this, [this](DesktopSettingsBackends* backends) { follow(backends); });
 }
 
-QString stringSetting(GSettings* settings, const char* key)
-{
-    if (!settings)
-        return {};
-    GSettingsSchema* schema = nullptr;
-    g_object_get(settings, "settings-schema", &schema, nullptr);
-    const bool hasKey = schema && g_settings_schema_has_key(schema, key);
-    if (schema)
-        g_settings_schema_unref(schema);
-    if (!hasKey)
-        return {};
-    gchar* value = g_settings_get_string(settings, key);
-    QString text = QString::fromUtf8(value);
-    g_free(value);
-    return text;
-}
+DesktopPictureSetting::~DesktopPictureSetting() = default;
 
-} // namespace
-
-DesktopPictureSetting::DesktopPictureSetting(QObject* parent)
-    : QObject(parent)
-    , m_background(settingsWithKey(backgroundSchema, "picture-uri"))
-    , m_interface(settingsWithKey(interfaceSchema, "color-scheme"))
+void DesktopPictureSetting::follow(DesktopSettingsBackends* backends)
 {
-    for (GSettings* settings : {m_background, m_interface}) {
-        if (settings)
-            g_signal_connect(settings, "changed", G_CALLBACK(&DesktopPictureSetting::notify), this);
-    }
-}
-
-DesktopPictureSetting::~DesktopPictureSetting()
-{
-    for (GSettings* settings : {m_background, m_interface}) {
-        if (!settings)
-            continue;
-        g_signal_handlers_disconnect_by_data(settings, this);
-        g_object_unref(settings);
-    }
-}
-
-void DesktopPictureSetting::notify(GSettings*, const char*, DesktopPictureSetting* self)
-{
-    emit self->changed();
+    if (!backends)
+        return;
+    m_settings = backends->followDesktopPicture([this] { emit changed(); });
+    if (!picturePath().isEmpty())
+        emit changed();
 }
 
 QString DesktopPictureSetting::picturePath() const
 {
-    const bool dark = stringSetting(m_interface, "color-scheme") == QLatin1String("prefer-dark");
-    QString uri = dark ? stringSetting(m_background, "picture-uri-dark") : QString();
-    if (uri.isEmpty())
-        uri = stringSetting(m_background, "picture-uri");
-    const QUrl url(uri);
-    return url.isLocalFile() ? url.toLocalFile() : QString();
+    return m_settings ? m_settings->picturePath() : QString();
 }
 
 } // namespace kolvi

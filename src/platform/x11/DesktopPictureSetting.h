@@ -1,33 +1,36 @@
 #pragma once
 
+#include "platform/x11/DesktopPictureSettings.h"
+#include "platform/x11/DesktopSettingsLibrary.h"
+
 #include <QObject>
 #include <QString>
 
-struct _GSettings;
+#include <memory>
 
 namespace kolvi {
 
 // The desktop picture a desktop keeps in its settings rather than on the root window (the
 // background schema of the settings store, with its own picture for the dark style). Absent
-// where that schema is not installed.
+// where that schema is not installed, and until the library that reads the store has opened:
+// changed tells when a picture comes with it.
 class DesktopPictureSetting : public QObject {
     Q_OBJECT
 public:
-    explicit DesktopPictureSetting(QObject* parent = nullptr);
+    explicit DesktopPictureSetting(DesktopSettingsLibrary& library, QObject* parent = nullptr);
     ~DesktopPictureSetting() override;
 
-    // The picture's local file; empty when the desktop names none or names one that is not a
-    // local file.
+    // The picture's local file; empty when the desktop names none or names one that is not a local
+    // file.
     QString picturePath() const;
 
 signals:
     void changed();
 
 private:
-    static void notify(_GSettings*, const char* key, DesktopPictureSetting* self);
+    void follow(DesktopSettingsBackends* backends);
 
-    _GSettings* m_background = nullptr;
-    _GSettings* m_interface = nullptr;
+    std::unique_ptr<DesktopPictureSettings> m_settings;
 };
 
 } // namespace kolvi

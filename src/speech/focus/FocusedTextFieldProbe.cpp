@@ -2,7 +2,7 @@
 
 #include "platform/LogText.h"
 #include "platform/atspi/AccessibilityThread.h"
-#include "platform/atspi/AtspiFocusedElementFinder.h"
+#include "platform/atspi/LibraryFocusedElementFinder.h"
 #include "platform/x11/KeyModifierFlags.h"
 #include "platform/x11/X11FrontWindow.h"
 #include "platform/x11/XTestKeystrokePoster.h"
@@ -22,8 +22,8 @@ constexpr quint32 pasteKeysym = 0x76;
 FocusedTextFieldProbe::Dependencies systemDependencies()
 {
     FocusedTextFieldProbe::Dependencies dependencies;
-    dependencies.finder =
-        std::make_unique<AtspiFocusedElementFinder>([] { return X11FrontWindow().processId(); }, Clock::system());
+    dependencies.finder = std::make_unique<LibraryFocusedElementFinder>(
+        AccessibilityLibrary::shared(), [] { return X11FrontWindow().processId(); }, Clock::system());
     dependencies.primarySelection = [] {
         QClipboard* clipboard = QGuiApplication::clipboard();
         return clipboard && clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();

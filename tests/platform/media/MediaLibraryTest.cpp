@@ -2,8 +2,6 @@
 
 #include "support/FinishTask.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
@@ -52,21 +50,4 @@ TEST(MediaLibrary, TheLibraryBuiltWithTheProgramOpensOnceForEveryThread)
     EXPECT_TRUE(media.loadError().isEmpty());
     EXPECT_TRUE(console.isEmpty());
     EXPECT_NE(loaded->pulse().pa_context_new, nullptr);
-}
-
-// The program starts without the media framework, the speech synthesis or the sound server's
-// client: they come with the media library when first needed.
-TEST(MediaLibrary, TheProgramLoadsNoneOfTheMediaLibrariesAtStart)
-{
-    QProcess loader;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The dynamic loader lists what the program needs before main and stops there.
-    environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
-    loader.setProcessEnvironment(environment);
-    loader.start(QStringLiteral(KOLVI_PROGRAM), {});
-    ASSERT_TRUE(loader.waitForFinished(30'000));
-    const QString loaded = QString::fromLocal8Bit(loader.readAllStandardOutput());
-    ASSERT_TRUE(loaded.contains(QLatin1String("libQt6Widgets"))) << loaded.toStdString();
-    for (const char* library : {"libQt6Multimedia", "libQt6TextToSpeech", "libpulse"})
-        EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
 }

@@ -58,8 +58,8 @@ const PulseCalls& QtMediaBackends::pulse()
 
 } // namespace kolvi
 
-extern "C" __attribute__((visibility("default"))) kolvi::MediaBackends* kolviMediaBackends()
+extern "C" __attribute__((visibility("default"))) void* kolviMediaBackends()
 {
     static kolvi::QtMediaBackends backends;
-    return &backends;
+    return static_cast<kolvi::MediaBackends*>(&backends);
 }

@@ -1,9 +1,9 @@
 // GLib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
 #include <atspi/atspi.h>
 
-#include "platform/atspi/AtspiUiElement.h"
+#include "platform/atspi/client/AtspiUiElement.h"
 
-#include "platform/atspi/AtspiElement.h"
+#include "platform/atspi/client/AtspiElement.h"
 
 namespace kolvi {
 

@@ -1,7 +1,7 @@
 // GLib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
 #include <atspi/atspi.h>
 
-#include "platform/atspi/AtspiElement.h"
+#include "platform/atspi/client/AtspiElement.h"
 
 #include "platform/atspi/AccessibilityBus.h"
 
@@ -52,8 +52,11 @@ void popBeforeQtsContext()
 // afterwards races with a dispatch under way. libatspi makes each hook-up through this exported
 // function, which the program's own definition takes the place of: a connection set up on the
 // accessibility thread is hooked to that thread's context from the start. Others (a toolkit's own
-// accessibility bridge on the GUI thread) go where they ask.
-extern "C" void atspi_dbus_connection_setup_with_g_main(DBusConnection* connection, GMainContext* context)
+// accessibility bridge on the GUI thread) go where they ask. In the accessibility library the
+// definition takes the place of libatspi's as well: the library comes before libatspi in the order in
+// which libatspi's own calls are looked up.
+extern "C" __attribute__((visibility("default"))) void
+atspi_dbus_connection_setup_with_g_main(DBusConnection* connection, GMainContext* context)
 {
     using Setup = void (*)(DBusConnection*, GMainContext*);
     static const auto libraryOwn = reinterpret_cast<Setup>(dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));

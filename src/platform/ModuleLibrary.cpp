@@ -1,0 +1,54 @@
+#include "platform/ModuleLibrary.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
+
+#include <dlfcn.h>
+
+namespace kolvi {
+
+ModuleLibrary::ModuleLibrary(QString path, const char* entryName, QString unavailable, Console::Sink console)
+    : m_path(std::move(path))
+    , m_entryName(entryName)
+    , m_unavailable(std::move(unavailable))
+    , m_console(std::move(console))
+{
+}
+
+void* ModuleLibrary::entry()
+{
+    std::call_once(m_opening, [this] { open(); });
+    return m_entry;
+}
+
+QCoro::Task<void*> ModuleLibrary::load()
+{
+    if (m_isOpened)
+        co_return m_entry;
+    // Awaited as a named future: GCC 12 destroys temporaries of an awaited expression twice.
+    QFuture<void*> opening = QtConcurrent::run([this] { return entry(); });
+    co_return co_await opening;
+}
+
+QString ModuleLibrary::loadError() const
+{
+    return m_isOpened ? m_loadError : QString();
+}
+
+void ModuleLibrary::open()
+{
+    // Never closed: what the library made, and the threads of the libraries it brought, live until the end.
+    if (void* handle = dlopen(m_path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL)) {
+        if (auto entry = reinterpret_cast<Entry>(dlsym(handle, m_entryName)))
+            m_entry = entry();
+        else
+            m_loadError = QStringLiteral("%1 has no %2").arg(m_path, QLatin1String(m_entryName));
+    } else {
+        m_loadError = QString::fromLocal8Bit(dlerror());
+    }
+    if (!m_entry)
+        m_console(m_unavailable.arg(m_loadError));
+    m_isOpened = true;
+}
+
+} // namespace kolvi
