@@ -1,5 +1,6 @@
 #include "app/CompanionAppDelegate.h"
 
+#include "app/AccessibilityBridgeStart.h"
 #include "app/CompanionComposition.h"
 #include "app/InstantToolTipStyle.h"
 #include "app/MenuBarPanelManager.h"
@@ -47,6 +48,7 @@ CompanionAppDelegate::CompanionAppDelegate(AuthManager& authManager, CompanionAp
 
 CompanionAppDelegate::~CompanionAppDelegate()
 {
+    AccessibilityBridgeStart::letStart();
     disconnect(m_authStateCancellable);
     // The panel and the controllers refer to the companion manager: they go first.
     m_regionFocusController.reset();
@@ -86,6 +88,8 @@ void CompanionAppDelegate::launchOnceTrayIsKnown()
         return;
     }
     connect(m_statusItem.get(), &StatusItem::trayChanged, this, &CompanionAppDelegate::finishWaitingForTray);
+    // Qt's accessibility bridge, whose start waits on the bus, waits for the tray too.
+    AccessibilityBridgeStart::holdBack();
     m_trayAnswerWait = m_environment.clock->schedule(trayAnswerWait, this, [this] { finishWaitingForTray(); });
 }
 
@@ -94,6 +98,7 @@ void CompanionAppDelegate::finishWaitingForTray()
     m_trayAnswerWait.cancel();
     disconnect(m_statusItem.get(), &StatusItem::trayChanged, this, &CompanionAppDelegate::finishWaitingForTray);
     launchAfterStartLines();
+    AccessibilityBridgeStart::letStart();
 }
 
 void CompanionAppDelegate::applicationDidFinishLaunching()
