@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <memory>
+
+class QSocketNotifier;
 
 namespace kolvi {
 
@@ -16,6 +18,9 @@ public:
     static QString defaultSocketPath();
 
     explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
 
     // True when this is the first instance (it now listens); false when another instance was asked
     // to reopen.
@@ -26,11 +31,13 @@ signals:
     void reopenRequested();
 
 private:
-    bool askRunningInstance();
-    bool listen();
+    bool askRunningInstance() const;
+    void listen();
+    void acceptLaunches();
+    void readLaunch(QSocketNotifier* client, QByteArray& received);
 
     QString m_socketPath;
-    QLocalServer* m_server = nullptr;
+    int m_listening = -1;
 };
 
 } // namespace kolvi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NetworkLibrary.h"
+
 #include <QObject>
 
 #include <memory>
@@ -15,6 +17,10 @@ public:
     // The desktop's view of the network, followed as it changes. Where the system can't tell, the
     // computer counts as online. Create on the main thread.
     static std::shared_ptr<NetworkReachability> system();
+
+    // Follows the system's view of the network once library is open (off this thread); until then,
+    // and for good when it can't be opened, the computer counts as online.
+    void follow(NetworkLibrary& library);
 
     bool isOnline() const { return m_online; }
     void setOnline(bool online);

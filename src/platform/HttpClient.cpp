@@ -4,7 +4,7 @@
 #include "platform/TcpNoDelay.h"
 #include "platform/UrlPolicy.h"
 
-#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 
 #include <coroutine>
@@ -45,68 +45,17 @@ QString sizeText(qsizetype bytes)
 
 // Failures of the connection itself (network, proxy, protocol), as opposed to the errors Qt
 // derives from an HTTP status (a 400 becomes ProtocolInvalidOperationError).
-bool isTransportError(QNetworkReply::NetworkError error)
+bool isTransportError(int code)
 {
-    const int code = int(error);
-    return code != 0 && error != QNetworkReply::ProtocolInvalidOperationError
+    return code != 0 && code != QNetworkReply::ProtocolInvalidOperationError
         && (code < 200 || (code >= 300 && code < 400));
 }
 
-// Resumes the awaiting coroutine at the reply's next readyRead or finished signal (and, when asked,
-// metaDataChanged), at once when data is waiting or the reply has already finished.
-class NextReplyEvent {
-public:
-    NextReplyEvent(QNetworkReply* reply, bool headersToo) : m_reply(reply), m_headersToo(headersToo) { }
-
-    bool await_ready() const { return m_reply->bytesAvailable() > 0 || m_reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> awaiting)
-    {
-        auto resume = [this, awaiting] {
-            QObject::disconnect(m_readyRead);
-            QObject::disconnect(m_finished);
-            QObject::disconnect(m_headers);
-            awaiting.resume();
-        };
-        m_readyRead = QObject::connect(m_reply, &QIODevice::readyRead, m_reply, resume);
-        m_finished = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, resume);
-        if (m_headersToo)
-            m_headers = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, resume);
-    }
-    void await_resume() const { }
-
-private:
-    QNetworkReply* m_reply;
-    bool m_headersToo;
-    QMetaObject::Connection m_readyRead;
-    QMetaObject::Connection m_finished;
-    QMetaObject::Connection m_headers;
-};
-
-// Keeps Qt's network thread from reading more of the body than this ahead of the request's own
-// reading, so a body past its limit is never held in memory, however fast it comes and however
-// busy this thread is. Without it the network thread reads on into queued events, and while they
-// keep coming the reply doesn't even say data is waiting. Qt hands the size to its network thread
-// only for a request that has started, and it starts a request from the event loop: queued after
-// the start (hops: the start of a followed redirect is queued one step further).
-void limitReadAhead(QNetworkReply* reply, int hops = 1)
-{
-    constexpr qint64 readAhead = qint64(256) * 1024;
-    QMetaObject::invokeMethod(
-        reply,
-        [reply, hops] {
-            if (hops > 1)
-                limitReadAhead(reply, hops - 1);
-            else
-                reply->setReadBufferSize(readAhead);
-        },
-        Qt::QueuedConnection);
-}
-
-// A reply that has failed is already ending, though Qt ends it a step later: aborting it then would
+// A wire that has failed is already ending, though it ends a step later: aborting it then would
 // fail it a second time.
-bool isRunning(const QNetworkReply* reply)
+bool isRunning(const HttpWire& wire)
 {
-    return !reply->isFinished() && reply->error() == QNetworkReply::NoError;
+    return !wire.isFinished() && wire.error() == QNetworkReply::NoError;
 }
 
 Error failure(HttpClient::Code code, const QString& text)
@@ -131,49 +80,47 @@ Result<HttpResponse> heardAnswer(const HttpRequest& request, HttpResponse respon
     return Result<HttpResponse>::success(std::move(response));
 }
 
-QNetworkRequest wireRequest(const HttpRequest& request)
-{
-    QNetworkRequest wire(request.url);
-    for (const auto& [name, value] : request.headers)
-        wire.setRawHeader(name, value);
-    for (const auto& [name, value] : request.credentials)
-        wire.setRawHeader(name, value);
-    // Every redirect is judged by the exchange before it is followed.
-    wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    wire.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    wire.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    wire.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    wire.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    return wire;
-}
-
-// The body's length as the headers announce it; -1 when they don't.
-qint64 announcedSize(const QNetworkReply* reply)
-{
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    return length.isValid() ? length.toLongLong() : -1;
-}
-
-// A redirect Qt will report through redirected() before it follows or drops it.
-bool isRedirect(const QNetworkReply* reply, int status)
-{
-    const bool redirectStatus = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    return redirectStatus && reply->hasRawHeader("Location");
-}
-
 } // namespace
 
-// One request on the wire. Dropping it aborts a reply that is still running.
+// The client's connections, made with its first request once the network library is open.
+struct HttpClient::Network {
+    NetworkLibrary& library;
+    std::shared_ptr<HttpConnections> connections;
+};
+
+// One request, from before it is on the wire to its end. Dropping it aborts a wire still running.
 struct HttpClient::Exchange {
-    struct Outcome {
+    // What the wire's events, the deadline and the cancel share with the request's coroutine.
+    struct State {
+        std::shared_ptr<HttpWire> wire;
+        bool sent = false;
         bool timedOut = false;
         std::optional<QUrl> refusedRedirect;
+        // The request's coroutine, while it waits for the wire.
+        std::coroutine_handle<> waiting;
+
+        void resumeWaiting()
+        {
+            if (const std::coroutine_handle<> handle = std::exchange(waiting, {}))
+                handle.resume();
+        }
     };
 
-    QNetworkReply* reply = nullptr;
+    // Resumes the request's coroutine at the wire's next event, at once when data is waiting or the
+    // exchange has already ended.
+    struct NextEvent {
+        State& state;
+
+        bool await_ready() const { return state.wire->bytesAvailable() > 0 || state.wire->isFinished(); }
+        void await_suspend(std::coroutine_handle<> awaiting) { state.waiting = awaiting; }
+        void await_resume() const { }
+    };
+
+    // Where aborts wait before the wire exists.
+    QObject context;
+    std::shared_ptr<State> state = std::make_shared<State>();
     QPointer<OneShotBody> body;
     TimerHandle deadline;
-    std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
 
     Exchange() = default;
     Exchange(const Exchange&) = delete;
@@ -181,38 +128,87 @@ struct HttpClient::Exchange {
     ~Exchange()
     {
         deadline.cancel();
-        reply->disconnect();
-        if (isRunning(reply))
-            reply->abort();
-        reply->deleteLater();
+        state->waiting = {};
+        state->wire.reset();
     }
 
-    std::optional<int> status() const
+    // Aborts the wire with reason, queued so that it never resumes the request's coroutine from
+    // inside a callback. A failure that arrives meanwhile is what ended the request, so the abort
+    // and its reason give way. Before the request is sent the reason alone is kept.
+    void abortLater(std::function<void()> reason = {})
     {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        return status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt;
+        QObject* target = state->wire ? state->wire->context() : &context;
+        QMetaObject::invokeMethod(
+            target,
+            [weak = std::weak_ptr<State>(state), reason = std::move(reason)] {
+                const std::shared_ptr<State> state = weak.lock();
+                if (!state || (state->sent && (!state->wire || !isRunning(*state->wire))))
+                    return;
+                if (reason)
+                    reason();
+                if (state->sent)
+                    state->wire->abort();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Puts request on the wire with the events this exchange hears.
+    void send(HttpConnections& connections, const HttpRequest& request, bool mayLeaveOrigin)
+    {
+        // Every request carries a body that can't be sent twice, even an empty one: it is Qt's only
+        // hook before it sends a request again on its own.
+        auto* oneShot = new OneShotBody(request.body);
+        body = oneShot;
+        const bool isHead = request.method == "HEAD";
+        HttpWire::Events events;
+        events.progressed = [state = state] { state->resumeWaiting(); };
+        // A redirect is a new request: Qt rewinds the body before the redirect is judged, and sends
+        // it only once the redirect is allowed. Sent as a custom verb, a HEAD's answer would be read
+        // as if a body followed: its status and headers are all of it.
+        events.headersRead = [state = state, body = body, isHead] {
+            if (body && state->wire && state->wire->isRedirect())
+                body->allowOneMoreSend();
+            if (isHead)
+                state->resumeWaiting();
+        };
+        events.redirected = [this, origin = request.url, mayLeaveOrigin](const QUrl& target) {
+            if (sameOrigin(origin, target) || (mayLeaveOrigin && UrlPolicy::mayCarrySecrets(target))) {
+                state->wire->followRedirect();
+                return;
+            }
+            abortLater([state = state, target] { state->refusedRedirect = target; });
+        };
+        // A new connection is caught while it connects, at the latest for the requests after this one.
+        events.connecting = [] { TcpNoDelay::applyToOpenConnections(); };
+        // The connection Qt reuses for this request is one it has already made.
+        TcpNoDelay::applyToOpenConnections();
+        state->wire = connections.send(request, oneShot, std::move(events));
+        state->sent = true;
+        oneShot->setParent(state->wire->context());
     }
 
     // The connection's failure, if it had one. An abort the caller didn't ask for is the deadline's.
     std::optional<Error> transportFailure(const QUrl& url, bool answered) const
     {
-        if (outcome->timedOut)
+        if (state->timedOut)
             return timedOut();
-        if (outcome->refusedRedirect) {
+        if (state->refusedRedirect) {
             return failure(redirectRefused,
                            QStringLiteral("%1 redirected the request to another address (%2). It was not followed, so "
                                           "nothing was sent there.")
-                               .arg(placeOf(url), placeOf(*outcome->refusedRedirect)));
+                               .arg(placeOf(url), placeOf(*state->refusedRedirect)));
         }
         if (body && body->refusedResend())
             return transportError(QNetworkReply::RemoteHostClosedError, url, answered);
-        if (!isTransportError(reply->error()))
+        if (!isTransportError(state->wire->error()))
             return std::nullopt;
-        return transportError(reply->error(), url, answered);
+        return transportError(state->wire->error(), url, answered);
     }
 };
 
-HttpClient::HttpClient(Clock& clock) : m_clock(clock), m_network(std::make_shared<QNetworkAccessManager>())
+HttpClient::HttpClient(Clock& clock, NetworkLibrary& library)
+    : m_clock(clock)
+    , m_network(std::make_shared<Network>(Network{library, {}}))
 {
 }
 
@@ -239,11 +235,11 @@ Error HttpClient::timedOut()
                             QStringLiteral("The service didn't answer in time."));
 }
 
-Error HttpClient::transportError(QNetworkReply::NetworkError code, const QUrl& url, bool answered)
+Error HttpClient::transportError(int code, const QUrl& url, bool answered)
 {
     const QString place = placeOf(url);
     QString text;
-    switch (code) {
+    switch (QNetworkReply::NetworkError(code)) {
     case QNetworkReply::ConnectionRefusedError:
         text = QStringLiteral("%1 refused the connection. The service may not be running, or the address may be wrong.")
                    .arg(place);
@@ -292,11 +288,11 @@ Error HttpClient::transportError(QNetworkReply::NetworkError code, const QUrl& u
         text = QStringLiteral("The connection to %1 failed.").arg(place);
         break;
     }
-    return Error::described(transportDomain, int(code), text);
+    return Error::described(transportDomain, code, text);
 }
 
-QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccessManager> network, Clock& clock,
-                                                  HttpRequest request, DataHandler onData, CancelTokenPtr cancel)
+QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<Network> network, Clock& clock, HttpRequest request,
+                                                  DataHandler onData, CancelTokenPtr cancel)
 {
     using Outcome = Result<HttpResponse>;
     const auto cancelled = [&cancel] { return cancel && cancel->isCancelled(); };
@@ -315,71 +311,47 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
     }
 
     Exchange exchange;
-    // Every request carries a body that can't be sent twice, even an empty one: it is Qt's only
-    // hook before it sends a request again on its own.
-    auto* body = new OneShotBody(request.body);
-    // The connection Qt reuses for this request is one it has already made.
-    TcpNoDelay::applyToOpenConnections();
-    exchange.reply = network->sendCustomRequest(wireRequest(request), request.method, body);
-    // A new connection is caught while it connects, at the latest for the requests after this one.
-    QObject::connect(exchange.reply, &QNetworkReply::socketStartedConnecting, exchange.reply,
-                     [] { TcpNoDelay::applyToOpenConnections(); });
-    limitReadAhead(exchange.reply);
-    body->setParent(exchange.reply);
-    exchange.body = body;
-    // A redirect is a new request: Qt rewinds the body before the redirect is judged, and sends
-    // it only once the redirect is allowed.
-    QObject::connect(exchange.reply, &QNetworkReply::metaDataChanged, body, [reply = exchange.reply, body] {
-        if (isRedirect(reply, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
-            body->allowOneMoreSend();
-    });
-    QNetworkReply* reply = exchange.reply;
-    const auto outcome = exchange.outcome;
-    // Aborts are queued so that they never resume the request's coroutine from inside a callback. A
-    // failure that arrives meanwhile is what ended the request, so the abort and its reason give way.
-    const auto abortLater = [reply](std::function<void()> reason) {
-        QMetaObject::invokeMethod(
-            reply,
-            [reply, reason = std::move(reason)] {
-                if (!isRunning(reply))
-                    return;
-                if (reason)
-                    reason();
-                reply->abort();
-            },
-            Qt::QueuedConnection);
-    };
+    const std::shared_ptr<Exchange::State> state = exchange.state;
     if (cancel)
-        QObject::connect(cancel.get(), &CancelToken::cancelled, reply, [abortLater] { abortLater({}); });
-    exchange.deadline = clock.schedule(request.deadline, reply,
-                                       [outcome, abortLater] { abortLater([outcome] { outcome->timedOut = true; }); });
-    const bool mayLeaveOrigin =
-        request.redirects == HttpRequest::Redirects::anywhereWithoutCredentials && !request.carriesCredentials();
-    QObject::connect(reply, &QNetworkReply::redirected, reply,
-                     [reply, outcome, abortLater, origin = url, mayLeaveOrigin](const QUrl& target) {
-                         if (sameOrigin(origin, target) || (mayLeaveOrigin && UrlPolicy::mayCarrySecrets(target))) {
-                             emit reply->redirectAllowed();
-                             limitReadAhead(reply, 2);
-                             return;
-                         }
-                         abortLater([outcome, target] { outcome->refusedRedirect = target; });
-                     });
+        QObject::connect(cancel.get(), &CancelToken::cancelled, &exchange.context,
+                         [&exchange] { exchange.abortLater(); });
+    exchange.deadline = clock.schedule(request.deadline, &exchange.context, [&exchange] {
+        exchange.abortLater([state = exchange.state] { state->timedOut = true; });
+    });
+    if (!network->connections) {
+        NetworkTransport* transport = co_await network->library.load();
+        if (cancelled())
+            co_return Outcome::cancelled();
+        if (state->timedOut)
+            co_return Outcome::failure(timedOut());
+        if (!transport) {
+            co_return Outcome::failure(failure(networkUnavailable,
+                                               QStringLiteral("Nothing can be sent over the network: its library could "
+                                                              "not be loaded (%1).")
+                                                   .arg(network->library.loadError())));
+        }
+        if (!network->connections)
+            network->connections = transport->makeConnections();
+    }
+    const std::shared_ptr<HttpConnections> connections = network->connections;
+    exchange.send(*connections, request,
+                  request.redirects == HttpRequest::Redirects::anywhereWithoutCredentials
+                      && !request.carriesCredentials());
+    HttpWire& wire = *state->wire;
 
     HttpResponse response;
     std::optional<int> status;
     qsizetype bodySize = 0;
     bool tooLarge = false;
     bool complete = false;
-    // Sent as a custom verb, a HEAD's answer would be read as if a body followed: its status and
-    // headers are all of it.
     const bool isHead = request.method == "HEAD";
     while (true) {
-        co_await NextReplyEvent(reply, isHead);
+        co_await Exchange::NextEvent{*state};
         if (cancelled())
             co_return Outcome::cancelled();
         if (!status)
-            status = exchange.status();
-        if (isHead && status && !isRedirect(reply, *status)) {
+            status = wire.status();
+        if (isHead && status && !wire.isRedirect()) {
             response.status = *status;
             complete = true;
             break;
@@ -387,17 +359,16 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
         if (isHead) {
             // A redirect's headers: the answer comes from where it leads, if it is followed.
             status.reset();
-            if (reply->isFinished())
+            if (wire.isFinished())
                 break;
             continue;
         }
-        // An aborted reply is closed: nothing more to read.
-        const QByteArray piece = reply->isOpen() ? reply->readAll() : QByteArray();
+        const QByteArray piece = wire.readAll();
         if (status && !piece.isEmpty()) {
             response.status = *status;
             if (response.isSuccess()) {
                 bodySize += piece.size();
-                const qint64 announced = announcedSize(reply);
+                const qint64 announced = wire.announcedSize();
                 tooLarge = bodySize > request.bodyLimit || announced > request.bodyLimit;
                 if (tooLarge)
                     break;
@@ -419,7 +390,7 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<QNetworkAccess
                     break;
             }
         }
-        if (reply->isFinished())
+        if (wire.isFinished())
             break;
     }
     if (cancelled())

@@ -4,15 +4,13 @@
 #include "platform/Clock.h"
 #include "platform/HttpRequest.h"
 #include "platform/HttpResponse.h"
+#include "platform/NetworkLibrary.h"
 #include "platform/Result.h"
 
 #include <QCoroTask>
-#include <QNetworkReply>
 
 #include <functional>
 #include <memory>
-
-class QNetworkAccessManager;
 
 namespace kolvi {
 
@@ -21,10 +19,13 @@ namespace kolvi {
 // its token is cancelled, reads no body past its limit, carries credentials only over https or to
 // this computer and never to another origin. Any HTTP status is an answer (the caller words it);
 // a request that got no answer fails with a transport error in transportDomain whose text a person
-// can read. Main thread only. Requests in flight keep the connection alive when the client goes.
+// can read. Main thread only. Requests in flight keep the connection alive when the client goes. The
+// network library is opened with the first request (off the main thread), and the client's
+// connections made then.
 class HttpClient {
 public:
-    // The client's own failures; transport failures keep Qt's network error codes.
+    // The client's own failures; transport failures keep the codes of Qt's network layer
+    // (QNetworkReply::NetworkError).
     static inline const QString domain = QStringLiteral("HttpClient");
     static inline const QString transportDomain = QStringLiteral("QNetworkReply");
     enum Code {
@@ -33,6 +34,7 @@ public:
         bodyTooLarge = 3,
         redirectRefused = 4,
         noAnswer = 5,
+        networkUnavailable = 6,
     };
 
     // Receives the pieces of a successful streamed body; returns true once the body is complete,
@@ -55,7 +57,7 @@ public:
     // hears none. Returns the hook it replaces.
     static FailedAnswerHook setFailedAnswerHook(FailedAnswerHook hook);
 
-    explicit HttpClient(Clock& clock);
+    explicit HttpClient(Clock& clock, NetworkLibrary& library = NetworkLibrary::shared());
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -68,15 +70,16 @@ public:
 
     static Error timedOut();
     // A failure of the connection as a person would describe it.
-    static Error transportError(QNetworkReply::NetworkError code, const QUrl& url, bool answered = false);
+    static Error transportError(int code, const QUrl& url, bool answered = false);
 
 private:
     struct Exchange;
-    static QCoro::Task<Result<HttpResponse>> run(std::shared_ptr<QNetworkAccessManager> network, Clock& clock,
-                                                 HttpRequest request, DataHandler onData, CancelTokenPtr cancel);
+    struct Network;
+    static QCoro::Task<Result<HttpResponse>> run(std::shared_ptr<Network> network, Clock& clock, HttpRequest request,
+                                                 DataHandler onData, CancelTokenPtr cancel);
 
     Clock& m_clock;
-    std::shared_ptr<QNetworkAccessManager> m_network;
+    std::shared_ptr<Network> m_network;
 };
 
 } // namespace kolvi

@@ -9,6 +9,7 @@
 #include "ui/YorbSoundPlayer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -121,10 +122,16 @@ TEST(SingleInstance, ASecondLaunchAsksTheFirstToReopen)
     const QString socket = folder.path() + QStringLiteral("/kolvi.sock");
     SingleInstance first(socket);
     ASSERT_TRUE(first.claim());
+    EXPECT_EQ(QFileInfo(socket).permissions()
+                  & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
     QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
 
     SingleInstance second(socket);
     EXPECT_FALSE(second.claim());
+    EXPECT_TRUE(reopened.wait(3000));
+    SingleInstance third(socket);
+    EXPECT_FALSE(third.claim());
     EXPECT_TRUE(reopened.wait(3000));
 }
 

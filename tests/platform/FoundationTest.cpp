@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -123,6 +124,45 @@ TEST(UrlPolicy, SecretsTravelOnlyOverHttpsOrToLoopback)
         EXPECT_EQ(UrlPolicy::mayCarrySecrets(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
     EXPECT_EQ(UrlPolicy::pathSegment(QStringLiteral("a/b c")), QStringLiteral("a%2Fb%20c"));
     EXPECT_TRUE(UrlPolicy::pathSegment(QStringLiteral("..")).isEmpty());
+}
+
+// The program reads loopback addresses without the network library, as that library reads them.
+TEST(UrlPolicy, LoopbackAddressesReadAsTheNetworkLibraryReadsThem)
+{
+    for (const char* host : {"127.0.0.1",
+                             "127.255.0.9",
+                             "127.1",
+                             "2130706433",
+                             "0x7f.1",
+                             "0177.0.0.1",
+                             "128.0.0.1",
+                             "126.255.255.255",
+                             "10.0.0.1",
+                             "0.0.0.0",
+                             "::1",
+                             "[::1]",
+                             "::2",
+                             "::",
+                             "::ffff:127.0.0.1",
+                             "::ffff:10.0.0.1",
+                             "::127.0.0.1",
+                             "fe80::1%lo",
+                             "::1%lo",
+                             "0:0:0:0:0:0:0:1",
+                             "127.0.0.1.",
+                             "127.0.0.1x",
+                             "localhostx",
+                             "example.com",
+                             "1.2.3.4.5",
+                             ""}) {
+        const QString text = QString::fromLatin1(host);
+        QUrl url;
+        url.setScheme(QStringLiteral("http"));
+        url.setHost(text, QUrl::TolerantMode);
+        QHostAddress address;
+        const bool loopback = address.setAddress(url.host()) && address.isLoopback();
+        EXPECT_EQ(UrlPolicy::isLoopback(url), loopback) << host << " read as " << url.host().toStdString();
+    }
 }
 
 TEST(AppConfig, EnvironmentOverridesTheFile)

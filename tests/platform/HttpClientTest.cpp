@@ -459,6 +459,28 @@ TEST_F(HttpClientTest, FailuresReadAsAPersonWouldWriteThem)
     EXPECT_EQ(notSent.error().code, HttpClient::insecureAddress);
 }
 
+// A program whose network library can't be opened says so once and fails every request with the reason.
+TEST_F(HttpClientTest, WithoutTheNetworkLibraryEveryRequestFailsWithTheReason)
+{
+    server.route("POST", "/ok", Response::json(200, "{}"));
+    QStringList console;
+    NetworkLibrary missing(QStringLiteral("/nonexistent/kolvi-network.so"),
+                           [&](const QString& line) { console << line; });
+    HttpClient offline(clock, missing);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto result = Pending(offline.send(post("/ok"))).get();
+        ASSERT_TRUE(result.isFailure());
+        EXPECT_EQ(result.error().domain, HttpClient::domain);
+        EXPECT_EQ(result.error().code, HttpClient::networkUnavailable);
+        EXPECT_TRUE(result.error().description.contains(missing.loadError()))
+            << result.error().description.toStdString();
+    }
+    EXPECT_TRUE(missing.loadError().contains(QLatin1String("No such file")));
+    EXPECT_EQ(console.size(), 1);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(Pending(client.send(post("/ok"))).get().isSuccess());
+}
+
 TEST_F(HttpClientTest, ADeadlineOrCancelComingDueAsTheConnectionFailsEndsTheRequestOnce)
 {
     QTcpServer closed;
