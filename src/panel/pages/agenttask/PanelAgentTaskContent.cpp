@@ -72,6 +72,10 @@ PanelAgentTaskContent::PanelAgentTaskContent(const PanelContext& context, QWidge
         cards->addWidget(card);
     page->addLayout(cards);
     page->addSpacing(16);
+    // The panel is as tall as the rail beside the page when that is taller: the height the page
+    // doesn't need goes below its cards, so the header stays where every page has it and no card
+    // grows past its content.
+    page->addStretch(1);
 
     connect(m_confirmationCard, &AgentConfirmationCard::answered, this, &PanelAgentTaskContent::answerConfirmation);
     connect(m_userStepCard, &UserStepCard::continueClicked, this,

@@ -4,6 +4,7 @@
 #include "glass/PanelColors.h"
 #include "panel/FakePanelContext.h"
 #include "panel/kit/FilledTextButton.h"
+#include "panel/kit/PanelPageHeader.h"
 #include "panel/kit/PanelScrollArea.h"
 #include "panel/kit/PanelSpinner.h"
 #include "panel/pages/agenttask/AgentCommandView.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace kolvi;
@@ -276,6 +278,68 @@ TEST_F(PanelAgentTaskContentTest, ALongTaskKeepsBothCardsAndTheirButtonsOnScreen
     EXPECT_LE(layOut(), 720);
     EXPECT_TRUE(page->rect().contains(areaIn(*page, *confirmation().allowButton())));
     EXPECT_GT(confirmation().command()->verticalScrollBar()->maximum(), 0);
+}
+
+// The panel is as tall as its rail or its page, whichever is taller: a page shorter than that keeps
+// its header where every page has it, each card at its content's height, the rest left below.
+TEST_F(PanelAgentTaskContentTest, APageTallerThanItsContentLeavesTheRestBelowTheLastCard)
+{
+    const auto* header = page->findChild<PanelPageHeader*>();
+    ASSERT_NE(header, nullptr);
+    const auto* stepsCard = page->findChild<QWidget*>(QStringLiteral("stepsCard"));
+    const auto* workingRow = page->findChild<QWidget*>(QStringLiteral("workingRow"));
+    QList<std::shared_ptr<std::optional<bool>>> answers;
+    QList<std::shared_ptr<bool>> steps;
+    const struct {
+        const char* state;
+        std::function<void()> reach;
+    } table[] = {
+        {"working", [] {}},
+        {"one step", [&] { manager.appendAgentStep(step(QStringLiteral("ls -la"))); }},
+        {"a command waits", [&] { answers << confirm(QStringLiteral("rm -rf ~/old-builds")); }},
+        {"a step for the user too",
+         [&] { steps << userStep(QStringLiteral("Click Share, then pick the people to share the folder with")); }},
+        {"finished",
+         [&] {
+             manager.answerConfirmation(manager.pendingConfirmationRequest()->id, true);
+             manager.setPendingConfirmationRequest(std::nullopt);
+             manager.resumeUserStep(QStringLiteral("continue"));
+             AgentStep done = manager.agentSteps().first();
+             done.status = AgentStepStatus::completed;
+             manager.updateAgentStep(done);
+         }},
+        {"many steps",
+         [&] {
+             for (int n = 1; n <= 30; ++n)
+                 manager.appendAgentStep(step(QStringLiteral("step %1").arg(n), AgentStepStatus::completed));
+         }},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.state);
+        row.reach();
+        const int content = layOut();
+        page->resize(page->width(), content + 200);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(header->geometry(), QRect(0, 0, page->width(), header->sizeHint().height()));
+        QList<const QWidget*> cards;
+        for (const QWidget* card : {workingRow, stepsCard, static_cast<const QWidget*>(&confirmation()),
+                                    static_cast<const QWidget*>(&yourTurn())})
+            if (card->isVisibleTo(page.get()))
+                cards << card;
+        ASSERT_FALSE(cards.isEmpty());
+        int top = header->geometry().bottom() + 1;
+        for (const QWidget* card : cards) {
+            const int height =
+                card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height();
+            EXPECT_EQ(areaIn(*page, *card), QRect(16, top, page->width() - 32, height))
+                << card->objectName().toStdString();
+            top += height + 16;
+        }
+        EXPECT_EQ(top, content) << "16 below the last card, and nothing more, is all the page asks for";
+        EXPECT_LE(page->stepList()->height(), PanelAgentTaskContent::maxStepListHeight);
+    }
+    EXPECT_GT(page->stepList()->verticalScrollBar()->maximum(), 0) << "many steps still scroll";
 }
 
 TEST_F(PanelAgentTaskContentTest, TextsFromTheModelShowTheirMarkupAsItStands)
