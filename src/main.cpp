@@ -12,7 +12,6 @@
 #include "platform/x11/XcbConnection.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <sys/prctl.h>
 
@@ -34,7 +33,6 @@ int runApplication(int& argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Yorb"));
     QApplication::setApplicationName(QStringLiteral("Kolvi"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kolvi.svg")));
     // The program lives in the tray: closing its panel never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QSystemTrayIcon>
 
 namespace kolvi {
@@ -117,6 +118,8 @@ void CompanionAppDelegate::printStartLines()
 
 void CompanionAppDelegate::launchAfterStartLines()
 {
+    // Given after the tray icon: the vector icon engine it loads would hold that back.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kolvi.svg")));
     // Tool tips of the program's views show without the usual delay.
     QApplication::setStyle(new InstantToolTipStyle);
     // The tray item comes first: the user waits for it, and the rest needs only the event loop's

@@ -28,7 +28,7 @@ public:
     // Null until there is a tray.
     QSystemTrayIcon* icon() const { return m_icon.get(); }
     // "Open Kolvi" and "Quit Kolvi".
-    QMenu* menu() const { return m_menu.get(); }
+    QMenu* menu();
     // missing: no tray yet; the icon still shows when one comes.
     Tray tray() const { return m_tray; }
 

@@ -1,6 +1,7 @@
 #include "RunningProgram.h"
 #include "app/CompanionAppDelegate.h"
 #include "app/MenuBarPanelManager.h"
+#include "app/StatusItem.h"
 #include "core/AuthManager.h"
 #include "core/RestAuthClient.h"
 #include "panel/YorbAuthView.h"
@@ -15,11 +16,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusReply>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -349,6 +353,84 @@ TEST_F(ProgramOnItsOwnBus, ATrayHostSlowToAnswerHoldsTheLaunchBackOnlyAMoment)
     EXPECT_FALSE(program->output().contains(QStringLiteral("No system tray")));
     host.kill();
     host.waitForFinished(5000);
+}
+
+// One picture of a tray item's icon as the tray host reads it: ARGB, in network byte order.
+struct HostIconImage {
+    int width = 0;
+    int height = 0;
+    QByteArray pixels;
+};
+
+// The pictures the tray item on a bus name gives the tray host; asked without waiting, as the item
+// may be served by this very thread.
+QList<HostIconImage> hostIconImages(const QString& item)
+{
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("IconPixmap");
+    const QDBusPendingCall call = QDBusConnection::sessionBus().asyncCall(get);
+    if (!QTest::qWaitFor([&] { return call.isFinished(); }, 10'000) || call.isError())
+        return {};
+    const auto images =
+        qvariant_cast<QDBusArgument>(qvariant_cast<QDBusVariant>(call.reply().arguments().value(0)).variant());
+    QList<HostIconImage> result;
+    images.beginArray();
+    while (!images.atEnd()) {
+        HostIconImage image;
+        images.beginStructure();
+        images >> image.width >> image.height >> image.pixels;
+        images.endStructure();
+        result.append(image);
+    }
+    images.endArray();
+    return result;
+}
+
+// The tray items of this process that came since the given ones.
+QStringList ourNewTrayItems(const QStringList& before)
+{
+    QStringList items;
+    for (const QString& item : registeredTrayItems()) {
+        const QString name = item.section('/', 0, 0);
+        if (!before.contains(item)
+            && QDBusConnection::sessionBus().interface()->servicePid(name).value()
+                == QCoreApplication::applicationPid())
+            items.append(name);
+    }
+    return items;
+}
+
+TEST(ShellDesktop, TheTrayHostGetsTheIconInThePixelsOfTheVectorIcon)
+{
+    KOLVI_REQUIRE(Display);
+    KOLVI_REQUIRE(SessionBus);
+    ASSERT_TRUE(waitForTrayHost());
+    const QStringList before = registeredTrayItems();
+    StatusItem statusItem;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusItem.tray() != StatusItem::Tray::awaited; }, 10'000));
+    ASSERT_EQ(statusItem.tray(), StatusItem::Tray::shown);
+    QStringList items;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (items = ourNewTrayItems(before)).size() == 1; }, 10'000))
+        << registeredTrayItems().join(' ').toStdString();
+    // The same picture drawn by Qt's vector icon engine, on an item of its own.
+    QSystemTrayIcon vectorIcon(QIcon(QStringLiteral(":/icons/YorbMenuBarIcon.svg")));
+    vectorIcon.show();
+    QStringList both;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (both = ourNewTrayItems(before)).size() == 2; }, 10'000))
+        << registeredTrayItems().join(' ').toStdString();
+    both.removeOne(items.first());
+
+    const QList<HostIconImage> drawn = hostIconImages(items.first());
+    const QList<HostIconImage> vector = hostIconImages(both.first());
+    ASSERT_FALSE(vector.isEmpty());
+    ASSERT_EQ(drawn.size(), vector.size());
+    for (qsizetype i = 0; i < vector.size(); ++i) {
+        EXPECT_EQ(drawn[i].width, vector[i].width);
+        EXPECT_EQ(drawn[i].height, vector[i].height);
+        EXPECT_TRUE(drawn[i].pixels == vector[i].pixels) << "the " << vector[i].width << " px picture differs";
+    }
 }
 
 // Runs a program with no capabilities, as a desktop user's commands run: the tests run as root,

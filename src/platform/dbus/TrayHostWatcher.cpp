@@ -21,8 +21,9 @@ TrayHostWatcher::TrayHostWatcher(QDBusConnection bus, QObject* parent) : QObject
     auto* serviceWatcher =
         new QDBusServiceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
     connect(serviceWatcher, &QDBusServiceWatcher::serviceRegistered, this, &TrayHostWatcher::askForHost);
-    // A desktop may start the watcher before its tray registers as the host.
-    m_bus.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"), this,
+    // A desktop may start the watcher before its tray registers as the host. Heard from any sender:
+    // naming the watcher's service would have Qt look up its owner with a call the thread waits for.
+    m_bus.connect(QString(), watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"), this,
                   SLOT(hostRegistered()));
     askForHost();
 }
