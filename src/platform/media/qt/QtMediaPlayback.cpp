@@ -27,6 +27,10 @@ QtMediaPlayback::~QtMediaPlayback()
 {
     QObject::disconnect(&m_player, nullptr, &m_player, nullptr);
     m_player.stop();
+    // Qt 6.4's player leaves its handler on its decoder's pads, and its pipeline goes only after the
+    // player's own members are gone: the decoder's last pad then calls into a freed player, which now
+    // and then crashes. Without a source the decoder leaves the pipeline now, with the player whole.
+    m_player.setSource(QUrl());
 }
 
 void QtMediaPlayback::onStatus(QMediaPlayer::MediaStatus status)
