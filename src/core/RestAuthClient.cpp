@@ -3,10 +3,10 @@
 #include "core/YorbAuthLocalStorage.h"
 #include "platform/AppConfig.h"
 #include "platform/JsonInteger.h"
+#include "platform/NextSignal.h"
 #include "platform/UrlPolicy.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QJsonDocument>
 
 #include <cmath>
@@ -224,7 +224,8 @@ QCoro::Task<Result<AuthSession>> RestAuthClient::session()
 
 QCoro::Task<Result<AuthSession>> RestAuthClient::awaitRunningRefresh()
 {
-    co_await qCoro(this, &RestAuthClient::refreshFinished);
+    NextSignal finished(this, &RestAuthClient::refreshFinished);
+    co_await finished;
     co_return *m_lastRefresh;
 }
 

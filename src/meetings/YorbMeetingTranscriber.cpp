@@ -7,12 +7,12 @@
 #include "meetings/PocketSphinxMeetingEngine.h"
 #include "meetings/PulseRecordStream.h"
 #include "meetings/SourceFeed.h"
+#include "platform/NextSignal.h"
 #include "platform/OwnerLives.h"
 #include "platform/SignalOrDeadline.h"
 #include "speech/dictation/MicrophoneCapture.h"
 #include "speech/dictation/PocketSphinxDecoder.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 #include <algorithm>
@@ -96,7 +96,7 @@ QCoro::Task<bool> YorbMeetingTranscriber::waitUntilSettled()
     // Several starts may wait: the first one resumed starts, and the others wait for it in turn.
     while (m_isStarting || m_isStopping) {
         // Built before the await: GCC 12 destroys temporaries of an awaited expression twice.
-        auto settledNow = ifOwnerLives(this, qCoro(this, &YorbMeetingTranscriber::settled));
+        auto settledNow = ifOwnerLives(this, NextSignal(this, &YorbMeetingTranscriber::settled));
         if (!co_await std::move(settledNow))
             co_return false;
     }

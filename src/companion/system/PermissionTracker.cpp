@@ -6,8 +6,8 @@
 #include "core/Settings.h"
 #include "platform/DetachedTask.h"
 #include "platform/LogText.h"
+#include "platform/NextSignal.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace kolvi {
@@ -22,7 +22,8 @@ QCoro::Task<> PermissionTracker::refresh()
 {
     const QPointer<PermissionTracker> self(this);
     if (m_isReading) {
-        co_await qCoro(this, &PermissionTracker::read);
+        NextSignal answered(this, &PermissionTracker::read);
+        co_await answered;
         co_return;
     }
     m_isReading = true;

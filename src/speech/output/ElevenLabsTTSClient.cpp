@@ -2,6 +2,7 @@
 
 #include "core/ProxyEndpoint.h"
 #include "platform/Console.h"
+#include "platform/NextSignal.h"
 #include "platform/OwnerLives.h"
 #include "platform/UrlPolicy.h"
 
@@ -209,9 +210,11 @@ void ElevenLabsTTSClient::stop()
 
 QCoro::Task<void> ElevenLabsTTSClient::waitForPlaybackEnd()
 {
+    // A reply that replaces another stops the earlier one and starts playing in one go: two changes
+    // that one wait hears once, after both, still playing.
     while (isPlaying()) {
         // Built before the await: GCC 12 destroys temporaries of an awaited expression twice.
-        auto changed = ifOwnerLives(this, qCoro(this, &ElevenLabsTTSClient::playingChanged));
+        auto changed = ifOwnerLives(this, NextSignal(this, &ElevenLabsTTSClient::playingChanged));
         if (!co_await std::move(changed))
             co_return;
     }
