@@ -47,7 +47,7 @@ PulseRecordStream::PulseRecordStream(QByteArray source, QByteArray streamName, M
     , m_streamName(std::move(streamName))
     , m_library(library)
 {
-    MediaBackends* backends = library.backends();
+    MediaBackends* backends = library.open();
     if (!backends)
         return;
     m_pulse = &backends->pulse();
@@ -205,7 +205,7 @@ void PulseRecordStream::onRead(pa_stream* paStream, size_t, void* self)
 
 bool PulseRecordStream::serverReachable(std::chrono::milliseconds within, MediaLibrary& library)
 {
-    MediaBackends* backends = library.backends();
+    MediaBackends* backends = library.open();
     if (!backends)
         return false;
     const PulseCalls* pulse = &backends->pulse();

@@ -1,45 +1,41 @@
 #pragma once
 
 #include "platform/Console.h"
+#include "platform/ModuleLoader.h"
 
 #include <QCoroTask>
 #include <QString>
 
-#include <atomic>
-#include <mutex>
-
 namespace kolvi {
 
 // A library of the program's own, opened the first time something needs it and kept for the run, so
-// that what it brings (and the system libraries it needs) costs nothing at start. It exports one
-// C function that gives what the program asks of it: a pointer to its interface, handed over as void*
-// (and so converted back to exactly that interface). Any thread.
-class ModuleLibrary {
+// that what it brings (and the system libraries it needs) costs nothing at start. Its one exported
+// C function gives the Interface the program asks of it. Any thread.
+template <typename Interface> class ModuleLibrary {
 public:
-    using Entry = void* (*)();
+    // entryName: the exported function. unavailable: the console line said when the library can't
+    // be opened; %1 takes the reason.
+    ModuleLibrary(QString path, const char* entryName, QString unavailable, Console::Sink console)
+        : m_loader(std::move(path), entryName, std::move(unavailable), std::move(console))
+    {
+    }
 
-    // unavailable: the console line said when the library can't be opened; %1 takes the reason.
-    ModuleLibrary(QString path, const char* entryName, QString unavailable, Console::Sink console);
+    // Opens the library if nothing has yet, waiting meanwhile for another thread opening it. Null
+    // when it can't be opened: said once on the console.
+    Interface* open() { return static_cast<Interface*>(m_loader.entry()); }
 
-    // What the entry gave, the library opened if nothing has yet, waiting meanwhile for another
-    // thread opening it. Null when it can't be opened: said once on the console.
-    void* entry();
     // The same, opened off the calling thread; ends on it.
-    QCoro::Task<void*> load();
+    QCoro::Task<Interface*> load()
+    {
+        void* const entry = co_await m_loader.load();
+        co_return static_cast<Interface*>(entry);
+    }
+
     // Why the library could not be opened; empty before it was tried or when it opened.
-    QString loadError() const;
+    QString loadError() const { return m_loader.loadError(); }
 
 private:
-    void open();
-
-    QString m_path;
-    const char* m_entryName;
-    QString m_unavailable;
-    Console::Sink m_console;
-    std::once_flag m_opening;
-    std::atomic<bool> m_isOpened = false;
-    void* m_entry = nullptr;
-    QString m_loadError;
+    ModuleLoader m_loader;
 };
 
 } // namespace kolvi

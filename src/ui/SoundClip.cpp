@@ -39,7 +39,7 @@ void SoundClip::play(std::chrono::milliseconds delay)
 void SoundClip::start()
 {
     // A start before the library was open waits for it here.
-    prepare(m_library.backends());
+    prepare(m_library.open());
     if (!m_usable)
         return;
     m_playback->rewind();

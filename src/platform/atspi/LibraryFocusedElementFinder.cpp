@@ -15,7 +15,7 @@ LibraryFocusedElementFinder::LibraryFocusedElementFinder(AccessibilityLibrary& l
 FocusedElementFinder::Lookup LibraryFocusedElementFinder::focusedElement()
 {
     if (!m_finder) {
-        AccessibilityBackends* backends = m_library.backends();
+        AccessibilityBackends* backends = m_library.open();
         if (!backends)
             return {accessibilityUnavailable, nullptr};
         m_finder = backends->makeFocusedElementFinder(m_frontProcess, m_clock, m_limits);

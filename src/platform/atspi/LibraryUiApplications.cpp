@@ -21,7 +21,7 @@ std::optional<UiApplications::Application> LibraryUiApplications::frontmost()
 UiApplications* LibraryUiApplications::applications()
 {
     if (!m_applications) {
-        if (AccessibilityBackends* backends = m_library.backends())
+        if (AccessibilityBackends* backends = m_library.open())
             m_applications = backends->makeUiApplications();
     }
     return m_applications.get();

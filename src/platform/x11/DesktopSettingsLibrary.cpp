@@ -9,17 +9,11 @@ DesktopSettingsLibrary& DesktopSettingsLibrary::shared()
 }
 
 DesktopSettingsLibrary::DesktopSettingsLibrary(QString path, Console::Sink console)
-    : m_library(
-        std::move(path), entryName,
+    : ModuleLibrary(
+        std::move(path), "kolviDesktopSettingsBackends",
         QStringLiteral("⚠️ Desktop settings unavailable: the desktop settings library could not be loaded (%1)"),
         std::move(console))
 {
-}
-
-QCoro::Task<DesktopSettingsBackends*> DesktopSettingsLibrary::load()
-{
-    void* const backends = co_await m_library.load();
-    co_return static_cast<DesktopSettingsBackends*>(backends);
 }
 
 } // namespace kolvi

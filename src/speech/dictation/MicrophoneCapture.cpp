@@ -120,7 +120,7 @@ QCoro::Task<> MicrophoneCapture::finish()
 std::optional<Error> MicrophoneCapture::startOnCaptureThread(std::shared_ptr<Delivery> delivery)
 {
     stopOnCaptureThread();
-    MediaBackends* backends = m_library.backends();
+    MediaBackends* backends = m_library.open();
     if (!backends)
         return Error::plain(QStringLiteral("QAudioSource"), 0, m_library.loadError());
     if (!backends->hasDefaultInput())

@@ -11,7 +11,7 @@ namespace {
 
 bool openAndCloseDefaultInput(MediaLibrary& library, std::atomic<bool>& hasOpened)
 {
-    MediaBackends* backends = library.backends();
+    MediaBackends* backends = library.open();
     if (!backends)
         return false;
     std::unique_ptr<SoundInput> probe = backends->openDefaultInput(MicrophoneCapture::captureFormat());
@@ -30,7 +30,7 @@ SystemDictationPermissions::SystemDictationPermissions(MediaLibrary& library) : 
 
 AuthorizationStatus SystemDictationPermissions::microphoneAuthorization() const
 {
-    MediaBackends* backends = m_library.backends();
+    MediaBackends* backends = m_library.open();
     if (!backends || !backends->hasDefaultInput())
         return AuthorizationStatus::denied;
     return *m_hasOpenedMicrophone ? AuthorizationStatus::authorized : AuthorizationStatus::notDetermined;

@@ -46,7 +46,7 @@ void QtSystemVoice::followSynthesizer(SpeechSynthesis& synthesis)
 
 void QtSystemVoice::speak(const QString& text)
 {
-    MediaBackends* backends = m_library.backends();
+    MediaBackends* backends = m_library.open();
     if (!backends || !isAnyEngineInstalled(backends->speechSynthesis())) {
         m_console(SpeechSynthesis::unavailableLine.arg(m_preferredEngines.join(QStringLiteral(", "))));
         return;

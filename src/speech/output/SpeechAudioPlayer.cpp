@@ -8,7 +8,7 @@ SpeechAudioPlayer::SpeechAudioPlayer(QByteArray audio, MediaLibrary& library, QO
     : QObject(parent)
     , m_knownDuration(Mp3Duration::seconds(audio))
 {
-    MediaBackends* backends = library.backends();
+    MediaBackends* backends = library.open();
     if (!backends) {
         // Told once the caller can listen, as a decoder's answer would be.
         QMetaObject::invokeMethod(

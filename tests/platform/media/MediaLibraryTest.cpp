@@ -27,7 +27,7 @@ TEST(MediaLibrary, ALibraryThatCantBeOpenedIsSaidOnceAndGivesNoBackends)
         QStringList console;
         MediaLibrary media(QString::fromLatin1(library.path), [&](const QString& line) { console << line; });
         EXPECT_TRUE(media.loadError().isEmpty());
-        EXPECT_EQ(media.backends(), nullptr);
+        EXPECT_EQ(media.open(), nullptr);
         EXPECT_EQ(test::finish(media.load()), nullptr);
         EXPECT_TRUE(media.loadError().contains(QLatin1String(library.reason))) << media.loadError().toStdString();
         ASSERT_EQ(console.size(), 1);
@@ -42,7 +42,7 @@ TEST(MediaLibrary, TheLibraryBuiltWithTheProgramOpensOnceForEveryThread)
     MediaLibrary media(QStringLiteral(KOLVI_MEDIA_LIBRARY), [&](const QString& line) { console << line; });
     QList<QFuture<MediaBackends*>> askers;
     for (int i = 0; i < 4; ++i)
-        askers << QtConcurrent::run([&media] { return media.backends(); });
+        askers << QtConcurrent::run([&media] { return media.open(); });
     MediaBackends* const loaded = test::finish(media.load());
     ASSERT_NE(loaded, nullptr);
     for (QFuture<MediaBackends*>& asker : askers)

@@ -1,4 +1,4 @@
-#include "platform/ModuleLibrary.h"
+#include "platform/ModuleLoader.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -7,7 +7,7 @@
 
 namespace kolvi {
 
-ModuleLibrary::ModuleLibrary(QString path, const char* entryName, QString unavailable, Console::Sink console)
+ModuleLoader::ModuleLoader(QString path, const char* entryName, QString unavailable, Console::Sink console)
     : m_path(std::move(path))
     , m_entryName(entryName)
     , m_unavailable(std::move(unavailable))
@@ -15,13 +15,13 @@ ModuleLibrary::ModuleLibrary(QString path, const char* entryName, QString unavai
 {
 }
 
-void* ModuleLibrary::entry()
+void* ModuleLoader::entry()
 {
     std::call_once(m_opening, [this] { open(); });
     return m_entry;
 }
 
-QCoro::Task<void*> ModuleLibrary::load()
+QCoro::Task<void*> ModuleLoader::load()
 {
     if (m_isOpened)
         co_return m_entry;
@@ -30,12 +30,12 @@ QCoro::Task<void*> ModuleLibrary::load()
     co_return co_await opening;
 }
 
-QString ModuleLibrary::loadError() const
+QString ModuleLoader::loadError() const
 {
     return m_isOpened ? m_loadError : QString();
 }
 
-void ModuleLibrary::open()
+void ModuleLoader::open()
 {
     // Never closed: what the library made, and the threads of the libraries it brought, live until the end.
     if (void* handle = dlopen(m_path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL)) {
