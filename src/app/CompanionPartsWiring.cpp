@@ -153,8 +153,7 @@ std::unique_ptr<ReplyHandling> replyHandling(CompanionManager& companion, const 
     });
 }
 
-std::unique_ptr<TurnErrorHandling> turnErrors(CompanionManager& companion, const Core& core,
-                                              const CompanionParts& parts)
+std::unique_ptr<TurnErrorHandling> turnErrors(const Core& core, const CompanionParts& parts)
 {
     return std::make_unique<TurnErrorHandling>(TurnErrorHandling::Collaborators{
         .log = core.log,
@@ -232,8 +231,8 @@ std::unique_ptr<MeetingFlow> meetingFlow(CompanionManager& companion, const Core
     });
 }
 
-std::unique_ptr<SpokenPresentations> walkthroughs(CompanionManager& companion, const Core& core,
-                                                  const CompanionParts& parts, const CompanionPartInputs& in)
+std::unique_ptr<SpokenPresentations> walkthroughs(const Core& core, const CompanionParts& parts,
+                                                  const CompanionPartInputs& in)
 {
     return std::make_unique<SpokenWalkthroughs>(SpokenWalkthroughs::Collaborators{
         .clock = core.clock,
@@ -324,7 +323,7 @@ std::unique_ptr<RegionFocusQuestion> regionFocus(CompanionManager& companion, co
     });
 }
 
-std::unique_ptr<DictationFollower> dictationFollower(CompanionManager& companion, const Core& core)
+std::unique_ptr<DictationFollower> dictationFollower(const Core& core)
 {
     return std::make_unique<DictationFollower>(DictationFollower::Collaborators{
         .dictation = core.dictation,
@@ -342,14 +341,14 @@ CompanionParts build(CompanionManager& companion, CompanionPartInputs in)
 {
     const Core core = companion.core();
     CompanionParts parts;
-    parts.dictationFollower = dictationFollower(companion, core);
+    parts.dictationFollower = dictationFollower(core);
     parts.promptBuilder = std::make_unique<CompanionPromptBuilder>(*in.knowledge, core.log);
     parts.speechOutput = speechOutput(companion, core);
     parts.meetingFlow = in.meetingFlow ? std::move(in.meetingFlow) : meetingFlow(companion, core, in);
-    parts.presentations = in.presentations ? std::move(in.presentations) : walkthroughs(companion, core, parts, in);
+    parts.presentations = in.presentations ? std::move(in.presentations) : walkthroughs(core, parts, in);
     parts.turnAssembly = turnAssembly(companion, core, parts);
     parts.replyHandling = replyHandling(companion, core, parts, in);
-    parts.turnErrors = turnErrors(companion, core, parts);
+    parts.turnErrors = turnErrors(core, parts);
     parts.tourFollowUp = tourFollowUp(companion, core, parts);
     parts.userSteps = userSteps(companion, core, in);
     parts.transcriptDispatcher = transcriptDispatcher(companion, core, parts);

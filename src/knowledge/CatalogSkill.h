@@ -19,12 +19,12 @@ struct CatalogSkill {
     QString category;
     // A symbol name, looked up in the symbol table; never a path.
     QString icon;
-    std::optional<QString> builtFor;
-    std::optional<QStringList> goodFor;
-    std::optional<QString> authorName;
+    std::optional<QString> builtFor{};
+    std::optional<QStringList> goodFor{};
+    std::optional<QString> authorName{};
     // How many people installed it.
-    std::optional<qint64> usageCount;
-    std::optional<bool> isTrending;
+    std::optional<qint64> usageCount{};
+    std::optional<bool> isTrending{};
 
     bool trending() const { return isTrending.value_or(false); }
 

@@ -62,11 +62,12 @@ TEST_P(CommandLengthTest, ALineBashCantTakeIsRefusedBeforeTheRiskTest)
     const AgentToolCallCheck result = check(bashCall(GetParam().command), settings);
     EXPECT_EQ(result.outcome, GetParam().refused ? Outcome::refused : Outcome::runs);
     EXPECT_EQ(tested, GetParam().refused ? 0 : 1);
-    if (GetParam().refused)
+    if (GetParam().refused) {
         EXPECT_TRUE(result.text.startsWith(QStringLiteral("The command was not run: it is %1 bytes long, and a "
                                                           "command line can be at most 131071 bytes.")
                                                .arg(GetParam().command.toUtf8().size())))
             << result.text.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, CommandLengthTest,

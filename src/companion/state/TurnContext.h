@@ -25,13 +25,13 @@ struct TurnContext {
     }
 
     // The companion's own exchanges, oldest first; a new turn sends them along.
-    QList<ConversationTurn> conversationHistory;
+    QList<ConversationTurn> conversationHistory{};
     // The screenshot of the pointer's screen that the last turn sent.
-    std::optional<CompanionScreenCapture> lastCursorScreenCapture;
+    std::optional<CompanionScreenCapture> lastCursorScreenCapture{};
     // The last turn told the model about meeting transcription: a short yes now starts a meeting.
     bool didJustOfferMeetingTranscription = false;
     // The JPEG of a circled screen region, waiting for the request it belongs to.
-    std::optional<QByteArray> pendingFocusRegionImageData;
+    std::optional<QByteArray> pendingFocusRegionImageData{};
 
     // The offer is gone once read.
     bool takeMeetingOffer() { return std::exchange(didJustOfferMeetingTranscription, false); }

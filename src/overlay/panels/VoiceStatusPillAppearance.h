@@ -17,9 +17,9 @@ struct VoiceStatusPillAppearance {
     // What the pill reads.
     struct Inputs {
         CompanionVoiceState voiceState = CompanionVoiceState::idle;
-        std::optional<QString> deepThinkingLabel;
+        std::optional<QString> deepThinkingLabel{};
         qreal currentAudioPowerLevel = 0;
-        std::optional<QString> missionText;
+        std::optional<QString> missionText{};
         bool isRunningAgentTask = false;
     };
 

@@ -28,11 +28,11 @@ public:
     // The outside world the windows need; each one left empty is the desktop's own.
     struct Environment {
         Clock* clock = nullptr;
-        CompanionCursor::PointerSource pointerLocation; // global coordinates
-        std::function<bool()> isCompositing; // whether a compositing manager runs
+        CompanionCursor::PointerSource pointerLocation{}; // global coordinates
+        std::function<bool()> isCompositing{}; // whether a compositing manager runs
         // Reports the mouse's moves while overlays are up. With the desktop's own pointer it is the
         // desktop's own; with another pointer and no monitor, the cursors poll that pointer.
-        std::unique_ptr<GlobalClickMonitor> pointerMotion;
+        std::unique_ptr<GlobalClickMonitor> pointerMotion{};
         // Where the cursors write where they go; none in a test that doesn't read it.
         YorbDebugLog* log = nullptr;
     };

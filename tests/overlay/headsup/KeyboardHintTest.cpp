@@ -69,9 +69,10 @@ TEST(KeyboardHintKeys, EveryRowIsAsWideAndOnlyTheLeftShiftControlAndAltCanLight)
     const QFontMetricsF label(pixelFont(11, QFont::DemiBold));
     for (const QList<KeyCap>& row : keyboardRows())
         for (const KeyCap& key : row)
-            if (key.symbol)
+            if (key.symbol) {
                 EXPECT_LT(label.horizontalAdvance(*key.symbol) + 8, view.keyWidth(key.widthUnits))
                     << key.symbol->toStdString();
+            }
 }
 
 TEST(KeyboardHintKeys, TheFourChordsAreExplainedAndOnlyTypingLacksKeysAndALine)

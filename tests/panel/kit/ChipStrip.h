@@ -29,8 +29,9 @@ inline void expectChipsWholeOrReachable(const PanelScrollArea& strip, const QWid
     for (const QWidget* chip : chips) {
         SCOPED_TRACE(chip->accessibleName().toStdString());
         EXPECT_GE(chip->width(), chip->sizeHint().width()) << "a squeezed chip";
-        if (!viewport.contains(frameInWindow(chip)))
+        if (!viewport.contains(frameInWindow(chip))) {
             EXPECT_GT(strip.horizontalScrollBar()->maximum(), 0) << "a chip cut off with no way to reach it";
+        }
     }
 }
 

@@ -36,8 +36,9 @@ TEST(LineClampedLabel, TextIsWrappedOntoAtMostItsLinesAndCutOnlyWhenItGoesOn)
         ASSERT_EQ(lines.size(), row.lines.size()) << lines.join('|').toStdString();
         for (qsizetype i = 0; i < lines.size(); ++i) {
             EXPECT_LE(QFontMetrics(font).horizontalAdvance(lines[i]), width) << lines[i].toStdString();
-            if (!row.lines[i].isEmpty())
+            if (!row.lines[i].isEmpty()) {
                 EXPECT_EQ(lines[i], row.lines[i]);
+            }
         }
         EXPECT_EQ(!lines.isEmpty() && lines.last().endsWith(QStringLiteral("…")), row.cut)
             << lines.join('|').toStdString();
