@@ -29,6 +29,22 @@ function(kolvi_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
 endfunction()
 
+# kolvi_module_library(NAME FILE_NAME SOURCES ... [LINK ...])
+# A library the program opens itself when first needed (FILE_NAME.so, no "lib" prefix): only its entry
+# is exported, so it carries none of the program's own symbols, only what the program hands in.
+function(kolvi_module_library name file_name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${KOLVI_WARNINGS})
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    PREFIX ""
+    OUTPUT_NAME ${file_name})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+endfunction()
+
 # kolvi_test(NAME SOURCES ... [LINK ...] [LABELS ...])
 # LABELS name the facilities of the test desktop a test needs: display, keyring, a11y, audio, dbus.
 function(kolvi_test name)
