@@ -18,10 +18,12 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLineEdit>
+#include <QMutex>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
 
@@ -46,15 +48,49 @@ QString trayItemOf(qint64 processId)
     return {};
 }
 
-// When the tray host announced each item, as the bus delivered the news.
-class TrayRegistrations : public QObject {
+// When the tray host announced each item, as the bus delivered the news: heard on a thread of its own,
+// since the bench's thread sleeps up to 10 ms between its looks while it waits (QTest::qWaitFor).
+class RegistrationTimes : public QObject {
     Q_OBJECT
+public:
+    std::optional<Clock::time_point> of(const QString& service) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_registeredAt.contains(service) ? std::optional(m_registeredAt.value(service)) : std::nullopt;
+    }
+    QStringList services() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_registeredAt.keys();
+    }
+
+private slots:
+    void registered(const QString& item)
+    {
+        const Clock::time_point now = Clock::now();
+        const QMutexLocker lock(&m_mutex);
+        m_registeredAt.insert(item.section(QLatin1Char('/'), 0, 0), now);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, Clock::time_point> m_registeredAt;
+};
+
+class TrayRegistrations {
 public:
     TrayRegistrations()
     {
+        m_times.moveToThread(&m_thread);
+        m_thread.start();
         QDBusConnection::sessionBus().connect(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
-                                              QStringLiteral("StatusNotifierItemRegistered"), this,
+                                              QStringLiteral("StatusNotifierItemRegistered"), &m_times,
                                               SLOT(registered(QString)));
+    }
+    ~TrayRegistrations()
+    {
+        m_thread.quit();
+        m_thread.wait();
     }
 
     // Milliseconds from the start of program to its tray item's announcement, or none.
@@ -63,9 +99,9 @@ public:
         std::optional<Clock::time_point> at;
         (void)QTest::qWaitFor(
             [&] {
-                for (auto [service, time] : m_registeredAt.asKeyValueRange()) {
+                for (const QString& service : m_times.services()) {
                     if (QDBusConnection::sessionBus().interface()->servicePid(service).value() == program.processId())
-                        at = time;
+                        at = m_times.of(service);
                 }
                 return at.has_value();
             },
@@ -75,11 +111,9 @@ public:
         return milliseconds(*at - program.startedAt());
     }
 
-private slots:
-    void registered(const QString& item) { m_registeredAt.insert(item.section(QLatin1Char('/'), 0, 0), Clock::now()); }
-
 private:
-    QHash<QString, Clock::time_point> m_registeredAt;
+    QThread m_thread;
+    RegistrationTimes m_times;
 };
 
 struct Usage {
