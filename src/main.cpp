@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/CompanionAppDelegate.h"
+#include "app/MissingDisplayNotice.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "core/AuthManager.h"
@@ -9,28 +10,22 @@
 #include "platform/Console.h"
 #include "platform/Mp3DecoderPreference.h"
 #include "platform/ProcessEnd.h"
-#include "platform/x11/XcbConnection.h"
 
 #include <QApplication>
 
 #include <sys/prctl.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
-
-QString noDisplayMessage()
-{
-    const QString display = qEnvironmentVariable("DISPLAY");
-    const QString reason = display.isEmpty() ? QStringLiteral("DISPLAY is not set")
-                                             : QStringLiteral("the display \"%1\" can't be opened").arg(display);
-    return QStringLiteral("Kolvi needs an X11 session, but %1.\n").arg(reason);
-}
 
 // The application from its start to its quit; everything it made is gone when it returns.
 int runApplication(int& argc, char** argv)
 {
+    auto missingDisplay = std::make_unique<kolvi::MissingDisplayNotice>();
     QApplication app(argc, argv);
+    missingDisplay.reset();
     QApplication::setOrganizationName(QStringLiteral("Yorb"));
     QApplication::setApplicationName(QStringLiteral("Kolvi"));
     // The program lives in the tray: closing its panel never ends it.
@@ -82,13 +77,6 @@ int main(int argc, char** argv)
         std::fputs(answer->text.toLocal8Bit().constData(), answer->exitCode == 0 ? stdout : stderr);
         return answer->exitCode;
     }
-    // Checked before Qt looks for a display, which it would answer by aborting with a message about
-    // its plugins.
-    if (!kolvi::XcbConnection().isOpen()) {
-        std::fputs(noDisplayMessage().toLocal8Bit().constData(), stderr);
-        return 1;
-    }
-
     const int code = runApplication(argc, argv);
     kolvi::YorbDebugLog::flushShared();
     kolvi::endProcess(code);

@@ -534,6 +534,18 @@ TEST(ShellDesktop, TheCommandLineIsAnsweredAndAMissingDisplayIsSaidWithoutOne)
     EXPECT_EQ(noServer.exitCode, 1);
     EXPECT_EQ(noServer.errors,
               QStringLiteral("Kolvi needs an X11 session, but the display \":97\" can't be opened.\n"));
+
+    // With its display there, a platform Qt can't start for another cause is Qt's to say, as Qt says it.
+    QProcessEnvironment otherCause = QProcessEnvironment::systemEnvironment();
+    otherCause.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("bogus"));
+    QProcess program;
+    program.setProcessEnvironment(otherCause);
+    program.start(QStringLiteral(KOLVI_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(10'000));
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(said.contains(QStringLiteral("Could not find the Qt platform plugin \"bogus\""))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Kolvi needs"))) << said.toStdString();
 }
 
 // scripts/run's help comes at once: neither the installer nor the build it would otherwise run first
