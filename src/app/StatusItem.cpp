@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 
@@ -21,19 +22,28 @@ const QString iconFile = QStringLiteral(":/icons/YorbMenuBarIcon.svg");
 constexpr std::array hostIconSides{22, 64};
 
 // The icon in the pixels Qt's vector icon engine gives a tray host, drawn without loading that
-// engine's plugin, which the start would wait for.
-QIcon hostIcon()
+// engine's plugin, which the start would wait for. Drawn on any thread.
+QList<QImage> hostIconImages()
 {
     QSvgRenderer renderer(iconFile);
-    QIcon icon;
+    QList<QImage> images;
     for (const int side : hostIconSides) {
-        QPixmap pixmap(renderer.defaultSize().scaled(side, side, Qt::KeepAspectRatio));
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
+        QImage image(renderer.defaultSize().scaled(side, side, Qt::KeepAspectRatio),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
         renderer.render(&painter);
         painter.end();
-        icon.addPixmap(pixmap);
+        images.append(image);
     }
+    return images;
+}
+
+QIcon iconOf(const QList<QImage>& images)
+{
+    QIcon icon;
+    for (const QImage& image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 
@@ -41,6 +51,9 @@ QIcon hostIcon()
 
 StatusItem::StatusItem(QObject* parent) : QObject(parent)
 {
+    // Drawn while the bus connection is made and the tray host answers, which the icon waits for.
+    connect(&m_hostIconDrawing, &QFutureWatcherBase::finished, this, &StatusItem::followTray);
+    m_hostIconDrawing.setFuture(QtConcurrent::run(hostIconImages));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         m_trayHost = new TrayHostWatcher(bus, this);
@@ -56,12 +69,15 @@ StatusItem::~StatusItem() = default;
 
 void StatusItem::followTray()
 {
-    if (m_icon)
+    if (m_icon || !m_trayHost)
         return;
     switch (m_trayHost->presence()) {
     case TrayHostWatcher::Presence::unknown:
         return;
     case TrayHostWatcher::Presence::present:
+        // Once its icon is drawn too, which comes back here.
+        if (!m_hostIconDrawing.isFinished())
+            return;
         showIcon();
         setTray(Tray::shown);
         return;
@@ -89,7 +105,7 @@ void StatusItem::showIcon()
     // A tray of X windows draws the icon at a size of its own, which only the vector engine draws
     // sharp.
     const bool onTheBus = m_trayHost && m_trayHost->presence() == TrayHostWatcher::Presence::present;
-    m_icon = std::make_unique<QSystemTrayIcon>(onTheBus ? hostIcon() : QIcon(iconFile));
+    m_icon = std::make_unique<QSystemTrayIcon>(onTheBus ? iconOf(m_hostIconDrawing.result()) : QIcon(iconFile));
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             emit clicked();

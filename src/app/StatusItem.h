@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFutureWatcher>
+#include <QImage>
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -47,6 +49,8 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     TrayHostWatcher* m_trayHost = nullptr;
+    // The icon as a tray host on the bus gets it.
+    QFutureWatcher<QList<QImage>> m_hostIconDrawing;
     X11SystemTray* m_xTray = nullptr;
     Tray m_tray = Tray::awaited;
 };
