@@ -53,15 +53,11 @@ QString trayItemOf(qint64 processId)
 class RegistrationTimes : public QObject {
     Q_OBJECT
 public:
-    std::optional<Clock::time_point> of(const QString& service) const
+    // Each item's bus name with when it was announced.
+    QHash<QString, Clock::time_point> byService() const
     {
         const QMutexLocker lock(&m_mutex);
-        return m_registeredAt.contains(service) ? std::optional(m_registeredAt.value(service)) : std::nullopt;
-    }
-    QStringList services() const
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_registeredAt.keys();
+        return m_registeredAt;
     }
 
 private slots:
@@ -99,9 +95,10 @@ public:
         std::optional<Clock::time_point> at;
         (void)QTest::qWaitFor(
             [&] {
-                for (const QString& service : m_times.services()) {
+                const QHash<QString, Clock::time_point> times = m_times.byService();
+                for (auto [service, time] : times.asKeyValueRange()) {
                     if (QDBusConnection::sessionBus().interface()->servicePid(service).value() == program.processId())
-                        at = m_times.of(service);
+                        at = time;
                 }
                 return at.has_value();
             },
