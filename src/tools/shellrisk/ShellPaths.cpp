@@ -88,6 +88,13 @@ bool ShellPaths::isHomeFolder(const QString& path)
     return matches(home, path);
 }
 
+bool ShellPaths::coversHome(const QString& path)
+{
+    static const QRegularExpression everyEntry(
+        QStringLiteral("^(~|/home/[^/]+|/root)/+(\\.?\\*|\\.\\[!.\\]\\*|\\.\\?\\*)$"));
+    return isHomeFolder(path) || matches(everyEntry, path);
+}
+
 QString ShellPaths::normalized(const QString& path)
 {
     static const QRegularExpression home(QStringLiteral("^(\\$HOME|\\$\\{HOME\\}|~)(/|$)"));
