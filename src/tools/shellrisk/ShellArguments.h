@@ -41,6 +41,7 @@ public:
         int lastOperand = -1;
         bool dashlessFirst = false; // its first word is a cluster of short options, dash or not (tar xzf)
         bool plusClusters = false; // "+o" clusters set options off (a shell's)
+        friend bool operator==(const Grammar&, const Grammar&) = default;
     };
 
     // Reads `words` from `from` on, up to where the grammar ends the reading.

@@ -316,6 +316,9 @@ bool ShellCommandParser::readDoubleParenthesis(bool forHeader)
 // Reads the arithmetic up to `close`, the first of the two ")" that end it, and past them.
 void ShellCommandParser::readArithmetic(qsizetype close)
 {
+    const Nesting nesting(*this);
+    if (nesting.tooDeep())
+        return;
     const qsizetype start = m_pos;
     while (m_pos < close) {
         if (!skipQuotedOrExpansion())

@@ -118,7 +118,7 @@ bool isRiskyProgram(const QString& name)
         return true;
     if (const Grammar* grammar = ShellWrappers::find(name); grammar && grammar->administrator)
         return true;
-    const std::optional<Language> language = ShellInterpreters::find(name);
+    const Language* language = ShellInterpreters::find(name);
     return language && (language->operandIsProgram || language->shellOptions);
 }
 
@@ -340,7 +340,7 @@ void Examination::examineFedCode(const Word& code)
     examineCode(code);
     const QList<SimpleShellCommand> commands = ShellCommandParser::parse(code.text).commands;
     if (std::any_of(commands.begin(), commands.end(), [](const SimpleShellCommand& command) {
-            const std::optional<Language> language = ShellInterpreters::find(commandName(command.words.value(0).text));
+            const Language* language = ShellInterpreters::find(commandName(command.words.value(0).text));
             return language && language->readsInput;
         }))
         note(ShellEffect::unreadable);
@@ -398,7 +398,9 @@ bool Examination::isUnseenProgram(const Word& word, bool searched) const
     static const QRegularExpression system(QStringLiteral("^/(usr|bin|sbin|lib|lib64|etc)/"));
     const bool unpacked = m_unpacks && !(searched && !word.text.contains(u'/')) && !system.match(word.text).hasMatch();
     return word.substitutes || unpacked || ShellPaths::isStream(word.text)
-        || m_written.contains(ShellPaths::normalized(word.text)) || m_writtenNames.contains(commandName(word.text));
+        || (!m_written.isEmpty()
+            && (m_written.contains(ShellPaths::normalized(word.text))
+                || m_writtenNames.contains(commandName(word.text))));
 }
 
 void Examination::noteWrite(const Word& target, std::optional<ShellEffect> replacing)
@@ -585,7 +587,7 @@ void Examination::examineCommand(const QString& name, const Words& words, qsizet
             return ShellPaths::holdsSecrets(w.text);
         }))
         note(ShellEffect::secrets);
-    const std::optional<Language> language = ShellInterpreters::find(name);
+    const Language* language = ShellInterpreters::find(name);
     if (program)
         examineProgram(name, *program, arguments, invocation);
     else if (!language && !ShellWrappers::find(name))
@@ -618,6 +620,11 @@ void Examination::examineUnknown(const Words& arguments)
 void Examination::examineProgram(const QString& name, const Program& program, const Words& arguments,
                                  const Invocation& invocation)
 {
+    if (ShellPrograms::judgedByName(program)) {
+        if (program.effect)
+            note(*program.effect);
+        return;
+    }
     ShellArguments::Grammar grammar = program.grammar;
     if (program.subcommands)
         grammar.lastOperand = 0;

@@ -144,15 +144,15 @@ QHash<QString, Language> table()
 
 } // namespace
 
-std::optional<ShellInterpreters::Language> ShellInterpreters::find(const QString& name)
+const ShellInterpreters::Language* ShellInterpreters::find(const QString& name)
 {
     static const QHash<QString, Language> languages = table();
     for (const QString& candidate : ShellPrograms::plainerNames(name)) {
         const auto found = languages.constFind(candidate);
         if (found != languages.cend())
-            return *found;
+            return &*found;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 } // namespace kolvi

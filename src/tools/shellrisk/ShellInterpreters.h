@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 namespace kolvi {
 
 // The programs that run code they are given: shells, script interpreters, editors and debuggers
@@ -36,7 +34,8 @@ public:
         bool shellOptions = false; // "+o" clusters and "-i", which reads the startup files
     };
 
-    static std::optional<Language> find(const QString& name);
+    // Nothing when the program runs no code it is given.
+    static const Language* find(const QString& name);
 };
 
 } // namespace kolvi

@@ -3,6 +3,9 @@
 #include "tools/shellrisk/HomeProtectedPaths.h"
 
 #include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 namespace kolvi {
 
@@ -20,9 +23,42 @@ bool matches(const QRegularExpression& expression, const QString& path)
     return expression.match(ShellPaths::normalized(path)).hasMatch();
 }
 
+// The first part of each place of the home folder's table, and how many parts its deepest place
+// and the entry of a secret folder below it have: a path is read no deeper.
+struct Reach {
+    QSet<QString> firstParts;
+    qsizetype parts = 0;
+};
+
+const Reach& reach()
+{
+    static const Reach reach = [] {
+        Reach found;
+        for (const HomeProtectedPaths::Location& location : HomeProtectedPaths::locations()) {
+            found.firstParts.insert(location.path.section(u'/', 0, 0));
+            found.parts = std::max(found.parts, location.path.count(u'/') + 2);
+        }
+        return found;
+    }();
+    return reach;
+}
+
+// The path from `start` on, cut after the parts the table can tell apart.
+QStringView relevantParts(QStringView path, qsizetype start)
+{
+    qsizetype end = start;
+    for (qsizetype parts = 0; parts < reach().parts && end < path.size(); ++parts) {
+        const qsizetype slash = path.indexOf(u'/', end);
+        end = slash < 0 ? path.size() : slash + 1;
+    }
+    return path.sliced(start, end - start).chopped(path.sliced(start, end - start).endsWith(u'/') ? 1 : 0);
+}
+
 // What the home folder's table says of a path: read as the home folder's own when it names it, and
 // from each part of it that begins with a dot, as a folder such as .ssh is the home's wherever it
-// is named (the agent's shell starts in the home folder, a container mounts it elsewhere).
+// is named (the agent's shell starts in the home folder, a container mounts it elsewhere). Only a
+// part the table's places begin with is looked up, and only as deep as they go, so that a path of
+// many parts is read in time in proportion to its length.
 HomeProtectedPaths::Protection protection(const QString& path)
 {
     static const QRegularExpression home(QStringLiteral("^(~|/home/[^/]+|/root)(/|$)"));
@@ -30,17 +66,24 @@ HomeProtectedPaths::Protection protection(const QString& path)
     QString normal = ShellPaths::normalized(path);
     normal.remove(cleanings);
     HomeProtectedPaths::Protection found;
-    const auto add = [&](const QString& relative) {
-        const HomeProtectedPaths::Protection more = HomeProtectedPaths::of(relative);
+    QSet<QStringView> looked;
+    const auto add = [&](qsizetype start) {
+        const QStringView relative = relevantParts(normal, start);
+        const qsizetype slash = relative.indexOf(u'/');
+        if (!reach().firstParts.contains(relative.first(slash < 0 ? relative.size() : slash).toString())
+            || looked.contains(relative))
+            return;
+        looked.insert(relative);
+        const HomeProtectedPaths::Protection more = HomeProtectedPaths::of(relative.toString());
         found.holdsSecrets = found.holdsSecrets || more.holdsSecrets;
         found.runsLater = found.runsLater || more.runsLater;
     };
     const QRegularExpressionMatch inHome = home.match(normal);
     if (inHome.hasMatch())
-        add(normal.mid(inHome.capturedLength()));
-    for (qsizetype start = 0; start < normal.size();) {
-        if (normal.at(start) == u'.' && !normal.mid(start).startsWith(QStringLiteral("..")))
-            add(normal.mid(start));
+        add(inHome.capturedLength());
+    for (qsizetype start = 0; start < normal.size() && !(found.holdsSecrets && found.runsLater);) {
+        if (normal.at(start) == u'.' && !QStringView(normal).sliced(start).startsWith(QStringLiteral("..")))
+            add(start);
         const qsizetype slash = normal.indexOf(u'/', start);
         if (slash < 0)
             break;

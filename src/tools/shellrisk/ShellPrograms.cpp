@@ -508,6 +508,12 @@ const ShellPrograms::Program* ShellPrograms::find(const QString& name)
     return family != programs.cend() && family->variants ? &*family : nullptr;
 }
 
+bool ShellPrograms::judgedByName(const Program& program)
+{
+    return program
+        == Program{.effect = program.effect, .readsOperands = program.readsOperands, .variants = program.variants};
+}
+
 QStringList ShellPrograms::plainerNames(const QString& name)
 {
     static const QRegularExpression version(QStringLiteral("^(.*[A-Za-z])[-_]?[0-9]+(\\.[0-9]+)*$"));

@@ -46,6 +46,7 @@ public:
         ShellEffect effect;
         QStringList values{}; // when set, only an option given one of these values does it
         QStringList with{}; // when set, only with one of these options too (branch -d with -f)
+        friend bool operator==(const OptionEffect&, const OptionEffect&) = default;
     };
 
     struct OperandEffect {
@@ -53,6 +54,7 @@ public:
         ShellEffect effect;
         int position = 0; // which operand: the first is its subcommand; anyOperand, each of them
         QStringList with{}; // when set, only with one of these options too (worktree remove -f)
+        friend bool operator==(const OperandEffect&, const OperandEffect&) = default;
     };
     static constexpr int anyOperand = -1;
 
@@ -60,6 +62,7 @@ public:
         QStringList fragments; // any of its words holding one of these
         ShellEffect effect;
         bool whole = false; // being one of these
+        friend bool operator==(const WordsEffect&, const WordsEffect&) = default;
     };
 
     struct Program {
@@ -106,10 +109,13 @@ public:
         std::optional<ShellEffect> lockingMode{};
         bool modeIsAccessList = false;
         QStringList accessListOptions{};
+        friend bool operator==(const Program&, const Program&) = default;
     };
 
     // Nothing when no row names the program; versioned names ("gpg2", "tclsh8.6") are their program.
     static const Program* find(const QString& name);
+    // The row says only what running the program does, whatever its words: they need no reading.
+    static bool judgedByName(const Program& program);
     // The names a program's name may stand for, from the most to the least exact: itself, in lower
     // case, and without its version ("python3.12" → "python").
     static QStringList plainerNames(const QString& name);

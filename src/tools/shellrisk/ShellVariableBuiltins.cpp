@@ -136,8 +136,10 @@ std::optional<QString> ShellVariableBuiltins::subscriptOf(const QString& name)
 ShellVariableBuiltins::Effects ShellVariableBuiltins::read(const Words& words)
 {
     static const QSet<QString> declarations{"declare", "typeset", "local", "export", "readonly"};
+    static const QSet<QString> readers{"let",    "declare", "typeset",   "local",   "export", "readonly", "read",
+                                       "printf", "mapfile", "readarray", "getopts", "unset",  "test",     "["};
     Effects effects;
-    if (words.isEmpty())
+    if (words.isEmpty() || !readers.contains(words.first().text))
         return effects;
     const QString& name = words.first().text;
     const ShellArguments arguments = grammarOf(name, words);
