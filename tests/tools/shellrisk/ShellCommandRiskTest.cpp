@@ -1,4 +1,5 @@
 #include "tools/shellrisk/ShellCommandRisk.h"
+#include "tools/shellrisk/ShellRiskCases.h"
 
 #include <gtest/gtest.h>
 
@@ -6,31 +7,7 @@ using namespace kolvi;
 
 namespace {
 
-const char* const deletes = "This command will permanently delete files.";
-const char* const removesFolder = "This command will remove a directory.";
-const char* const administrator = "This command runs with administrator privileges.";
-const char* const disk = "This command modifies disk volumes or irreversibly erases data.";
-const char* const redirect = "This command will overwrite a file's contents using a shell redirect.";
-const char* const erases = "This command will erase a file's contents.";
-const char* const permissions = "This command will recursively change file permissions.";
-const char* const secrets = "This command reads your private keys or saved passwords.";
-const char* const unreadable = "This command runs code that can't be checked before it runs.";
-const char* const locksOut = "This command takes away your own access to your home folder.";
-const char* const discards = "This command discards commits or changes that git can't bring back.";
-const char* const endsSession =
-    "This command ends your session or all your programs, and unsaved work in them is lost.";
-
-struct Case {
-    const char* command;
-    const char* reason; // nullptr: no confirmation needed
-};
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << '"' << c.command << '"';
-}
-
-class RiskyCommandTest : public ::testing::TestWithParam<Case> { };
+using namespace kolvi::shellrisktest;
 
 TEST_P(RiskyCommandTest, GivesTheFirstReasonThatHolds)
 {
