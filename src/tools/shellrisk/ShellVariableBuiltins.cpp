@@ -58,16 +58,27 @@ void readSubscript(const Word& name, ShellVariableBuiltins::Effects& effects)
     }
 }
 
-// A declaration's quoted value "(…)" is an array's compound value, whose subscripts ("[i]=x") are evaluated.
+// A declaration's quoted value "(…)" is an array's compound value, whose subscripts ("[i]=x") are
+// evaluated: each outermost "[…]" of it, read with the brackets nested inside.
 void readCompoundValue(const Word& operand, ShellVariableBuiltins::Effects& effects)
 {
-    static const QRegularExpression subscript(QStringLiteral("\\[([^]]*)\\]="));
     const QString value = valueOf(operand).text;
     if (!operand.text.contains(u'=') || !value.startsWith(u'('))
         return;
-    for (const QRegularExpressionMatch& match : subscript.globalMatch(value)) {
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype k = 0; k < value.size(); ++k) {
+        if (value[k] == u'[' && depth++ == 0)
+            start = k + 1;
+        if (value[k] != u']' || depth == 0 || --depth > 0)
+            continue;
         Word expression = operand;
-        expression.text = match.captured(1);
+        expression.text = value.mid(start, k - start);
+        effects.arithmetic.append(expression);
+    }
+    if (depth > 0) {
+        Word expression = operand;
+        expression.text = value.mid(start);
         effects.arithmetic.append(expression);
     }
 }
