@@ -441,6 +441,14 @@ QHash<QString, Program> table()
     // ssh's keys: a public key's fingerprint or a copy of it reads no secret; a private key named is.
     add({"ssh-keygen", "ssh-copy-id", "ssh-add"},
         {.grammar = {.valued = ShellArguments::spelled("abCEfFIiJjKMmNnOoPpRrSstVwYZz")}});
+    // Package managers name packages, which may be named like a program; apt runs what some of its
+    // settings name, given on its line or in a file of them.
+    add({"apt", "apt-get", "apt-cache", "aptitude"},
+        {.grammar = {.valued = {"-o", "--option", "-c", "--config-file", "-t", "--target-release"}},
+         .options = {{{"-c", "--config-file"}, E::unreadable}},
+         .words = {{{"Invoke", "Pre-Install-Pkgs", "Dir::Bin"}, E::unreadable}}});
+    add({"brew"}, {.operands = {{{"ruby", "irb", "sh"}, E::unreadable}}});
+    add({"snap", "flatpak", "dnf", "yum", "pacman", "zypper", "apk", "pip", "pip3", "pipx", "gem"}, {});
     // A manual or a description of a program names it and runs nothing.
     add({"man", "info", "tldr", "whatis", "apropos", "pinfo"}, namingOnly());
 
