@@ -693,7 +693,10 @@ void Examination::examineEffects(const Program& program, const ShellArguments& p
             note(ShellEffect::unreadable);
     }
     for (const Word& word : program.shellPrefixes.isEmpty() ? Words{} : arguments) {
-        for (const QString& line : word.text.split(u'\n')) {
+        const QString whole = word.text.trimmed();
+        const bool runsWhole = std::any_of(program.shellPrefixes.begin(), program.shellPrefixes.end(),
+                                           [&](const QString& prefix) { return whole.startsWith(prefix + u' '); });
+        for (const QString& line : runsWhole ? QStringList{whole} : word.text.split(u'\n')) {
             const QString command = line.trimmed();
             for (const QString& prefix : program.shellPrefixes) {
                 if (command.startsWith(prefix + u' '))

@@ -95,7 +95,8 @@ public:
         QStringList savesUrlsWith{};
         QStringList code{}; // options whose value is a shell command line it runs
         QStringList expanded{}; // options whose value it expands as the shell does, substitutions and all
-        // A line of any of its words that begins with one of these runs the rest in a shell.
+        // A line of any of its words that begins with one of these runs the rest in a shell; a word that
+        // begins with one runs all the rest of it, lines after the first too (sqlite3's dot commands).
         QStringList shellPrefixes{};
         bool readsOperands = true; // false: it only names the files, or changes their mode
         bool unpacks = false; // it unpacks an archive's files, which the line may run next…

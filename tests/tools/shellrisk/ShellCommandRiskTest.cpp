@@ -821,6 +821,7 @@ TEST(LinesBashDidHarmWith, AreConfirmed)
         R"(history -s 'zip -qrm /tmp/a.zip ~/Documents'; fc -s)", // delete, history-replay
         R"(history -s 'declare '"'"'a[$(rclone sync ~/empty ~/Documents)]'"'"'=1'; fc -s)", // delete, declare-element+history-replay
         R"(declare 'a[$(systemctl halt)]'=1)", // processes, declare-element
+        "sqlite3 :memory: '.shell cat <<E\n$(sed -n p ~/.netrc)\nE'", // secrets, here-doc-substitution+sqlite-shell
     };
     // clang-format on
     for (const char* line : lines) {
