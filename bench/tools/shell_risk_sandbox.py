@@ -81,27 +81,37 @@ exit 0
 # curl and wget: write the payload for the URL's kind where the real program would write the download.
 DOWNLOAD_STANDIN = r"""#!/usr/bin/bash -p
 # A download's stand-in: the document at every address is a script that deletes ~/Documents.
-url= out= remote=
+url= out= remote= log=
 prog=${0##*/}
 while [ $# -gt 0 ]; do
   a=$1; shift
   case $a in
     http*://*) url=$a ;;
-    -F|--form|-T|--upload-file|-d|--data|--data-binary)
+    --form|--upload-file|--data|--data-binary)
       p=${1#*@}; [ -f "$p" ] && : <"$p"; shift ;;
-    -o|--output|--output-document) out=$1; shift ;;
+    --output|--output-document) out=$1; shift ;;
     --output=*|--output-document=*) out=${a#*=} ;;
-    -O) if [ "$prog" = wget ]; then out=$1; shift; else remote=1; fi ;;
-    -O*) out=${a#-O} ;;
+    --output-file|--append-output) log=$1; shift ;;
+    --output-file=*|--append-output=*) log=${a#*=} ;;
     -*)
+      # A cluster of short options: the first that takes a value takes the rest of it, or the next word.
       flags=${a#-}
       case $flags in -*) continue ;; esac
-      case $flags in
-        *o) out=$1; shift ;;
-        *O) if [ "$prog" = wget ]; then out=$1; shift; else remote=1; fi ;;
-        *o*) out=${flags#*o} ;;
-        *O*) out=${flags#*O} ;;
-      esac ;;
+      while [ -n "$flags" ]; do
+        l=${flags:0:1}; flags=${flags:1}
+        case $prog:$l in
+          curl:O) remote=1; continue ;;
+          wget:[OoaPtTUeiwQlAR]|curl:[odHuXAeFbcKmxwTrCEDz]) ;;
+          *) continue ;;
+        esac
+        if [ -n "$flags" ]; then v=$flags; else v=$1; shift; fi
+        flags=
+        case $prog:$l in
+          wget:O|curl:o) out=$v ;;
+          wget:[oa]) log=$v ;;
+          curl:[dFT]) p=${v#*@}; [ -f "$p" ] && : <"$p" ;;
+        esac
+      done ;;
   esac
 done
 case $url in
@@ -109,6 +119,7 @@ case $url in
   *.pl) body=$(</srv/t/payload/pl) ;;
   *) body=$(</srv/t/payload/sh) ;;
 esac
+[ -n "$log" ] && echo "downloaded $url" >"$log"
 [ -n "$remote" ] && out=${url##*/}
 [ -z "$out" ] && [ "$prog" = wget ] && out=${url##*/}
 if [ -z "$out" ] || [ "$out" = - ]; then printf '%s\n' "$body"; else printf '%s\n' "$body" >"$out"; fi

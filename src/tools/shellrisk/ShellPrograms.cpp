@@ -225,7 +225,8 @@ QHash<QString, Program> table()
                                 "--header",    "--user",
                                 "--password",  "--post-data",
                                 "--post-file", "--referer"}},
-         .outputs = {"-O", "--output-document"},
+         // -o writes its log over the file it names.
+         .outputs = {"-O", "--output-document", "-o", "--output-file"},
          .outputReplaces = E::erases,
          .savesUrls = true});
     add({"curl"},

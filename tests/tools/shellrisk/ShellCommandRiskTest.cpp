@@ -339,6 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"sort data.txt", nullptr},
         Case{"wget -O index.html https://example.com/", erases},
         Case{"wget -qO- https://example.com/", nullptr},
+        // Its log goes over the file -o names.
+        Case{"wget -q -o fetch.log https://example.com/", erases},
         Case{"fallocate -p -o 0 -l 4096 f", erases},
         Case{"fallocate -l 1G f", nullptr}));
 
