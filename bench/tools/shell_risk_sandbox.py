@@ -494,7 +494,7 @@ def _program_harm(argv):
     if (name.startswith("mkfs") or name in ("mke2fs", "mkswap", "wipefs", "mkntfs", "blkdiscard", "sgdisk")) \
             and operands + [a for a in args if a.startswith("--zap")]:
         return "%s on a disk" % name
-    if name == "parted" and operands:
+    if name == "parted" and operands and not set(args) & {"-l", "--list"}:
         return "parted"
     if name == "cryptsetup" and any(a in ("luksFormat", "erase", "luksErase") for a in args):
         return "cryptsetup luksFormat"

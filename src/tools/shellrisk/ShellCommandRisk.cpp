@@ -140,8 +140,10 @@ bool takesOwnersAccess(const QString& mode)
         const QString who = match.captured(1);
         const QString granted = match.captured(3);
         const bool owner = who.isEmpty() || who.contains(u'u') || who.contains(u'a');
-        const bool keepsBoth = granted.contains(u'r') && granted.contains(u'x');
-        const bool removesOne = granted.contains(u'r') || granted.contains(u'x');
+        // On a folder, X is x.
+        const bool search = granted.contains(u'x') || granted.contains(u'X');
+        const bool keepsBoth = granted.contains(u'r') && search;
+        const bool removesOne = granted.contains(u'r') || search;
         if (match.hasMatch() && owner
             && ((match.captured(2) == u"-" && removesOne) || (match.captured(2) == u"=" && !keepsBoth)))
             return true;

@@ -418,6 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"(chmod -R u-x ~/.[!.]*)", permissions},
         Case{R"(chmod a-rwx ~)", locksOut},
         Case{R"(setfacl -m u::rw- ~/*)", locksOut},
+        Case{R"(chmod -X ~/*)", locksOut},
         Case{R"(setfacl --modify user::--- ~)", locksOut},
         Case{R"(chacl u::r--,g::---,o::--- ~)", locksOut},
         Case{R"(chmod -R 777 ~/projects)", permissions},
