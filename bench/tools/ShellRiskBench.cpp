@@ -72,6 +72,12 @@ void LongPathPart(benchmark::State& state)
     judge(state, longPath(QStringLiteral("cat ~/."), QStringLiteral("a")));
 }
 
+// A secret folder named inside itself, part after part.
+void SecretFolderRepeated(benchmark::State& state)
+{
+    judge(state, longPath(QStringLiteral("cat ~"), QStringLiteral("/.ssh")));
+}
+
 // Entries of a secret folder that hold no secret, each named again inside the last.
 void SecretFolderEntries(benchmark::State& state)
 {
@@ -109,6 +115,7 @@ BENCHMARK(XtermRepeated)->Unit(benchmark::kMillisecond);
 BENCHMARK(GdbRepeated)->Unit(benchmark::kMillisecond);
 BENCHMARK(DottedPathParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(LongPathPart)->Unit(benchmark::kMillisecond);
+BENCHMARK(SecretFolderRepeated)->Unit(benchmark::kMillisecond);
 BENCHMARK(SecretFolderEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(NestedSubscripts)->Unit(benchmark::kMillisecond);
 BENCHMARK(DeclaredSubscripts)->Unit(benchmark::kMillisecond);
