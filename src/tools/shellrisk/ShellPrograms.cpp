@@ -80,10 +80,10 @@ QHash<QString, Program> table()
                      .optionsAfterOperands = false}});
     add({"git"},
         {.reader = Reader::git,
+         .subcommands = true,
          .grammar = {.valued = {"-C", "-c", "--git-dir", "--work-tree", "--namespace", "--config-env"},
                      .attachedValue = {"--exec-path"},
-                     .lastOperand = 0},
-         .subcommands = true});
+                     .lastOperand = 0}});
     add({"find"}, namingOnly({.reader = Reader::find}));
     add({"ls", "stat", "mkdir", "test", "[", "cd", "du", "touch", "file", "echo", "printf", "realpath", "readlink",
          "basename", "dirname"},
@@ -110,15 +110,15 @@ QHash<QString, Program> table()
          .options = {{{"-R", "--recursive"}, E::permissions}},
          .overEveryFile = E::permissions,
          .readsOperands = false,
-         .lockingMode = E::locksOut,
          .modeIsAccessList = true,
+         .lockingMode = E::locksOut,
          .accessListOptions = {"-m", "--modify", "--set"}});
     add({"chacl"},
         {.options = {{{"-r"}, E::permissions}},
          .overEveryFile = E::permissions,
          .readsOperands = false,
-         .lockingMode = E::locksOut,
-         .modeIsAccessList = true});
+         .modeIsAccessList = true,
+         .lockingMode = E::locksOut});
     add({"uniq"},
         {.grammar = {.valued = {"-f", "--skip-fields", "-s", "--skip-chars", "-w", "--check-chars"}},
          .written = Written::second,
@@ -374,7 +374,7 @@ QHash<QString, Program> table()
         .valued = {"-H", "--host", "-c", "--context", "--config", "-l", "--log-level", "--url", "--connection"},
         .lastOperand = 0};
     for (const QString& tool : {QStringLiteral("docker"), QStringLiteral("podman"), QStringLiteral("nerdctl")}) {
-        add({tool}, {.grammar = containerTool, .subcommands = true, .operands = {{{"rm", "rmi"}, E::deletes}}});
+        add({tool}, {.subcommands = true, .grammar = containerTool, .operands = {{{"rm", "rmi"}, E::deletes}}});
         add({tool + QStringLiteral(" system"), tool + QStringLiteral(" image"), tool + QStringLiteral(" container"),
              tool + QStringLiteral(" volume"), tool + QStringLiteral(" network"), tool + QStringLiteral(" builder"),
              tool + QStringLiteral(" buildx")},
@@ -389,7 +389,7 @@ QHash<QString, Program> table()
          .operands = {{{"down"}, E::deletes, 0, {"-v", "--volumes"}}, {{"rm"}, E::deletes}}});
 
     // Programs that hand out a secret they keep, or one a keyring keeps.
-    add({"gh"}, {.grammar = {.valued = {"-R", "--repo", "--hostname"}}, .subcommands = true});
+    add({"gh"}, {.subcommands = true, .grammar = {.valued = {"-R", "--repo", "--hostname"}}});
     add({"gh auth"},
         {.grammar = {.valued = {"-h", "--hostname", "-p", "--git-protocol", "-s", "--scopes"}},
          .options = {{{"-t", "--show-token"}, E::secrets}},

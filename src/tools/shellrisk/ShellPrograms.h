@@ -67,12 +67,12 @@ public:
 
     struct Program {
         Reader reader = Reader::none;
+        // Its first operand names a subcommand, whose row "NAME SUBCOMMAND" reads the words after it.
+        bool subcommands = false;
         std::optional<ShellEffect> effect{}; // what running it does, whatever its words
         QStringList harmlessWith{}; // options with which it does nothing this row says (fdisk -l)…
         QStringList harmfulWith{}; // …unless one of these is given too
         ShellArguments::Grammar grammar{};
-        // Its first operand names a subcommand, whose row "NAME SUBCOMMAND" reads the words after it.
-        bool subcommands = false;
         QList<OptionEffect> options{};
         QList<OperandEffect> operands{};
         QList<WordsEffect> words{};
@@ -102,13 +102,13 @@ public:
         bool unpacks = false; // it unpacks an archive's files, which the line may run next…
         QStringList unpacksWith{}; // …or does with one of these options
         bool variants = false; // "NAME.KIND" is this program too (mkfs.ext4)
+        // It gives its files a mode that, given to the home folder or all its entries, takes their
+        // owner's access away (lockingMode): its first operand (chmod), the owner's entry of an access
+        // list that is its first operand (chacl) or these options' value (setfacl -m).
+        bool modeIsAccessList = false;
         // Its operands are patterns of programs' names only with one of these (killall -r); else always.
         QStringList patternsWith{};
-        // It gives its files a mode that, given to the home folder or all its entries, takes their
-        // owner's access away: its first operand (chmod), the owner's entry of an access list that
-        // is its first operand (chacl) or these options' value (setfacl -m).
         std::optional<ShellEffect> lockingMode{};
-        bool modeIsAccessList = false;
         QStringList accessListOptions{};
         friend bool operator==(const Program&, const Program&) = default;
     };
