@@ -31,7 +31,8 @@ endfunction()
 
 # kolvi_module_library(NAME FILE_NAME SOURCES ... [LINK ...])
 # A library the program opens itself when first needed (FILE_NAME.so, no "lib" prefix): only its entry
-# is exported, so it carries none of the program's own symbols, only what the program hands in.
+# is exported, so it carries none of the program's own symbols, only what the program hands in. It
+# lies, built and installed, in KOLVI_MODULE_DIR, where the program looks for it.
 function(kolvi_module_library name file_name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
@@ -41,8 +42,10 @@ function(kolvi_module_library name file_name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     PREFIX ""
-    OUTPUT_NAME ${file_name})
+    OUTPUT_NAME ${file_name}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${KOLVI_MODULE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  install(TARGETS ${name} LIBRARY DESTINATION ${KOLVI_MODULE_DIR})
 endfunction()
 
 # kolvi_test(NAME SOURCES ... [LINK ...] [LABELS ...])

@@ -32,8 +32,14 @@ int runApplication(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     kolvi::SingleInstance instance;
-    if (!instance.claim()) {
+    switch (instance.claim()) {
+    case kolvi::SingleInstance::Claim::claimed:
+        break;
+    case kolvi::SingleInstance::Claim::reopened:
         kolvi::Console::print(QStringLiteral("🎯 Kolvi is already running: showed its panel."));
+        return 0;
+    case kolvi::SingleInstance::Claim::runningElsewhere:
+        kolvi::Console::print(QStringLiteral("🎯 Kolvi is already running."));
         return 0;
     }
 
