@@ -39,8 +39,13 @@ int runApplication(int& argc, char** argv)
         kolvi::Console::print(QStringLiteral("🎯 Kolvi is already running: showed its panel."));
         return 0;
     case kolvi::SingleInstance::Claim::runningElsewhere:
-        kolvi::Console::print(QStringLiteral("🎯 Kolvi is already running."));
-        return 0;
+        // The running one took the lock a moment ago and listens a moment later.
+        instance.askOnceListening(kolvi::Clock::system(), [](bool asked) {
+            kolvi::Console::print(asked ? QStringLiteral("🎯 Kolvi is already running: showed its panel.")
+                                        : QStringLiteral("🎯 Kolvi is already running."));
+            QCoreApplication::quit();
+        });
+        return QApplication::exec();
     }
 
     // A terminate, interrupt or hang-up quits as the menu does: the companion is stopped on the way out.

@@ -122,6 +122,21 @@ bool SingleInstance::takeLock()
     return !heldElsewhere;
 }
 
+void SingleInstance::askOnceListening(Clock& clock, std::function<void(bool)> done)
+{
+    constexpr std::chrono::milliseconds interval{20};
+    const std::chrono::milliseconds until = clock.monotonic() + listeningPatience;
+    m_asking = clock.repeat(interval, this, [this, &clock, until, done = std::move(done)] {
+        const bool asked = askRunningInstance();
+        if (!asked && clock.monotonic() < until)
+            return;
+        // Cancelling may free this work and what it holds: what is called after it is a copy.
+        const std::function<void(bool)> finish = done;
+        m_asking.cancel();
+        finish(asked);
+    });
+}
+
 bool SingleInstance::askRunningInstance() const
 {
     // A local connection is made or refused at once, and the short message fits the socket's

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/Console.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -28,6 +30,10 @@ public:
         runningElsewhere,
     };
 
+    // How long a launch that found the lock taken goes on asking an instance that doesn't listen
+    // yet: one that took the lock listens a moment later.
+    static constexpr std::chrono::milliseconds listeningPatience{2'000};
+
     // Where the lock and the socket lie: $XDG_RUNTIME_DIR, which the session keeps private to the
     // user; without one, a folder of the user's own in the temporary folder, made with mode 0700.
     // Empty, said on the console, when something else holds that folder's name: in a temporary
@@ -41,6 +47,9 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     Claim claim();
+    // After runningElsewhere: asks the running instance again, on the event loop, until it listens
+    // or listeningPatience has passed; done(true) once it was asked to show its panel.
+    void askOnceListening(Clock& clock, std::function<void(bool asked)> done);
 
 signals:
     // Another launch asked this instance to show itself.
@@ -58,6 +67,7 @@ private:
     QString m_socketPath;
     int m_lock = -1;
     int m_listening = -1;
+    TimerHandle m_asking;
 };
 
 } // namespace kolvi

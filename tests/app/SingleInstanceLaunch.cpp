@@ -1,6 +1,7 @@
 // A launch of the program reduced to its single-instance claim, in a process of its own. It prints
 // "ready", claims once a line comes on its standard input (so launches started apart claim at the
-// same moment), and prints what became of the claim: "claimed", "reopened" or "running elsewhere".
+// same moment), and prints what became of the claim: "claimed", "reopened" (at once, or once the
+// running one listens) or "running elsewhere".
 // The one that claimed prints "asked to reopen" at each later launch's request, and ends when its
 // standard input ends.
 #include "app/SingleInstance.h"
@@ -36,8 +37,11 @@ int main(int argc, char** argv)
         say("reopened");
         return 0;
     case kolvi::SingleInstance::Claim::runningElsewhere:
-        say("running elsewhere");
-        return 0;
+        instance.askOnceListening(kolvi::Clock::system(), [](bool asked) {
+            say(asked ? "reopened" : "running elsewhere");
+            QCoreApplication::quit();
+        });
+        return QCoreApplication::exec();
     case kolvi::SingleInstance::Claim::claimed:
         say("claimed");
         break;

@@ -1,4 +1,5 @@
 #include "app/SingleInstance.h"
+#include "support/FakeClock.h"
 #include "support/FileMode.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace kolvi;
@@ -131,9 +133,36 @@ TEST(SingleInstance, WhatACrashedInstanceLeftIsTakenOver)
     EXPECT_EQ(next.claim(), SingleInstance::Claim::reopened);
 }
 
-// Two launches claim at the same moment, over and over: each time exactly one runs, and the other,
-// when the first already listens, asks it to reopen. Both once listened, each taking the other's
-// socket for a stale one.
+// A launch that finds the lock taken by an instance not listening yet asks again until it listens,
+// and gives up only after its patience.
+TEST(SingleInstance, ALaunchBeforeTheRunningOneListensAsksOnceItDoes)
+{
+    for (const bool listensInTime : {true, false}) {
+        SCOPED_TRACE(listensInTime);
+        QTemporaryDir folder;
+        const int lock = ::open(QFile::encodeName(folder.filePath(QStringLiteral("kolvi.lock"))).constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        SingleInstance launch(folder.path());
+        ASSERT_EQ(launch.claim(), SingleInstance::Claim::runningElsewhere);
+        test::FakeClock clock;
+        std::optional<bool> asked;
+        launch.askOnceListening(clock, [&](bool answer) { asked = answer; });
+        clock.advance(SingleInstance::listeningPatience / 2);
+        EXPECT_FALSE(asked);
+
+        const int listening = listensInTime ? listeningSocket(folder.filePath(QStringLiteral("kolvi.sock"))) : -1;
+        clock.advance(SingleInstance::listeningPatience);
+        EXPECT_EQ(asked, std::optional<bool>(listensInTime));
+        if (listening >= 0)
+            close(listening);
+        close(lock);
+    }
+}
+
+// Two launches claim at the same moment, over and over: each time exactly one runs, and the other
+// asks it to reopen, also when it came before the first listened. Both once listened, each taking
+// the other's socket for a stale one.
 TEST(SingleInstance, OfTwoLaunchesAtTheSameMomentExactlyOneRuns)
 {
     for (int round = 0; round < 30; ++round) {
@@ -148,10 +177,9 @@ TEST(SingleInstance, OfTwoLaunchesAtTheSameMomentExactlyOneRuns)
             << first.lines().toStdString() << " / " << second.lines().toStdString();
         const QStringList outcomes{first.outcome(), second.outcome()};
         ASSERT_EQ(outcomes.count(QStringLiteral("claimed")), 1) << outcomes.join(", ").toStdString();
+        ASSERT_EQ(outcomes.count(QStringLiteral("reopened")), 1) << outcomes.join(", ").toStdString();
         Launch& running = first.outcome() == QStringLiteral("claimed") ? first : second;
-        if (outcomes.contains(QStringLiteral("reopened"))) {
-            EXPECT_TRUE(running.said(QStringLiteral("asked to reopen")));
-        }
+        EXPECT_TRUE(running.said(QStringLiteral("asked to reopen")));
     }
 }
 
