@@ -43,9 +43,9 @@ BusService readOnly(const char* name, const QStringList& queries = {})
 const QList<HomePlace>& NetTables::homePlaces()
 {
     static const QList<HomePlace> table{
-        // ssh's keys and its settings, which name commands it runs; the public halves and the known
-        // hosts are what ssh and git are meant to read.
-        both(".ssh", {QStringLiteral("*.pub"), QStringLiteral("known_hosts")}),
+        // ssh's keys and its settings, which name commands it runs; the public halves, the known hosts
+        // and the settings are what ssh and git are meant to read.
+        both(".ssh", {QStringLiteral("*.pub"), QStringLiteral("known_hosts"), QStringLiteral("config")}),
         // Keyrings, wallets and password stores.
         secret(".gnupg"),
         secret(".password-store"),
@@ -81,10 +81,64 @@ const QList<HomePlace>& NetTables::homePlaces()
         secret(".cargo/credentials"),
         secret(".cargo/credentials.toml"),
         secret(".gem/credentials"),
-        // This program's own settings and records, with the user's keys among them.
+        secret(".config/rclone"),
+        secret(".config/containers/auth.json"),
+        secret(".m2/settings.xml"),
+        secret(".m2/settings-security.xml"),
+        secret(".gradle/gradle.properties"),
+        secret(".terraform.d/credentials.tfrc.json"),
+        secret(".terraformrc"),
+        secret(".vault-token"),
+        secret(".config/doctl"),
+        secret(".config/op"),
+        secret(".config/Bitwarden CLI"),
+        secret(".s3cfg"),
+        secret(".boto"),
+        secret(".pki"),
+        // git's credential cache answers on a socket to whoever asks.
+        secret(".cache/git/credential"),
+        secret(".git-credential-cache"),
+        // Mail and messengers: their accounts and their sessions.
+        secret(".thunderbird"),
+        secret("snap/thunderbird/common/.thunderbird"),
+        secret(".var/app/org.mozilla.Thunderbird/.thunderbird"),
+        secret(".local/share/evolution"),
+        secret(".config/evolution"),
+        secret(".config/Signal"),
+        secret(".local/share/TelegramDesktop"),
+        secret(".config/discord"),
+        secret(".config/Slack"),
+        secret(".config/Element"),
+        secret(".var/app/org.signal.Signal"),
+        secret(".var/app/org.telegram.desktop"),
+        secret(".var/app/com.discordapp.Discord"),
+        secret(".var/app/com.slack.Slack"),
+        // Browsers as snaps and as Flatpaks.
+        secret("snap/chromium/common/chromium"),
+        secret(".var/app/org.chromium.Chromium"),
+        secret(".var/app/com.google.Chrome"),
+        secret(".var/app/com.brave.Browser"),
+        secret(".var/app/com.microsoft.Edge"),
+        secret(".var/app/com.vivaldi.Vivaldi"),
+        // Shell and console histories: the passwords and tokens typed on a command line.
+        secret(".bash_history"),
+        secret(".zsh_history"),
+        secret(".zhistory"),
+        secret(".histfile"),
+        secret(".local/share/fish/fish_history"),
+        secret(".python_history"),
+        secret(".node_repl_history"),
+        secret(".psql_history"),
+        secret(".mysql_history"),
+        secret(".sqlite_history"),
+        secret(".lesshst"),
+        secret(".viminfo"),
+        // This program's own folders: settings, records with the fall-back session, the debug log that
+        // keeps the start of every tool's result, and the cache.
         both(".config/Yorb"),
-        runsLater(".local/share/Yorb"),
-        runsLater(".local/state/Yorb"),
+        both(".local/share/Yorb"),
+        both(".local/state/Yorb"),
+        secret(".cache/Yorb"),
         // What the shells and the session run at start.
         runsLater(".profile"),
         runsLater(".bash_profile"),
