@@ -440,10 +440,16 @@ TEST_F(AgentToolUseLoopTest, ACallRunsAsItsCheckSays)
     EXPECT_TRUE(logText().contains(QStringLiteral("bash(bash) → ERROR: The command was not run")));
 }
 
+// One call that finds, as it runs unasked, that it needs the user's Allow, then the answer.
+QList<Result<AgentTurnResult>> noNetScript()
+{
+    return {Result<AgentTurnResult>::success(reply({}, {call("bash", {{"command", "no net"}})})),
+            Result<AgentTurnResult>::success(reply(QStringLiteral("Done."), {}, QStringLiteral("end_turn")))};
+}
+
 TEST_F(AgentToolUseLoopTest, ACallThatCantRunUnaskedAfterAllAsksAndRunsAgainOnceAllowed)
 {
-    model.script = {Result<AgentTurnResult>::success(reply({}, {call("bash", {{"command", "no net"}})})),
-                    Result<AgentTurnResult>::success(reply(QStringLiteral("Done."), {}, QStringLiteral("end_turn")))};
+    model.script = noNetScript();
     AgentConfirmationRequest asked;
     const auto result = run([&asked](YorbAgentManager& manager) {
         asked = *manager.pendingConfirmationRequest();
@@ -458,10 +464,8 @@ TEST_F(AgentToolUseLoopTest, ACallThatCantRunUnaskedAfterAllAsksAndRunsAgainOnce
 
 TEST_F(AgentToolUseLoopTest, ACallThatCantRunUnaskedAfterAllAndIsDeniedRunsNoMore)
 {
-    model.script = {Result<AgentTurnResult>::success(reply({}, {call("bash", {{"command", "no net"}})})),
-                    Result<AgentTurnResult>::success(reply(QStringLiteral("Done."), {}, QStringLiteral("end_turn")))};
-    const auto result = run(&deny);
-    ASSERT_TRUE(result.isSuccess());
+    model.script = noNetScript();
+    ASSERT_TRUE(run(&deny).isSuccess());
     EXPECT_EQ(executor.approvals, QList{AgentToolApproval::unasked});
     EXPECT_EQ(manager.agentSteps().first().status, AgentStepStatus::denied);
 }

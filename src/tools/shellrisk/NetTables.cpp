@@ -31,11 +31,28 @@ HomePlace toolCache(const char* path)
 // asked to do nothing.
 BusService readOnly(const char* name, const QStringList& queries = {})
 {
-    QStringList calls{QStringLiteral("org.freedesktop.DBus.Properties.Get*"),
+    QStringList calls{QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                      QStringLiteral("org.freedesktop.DBus.Properties.GetAll"),
                       QStringLiteral("org.freedesktop.DBus.Introspectable.Introspect"),
                       QStringLiteral("org.freedesktop.DBus.Peer.Ping"),
                       QStringLiteral("org.freedesktop.DBus.ObjectManager.GetManagedObjects")};
     return {QString::fromUtf8(name), calls + queries};
+}
+
+QStringList queries(const char* interface, std::initializer_list<const char*> methods)
+{
+    QStringList calls;
+    for (const char* method : methods)
+        calls << QString::fromLatin1(interface) + QLatin1Char('.') + QString::fromLatin1(method);
+    return calls;
+}
+
+// What lists the service manager's units, timers and jobs (systemctl list-timers, status).
+QStringList systemdQueries()
+{
+    return queries("org.freedesktop.systemd1.Manager",
+                   {"ListUnits", "ListUnitsFiltered", "ListUnitsByPatterns", "ListUnitsByNames", "ListUnitFiles",
+                    "ListUnitFilesByPatterns", "ListJobs", "GetUnit", "GetUnitByPID", "GetDefaultTarget"});
 }
 
 } // namespace
@@ -186,10 +203,7 @@ const QList<BusService>& NetTables::sessionBusServices()
     static const QList<BusService> table{
         // The user's services and timers may be listed (systemctl --user list-timers), not started,
         // stopped or made.
-        readOnly("org.freedesktop.systemd1",
-                 {QStringLiteral("org.freedesktop.systemd1.Manager.List*"),
-                  QStringLiteral("org.freedesktop.systemd1.Manager.GetUnit*"),
-                  QStringLiteral("org.freedesktop.systemd1.Manager.GetDefaultTarget")}),
+        readOnly("org.freedesktop.systemd1", systemdQueries()),
         // Media players, driven as the agent is told to.
         {QStringLiteral("org.mpris.MediaPlayer2.*"), {}},
     };
@@ -199,13 +213,12 @@ const QList<BusService>& NetTables::sessionBusServices()
 const QList<BusService>& NetTables::systemBusServices()
 {
     static const QList<BusService> table{
-        readOnly("org.freedesktop.systemd1",
-                 {QStringLiteral("org.freedesktop.systemd1.Manager.List*"),
-                  QStringLiteral("org.freedesktop.systemd1.Manager.GetUnit*")}),
-        readOnly("org.freedesktop.login1",
-                 {QStringLiteral("org.freedesktop.login1.Manager.List*"),
-                  QStringLiteral("org.freedesktop.login1.Manager.Get*"),
-                  QStringLiteral("org.freedesktop.login1.Manager.Can*")}),
+        readOnly("org.freedesktop.systemd1", systemdQueries()),
+        readOnly(
+            "org.freedesktop.login1",
+            queries("org.freedesktop.login1.Manager",
+                    {"ListSessions", "ListUsers", "ListSeats", "ListInhibitors", "GetSession", "GetUser", "GetSeat",
+                     "GetSessionByPID", "GetUserByPID", "CanPowerOff", "CanReboot", "CanSuspend", "CanHibernate"})),
         // Devices and connections by their properties; GetSecrets and the acting calls stay out.
         readOnly("org.freedesktop.NetworkManager",
                  {QStringLiteral("org.freedesktop.NetworkManager.GetDevices"),

@@ -34,8 +34,8 @@ public:
     struct BusService {
         // A well-known name, or a prefix of names ending in ".*".
         QString name;
-        // The calls it may receive, as the bus filter's rules ("interface.Method@/object/path", "*"
-        // for a part of a name); none: every call.
+        // The calls it may receive, as the bus filter's rules: whole method names
+        // ("interface.Method", "@/object/path" after it for one object); none: every call.
         QStringList calls;
     };
 
