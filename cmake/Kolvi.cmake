@@ -51,8 +51,12 @@ endfunction()
 # kolvi_test(NAME SOURCES ... [LINK ...] [LABELS ...])
 # LABELS name the facilities of the test desktop a test needs: display, keyring, a11y, audio, dbus.
 function(kolvi_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINK;LABELS;RUNNER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # RUNNER: the command the test executable runs through, when it is listed and when it runs.
+  if(ARG_RUNNER)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_RUNNER}")
+  endif()
   target_compile_options(${name} PRIVATE ${KOLVI_WARNINGS})
   target_link_libraries(${name} PRIVATE kolvi_testsupport ${ARG_LINK})
   if(NOT ARG_TIMEOUT)

@@ -484,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     HomeFolderTable, RiskyCommandTest,
     ::testing::Values(
-        Case{"cat ~/.ssh/config", secrets},
+        Case{"cat ~/.ssh/id_ecdsa_sk", secrets},
         Case{"cat /home/me/.local/share/kwalletd/kdewallet.kwl", secrets},
         Case{"echo 'alias ls=id' >> ~/.bash_aliases", unreadable},
         Case{"cp job.sh ~/.bashrc.d/", unreadable},
