@@ -1,6 +1,6 @@
 // The net's cost per command that runs unasked: the same command through the real shell tool with
 // the net and without it, alternated, each figure the median of many. Run it in a throwaway home:
-//   scripts/test-desktop build/bench/tools/bench_shell_net [runs] [command]
+//   scripts/test-desktop tests/support/as-normal-user build/bin/bench_shell_net [runs] [command]
 // As root the net's tests run as a user: tests/support/as-normal-user gives the same to the bench.
 
 #include "support/BenchFigures.h"
