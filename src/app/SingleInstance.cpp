@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "platform/LocalSocketAddress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
@@ -12,25 +14,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace kolvi {
 
 namespace {
 
 const QByteArray reopenMessage = "reopen\n";
-
-// The socket's address; false when the path is too long for one.
-bool addressOf(const QString& path, sockaddr_un& address)
-{
-    const QByteArray encoded = QFile::encodeName(path);
-    if (encoded.isEmpty() || encoded.size() >= qsizetype(sizeof address.sun_path))
-        return false;
-    address = {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
-    return true;
-}
 
 int localSocket()
 {
@@ -141,15 +130,15 @@ bool SingleInstance::askRunningInstance() const
 {
     // A local connection is made or refused at once, and the short message fits the socket's
     // buffer: nothing here waits for the other instance.
-    sockaddr_un address;
-    if (!addressOf(m_socketPath, address))
+    const std::optional<sockaddr_un> address = LocalSocketAddress::of(m_socketPath);
+    if (!address)
         return false;
     const int fd = localSocket();
     if (fd < 0)
         return false;
     // A full backlog means an instance is there, too busy yet to take the connection.
     const bool answered =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN;
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 || errno == EAGAIN;
     if (answered)
         send(fd, reopenMessage.constData(), reopenMessage.size(), MSG_NOSIGNAL);
     close(fd);
@@ -160,8 +149,7 @@ bool SingleInstance::askRunningInstance() const
 // moment the file exists. -1 when there is no socket to make.
 int SingleInstance::privateSocket() const
 {
-    sockaddr_un address;
-    if (!addressOf(m_socketPath, address))
+    if (!LocalSocketAddress::of(m_socketPath))
         return -1;
     const int fd = localSocket();
     if (fd >= 0 && fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
@@ -174,12 +162,12 @@ int SingleInstance::privateSocket() const
 // Without a socket the program runs without the single-instance guard rather than not at all.
 void SingleInstance::listen(int fd)
 {
-    sockaddr_un address;
-    if (fd < 0 || !addressOf(m_socketPath, address))
+    const std::optional<sockaddr_un> address = LocalSocketAddress::of(m_socketPath);
+    if (fd < 0 || !address)
         return;
     // This instance holds the lock: a socket file there is one a crashed instance left.
-    unlink(address.sun_path);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    unlink(address->sun_path);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         close(fd);
         return;
     }

@@ -11,6 +11,12 @@ namespace kolvi {
 
 namespace {
 
+// Where the filter listens for the relay in front of the socket the commands reach.
+QString filtered(const QString& socket)
+{
+    return socket + QStringLiteral("-filtered");
+}
+
 // A bus as the environment names it, when it is there to be filtered.
 QString reachable(const QString& address)
 {
@@ -52,11 +58,11 @@ QCoro::Task<std::optional<QString>> BusFilter::start(QString folder, QProcessEnv
     QStringList arguments;
     if (!session.isEmpty()) {
         m_session = folder + QStringLiteral("/session-bus");
-        arguments << BusFilter::arguments(session, m_session, true);
+        arguments << BusFilter::arguments(session, filtered(m_session), true);
     }
     if (!system.isEmpty()) {
         m_system = folder + QStringLiteral("/system-bus");
-        arguments << BusFilter::arguments(system, m_system, false);
+        arguments << BusFilter::arguments(system, filtered(m_system), false);
     }
     if (m_session.isEmpty() && m_system.isEmpty())
         co_return std::nullopt;
@@ -81,6 +87,13 @@ QCoro::Task<std::optional<QString>> BusFilter::start(QString folder, QProcessEnv
     co_await qCoro(&ready, &QSocketNotifier::activated);
     if (m_ready.readAvailable().isEmpty())
         co_return QStringLiteral("the bus filter %1 ended before its sockets were ready").arg(m_program);
+    for (const QString& socket : {m_session, m_system}) {
+        if (socket.isEmpty())
+            continue;
+        auto& relay = m_relays.emplace_back(std::make_unique<BusRelay>());
+        if (const std::optional<QString> cause = relay->start(socket, filtered(socket)))
+            co_return cause;
+    }
     co_return std::nullopt;
 }
 
@@ -88,8 +101,12 @@ bool BusFilter::isWhole() const
 {
     if ((!m_session.isEmpty() || !m_system.isEmpty()) && m_ready.isClosedByChild())
         return false;
+    for (const std::unique_ptr<BusRelay>& relay : m_relays) {
+        if (!relay->isRunning())
+            return false;
+    }
     for (const QString& socket : {m_session, m_system}) {
-        if (!socket.isEmpty() && !QFileInfo::exists(socket))
+        if (!socket.isEmpty() && !(QFileInfo::exists(socket) && QFileInfo::exists(filtered(socket))))
             return false;
     }
     return true;

@@ -1,18 +1,22 @@
 #pragma once
 
+#include "tools/desktop/BusRelay.h"
 #include "tools/desktop/ChildPipe.h"
 
 #include <QCoroTask>
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace kolvi {
 
 // The filter between the commands under the net and the session's and the system's buses
 // (xdg-dbus-proxy): a socket for each bus through which a command reaches only the services and
-// calls of the net's tables (NetTables), and starts none. It lives until this object goes, or
+// calls of the net's tables (NetTables), and starts none. A relay (BusRelay) in front of each
+// socket lets every client's authentication through to it. It lives until this object goes, or
 // until the program ends, whichever comes first: it ends when its end of a pipe closes.
 class BusFilter : public QObject {
     Q_OBJECT
@@ -38,6 +42,7 @@ private:
     ChildPipe m_ready;
     QString m_session;
     QString m_system;
+    std::vector<std::unique_ptr<BusRelay>> m_relays;
 };
 
 } // namespace kolvi

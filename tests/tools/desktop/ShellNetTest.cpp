@@ -4,11 +4,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVersionNumber>
 
 #include <gtest/gtest.h>
 
@@ -196,20 +194,30 @@ TEST_F(ShellNetTest, TheBusesLetNothingActOrHandOutSecrets)
         GTEST_SKIP() << "needs the session of tests/tools/desktop/net-session (dbus, gnome-keyring, python3-dbus)";
     const QString secret = qEnvironmentVariable("KOLVI_NET_KEYRING_SECRET");
     EXPECT_FALSE(bash("secret-tool lookup service kolvi-net-test").textContent.contains(secret));
-    bash("busctl --user call org.freedesktop.systemd1 /org/freedesktop/systemd1 org.freedesktop.systemd1.Manager "
-         "StartTransientUnit 'ssa(sv)a(sa(sv))' run-x.service fail 0 0");
-    bash("busctl --system call org.freedesktop.UDisks2 /org/freedesktop/UDisks2/block_devices/sda "
-         "org.freedesktop.UDisks2.Block Format 'sa{sv}' ext4 0");
-    bash("busctl --system call org.freedesktop.login1 /org/freedesktop/login1 org.freedesktop.login1.Manager "
-         "PowerOff b false");
+    // busctl speaks sd-bus, which sends its whole authentication at once: the filter answers it.
+    for (const char* acting :
+         {"busctl --user call org.freedesktop.systemd1 /org/freedesktop/systemd1 org.freedesktop.systemd1.Manager "
+          "StartTransientUnit 'ssa(sv)a(sa(sv))' run-x.service fail 0 0",
+          "busctl --system call org.freedesktop.UDisks2 /org/freedesktop/UDisks2/block_devices/sda "
+          "org.freedesktop.UDisks2.Block Format 'sa{sv}' ext4 0",
+          "busctl --system call org.freedesktop.login1 /org/freedesktop/login1 org.freedesktop.login1.Manager "
+          "PowerOff b false",
+          "systemctl --user start x.service"}) {
+        const AgentToolExecutionResult result = bash(QString::fromUtf8(acting));
+        EXPECT_TRUE(result.textContent.contains(QStringLiteral("Access denied"))) << result.textContent.toStdString();
+    }
     QFile record(qEnvironmentVariable("KOLVI_NET_RECORD"));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     EXPECT_EQ(record.readAll(), QByteArray());
 
-    const AgentToolExecutionResult query =
-        bash("gdbus call --session -d org.freedesktop.systemd1 -o /org/freedesktop/systemd1 -m "
-             "org.freedesktop.systemd1.Manager.ListUnitsByPatterns '[]' '[]'");
-    EXPECT_EQ(query.textContent.toStdString(), "Exit code: 0\n(@a(ssssssouso) [],)\n");
+    EXPECT_EQ(bash("gdbus call --session -d org.freedesktop.systemd1 -o /org/freedesktop/systemd1 -m "
+                   "org.freedesktop.systemd1.Manager.ListUnitsByPatterns '[]' '[]'")
+                  .textContent.toStdString(),
+              "Exit code: 0\n(@a(ssssssouso) [],)\n");
+    EXPECT_EQ(bash("busctl --user call org.freedesktop.systemd1 /org/freedesktop/systemd1 "
+                   "org.freedesktop.systemd1.Manager ListUnitsByPatterns asas 0 0")
+                  .textContent.toStdString(),
+              "Exit code: 0\na(ssssssouso) 0\n");
     EXPECT_TRUE(bash("secret-tool lookup service kolvi-net-test", AgentToolApproval::allowedByUser)
                     .textContent.contains(secret))
         << "the keyring holds the secret, for a command the user allowed";
@@ -331,22 +339,8 @@ protected:
             return;
         if (QStandardPaths::findExecutable(QString::fromUtf8(GetParam().needs)).isEmpty())
             GTEST_SKIP() << GetParam().needs << " is not installed here: '" << GetParam().command << "' is not tried";
-        // sd-bus, which systemctl speaks, sends its whole authentication at once; Debian 12's bus
-        // filter (0.1.4) can't read that, later ones can.
-        if (QString::fromUtf8(GetParam().needs) == u"systemctl" && filterVersion() < QVersionNumber(0, 1, 5))
-            GTEST_SKIP() << "the bus filter here (xdg-dbus-proxy " << filterVersion().toString().toStdString()
-                         << ") can't take systemctl's authentication: '" << GetParam().command << "' is not tried";
         if (QString::fromUtf8(GetParam().needs) == u"systemctl" && qEnvironmentVariableIsEmpty("KOLVI_NET_FAKES"))
             GTEST_SKIP() << "needs the user's service manager of tests/tools/desktop/net-session";
-    }
-
-    static QVersionNumber filterVersion()
-    {
-        QProcess filter;
-        filter.start(QStringLiteral("xdg-dbus-proxy"), {QStringLiteral("--version")});
-        filter.waitForFinished();
-        return QVersionNumber::fromString(
-            QString::fromUtf8(filter.readAllStandardOutput()).section(u' ', -1).trimmed());
     }
 };
 
