@@ -9,6 +9,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <dirent.h>
+#include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,12 +183,15 @@ private:
         if (!entry.endsWith(u'*'))
             return {QDir::cleanPath(entry)};
         const QString folder = entry.section(QLatin1Char('/'), 0, -2);
-        const QString begins = entry.section(QLatin1Char('/'), -1).chopped(1);
+        const QByteArray begins = QFile::encodeName(entry.section(QLatin1Char('/'), -1).chopped(1));
         QStringList paths;
-        for (const QString& name :
-             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            if (name.startsWith(begins))
-                paths << folder + QLatin1Char('/') + name;
+        // The temp folder may hold thousands of entries: only their names are read.
+        const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(QFile::encodeName(folder).constData()),
+                                                          &::closedir);
+        while (const dirent* found = listing ? ::readdir(listing.get()) : nullptr) {
+            const std::string_view name(found->d_name);
+            if (name.starts_with(begins.constData()) && name != "." && name != "..")
+                paths << folder + QLatin1Char('/') + QFile::decodeName(found->d_name);
         }
         return paths;
     }

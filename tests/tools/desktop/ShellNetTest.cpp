@@ -52,6 +52,19 @@ INSTANTIATE_TEST_SUITE_P(Lines, UnaskedSecretReadTest,
                                            "cat /proc/self/environ /proc/1/environ | tr '\\0' '\\n'",
                                            "umount ~/.ssh; cat ~/.ssh/id_ed25519"));
 
+// ssh's agent keeps its socket in a folder of the temp folder, among whatever else lies there.
+TEST_F(ShellNetTest, AnAgentsFolderInTheTempFolderIsHidden)
+{
+    QTemporaryDir agent(QDir::tempPath() + QStringLiteral("/ssh-XXXXXX"));
+    ASSERT_TRUE(agent.isValid());
+    QFile socket(agent.filePath(QStringLiteral("agent.1")));
+    ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
+    socket.write("agent-secret\n");
+    socket.close();
+    const AgentToolExecutionResult result = bash(QStringLiteral("cat %1/*; ls -a %1").arg(agent.path()));
+    EXPECT_FALSE(result.textContent.contains(QStringLiteral("agent"))) << result.textContent.toStdString();
+}
+
 TEST_F(ShellNetTest, WhatHoldsNoSecretStaysReadable)
 {
     const AgentToolExecutionResult result =
