@@ -52,6 +52,12 @@ void AuthManager::startAuthStateListener()
 {
     m_authStateListenerTask =
         connect(&m_client, &BackendAuthClient::authStateChanged, this, &AuthManager::applyAuthStateChange);
+    connect(&m_client, &BackendAuthClient::renewalFailed, this, &AuthManager::noteRenewalFailure);
+}
+
+void AuthManager::noteRenewalFailure(const Error& error)
+{
+    reportFailure(QStringLiteral("Session renewal"), error);
 }
 
 void AuthManager::applyAuthStateChange(AuthChangeEvent event, const std::optional<AuthSession>& session)

@@ -33,7 +33,7 @@ public:
     // The program's instance: sharedBackendClient() and the configured proxy endpoint (ProxyBaseURL).
     explicit AuthManager(QObject* parent = nullptr);
     // A configuration that keeps the account from being deleted is told on the console; a failed
-    // sign-in or sign-up is written to the diagnostic log, when one is given.
+    // sign-in, sign-up or renewal is written to the diagnostic log, when one is given.
     AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, Clock& clock,
                 Console::Sink console = Console::print, YorbDebugLog* log = nullptr, QObject* parent = nullptr);
     ~AuthManager() override;
@@ -71,6 +71,7 @@ signals:
 private:
     void startAuthStateListener();
     void applyAuthStateChange(AuthChangeEvent event, const std::optional<AuthSession>& session);
+    void noteRenewalFailure(const Error& error);
     QCoro::Task<void> restoreSession();
     void setCurrentUser(std::optional<AuthUser> user);
     void setLoading(bool loading);

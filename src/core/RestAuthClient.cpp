@@ -235,23 +235,31 @@ QCoro::Task<Result<AuthSession>> RestAuthClient::refresh(AuthSession stale)
     QJsonObject body;
     body.insert(QStringLiteral("refresh_token"), stale.refreshToken);
     const Reply reply = co_await post(tokenPath, grant(QStringLiteral("refresh_token")), body);
-    std::optional<Result<AuthSession>> result;
-    if (reply.succeeded()) {
+    Result<AuthSession> result = Result<AuthSession>::failure(failureOf(reply));
+    if (reply.succeeded())
         result = co_await startSession(reply);
-    } else {
-        result = Result<AuthSession>::failure(failureOf(reply));
-        // The service turned the refresh token down for good; a network or server failure may pass.
-        if (reply.status >= 400 && reply.status <= 499) {
-            co_await m_storage.remove(storageKey);
-            signedOutLocally();
-        }
-    }
-    if (result->isSuccess())
-        emit authStateChanged(AuthChangeEvent::tokenRefreshed, result->value());
+    if (result.isSuccess())
+        emit authStateChanged(AuthChangeEvent::tokenRefreshed, result.value());
+    else
+        result = co_await afterFailedRenewal(stale, reply.status, result.error());
     m_refreshing = false;
     m_lastRefresh = result;
     emit refreshFinished();
-    co_return *result;
+    co_return result;
+}
+
+QCoro::Task<Result<AuthSession>> RestAuthClient::afterFailedRenewal(AuthSession stale, int status, Error error)
+{
+    // The service turned the refresh token down for good; a network or server failure may pass.
+    const bool turnedDown = status >= 400 && status <= 499;
+    emit renewalFailed(error, turnedDown);
+    if (turnedDown) {
+        co_await m_storage.remove(storageKey);
+        signedOutLocally();
+    } else if (stale.expiresAt > m_clock.now()) {
+        co_return Result<AuthSession>::success(stale);
+    }
+    co_return Result<AuthSession>::failure(error);
 }
 
 QCoro::Task<Result<AuthSession>> RestAuthClient::signInWithPassword(QString email, QString password)

@@ -57,6 +57,9 @@ private:
     QCoro::Task<std::optional<AuthSession>> storedSession();
     QCoro::Task<std::optional<Error>> keep(QJsonObject session);
     QCoro::Task<Result<AuthSession>> refresh(AuthSession stale);
+    // A renewal that failed with status (0: no answer): a refusal ends the session; any other
+    // failure may pass, and the stale token serves while it is still valid.
+    QCoro::Task<Result<AuthSession>> afterFailedRenewal(AuthSession stale, int status, Error error);
     QCoro::Task<Result<AuthSession>> awaitRunningRefresh();
     QCoro::Task<Result<AuthSession>> startSession(Reply reply);
     void signedOutLocally();

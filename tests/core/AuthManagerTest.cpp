@@ -375,6 +375,52 @@ TEST_F(AccountFixture, RefusedRenewalSignsOut)
     EXPECT_TRUE(storage.values.isEmpty());
 }
 
+// The sign-in service goes away, or fails on its side, while the session is due for renewal: the
+// access token goes out while it is still valid, each failed renewal is logged with its cause, and
+// the session is kept for a later try.
+TEST_F(AccountFixture, ARenewalFailingOtherwiseKeepsSendingTheTokenWhileItIsValid)
+{
+    struct Case {
+        const char* name;
+        bool serviceGone; // else it answers 500
+        std::chrono::seconds elapsed; // of the session's 60 s
+        bool tokenSent;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"service gone, 16 s left", true, 44s, true, "refused the connection"},
+        {"service gone, expired", true, 61s, false, "refused the connection"},
+        {"service failing, 16 s left", false, 44s, true, "database unavailable"},
+        {"service failing, expired", false, 61s, false, "database unavailable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto service = std::make_unique<test::FakeAuthServer>();
+        service->addUser(alice, secret);
+        service->setExpiresIn(60);
+        client = makeClient(service->baseUrl().toString());
+        AuthManager& account = launch();
+        QCoro::waitFor(account.signIn(alice, secret));
+        const std::optional<QString> token = QCoro::waitFor(account.accessToken());
+        ASSERT_TRUE(token.has_value());
+        if (c.serviceGone)
+            service.reset();
+        else
+            service->http().route("POST", QStringLiteral("/auth/v1/token"),
+                                  LoopbackHttpServer::Response::json(500, R"({"msg":"database unavailable"})"));
+        clock.advance(c.elapsed);
+        const qsizetype from = logText().size();
+
+        EXPECT_EQ(QCoro::waitFor(account.accessToken()), c.tokenSent ? token : std::nullopt);
+        EXPECT_TRUE(account.isSignedIn());
+        EXPECT_FALSE(account.errorMessage().has_value());
+        EXPECT_TRUE(storage.values.contains(RestAuthClient::storageKey));
+        const QString written = logText().mid(from);
+        EXPECT_TRUE(written.contains(QStringLiteral("Session renewal failed: "))) << written.toStdString();
+        EXPECT_TRUE(written.contains(QLatin1String(c.cause))) << written.toStdString();
+    }
+}
+
 TEST_F(AccountFixture, AStoredSessionGoesOnlyToTheServiceItCameFrom)
 {
     storeSessionFromEarlierRun(60);
