@@ -55,9 +55,13 @@ void AuthManager::startAuthStateListener()
     connect(&m_client, &BackendAuthClient::renewalFailed, this, &AuthManager::noteRenewalFailure);
 }
 
-void AuthManager::noteRenewalFailure(const Error& error)
+void AuthManager::noteRenewalFailure(const Error& error, bool sessionEnded)
 {
     reportFailure(QStringLiteral("Session renewal"), error);
+    // Someone signed in is about to meet the sign-in form: it says why. At launch nobody is signed
+    // in yet, and the form stays as it always is.
+    if (sessionEnded && isSignedIn())
+        setErrorMessage(sessionEndedMessage);
 }
 
 void AuthManager::applyAuthStateChange(AuthChangeEvent event, const std::optional<AuthSession>& session)

@@ -29,6 +29,8 @@ class AuthManager final : public QObject {
 public:
     // Account deletion ends within this time, answered or not.
     static constexpr std::chrono::seconds deleteAccountTimeout{30};
+    // Why the sign-in form is back: the service ended the session while the user was signed in.
+    static inline const QString sessionEndedMessage = QStringLiteral("Your session has ended. Sign in again.");
 
     // The program's instance: sharedBackendClient() and the configured proxy endpoint (ProxyBaseURL).
     explicit AuthManager(QObject* parent = nullptr);
@@ -71,7 +73,7 @@ signals:
 private:
     void startAuthStateListener();
     void applyAuthStateChange(AuthChangeEvent event, const std::optional<AuthSession>& session);
-    void noteRenewalFailure(const Error& error);
+    void noteRenewalFailure(const Error& error, bool sessionEnded);
     QCoro::Task<void> restoreSession();
     void setCurrentUser(std::optional<AuthUser> user);
     void setLoading(bool loading);

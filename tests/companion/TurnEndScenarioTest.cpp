@@ -323,6 +323,39 @@ TEST_F(TurnEndScenarioTest, WithTheSignInServiceGoneATurnSendsTheTokenWhileItIsV
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
 }
 
+// The sign-in service turns the renewal down during a typed request: nothing goes to the proxy,
+// the turn apologises as any failed turn does, and though the sign-out stops the companion at once,
+// as the program's shell does at every sign-out, the apology is let finish.
+TEST_F(TurnEndScenarioTest, ARenewalTurnedDownDuringATurnIsApologisedForPastTheSignOutsStop)
+{
+    proxy.route("POST", "/chat", test::eventStream({{0, textStream("Here.")}}));
+    LoopbackAccount user(clock, record->log->log);
+    makeCompanion(user.account, proxy.url(QStringLiteral("/chat")).toString());
+    const auto ending = qScopeGuard([this] { endCompanion(); });
+    QObject::connect(&user.account, &AuthManager::currentUserChanged, companion.get(), [this, &user] {
+        if (!user.account.isSignedIn())
+            QMetaObject::invokeMethod(companion.get(), &CompanionManager::stop, Qt::QueuedConnection);
+    });
+    systemVoice->keepsSpeaking = true;
+    user.service->revokeRefreshTokens();
+
+    clock.advance(45s);
+    companion->submitTypedRequest(QStringLiteral("what's on my screen"));
+    ASSERT_TRUE(runUntil([&] { return !companion->isRunning(); }));
+    settle();
+    EXPECT_TRUE(proxy.requestsTo(QStringLiteral("/chat")).isEmpty());
+    EXPECT_EQ(systemVoice->spoken, QStringList{TurnErrorHandling::apology});
+    EXPECT_EQ(systemVoice->stops, 0);
+    EXPECT_TRUE(systemVoice->isSpeaking());
+    EXPECT_EQ(errorEvents().size(), 1);
+    EXPECT_FALSE(user.account.isSignedIn());
+    EXPECT_EQ(user.account.errorMessage(), AuthManager::sessionEndedMessage);
+    // The pill shows the companion speaking until the apology is done.
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::responding);
+    systemVoice->finish();
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
+}
+
 // Nothing waits for the apology in the system voice: the turn ends while the voice speaks. The
 // companion stays responding (its pill showing) until the voice is done, or is stopped.
 TEST_F(TurnEndScenarioTest, TheCompanionRespondsUntilTheSystemVoiceIsDone)

@@ -364,15 +364,29 @@ TEST_F(AccountFixture, AccessTokenIsRenewedOnceWhenAboutToExpire)
     EXPECT_EQ(account.currentUserEmail(), QStringLiteral("alice.new@example.com"));
 }
 
-TEST_F(AccountFixture, RefusedRenewalSignsOut)
+// The service turns the renewal down while the user is signed in: signed out, the session gone,
+// the service's words in the log, and the sign-in form says why, once, however many ask.
+TEST_F(AccountFixture, RefusedRenewalSignsOutSayingWhyOnce)
 {
     server.setExpiresIn(60);
     AuthManager& account = signedInManager();
     server.revokeRefreshTokens();
     clock.advance(1h);
+    const qsizetype from = logText().size();
+    QSignalSpy messages(&account, &AuthManager::errorMessageChanged);
+    QCoro::Task<std::optional<QString>> first = account.accessToken();
+    QCoro::Task<std::optional<QString>> second = account.accessToken();
+    EXPECT_FALSE(QCoro::waitFor(first).has_value());
+    EXPECT_FALSE(QCoro::waitFor(second).has_value());
     EXPECT_FALSE(QCoro::waitFor(account.accessToken()).has_value());
     EXPECT_FALSE(account.isSignedIn());
     EXPECT_TRUE(storage.values.isEmpty());
+    EXPECT_EQ(account.errorMessage(), AuthManager::sessionEndedMessage);
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(server.http().requestsTo(QStringLiteral("/auth/v1/token")).size(), 2) << "the sign-in and one renewal";
+    const QString written = logText().mid(from);
+    EXPECT_TRUE(written.contains(QStringLiteral("Session renewal failed: Invalid Refresh Token")))
+        << written.toStdString();
 }
 
 // The sign-in service goes away, or fails on its side, while the session is due for renewal: the
