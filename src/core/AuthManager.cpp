@@ -89,6 +89,10 @@ QCoro::Task<void> AuthManager::restoreSession()
     if (!result)
         co_return;
     setCurrentUser(result->isSuccess() ? std::optional<AuthUser>(result->value().user) : std::nullopt);
+    // Signed out by an update, the user is told so once: the session was removed.
+    if (result->isFailure() && result->error().domain == authErrorDomain
+        && result->error().code == sessionOfUnknownServiceCode)
+        setErrorMessage(updatedMessage);
     m_restoreFinished = true;
     emit restoreFinished();
 }

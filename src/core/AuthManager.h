@@ -18,7 +18,8 @@ class YorbDebugLog;
 // The account session of the program: whether somebody is signed in, sign-in, sign-up, sign-out,
 // account deletion through the proxy endpoint, and the access token proxy requests carry.
 // Main thread only. No operation throws or returns a failure: sign-in, sign-up, sign-out and
-// deletion report through errorMessage; the restore and accessToken() treat failures as "no session".
+// deletion report through errorMessage; the restore and accessToken() treat failures as "no session",
+// save that the sign-in form is told why a session was ended (by the service, or by an update).
 class AuthManager final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY currentUserChanged)
@@ -29,8 +30,10 @@ class AuthManager final : public QObject {
 public:
     // Account deletion ends within this time, answered or not.
     static constexpr std::chrono::seconds deleteAccountTimeout{30};
-    // Why the sign-in form is back: the service ended the session while the user was signed in.
+    // Why the sign-in form is back: the service ended the session while the user was signed in,
+    // or the stored session was one no service can be asked about.
     static inline const QString sessionEndedMessage = QStringLiteral("Your session has ended. Sign in again.");
+    static inline const QString updatedMessage = QStringLiteral("Kolvi has been updated. Sign in again.");
 
     // The program's instance: sharedBackendClient() and the configured proxy endpoint (ProxyBaseURL).
     explicit AuthManager(QObject* parent = nullptr);

@@ -47,6 +47,8 @@ inline Error authError(const QString& description)
 enum AuthErrorCode {
     // No access token that is still valid is left to send.
     noValidSignInCode = 1,
+    // The stored session came from a version that didn't note which service issued it.
+    sessionOfUnknownServiceCode = 2,
 };
 
 // What a request that must carry the access token fails with when there is none left to send.

@@ -43,10 +43,12 @@ private:
         bool succeeded() const { return status >= 200 && status <= 299; }
     };
 
-    // What the storage holds: a session of this service, or one of another (not to be sent here).
+    // What the storage holds: a session of this service, one of another (not to be sent here), or
+    // one kept by a version that didn't note its service (to be sent nowhere).
     struct Stored {
-        std::optional<AuthSession> session;
+        std::optional<AuthSession> session{};
         bool isElsewhere = false;
+        bool isOfUnknownService = false;
     };
 
     std::optional<Error> configurationError() const;

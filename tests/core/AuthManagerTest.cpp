@@ -435,6 +435,35 @@ TEST_F(AccountFixture, ARenewalFailingOtherwiseKeepsSendingTheTokenWhileItIsVali
     }
 }
 
+// A session kept by a version that didn't note which service issued it: sent nowhere, removed at
+// the launch that finds it, and the sign-in form says why at that launch only.
+TEST_F(AccountFixture, ASessionKeptByAnEarlierVersionIsRemovedAndTheFormSaysWhyOnce)
+{
+    // Still valid, and due for renewal (its refresh token would go out first).
+    for (const int expiresIn : {3600, 60}) {
+        SCOPED_TRACE(expiresIn);
+        storeSessionFromEarlierRun(expiresIn);
+        QJsonObject unmarked = QJsonDocument::fromJson(storage.values.value(RestAuthClient::storageKey)).object();
+        unmarked.remove(QStringLiteral("kolvi_service"));
+        storage.values[RestAuthClient::storageKey] = QJsonDocument(unmarked).toJson();
+        clock.advance(1min);
+        server.http().clearRequests();
+
+        AuthManager& updated = launch();
+        EXPECT_FALSE(updated.isSignedIn());
+        EXPECT_EQ(updated.errorMessage(), AuthManager::updatedMessage);
+        EXPECT_TRUE(storage.values.isEmpty());
+        EXPECT_TRUE(server.http().requests().isEmpty());
+
+        AuthManager& next = launch();
+        EXPECT_FALSE(next.errorMessage().has_value()) << "said once";
+        QCoro::waitFor(next.signIn(alice, secret));
+        EXPECT_TRUE(next.isSignedIn());
+        const QJsonObject stored = QJsonDocument::fromJson(storage.values.value(RestAuthClient::storageKey)).object();
+        EXPECT_EQ(stored.value(QStringLiteral("kolvi_service")).toString(), server.baseUrl().toString());
+    }
+}
+
 TEST_F(AccountFixture, AStoredSessionGoesOnlyToTheServiceItCameFrom)
 {
     storeSessionFromEarlierRun(60);
