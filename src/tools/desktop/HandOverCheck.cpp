@@ -105,7 +105,7 @@ Reason gtkLaunch(const HandOverRequest& request)
     if (request.arguments.isEmpty() || !desktopId.match(request.arguments.first()).hasMatch())
         return unreadable;
     for (qsizetype i = 1; i < request.arguments.size(); ++i) {
-        if (const Reason reason = opening(request.arguments[i], request.workingFolder))
+        if (Reason reason = opening(request.arguments[i], request.workingFolder))
             return reason;
     }
     return std::nullopt;
@@ -123,7 +123,7 @@ Reason xdgEmail(const HandOverRequest& request)
         if (i + 1 == words.size())
             return unreadable;
         if (words[i] == u"--attach") {
-            if (const Reason reason = file(words[i + 1], request.workingFolder, false))
+            if (Reason reason = file(words[i + 1], request.workingFolder, false))
                 return reason;
         } else if (!valued.contains(words[i])) {
             return unreadable;
@@ -167,7 +167,7 @@ Reason HandOverCheck::reasonToAsk(const HandOverRequest& request, const RiskTest
 {
     if (!NetMounts::handOverPrograms().contains(request.program))
         return unreadable;
-    if (const Reason risk = riskTest(request.commandLine()))
+    if (Reason risk = riskTest(request.commandLine()))
         return risk;
     if (request.program == u"xdg-open")
         return xdgOpen(request);

@@ -15,7 +15,7 @@ namespace kolvi {
 namespace {
 
 constexpr qsizetype mostRequests = 32;
-constexpr qint64 largestRequest = 64 * 1024;
+constexpr qint64 largestRequest = qint64{64} * 1024;
 
 QString quoted(const QString& word)
 {

@@ -39,7 +39,7 @@ QString home()
 // Where an XDG folder is set elsewhere than its place in the home; empty when it is not.
 QString setElsewhere(const XdgFolder& folder, const QProcessEnvironment& environment)
 {
-    const QString set = QDir::cleanPath(environment.value(QString::fromLatin1(folder.variable)));
+    QString set = QDir::cleanPath(environment.value(QString::fromLatin1(folder.variable)));
     if (!QDir::isAbsolutePath(set) || set == home() + QLatin1Char('/') + folder.place)
         return {};
     return set;
