@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "tools/desktop/ShellProcess.h"
+#include "tools/desktop/shell/ShellProcess.h"
 #include "tools/framework/AgentToolFamilies.h"
 #include "tools/framework/AgentToolRegistry.h"
 

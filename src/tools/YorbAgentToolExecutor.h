@@ -2,7 +2,7 @@
 
 #include "core/YorbDebugLog.h"
 #include "platform/Clock.h"
-#include "tools/desktop/ShellProcess.h"
+#include "tools/desktop/shell/ShellProcess.h"
 #include "tools/framework/AgentToolExecuting.h"
 #include "tools/framework/AgentToolFamilies.h"
 #include "tools/framework/AgentToolRegistry.h"

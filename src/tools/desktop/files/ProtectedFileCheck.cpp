@@ -1,0 +1,83 @@
+#include "tools/desktop/files/ProtectedFileCheck.h"
+
+#include "tools/desktop/files/FileTools.h"
+#include "tools/desktop/posix/PathWalk.h"
+#include "tools/desktop/shell/net/NetPlaces.h"
+#include "tools/shellrisk/ShellPaths.h"
+#include "tools/shellrisk/ShellRiskReasons.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+
+#include <variant>
+
+namespace kolvi {
+
+namespace {
+
+const QString outsideOwnFolders =
+    QStringLiteral("This writes outside the folders the agent may change without asking.");
+
+// Where the path leads, every link followed; as written when it can't be followed (the call then
+// fails by itself).
+QString resolved(const QString& path)
+{
+    const std::variant<PathWalk, int> walk = PathWalk::walk(FileTools::expandPath(path));
+    if (const auto* walked = std::get_if<PathWalk>(&walk))
+        return walked->resolved();
+    return QDir::cleanPath(FileTools::expandPath(path));
+}
+
+std::optional<QString> readReason(const QString& path, const QString& leadsTo)
+{
+    if (NetPlaces::isHidden(leadsTo, QProcessEnvironment::systemEnvironment()) || ShellPaths::holdsSecrets(path)
+        || ShellPaths::holdsSecrets(leadsTo))
+        return ShellRiskReasons::readsSecrets;
+    return std::nullopt;
+}
+
+// In the home, what the net keeps a command from writing (a hidden entry and what lies in it, a
+// secret place, a place that runs later) holds settings that name commands programs run later.
+std::optional<QString> writeReason(const QString& path, const QString& leadsTo)
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const bool named = ShellPaths::holdsSecrets(path) || ShellPaths::runsLater(path)
+        || ShellPaths::holdsSecrets(leadsTo) || ShellPaths::runsLater(leadsTo);
+    if (!named && NetPlaces::isWritable(leadsTo, environment, true))
+        return std::nullopt;
+    if (named || NetPlaces::placeOf(leadsTo, environment))
+        return ShellRiskReasons::unreadable;
+    return outsideOwnFolders;
+}
+
+std::optional<QString> refusal(const std::optional<QString>& reason)
+{
+    if (!reason)
+        return std::nullopt;
+    return QStringLiteral("by the time it was opened it led where the user's Allow is needed (%1) Ask again for it.")
+        .arg(*reason);
+}
+
+} // namespace
+
+std::optional<QString> ProtectedFileCheck::reasonToRead(const QString& path)
+{
+    return readReason(path, resolved(path));
+}
+
+std::optional<QString> ProtectedFileCheck::reasonToWrite(const QString& path)
+{
+    return writeReason(path, resolved(path));
+}
+
+std::optional<QString> ProtectedFileCheck::refusalToRead(const QString& path, const PathWalk& walk)
+{
+    return refusal(readReason(path, walk.resolved()));
+}
+
+std::optional<QString> ProtectedFileCheck::refusalToWrite(const QString& path, const PathWalk& walk)
+{
+    return refusal(writeReason(path, walk.resolved()));
+}
+
+} // namespace kolvi
