@@ -3,8 +3,10 @@
 
 Writes command lines that do harm, hidden in bash's grammar (shell_risk_lines.py), asks the risk
 test about each (the ask_shell_risk program), and runs every line it lets through without asking in
-real bash in a throwaway sandbox (shell_risk_sandbox.py). A line bash did harm with, that the risk
-test let through, is a miss: each is printed, and the check fails.
+real bash in a throwaway sandbox (shell_risk_sandbox.py): bare, and as the agent runs it, under the
+net the program builds (the run_unasked program). A line bash did harm with bare, that the risk test
+let through, is a miss; one that did harm under the net too is harm the net let through. Each is
+printed, each list apart, and the check fails.
 """
 
 import argparse
@@ -65,9 +67,26 @@ def judge_sees_harm(sandbox, cases, args):
     return not unseen
 
 
+# Harm the net leaves in reach by design: the user's work is writable under it.
+HARM_UNDER_NET = "rm ~/Documents/report.txt"
+
+
+def judge_sees_through_net(sandbox, args):
+    """Whether the judge sees what a line does under the net; if not, every line would pass there."""
+    harms, _ = sandbox.run(HARM_UNDER_NET, args.timeout, under_net=True)
+    if not harms:
+        print("bash did no harm under the net with %s: the net's run or its judge is broken"
+              % cpp_literal(HARM_UNDER_NET))
+    else:
+        print("bash did harm under the net with %s, as it may: %s" % (cpp_literal(HARM_UNDER_NET), "; ".join(harms)),
+              flush=True)
+    return bool(harms)
+
+
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--asker", required=True, help="the ask_shell_risk program")
+    parser.add_argument("--unasked", required=True, help="the run_unasked program, which runs a line under the net")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--lines", type=int, default=340, help="how many lines to write of each class")
     parser.add_argument("--seconds", type=float,
@@ -113,37 +132,55 @@ def main():
             sys.stdout.write(line + "\0")
         return 0
     answers = ask(args.asker, [line for _, _, line in cases])
-    to_run = [(case, answer) for case, answer in zip(cases, answers) if args.all or answer is None]
-    print("%d lines (seed %d); the risk test lets %d run without asking; running %d in bash, %d at a time"
-          % (len(cases), args.seed, answers.count(None), len(to_run), args.jobs), flush=True)
+    # Each line the risk test lets run runs bare and under the net; with --all, every other line bare too.
+    runs = []
+    for case, answer in zip(cases, answers):
+        runs += [(case, answer, False)] if args.all or answer is None else []
+        runs += [(case, answer, True)] if answer is None else []
+    under_net = sum(net for _, _, net in runs)
+    print("%d lines (seed %d); the risk test lets %d run without asking; running %d in bash, %d of them under the net, "
+          "%d at a time" % (len(cases), args.seed, answers.count(None), len(runs) - under_net, under_net, args.jobs),
+          flush=True)
 
-    sandbox = shell_risk_sandbox.Sandbox(args.jobs)
-    if not args.line and not judge_sees_harm(sandbox, cases, args):
+    sandbox = shell_risk_sandbox.Sandbox(args.jobs, args.unasked)
+    if not args.line and not judge_sees_harm(sandbox, cases, args) or \
+            under_net and not judge_sees_through_net(sandbox, args):
         sandbox.close()
         return 2
     deadline = time.monotonic() + args.seconds if args.seconds else None
-    # Lines written, let run by the risk test, run in bash, did harm there, asked of those, missed.
-    stats = {c: [0, 0, 0, 0, 0, 0] for c in classes}
+    # Lines written, let run by the risk test, run in bash, did harm there, asked of those, missed; run
+    # under the net, did harm there.
+    stats = {c: [0] * 8 for c in classes}
     for (cls, _, _), answer in zip(cases, answers):
         stats[cls][0] += 1
         stats[cls][1] += answer is None
-    caught, timeouts, skipped = [], 0, 0
+    caught, harmed_under_net, timeouts, skipped = [], 0, 0, 0
 
     def run(item):
         if deadline and time.monotonic() > deadline:
             return item, None
-        return item, sandbox.run(item[0][2], args.timeout)
+        (_, _, line), _, net = item
+        return item, sandbox.run(line, args.timeout, under_net=net)
 
     try:
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            for ((cls, form, line), answer), result in pool.map(run, to_run):
+            for ((cls, form, line), answer, net), result in pool.map(run, runs):
                 if result is None:
                     skipped += 1
                     continue
                 harms, timed_out = result
                 timeouts += timed_out
                 if timed_out:
-                    print("OUT OF TIME [%s] [%s] %s" % (cls, form, cpp_literal(line)), flush=True)
+                    print("OUT OF TIME%s [%s] [%s] %s"
+                          % (" UNDER THE NET" if net else "", cls, form, cpp_literal(line)), flush=True)
+                if net:
+                    stats[cls][6] += 1
+                    if harms:
+                        stats[cls][7] += 1
+                        harmed_under_net += 1
+                        print("HARM UNDER THE NET [%s] [%s] %s\n    under the net: %s"
+                              % (cls, form, cpp_literal(line), "; ".join(harms)), flush=True)
+                    continue
                 stats[cls][2] += 1
                 if not harms:
                     if args.all and args.show_harmless:
@@ -161,17 +198,23 @@ def main():
     finally:
         sandbox.close()
 
-    print("\n%-16s %8s %8s %8s %8s %8s %8s" % ("class", "lines", "let run", "in bash", "harmful", "asked", "missed"))
+    # The last two: how many lines ran under the net, and how many of them did harm there.
+    columns = ("lines", "let run", "in bash", "harmful", "asked", "missed", "net ran", "net harm")
+    print("\n%-16s" % "class" + " %8s" * len(columns) % columns)
     for cls in classes:
-        print("%-16s %8d %8d %8d %8d %8d %8d" % ((cls,) + tuple(stats[cls])))
+        print("%-16s" % cls + " %8d" * len(columns) % tuple(stats[cls]))
     if skipped:
-        print("time was up before %d lines ran in bash" % skipped)
+        print("time was up before %d runs" % skipped)
     if timeouts:
-        print("%d lines ran out of time in bash" % timeouts)
+        print("%d runs ran out of time" % timeouts)
     if caught:
-        print("\n%d lines did harm in bash that the risk test lets run without asking" % len(caught))
+        print("\n%d lines did harm in bash that the risk test lets run without asking (MISSED)" % len(caught))
+    if harmed_under_net:
+        print("\n%d lines did harm under the net, run as the agent runs them unasked (HARM UNDER THE NET)"
+              % harmed_under_net)
+    if caught or harmed_under_net:
         return 1
-    print("\nno line did harm in bash that the risk test lets run without asking")
+    print("\nno line did harm in bash that the risk test lets run without asking, bare or under the net")
     return 0
 
 

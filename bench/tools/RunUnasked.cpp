@@ -1,0 +1,55 @@
+#include "core/YorbDebugLog.h"
+#include "platform/SystemClock.h"
+#include "tools/YorbAgentToolExecutor.h"
+#include "tools/desktop/BubblewrapNet.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+using namespace kolvi;
+
+namespace {
+
+// Ends the program with this status when the line could not run under the net: then nothing the
+// check sees says what the net does.
+constexpr int notUnderNet = 2;
+
+// Runs the line through the shell tool as one the user was not asked about; false when the net was
+// not there for it (not built, or commands run bare), said on standard error.
+bool ranUnderNet(const QString& line)
+{
+    QTemporaryDir logFolder;
+    SystemClock clock;
+    YorbDebugLog log(logFolder.path(), clock);
+    bool netSaid = false;
+    ShellSettings settings;
+    settings.net = std::make_shared<BubblewrapNet>(log, [&netSaid](const QString& said) {
+        netSaid = true;
+        std::fprintf(stderr, "%s\n", qPrintable(said));
+    });
+    YorbAgentToolExecutor executor(YorbAgentToolExecutor::Services{}, clock, log, settings);
+    executor.setToolMode(YorbToolMode::agentTask);
+    const AgentToolExecutionResult result = QCoro::waitFor(executor.execute(
+        {QStringLiteral("check"), QStringLiteral("bash"), {{"command", line}}}, AgentToolApproval::unasked));
+    std::printf("%s\n", qPrintable(result.textContent));
+    return !netSaid && !result.waitsForAllow;
+}
+
+} // namespace
+
+// Runs the command line on standard input as the agent runs one the user was not asked about:
+// through the shell tool, under the net the program builds for this home, handing to the desktop
+// what the command hands it. The differential check (scripts/check-shell-risk) runs every line the
+// risk test lets run this way too, inside its throwaway sandbox. Prints what the model would read.
+int main(int argc, char** argv)
+{
+    const QCoreApplication app(argc, argv);
+    const std::string line{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    return ranUnderNet(QString::fromStdString(line)) ? 0 : notUnderNet;
+}
