@@ -1,7 +1,7 @@
 #include "core/YorbDebugLog.h"
 #include "platform/SystemClock.h"
 #include "tools/YorbAgentToolExecutor.h"
-#include "tools/desktop/BubblewrapNet.h"
+#include "tools/desktop/shell/net/BubblewrapNet.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
