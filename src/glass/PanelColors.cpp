@@ -25,9 +25,14 @@ QColor PanelColors::panelFallbackTint()
     return QColor::fromRgbF(0.11f, 0.12f, 0.145f, 0.5f);
 }
 
-QColor PanelColors::panelDarkVeil()
+QColor PanelColors::panelDarkVeil(qreal lightestBehind)
 {
-    return withAlpha(Qt::black, 0.42);
+    return withAlpha(Qt::black, 1 - (1 - 0.42) * glassClarity(lightestBehind));
+}
+
+qreal PanelColors::glassClarity(qreal lightestBehind)
+{
+    return lightestBehind <= clearDesktopTone ? 1 : clearDesktopTone / lightestBehind;
 }
 
 QColor PanelColors::panelRimStroke()

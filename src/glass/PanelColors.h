@@ -12,9 +12,20 @@ namespace kolvi {
 // which every panel view draws its text and symbols. Gradients run across the rectangle they fill.
 class PanelColors {
 public:
+    // The lightest desktop tone (the grey of its luminance, 0 to 1) over which the glass, letting
+    // the desktop show through, keeps every ink of the panel readable as it is.
+    static constexpr qreal clearDesktopTone = 0.3;
+
     static QColor panelGlassTint();
     static QColor panelFallbackTint();
-    static QColor panelDarkVeil();
+    // Black at 0.42 over a desktop whose lightest tone behind the glass is no lighter than
+    // clearDesktopTone; darker over a lighter one, so that what shows through the glass is never
+    // lighter than it is over that tone, and the glass's inks keep their contrast.
+    static QColor panelDarkVeil(qreal lightestBehind = 0);
+    // How much of the desktop's light that veil lets through, against the veil at 0.42: 1 up to
+    // clearDesktopTone, less over a lighter desktop. What lets the desktop's colours glow in the
+    // glass (the rail's sheen) takes it on too.
+    static qreal glassClarity(qreal lightestBehind);
     static QColor panelRimStroke();
 
     static QColor railBaseColor();

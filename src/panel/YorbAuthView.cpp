@@ -199,7 +199,7 @@ YorbAuthView::YorbAuthView(AuthManager& authManager, std::function<void()> dismi
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new YorbPanelBackground(content, glass.chrome, glass.log));
+    outer->addWidget(new YorbPanelBackground(content, glass));
     setFixedWidth(formWidth);
 
     // Return in either field does nothing: the button is the only way to send.
