@@ -2,6 +2,8 @@
 
 #include "glass/ColorAlpha.h"
 
+#include <algorithm>
+
 namespace kolvi {
 
 namespace {
@@ -87,7 +89,7 @@ QColor PanelColors::railRimStroke()
 QColor PanelColors::adaptiveTextColor(qreal opacity, bool darkScheme)
 {
     const int grey = darkScheme ? 248 : 8;
-    return withAlpha(QColor(grey, grey, grey), opacity);
+    return withAlpha(QColor(grey, grey, grey), std::max(opacity, faintestInk));
 }
 
 QColor PanelColors::white(qreal opacity)

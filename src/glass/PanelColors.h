@@ -38,8 +38,13 @@ public:
     static QRadialGradient railCornerGlow(const QRectF& rect);
     static QColor railRimStroke();
 
+    // The faintest the panel draws any text or symbol, dimmed or not. Hints and idle icons are
+    // asked for at 0.52, which at the panel's small sizes reads at under 4.5:1 on its white-tinted
+    // plates however dark the glass: they are drawn at this instead.
+    static constexpr qreal faintestInk = 0.6;
     // The panel ink: a light grey on the dark scheme the panel is hosted in, a dark grey on a light
-    // one, at the given opacity (1 primary text, 0.75 secondary, 0.52 hints and idle icons).
+    // one, at the given opacity (1 primary text, 0.75 secondary, 0.52 hints and idle icons), never
+    // fainter than faintestInk.
     static QColor adaptiveTextColor(qreal opacity, bool darkScheme = true);
     // White at a low opacity, for plates, fills and borders.
     static QColor white(qreal opacity);
