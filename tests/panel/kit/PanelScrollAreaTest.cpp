@@ -1,6 +1,7 @@
 #include "panel/kit/PanelScrollArea.h"
 #include "glass/ColorAlpha.h"
 #include "glass/PanelColors.h"
+#include "panel/kit/HoverLiftEffect.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -61,8 +62,8 @@ struct Page {
     Glass glass;
     PanelScrollArea* area;
 
-    explicit Page(Qt::Orientation orientation, int blocks = 2)
-        : area(new PanelScrollArea(body(orientation, blocks), orientation))
+    explicit Page(Qt::Orientation orientation, int blocks = 2) : Page(orientation, body(orientation, blocks)) { }
+    Page(Qt::Orientation orientation, QWidget* content) : area(new PanelScrollArea(content, orientation))
     {
         auto* column = new QVBoxLayout(&glass);
         column->setContentsMargins(20, 20, 20, 20);
@@ -139,6 +140,33 @@ TEST(PanelScrollArea, AListScrolledFadesItsRowsUnderTheTopEdgeAndDrawsStraightAt
 
     position->setValue(0);
     EXPECT_EQ(page.pixel(QPoint(column, margin)), white);
+}
+
+TEST(PanelScrollArea, RowsThatLiftUnderThePointerStayInPlaceWhileTheListFades)
+{
+    QWidget* content = body(Qt::Vertical, 12);
+    // Rows drawn through an effect of their own, as rows that grow under the pointer are.
+    for (Block* row : content->findChildren<Block*>())
+        row->setGraphicsEffect(new HoverLiftEffect(row));
+    // The third row under the pointer.
+    static_cast<HoverLiftEffect*>(content->findChildren<Block*>().at(2)->graphicsEffect())->setLook(1.02, 0.1);
+    Page page(Qt::Vertical, content);
+    page.glass.resize(440, 200);
+    QScrollBar* position = page.area->verticalScrollBar();
+    ASSERT_GT(position->maximum(), margin);
+    const int column = margin + 30;
+    for (const int scrolled : {0, margin}) {
+        SCOPED_TRACE(scrolled);
+        position->setValue(scrolled);
+        // The second and third rows whole where the list puts them, glass in the gaps around them
+        // and beside them.
+        const int top = margin + 2 * (24 + gapLength) - scrolled;
+        EXPECT_EQ(page.pixel(QPoint(column, top + 12)), white);
+        EXPECT_EQ(page.pixel(QPoint(column, top - 12 - gapLength)), white);
+        EXPECT_EQ(page.pixel(QPoint(column, top - gapLength / 2)), Glass::colour());
+        EXPECT_EQ(page.pixel(QPoint(column, top + 24 + gapLength / 2)), Glass::colour());
+        EXPECT_EQ(page.pixel(QPoint(margin + blockLength + 10, top + 12)), Glass::colour());
+    }
 }
 
 } // namespace
