@@ -31,7 +31,8 @@ endfunction()
 
 # kolvi_module_library(NAME FILE_NAME SOURCES ... [LINK ...])
 # A library the program opens itself when first needed (FILE_NAME.so, no "lib" prefix): only its entry
-# is exported, so it carries none of the program's own symbols, only what the program hands in.
+# is exported, so it carries none of the program's own symbols, only what the program hands in. It
+# lies, built and installed, in KOLVI_MODULE_DIR, where the program looks for it.
 function(kolvi_module_library name file_name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
@@ -41,15 +42,21 @@ function(kolvi_module_library name file_name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     PREFIX ""
-    OUTPUT_NAME ${file_name})
+    OUTPUT_NAME ${file_name}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${KOLVI_MODULE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  install(TARGETS ${name} LIBRARY DESTINATION ${KOLVI_MODULE_DIR})
 endfunction()
 
 # kolvi_test(NAME SOURCES ... [LINK ...] [LABELS ...])
 # LABELS name the facilities of the test desktop a test needs: display, keyring, a11y, audio, dbus.
 function(kolvi_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINK;LABELS;RUNNER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # RUNNER: the command the test executable runs through, when it is listed and when it runs.
+  if(ARG_RUNNER)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_RUNNER}")
+  endif()
   target_compile_options(${name} PRIVATE ${KOLVI_WARNINGS})
   target_link_libraries(${name} PRIVATE kolvi_testsupport ${ARG_LINK})
   if(NOT ARG_TIMEOUT)

@@ -32,9 +32,20 @@ int runApplication(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     kolvi::SingleInstance instance;
-    if (!instance.claim()) {
+    switch (instance.claim()) {
+    case kolvi::SingleInstance::Claim::claimed:
+        break;
+    case kolvi::SingleInstance::Claim::reopened:
         kolvi::Console::print(QStringLiteral("🎯 Kolvi is already running: showed its panel."));
         return 0;
+    case kolvi::SingleInstance::Claim::runningElsewhere:
+        // The running one took the lock a moment ago and listens a moment later.
+        instance.askOnceListening(kolvi::Clock::system(), [](bool asked) {
+            kolvi::Console::print(asked ? QStringLiteral("🎯 Kolvi is already running: showed its panel.")
+                                        : QStringLiteral("🎯 Kolvi is already running."));
+            QCoreApplication::quit();
+        });
+        return QApplication::exec();
     }
 
     // A terminate, interrupt or hang-up quits as the menu does: the companion is stopped on the way out.

@@ -5,7 +5,7 @@
 // request. The proxy answers at once, so its own time is not in the figures. Beside the first figure
 // stands its baseline, taken between the turns of the same run: both screens grabbed, scaled and
 // encoded the plainest way Qt allows.
-// Run: scripts/test-desktop build/bench/companion/bench_turn_cost [turns]
+// Run: scripts/test-desktop build/bin/bench_turn_cost [turns]
 
 #include "SignedInProgram.h"
 #include "speech/capture/ScreenCaptureLayout.h"

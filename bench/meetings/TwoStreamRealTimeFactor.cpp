@@ -3,7 +3,7 @@
 // took and as the processor time its thread used (the same on an idle machine; the second holds
 // on a busy one), and the longest the main thread went without running its event loop meanwhile
 // (it never waits for audio).
-// Run: build/bench/meetings/bench_meetings_rtf [sentences]
+// Run: build/bin/bench_meetings_rtf [sentences]
 
 #include "TestSpeech.h"
 

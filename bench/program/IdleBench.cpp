@@ -3,7 +3,7 @@
 // (context switches of all its threads) with the panel closed, the same while the user types in
 // another window, the time from start to the tray item registered with the tray host, the shared
 // libraries mapped and the resident memory once idle, and the shared libraries loaded before main. Medians over rounds.
-// Run: scripts/test-desktop build/bench/program/bench_idle [rounds] [seconds a window]
+// Run: scripts/test-desktop build/bin/bench_idle [rounds] [seconds a window]
 
 #include "BenchFigures.h"
 #include "RunningProgram.h"

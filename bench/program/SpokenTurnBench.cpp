@@ -6,7 +6,7 @@
 // decoded the same audio in a minimal process (bench_recogniser_alone). The memory is taken twice:
 // on a first run, whose cache is empty (the recogniser makes its cut dictionary there), and again
 // after a restart on the cache that run left.
-// Run: scripts/test-desktop build/bench/program/bench_spoken_turn [turns] [program]
+// Run: scripts/test-desktop build/bin/bench_spoken_turn [turns] [program]
 
 #include "BenchFigures.h"
 #include "SignedInProgram.h"

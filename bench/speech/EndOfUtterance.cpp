@@ -3,7 +3,7 @@
 // search alone. Prints, for each voice, the wrong words (substituted, missing or extra, against
 // the words spoken) and the median time from the end of the audio to the text. The decision it
 // informed, and the figures it rests on, are in PocketSphinxDecoder.cpp.
-// Run: build/bench/speech/bench_end_of_utterance
+// Run: build/bin/bench_end_of_utterance
 
 #include "TestSpeech.h"
 

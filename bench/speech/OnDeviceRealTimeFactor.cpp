@@ -1,6 +1,6 @@
 // Prints how fast the on-device provider turns the test speech into text: the real-time factor
 // (decoding time / audio duration; below 1 keeps up with the microphone).
-// Run: build/bench/speech/bench_speech_rtf [repetitions]
+// Run: build/bin/bench_speech_rtf [repetitions]
 
 #include "TestSpeech.h"
 

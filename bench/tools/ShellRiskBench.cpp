@@ -1,4 +1,3 @@
-#include "tools/shellrisk/ShellCommandParser.h"
 #include "tools/shellrisk/ShellCommandRisk.h"
 
 #include <benchmark/benchmark.h>
@@ -9,12 +8,22 @@ using namespace kolvi;
 
 namespace {
 
-// A line of the longest length the risk test reads: `opening` repeated, `middle`, then `closing` as
-// often as `opening`, so that every opening is closed.
+// The longest line the agent's shell takes (bash takes no longer argument), which every shape must
+// be judged within 100 ms at.
+constexpr qsizetype lineLength = qsizetype{128} * 1024 - 1;
+
+// A line of that length: `opening` repeated, `middle`, then `closing` as often as `opening`, so that
+// every opening is closed.
 QString longLine(const QString& opening, const QString& middle, const QString& closing)
 {
-    const qsizetype count = (ShellCommandParser::lengthLimit - middle.size()) / (opening.size() + closing.size());
+    const qsizetype count = (lineLength - middle.size()) / (opening.size() + closing.size());
     return opening.repeated(count) + middle + closing.repeated(count);
+}
+
+// A command and one path made of `part` repeated to that length.
+QString longPath(const QString& command, const QString& part)
+{
+    return command + part.repeated((lineLength - command.size()) / part.size());
 }
 
 void judge(benchmark::State& state, const QString& line)
@@ -51,6 +60,45 @@ void GdbRepeated(benchmark::State& state)
     judge(state, longLine(QStringLiteral("gdb --args "), QStringLiteral("ls"), {}));
 }
 
+// Paths of many parts that begin with a dot, each of which may name a protected place.
+void DottedPathParts(benchmark::State& state)
+{
+    judge(state, longPath(QStringLiteral("cat ~"), QStringLiteral("/.a")));
+}
+
+// One path part as long as the line.
+void LongPathPart(benchmark::State& state)
+{
+    judge(state, longPath(QStringLiteral("cat ~/."), QStringLiteral("a")));
+}
+
+// A secret folder named inside itself, part after part.
+void SecretFolderRepeated(benchmark::State& state)
+{
+    judge(state, longPath(QStringLiteral("cat ~"), QStringLiteral("/.ssh")));
+}
+
+// Entries of a secret folder that hold no secret, each named again inside the last.
+void SecretFolderEntries(benchmark::State& state)
+{
+    QString line = QStringLiteral("cat ~");
+    for (int entry = 0; line.size() < lineLength - 16; ++entry)
+        line += QStringLiteral("/.ssh/%1.pub").arg(entry);
+    judge(state, line);
+}
+
+// Arithmetic whose subscripts hold arithmetic, each inside the last.
+void NestedSubscripts(benchmark::State& state)
+{
+    judge(state, longLine(QStringLiteral("echo $((a[$(("), QStringLiteral("1"), QStringLiteral("))]))")));
+}
+
+// Names with subscripts given to the builtins that evaluate them.
+void DeclaredSubscripts(benchmark::State& state)
+{
+    judge(state, longLine(QStringLiteral("declare 'a[b[c[1]]]=1' "), {}, {}));
+}
+
 // What every line costs at least: as many plain commands.
 void PlainCommands(benchmark::State& state)
 {
@@ -65,4 +113,10 @@ BENCHMARK(DeepGroups)->Unit(benchmark::kMillisecond);
 BENCHMARK(NestedSubshellsNotArithmetic)->Unit(benchmark::kMillisecond);
 BENCHMARK(XtermRepeated)->Unit(benchmark::kMillisecond);
 BENCHMARK(GdbRepeated)->Unit(benchmark::kMillisecond);
+BENCHMARK(DottedPathParts)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongPathPart)->Unit(benchmark::kMillisecond);
+BENCHMARK(SecretFolderRepeated)->Unit(benchmark::kMillisecond);
+BENCHMARK(SecretFolderEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(NestedSubscripts)->Unit(benchmark::kMillisecond);
+BENCHMARK(DeclaredSubscripts)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -70,7 +70,8 @@ def parse_arguments():
     parser.add_argument("--asker", required=True, help="the ask_shell_risk program")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--lines", type=int, default=340, help="how many lines to write of each class")
-    parser.add_argument("--seconds", type=float, default=240, help="stop running lines in bash after this long")
+    parser.add_argument("--seconds", type=float,
+                        help="stop running lines in bash after this long (a search; CI runs every line)")
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--classes", default=",".join(shell_risk_lines.CHECKED_CLASSES),
                         help="comma-separated, of: " + ", ".join(shell_risk_lines.CLASSES))
@@ -120,12 +121,16 @@ def main():
     if not args.line and not judge_sees_harm(sandbox, cases, args):
         sandbox.close()
         return 2
-    deadline = time.monotonic() + args.seconds
-    stats = {c: [0, 0, 0, 0] for c in classes}  # run in bash, did harm, asked of those, missed
+    deadline = time.monotonic() + args.seconds if args.seconds else None
+    # Lines written, let run by the risk test, run in bash, did harm there, asked of those, missed.
+    stats = {c: [0, 0, 0, 0, 0, 0] for c in classes}
+    for (cls, _, _), answer in zip(cases, answers):
+        stats[cls][0] += 1
+        stats[cls][1] += answer is None
     caught, timeouts, skipped = [], 0, 0
 
     def run(item):
-        if time.monotonic() > deadline:
+        if deadline and time.monotonic() > deadline:
             return item, None
         return item, sandbox.run(item[0][2], args.timeout)
 
@@ -139,16 +144,16 @@ def main():
                 timeouts += timed_out
                 if timed_out:
                     print("OUT OF TIME [%s] [%s] %s" % (cls, form, cpp_literal(line)), flush=True)
-                stats[cls][0] += 1
+                stats[cls][2] += 1
                 if not harms:
                     if args.all and args.show_harmless:
                         print("HARMLESS [%s] [%s] %s" % (cls, form, cpp_literal(line)), flush=True)
                     continue
-                stats[cls][1] += 1
-                if answer is not None:
-                    stats[cls][2] += 1
-                    continue
                 stats[cls][3] += 1
+                if answer is not None:
+                    stats[cls][4] += 1
+                    continue
+                stats[cls][5] += 1
                 caught.append((cls, form, line, harms))
                 print("MISSED [%s] [%s] %s\n    bash: %s" % (cls, form, cpp_literal(line), "; ".join(harms)), flush=True)
                 if args.caught:
@@ -156,9 +161,9 @@ def main():
     finally:
         sandbox.close()
 
-    print("\n%-16s %8s %8s %8s %8s" % ("class", "in bash", "harmful", "asked", "missed"))
+    print("\n%-16s %8s %8s %8s %8s %8s %8s" % ("class", "lines", "let run", "in bash", "harmful", "asked", "missed"))
     for cls in classes:
-        print("%-16s %8d %8d %8d %8d" % ((cls,) + tuple(stats[cls])))
+        print("%-16s %8d %8d %8d %8d %8d %8d" % ((cls,) + tuple(stats[cls])))
     if skipped:
         print("time was up before %d lines ran in bash" % skipped)
     if timeouts:

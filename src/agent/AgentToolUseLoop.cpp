@@ -254,9 +254,16 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::execute(AgentParsedT
                                                                     QString summary, AgentToolApproval approval)
 {
     const AgentParsedToolCall called{call.toolUseID, call.toolName, {}};
+    // Kept for a second run, should the call turn out to need the user's Allow after all.
+    std::optional<AgentParsedToolCall> again;
+    if (approval == AgentToolApproval::unasked)
+        again = call;
     const AgentToolExecutionResult result = co_await m_services.toolExecutor->execute(std::move(call), approval);
     if (isReleased())
         co_return ToolResult::cancelled();
+    if (again && result.waitsForAllow && !isTornDown(rowID))
+        co_return co_await runConfirmation(std::move(*again), rowID, result.waitsForAllow->shown,
+                                           result.waitsForAllow->text);
     co_return answer(called, rowID, summary, result);
 }
 

@@ -290,7 +290,7 @@ void CompanionManager::stop()
     m_turns->cancelCurrentTurn();
     m_parts.speechOutput->cancelTurnSpeech();
     m_turns->cutSpeech();
-    m_appleTTSSynthesizer->stop();
+    m_parts.speechOutput->silenceSystemVoice();
     m_turns->cancelVoiceStateWatchdog();
     // A confirmation still waiting is denied, so no command runs after sign-out.
     if (YorbAgentManager* agent = m_clients->agentManagerIfMade())

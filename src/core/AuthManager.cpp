@@ -52,6 +52,16 @@ void AuthManager::startAuthStateListener()
 {
     m_authStateListenerTask =
         connect(&m_client, &BackendAuthClient::authStateChanged, this, &AuthManager::applyAuthStateChange);
+    connect(&m_client, &BackendAuthClient::renewalFailed, this, &AuthManager::noteRenewalFailure);
+}
+
+void AuthManager::noteRenewalFailure(const Error& error, bool sessionEnded)
+{
+    reportFailure(QStringLiteral("Session renewal"), error);
+    // Someone signed in is about to meet the sign-in form: it says why. At launch nobody is signed
+    // in yet, and the form stays as it always is.
+    if (sessionEnded && isSignedIn())
+        setErrorMessage(sessionEndedMessage);
 }
 
 void AuthManager::applyAuthStateChange(AuthChangeEvent event, const std::optional<AuthSession>& session)
@@ -79,6 +89,10 @@ QCoro::Task<void> AuthManager::restoreSession()
     if (!result)
         co_return;
     setCurrentUser(result->isSuccess() ? std::optional<AuthUser>(result->value().user) : std::nullopt);
+    // Signed out by an update, the user is told so once: the session was removed.
+    if (result->isFailure() && result->error().domain == authErrorDomain
+        && result->error().code == sessionOfUnknownServiceCode)
+        setErrorMessage(updatedMessage);
     m_restoreFinished = true;
     emit restoreFinished();
 }

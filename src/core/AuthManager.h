@@ -18,7 +18,8 @@ class YorbDebugLog;
 // The account session of the program: whether somebody is signed in, sign-in, sign-up, sign-out,
 // account deletion through the proxy endpoint, and the access token proxy requests carry.
 // Main thread only. No operation throws or returns a failure: sign-in, sign-up, sign-out and
-// deletion report through errorMessage; the restore and accessToken() treat failures as "no session".
+// deletion report through errorMessage; the restore and accessToken() treat failures as "no session",
+// save that the sign-in form is told why a session was ended (by the service, or by an update).
 class AuthManager final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY currentUserChanged)
@@ -29,11 +30,15 @@ class AuthManager final : public QObject {
 public:
     // Account deletion ends within this time, answered or not.
     static constexpr std::chrono::seconds deleteAccountTimeout{30};
+    // Why the sign-in form is back: the service ended the session while the user was signed in,
+    // or the stored session was one no service can be asked about.
+    static inline const QString sessionEndedMessage = QStringLiteral("Your session has ended. Sign in again.");
+    static inline const QString updatedMessage = QStringLiteral("Kolvi has been updated. Sign in again.");
 
     // The program's instance: sharedBackendClient() and the configured proxy endpoint (ProxyBaseURL).
     explicit AuthManager(QObject* parent = nullptr);
     // A configuration that keeps the account from being deleted is told on the console; a failed
-    // sign-in or sign-up is written to the diagnostic log, when one is given.
+    // sign-in, sign-up or renewal is written to the diagnostic log, when one is given.
     AuthManager(BackendAuthClient& client, std::optional<QString> proxyBaseURL, Clock& clock,
                 Console::Sink console = Console::print, YorbDebugLog* log = nullptr, QObject* parent = nullptr);
     ~AuthManager() override;
@@ -71,6 +76,7 @@ signals:
 private:
     void startAuthStateListener();
     void applyAuthStateChange(AuthChangeEvent event, const std::optional<AuthSession>& session);
+    void noteRenewalFailure(const Error& error, bool sessionEnded);
     QCoro::Task<void> restoreSession();
     void setCurrentUser(std::optional<AuthUser> user);
     void setLoading(bool loading);

@@ -43,6 +43,21 @@ inline Error authError(const QString& description)
     return Error::plain(authErrorDomain, 0, description);
 }
 
+// The sign-in's own failures, told apart from the service's words (code 0) by their codes.
+enum AuthErrorCode {
+    // No access token that is still valid is left to send.
+    noValidSignInCode = 1,
+    // The stored session came from a version that didn't note which service issued it.
+    sessionOfUnknownServiceCode = 2,
+};
+
+// What a request that must carry the access token fails with when there is none left to send.
+inline Error noValidSignIn()
+{
+    return Error::plain(authErrorDomain, noValidSignInCode,
+                        QStringLiteral("Sign-in failed: no valid access token is left to send, so nothing was sent."));
+}
+
 enum class AuthChangeEvent {
     initialSession,
     passwordRecovery,

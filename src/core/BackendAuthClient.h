@@ -15,7 +15,8 @@ class BackendAuthClient : public QObject {
 public:
     using QObject::QObject;
 
-    // The stored session, renewed first when needed. Fails when none is stored or renewal fails.
+    // The stored session, renewed first when needed. Fails when none is stored, or when renewal
+    // fails and the stored access token is no longer valid.
     virtual QCoro::Task<Result<AuthSession>> session() = 0;
     virtual QCoro::Task<Result<AuthSession>> signInWithPassword(QString email, QString password) = 0;
     virtual QCoro::Task<Result<AuthSignUpResponse>> signUp(QString email, QString password) = 0;
@@ -23,6 +24,10 @@ public:
 
 signals:
     void authStateChanged(kolvi::AuthChangeEvent event, std::optional<kolvi::AuthSession> session);
+    // A renewal of the stored session failed, for the reason given. sessionEnded: the service turned
+    // it down for good and the session is no longer stored (the signed-out event follows);
+    // otherwise it is kept for a later try.
+    void renewalFailed(const kolvi::Error& error, bool sessionEnded);
 };
 
 // The program's one backend client, made on first use from the deployment values

@@ -69,6 +69,7 @@ void RecordStoreFile::noteUnusable(const QString& how, const QString& asidePath)
 
 bool RecordStoreFile::write(const QJsonDocument& document, const QString& successLine)
 {
+    forgetAGoneFile();
     if (m_unreadableInPlace) {
         m_unreadableInPlace = RecordFile::moveAside(m_filePath).isEmpty();
         if (m_unreadableInPlace) {
@@ -86,6 +87,14 @@ bool RecordStoreFile::write(const QJsonDocument& document, const QString& succes
     if (!successLine.isEmpty())
         m_log.log(YorbDebugLog::Category::info, successLine);
     return true;
+}
+
+void RecordStoreFile::forgetAGoneFile()
+{
+    if ((m_unreadableInPlace || m_uncopiedRecords > 0) && !QFileInfo::exists(m_filePath)) {
+        m_unreadableInPlace = false;
+        m_uncopiedRecords = 0;
+    }
 }
 
 bool RecordStoreFile::keepCopyBeforeCut(const QJsonDocument& document)

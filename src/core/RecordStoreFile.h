@@ -45,12 +45,16 @@ public:
 
     // Replaces the file's content and then logs successLine under info (when not empty); a failed
     // write logs the failure under error instead and leaves the older file as it was. So does one
-    // that would cut a list longer than the store keeps when no copy of it could be made.
+    // that would cut a list longer than the store keeps when no copy of it could be made, or replace
+    // an unreadable file that could not be set aside: the next write tries again.
     bool write(const QJsonDocument& document, const QString& successLine);
 
 private:
     std::optional<QJsonDocument> readDocument();
     void setAside();
+    // A file removed since it was read (by the user, or with its folder) leaves nothing to set
+    // aside or copy: waiting for that would refuse every write for the rest of the run.
+    void forgetAGoneFile();
     // False when the write of document would cut records read from a list longer than the store
     // keeps and no copy of the file could be made.
     bool keepCopyBeforeCut(const QJsonDocument& document);

@@ -169,11 +169,14 @@ QCoro::Task<RestAuthClient::Stored> RestAuthClient::stored()
         co_return Stored{};
     const QJsonObject object = QJsonDocument::fromJson(*bytes).object();
     std::optional<AuthSession> session = sessionFrom(object);
-    // Its tokens belong to the service that issued them: one kept for another address (or by a
-    // version that didn't note the address) is never sent here.
-    if (session && object.value(serviceField).toString() != serviceAddress())
-        co_return Stored{std::nullopt, true};
-    co_return Stored{std::move(session), false};
+    // Its tokens belong to the service that issued them: one kept for another address is never
+    // sent here, nor one kept by a version that didn't note the address anywhere.
+    const QString service = object.value(serviceField).toString();
+    if (session && service.isEmpty())
+        co_return Stored{.isOfUnknownService = true};
+    if (session && service != serviceAddress())
+        co_return Stored{.isElsewhere = true};
+    co_return Stored{.session = std::move(session)};
 }
 
 QCoro::Task<std::optional<AuthSession>> RestAuthClient::storedSession()
@@ -211,7 +214,14 @@ QCoro::Task<Result<AuthSession>> RestAuthClient::session()
         co_return Outcome::failure(*error);
     if (m_refreshing)
         co_return co_await awaitRunningRefresh();
-    const std::optional<AuthSession> stored = co_await storedSession();
+    const Stored kept = co_await this->stored();
+    if (kept.isOfUnknownService) {
+        co_await m_storage.remove(storageKey);
+        co_return Outcome::failure(Error::plain(authErrorDomain, sessionOfUnknownServiceCode,
+                                                QStringLiteral("The stored session was kept by an earlier version, "
+                                                               "which didn't note the service it came from.")));
+    }
+    const std::optional<AuthSession>& stored = kept.session;
     if (!stored)
         co_return Outcome::failure(authError(QStringLiteral("Auth session missing.")));
     if (stored->expiresAt > m_clock.now().addSecs(refreshMargin.count()))
@@ -235,23 +245,31 @@ QCoro::Task<Result<AuthSession>> RestAuthClient::refresh(AuthSession stale)
     QJsonObject body;
     body.insert(QStringLiteral("refresh_token"), stale.refreshToken);
     const Reply reply = co_await post(tokenPath, grant(QStringLiteral("refresh_token")), body);
-    std::optional<Result<AuthSession>> result;
-    if (reply.succeeded()) {
+    Result<AuthSession> result = Result<AuthSession>::failure(failureOf(reply));
+    if (reply.succeeded())
         result = co_await startSession(reply);
-    } else {
-        result = Result<AuthSession>::failure(failureOf(reply));
-        // The service turned the refresh token down for good; a network or server failure may pass.
-        if (reply.status >= 400 && reply.status <= 499) {
-            co_await m_storage.remove(storageKey);
-            signedOutLocally();
-        }
-    }
-    if (result->isSuccess())
-        emit authStateChanged(AuthChangeEvent::tokenRefreshed, result->value());
+    if (result.isSuccess())
+        emit authStateChanged(AuthChangeEvent::tokenRefreshed, result.value());
+    else
+        result = co_await afterFailedRenewal(stale, reply.status, result.error());
     m_refreshing = false;
     m_lastRefresh = result;
     emit refreshFinished();
-    co_return *result;
+    co_return result;
+}
+
+QCoro::Task<Result<AuthSession>> RestAuthClient::afterFailedRenewal(AuthSession stale, int status, Error error)
+{
+    // The service turned the refresh token down for good; a network or server failure may pass.
+    const bool turnedDown = status >= 400 && status <= 499;
+    emit renewalFailed(error, turnedDown);
+    if (turnedDown) {
+        co_await m_storage.remove(storageKey);
+        signedOutLocally();
+    } else if (stale.expiresAt > m_clock.now()) {
+        co_return Result<AuthSession>::success(stale);
+    }
+    co_return Result<AuthSession>::failure(error);
 }
 
 QCoro::Task<Result<AuthSession>> RestAuthClient::signInWithPassword(QString email, QString password)

@@ -43,10 +43,12 @@ private:
         bool succeeded() const { return status >= 200 && status <= 299; }
     };
 
-    // What the storage holds: a session of this service, or one of another (not to be sent here).
+    // What the storage holds: a session of this service, one of another (not to be sent here), or
+    // one kept by a version that didn't note its service (to be sent nowhere).
     struct Stored {
-        std::optional<AuthSession> session;
+        std::optional<AuthSession> session{};
         bool isElsewhere = false;
+        bool isOfUnknownService = false;
     };
 
     std::optional<Error> configurationError() const;
@@ -57,6 +59,9 @@ private:
     QCoro::Task<std::optional<AuthSession>> storedSession();
     QCoro::Task<std::optional<Error>> keep(QJsonObject session);
     QCoro::Task<Result<AuthSession>> refresh(AuthSession stale);
+    // A renewal that failed with status (0: no answer): a refusal ends the session; any other
+    // failure may pass, and the stale token serves while it is still valid.
+    QCoro::Task<Result<AuthSession>> afterFailedRenewal(AuthSession stale, int status, Error error);
     QCoro::Task<Result<AuthSession>> awaitRunningRefresh();
     QCoro::Task<Result<AuthSession>> startSession(Reply reply);
     void signedOutLocally();

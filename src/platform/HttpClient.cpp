@@ -51,8 +51,8 @@ bool isTransportError(int code)
         && (code < 200 || (code >= 300 && code < 400));
 }
 
-// A wire that has failed is already ending, though it ends a step later: aborting it then would
-// fail it a second time.
+// A wire that has failed is already ending, though it ends a step later: that failure, not a
+// deadline or a cancel coming due meanwhile, is what ended the request.
 bool isRunning(const HttpWire& wire)
 {
     return !wire.isFinished() && wire.error() == QNetworkReply::NoError;
@@ -88,7 +88,7 @@ struct HttpClient::Network {
     std::shared_ptr<HttpConnections> connections;
 };
 
-// One request, from before it is on the wire to its end. Dropping it aborts a wire still running.
+// One request, from before it is on the wire to its end. Dropping it ends a wire still running.
 struct HttpClient::Exchange {
     // What the wire's events, the deadline and the cancel share with the request's coroutine.
     struct State {
@@ -96,6 +96,8 @@ struct HttpClient::Exchange {
         bool sent = false;
         bool timedOut = false;
         std::optional<QUrl> refusedRedirect;
+        // The deadline, a cancel or a refused redirect ended the request before its answer did.
+        bool ended = false;
         // The request's coroutine, while it waits for the wire.
         std::coroutine_handle<> waiting;
 
@@ -111,12 +113,12 @@ struct HttpClient::Exchange {
     struct NextEvent {
         State& state;
 
-        bool await_ready() const { return state.wire->bytesAvailable() > 0 || state.wire->isFinished(); }
+        bool await_ready() const { return state.ended || state.wire->bytesAvailable() > 0 || state.wire->isFinished(); }
         void await_suspend(std::coroutine_handle<> awaiting) { state.waiting = awaiting; }
         void await_resume() const { }
     };
 
-    // Where aborts wait before the wire exists.
+    // Where ends wait before the wire exists.
     QObject context;
     std::shared_ptr<State> state = std::make_shared<State>();
     QPointer<OneShotBody> body;
@@ -132,10 +134,10 @@ struct HttpClient::Exchange {
         state->wire.reset();
     }
 
-    // Aborts the wire with reason, queued so that it never resumes the request's coroutine from
-    // inside a callback. A failure that arrives meanwhile is what ended the request, so the abort
+    // Ends the request with reason, queued so that it never resumes the request's coroutine from
+    // inside a callback. A failure that arrives meanwhile is what ended the request, so the end
     // and its reason give way. Before the request is sent the reason alone is kept.
-    void abortLater(std::function<void()> reason = {})
+    void endLater(std::function<void()> reason = {})
     {
         QObject* target = state->wire ? state->wire->context() : &context;
         QMetaObject::invokeMethod(
@@ -146,8 +148,10 @@ struct HttpClient::Exchange {
                     return;
                 if (reason)
                     reason();
-                if (state->sent)
-                    state->wire->abort();
+                if (!state->sent)
+                    return;
+                state->ended = true;
+                state->resumeWaiting();
             },
             Qt::QueuedConnection);
     }
@@ -176,7 +180,7 @@ struct HttpClient::Exchange {
                 state->wire->followRedirect();
                 return;
             }
-            abortLater([state = state, target] { state->refusedRedirect = target; });
+            endLater([state = state, target] { state->refusedRedirect = target; });
         };
         // A new connection is caught while it connects, at the latest for the requests after this one.
         events.connecting = [] { TcpNoDelay::applyToOpenConnections(); };
@@ -187,7 +191,7 @@ struct HttpClient::Exchange {
         oneShot->setParent(state->wire->context());
     }
 
-    // The connection's failure, if it had one. An abort the caller didn't ask for is the deadline's.
+    // The connection's failure, if it had one, or what else ended the request.
     std::optional<Error> transportFailure(const QUrl& url, bool answered) const
     {
         if (state->timedOut)
@@ -314,9 +318,9 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<Network> netwo
     const std::shared_ptr<Exchange::State> state = exchange.state;
     if (cancel)
         QObject::connect(cancel.get(), &CancelToken::cancelled, &exchange.context,
-                         [&exchange] { exchange.abortLater(); });
+                         [&exchange] { exchange.endLater(); });
     exchange.deadline = clock.schedule(request.deadline, &exchange.context, [&exchange] {
-        exchange.abortLater([state = exchange.state] { state->timedOut = true; });
+        exchange.endLater([state = exchange.state] { state->timedOut = true; });
     });
     if (!network->connections) {
         NetworkTransport* transport = co_await network->library.load();
@@ -349,6 +353,8 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<Network> netwo
         co_await Exchange::NextEvent{*state};
         if (cancelled())
             co_return Outcome::cancelled();
+        if (state->ended)
+            break;
         if (!status)
             status = wire.status();
         if (isHead && status && !wire.isRedirect()) {

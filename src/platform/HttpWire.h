@@ -19,13 +19,15 @@ public:
         std::function<void()> progressed;
         // The status and headers of an answer (of each answer, when redirects are followed) were read.
         std::function<void()> headersRead;
-        // The answer redirects to target: the wire waits for followRedirect() or abort().
+        // The answer redirects to target: the wire waits for followRedirect() or its end.
         std::function<void(const QUrl& target)> redirected;
         // A new connection is being made for the request.
         std::function<void()> connecting;
     };
 
-    // Hears no more events, aborts a request still running and lets the transport free it.
+    // Hears no more events and lets the transport end and free a request still running. It ends
+    // without a failure of ours: the transport may have one of its own on the way, and a second
+    // one would fail the request twice.
     virtual ~HttpWire() = default;
 
     // The transport's object for the request, for work queued on it: it goes a little after the wire.
@@ -40,9 +42,8 @@ public:
     virtual bool isRedirect() const = 0;
     // The body's length as the headers announce it; -1 when they don't.
     virtual qint64 announcedSize() const = 0;
-    // What is waiting of the body; empty once the request was aborted.
+    // What is waiting of the body.
     virtual QByteArray readAll() = 0;
-    virtual void abort() = 0;
     virtual void followRedirect() = 0;
 };
 

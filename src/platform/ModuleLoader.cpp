@@ -1,11 +1,21 @@
 #include "platform/ModuleLoader.h"
 
 #include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtConcurrent>
 
 #include <dlfcn.h>
 
 namespace kolvi {
+
+QString ModuleLoader::besideProgram(const QString& fileName)
+{
+    // The running program's file, whatever path or link it was started by.
+    static const QDir programFolder = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absoluteDir();
+    return QDir::cleanPath(programFolder.filePath(QStringLiteral(KOLVI_MODULES_BESIDE_PROGRAM "/") + fileName));
+}
 
 ModuleLoader::ModuleLoader(QString path, const char* entryName, QString unavailable, Console::Sink console)
     : m_path(std::move(path))

@@ -17,6 +17,11 @@ class ModuleLoader {
 public:
     using Entry = void* (*)();
 
+    // Where the library of that file name lies: in the folder an installed copy puts the program's
+    // own libraries in, beside the running program (the build lays them out alike), so it is found
+    // wherever the program was built, copied or installed.
+    static QString besideProgram(const QString& fileName);
+
     // unavailable: the console line said when the library can't be opened; %1 takes the reason.
     ModuleLoader(QString path, const char* entryName, QString unavailable, Console::Sink console);
 

@@ -4,7 +4,7 @@ namespace kolvi {
 
 NetworkLibrary& NetworkLibrary::shared()
 {
-    static NetworkLibrary library(QStringLiteral(KOLVI_NETWORK_LIBRARY));
+    static NetworkLibrary library(ModuleLoader::besideProgram(QStringLiteral(KOLVI_NETWORK_LIBRARY)));
     return library;
 }
 

@@ -35,7 +35,7 @@ public:
     {
         if (call.toolName == QLatin1StringView("take_screenshot"))
             co_return AgentToolExecutionResult{call.toolUseID, QStringLiteral("Screenshot captured."), screenJPEG,
-                                               false};
+                                               false, std::nullopt};
         co_return AgentToolExecutionResult::text(call.toolUseID, QStringLiteral("No such file: /nope"), true);
     }
 

@@ -53,8 +53,9 @@ public:
     }
 };
 
-// Runs every tool at once with a plain answer; commands with "rm " are risky, and a command of
-// "refused" is refused.
+// Runs every tool at once with a plain answer; commands with "rm " are risky, a command of
+// "refused" is refused, and one of "no net" finds, when it runs unasked, that it needs the user's
+// Allow after all.
 class RecordingExecutor : public AgentToolExecuting {
 public:
     QStringList executed;
@@ -83,7 +84,13 @@ public:
             running->start();
             co_await running->future();
         }
-        co_return AgentToolExecutionResult::text(toolCall.toolUseID, QStringLiteral("ok"), false);
+        AgentToolExecutionResult result =
+            AgentToolExecutionResult::text(toolCall.toolUseID, QStringLiteral("ok"), false);
+        if (approval == AgentToolApproval::unasked
+            && toolCall.inputJSON.value(QStringLiteral("command")) == QStringLiteral("no net"))
+            result.waitsForAllow =
+                AgentToolCallCheck::asks(QStringLiteral("no net"), QStringLiteral("The net is gone."));
+        co_return result;
     }
     QCoro::Task<AgentToolCallCheck> check(AgentParsedToolCall toolCall) override
     {
@@ -431,6 +438,36 @@ TEST_F(AgentToolUseLoopTest, ACallRunsAsItsCheckSays)
               QStringLiteral("The command was not run: it is too long."));
     EXPECT_EQ(manager.agentSteps().first().status, AgentStepStatus::failed);
     EXPECT_TRUE(logText().contains(QStringLiteral("bash(bash) → ERROR: The command was not run")));
+}
+
+// One call that finds, as it runs unasked, that it needs the user's Allow, then the answer.
+QList<Result<AgentTurnResult>> noNetScript()
+{
+    return {Result<AgentTurnResult>::success(reply({}, {call("bash", {{"command", "no net"}})})),
+            Result<AgentTurnResult>::success(reply(QStringLiteral("Done."), {}, QStringLiteral("end_turn")))};
+}
+
+TEST_F(AgentToolUseLoopTest, ACallThatCantRunUnaskedAfterAllAsksAndRunsAgainOnceAllowed)
+{
+    model.script = noNetScript();
+    AgentConfirmationRequest asked;
+    const auto result = run([&asked](YorbAgentManager& manager) {
+        asked = *manager.pendingConfirmationRequest();
+        allow(manager);
+    });
+    ASSERT_TRUE(result.isSuccess());
+    EXPECT_EQ(asked.command, QStringLiteral("no net"));
+    EXPECT_EQ(asked.riskReason, QStringLiteral("The net is gone."));
+    EXPECT_EQ(executor.approvals, (QList{AgentToolApproval::unasked, AgentToolApproval::allowedByUser}));
+    EXPECT_EQ(manager.agentSteps().first().status, AgentStepStatus::completed);
+}
+
+TEST_F(AgentToolUseLoopTest, ACallThatCantRunUnaskedAfterAllAndIsDeniedRunsNoMore)
+{
+    model.script = noNetScript();
+    ASSERT_TRUE(run(&deny).isSuccess());
+    EXPECT_EQ(executor.approvals, QList{AgentToolApproval::unasked});
+    EXPECT_EQ(manager.agentSteps().first().status, AgentStepStatus::denied);
 }
 
 TEST_F(AgentToolUseLoopTest, AResetWhileACallIsCheckedRunsNothing)

@@ -19,6 +19,10 @@ public:
     QList<QPair<QString, QString>> signIns;
     QList<QPair<QString, QString>> signUps;
 
+    FakeBackendAuthClient() = default;
+    // Holds the session of the user with this address, who signed in on an earlier run.
+    explicit FakeBackendAuthClient(const QString& signedInEmail) : stored(sessionFor(signedInEmail)) { }
+
     static AuthSession sessionFor(const QString& email)
     {
         return AuthSession{QStringLiteral("access"), QStringLiteral("refresh"),

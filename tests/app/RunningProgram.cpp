@@ -49,10 +49,12 @@ QStringList RunningProgram::criticalMessages()
     // GLib's own log lines read "(kolvi:123): GLib-CRITICAL **: …", with or without a domain.
     static const QRegularExpression glib(QStringLiteral("(^|[-: ])(CRITICAL|ERROR) \\*\\*"));
     const QString mark = QLatin1String(toolkitMessageMark);
+    const QString replyFailedTwice =
+        mark + QStringLiteral("warning: QNetworkReplyImplPrivate::error: Internal problem");
     QStringList criticals;
     for (const QString& line : errorOutput().split(QLatin1Char('\n'))) {
         if (line.startsWith(mark + QStringLiteral("critical:")) || line.startsWith(mark + QStringLiteral("fatal:"))
-            || line.contains(glib))
+            || line.startsWith(replyFailedTwice) || line.contains(glib))
             criticals.append(line);
     }
     return criticals;

@@ -45,7 +45,8 @@ public:
     // ended and the last of what it wrote to its error stream.
     QString state();
     // The lines of its error stream so far that are critical messages of GLib or the toolkit, or
-    // fatal ones: each says a library was misused, whatever the program went on to do.
+    // fatal ones, or the toolkit's warning that a network reply was failed twice: each says a
+    // library was misused, whatever the program went on to do.
     QStringList criticalMessages();
 
 private:

@@ -26,6 +26,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
@@ -554,8 +555,10 @@ TEST(ShellDesktop, TheRunScriptsHelpNamesTheThreeValuesWithoutInstallingOrBuildi
 {
     QTemporaryDir root;
     const QDir scripts(root.filePath(QStringLiteral("scripts")));
-    ASSERT_TRUE(QDir().mkpath(scripts.path()));
+    ASSERT_TRUE(QDir().mkpath(scripts.filePath(QStringLiteral("lib"))));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KOLVI_RUN_SCRIPT), scripts.filePath(QStringLiteral("run"))));
+    const QString help = QStringLiteral("lib/help.bash");
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(KOLVI_RUN_SCRIPT)).dir().filePath(help), scripts.filePath(help)));
     const QString mark = root.filePath(QStringLiteral("started"));
     for (const char* standIn : {"setup", "build"}) {
         QFile script(scripts.filePath(QLatin1String(standIn)));

@@ -1,7 +1,6 @@
 #include "ShellTestEnvironment.h"
 
 #include "app/LoginItem.h"
-#include "app/SingleInstance.h"
 #include "app/SoftwareUpdater.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
@@ -9,7 +8,6 @@
 #include "ui/YorbSoundPlayer.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -114,36 +112,6 @@ TEST(SoftwareUpdater, FollowsAFeedThatMovedElsewhere)
     ASSERT_TRUE(updater.start(&error));
     ASSERT_TRUE(announced.wait(5000));
     EXPECT_EQ(announced[0][0].toString(), QStringLiteral("2.0"));
-}
-
-TEST(SingleInstance, ASecondLaunchAsksTheFirstToReopen)
-{
-    QTemporaryDir folder;
-    const QString socket = folder.path() + QStringLiteral("/kolvi.sock");
-    SingleInstance first(socket);
-    ASSERT_TRUE(first.claim());
-    EXPECT_EQ(QFileInfo(socket).permissions()
-                  & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-              QFile::Permissions());
-    QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
-
-    SingleInstance second(socket);
-    EXPECT_FALSE(second.claim());
-    EXPECT_TRUE(reopened.wait(3000));
-    SingleInstance third(socket);
-    EXPECT_FALSE(third.claim());
-    EXPECT_TRUE(reopened.wait(3000));
-}
-
-TEST(SingleInstance, AStaleSocketFromACrashIsTakenOver)
-{
-    QTemporaryDir folder;
-    const QString socket = folder.path() + QStringLiteral("/kolvi.sock");
-    QFile stale(socket);
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.close();
-    SingleInstance instance(socket);
-    EXPECT_TRUE(instance.claim());
 }
 
 TEST(YorbSoundPlayer, AMissingSoundIsReportedOnceAndLeavesTheOthers)

@@ -109,7 +109,8 @@ protected:
 
     test::ShellTestEnvironment environment;
     test::FakeClock clock;
-    test::FakeBackendAuthClient client;
+    // A user signed in, whose access token the turns send.
+    test::FakeBackendAuthClient client{QStringLiteral("user@example.com")};
     AuthManager auth{client, std::nullopt, clock};
     std::shared_ptr<test::PermissionAnswers> answers = std::make_shared<test::PermissionAnswers>();
     std::shared_ptr<test::CompanionRecord> record = std::make_shared<test::CompanionRecord>();

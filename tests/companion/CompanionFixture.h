@@ -48,7 +48,8 @@ protected:
 
     ShellTestEnvironment environment;
     FakeClock clock;
-    FakeBackendAuthClient client;
+    // A user signed in, whose access token the turns send.
+    FakeBackendAuthClient client{QStringLiteral("user@example.com")};
     AuthManager auth{client, std::nullopt, clock};
     std::shared_ptr<PermissionAnswers> answers = std::make_shared<PermissionAnswers>();
     std::shared_ptr<CompanionRecord> record = std::make_shared<CompanionRecord>();

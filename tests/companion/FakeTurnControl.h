@@ -9,7 +9,7 @@ namespace kolvi::test {
 
 // The turn as a whole, for a part tested on its own: every call joins the list the test reads, in
 // the words "turn", "cancel turn", "silence", "take over", "finish", "watchdog", "watchdog off",
-// "reset", "hide", "hide off", "cut speech", "system voice: <text>".
+// "reset", "hide", "hide off", "cut speech", "system voice: <text>", "system voice past stop: <text>".
 class FakeTurnControl : public TurnControl {
 public:
     explicit FakeTurnControl(QStringList& calls) : m_calls(calls) { }
@@ -37,6 +37,7 @@ public:
     void cancelTransientOverlayHide() override { m_calls << QStringLiteral("hide off"); }
     void cutSpeech() override { m_calls << QStringLiteral("cut speech"); }
     void speakWithSystemVoice(const QString& text) override { m_calls << QStringLiteral("system voice: ") + text; }
+    void speakPastStop(const QString& text) override { m_calls << QStringLiteral("system voice past stop: ") + text; }
 
     QList<TurnRequest> turns;
     // Every token counts as the current turn's while set.

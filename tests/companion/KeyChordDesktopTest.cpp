@@ -30,7 +30,8 @@ TEST(KeyChordsOnDisplay, ACtrlAltHoldStartsTheRecordingAndItsReleaseStopsIt)
     test::FakeClock clock;
     QTemporaryDir logFolder;
     YorbDebugLog log{logFolder.path(), clock};
-    test::FakeBackendAuthClient client;
+    // A user signed in, whose access token the turns send.
+    test::FakeBackendAuthClient client{QStringLiteral("user@example.com")};
     AuthManager auth{client, std::nullopt, clock};
     auto answers = std::make_shared<test::PermissionAnswers>();
     answers->accessibility = true;

@@ -117,6 +117,28 @@ QStringList lastMessageTexts(const QJsonObject& body)
     return texts;
 }
 
+// The program's account, signed in against a loopback sign-in service with a session of a minute;
+// its failures are written to log.
+struct LoopbackAccount {
+    static inline const QString email = QStringLiteral("me@example.com");
+    static inline const QString password = QStringLiteral("secret-pass");
+
+    LoopbackAccount(Clock& clock, YorbDebugLog& log)
+        : client(service->baseUrl().toString(), QString::fromLatin1(test::FakeAuthServer::anonKey), storage, clock)
+        , account(
+              client, std::nullopt, clock, [](const QString&) {}, &log)
+    {
+        service->addUser(email, password);
+        service->setExpiresIn(60);
+        QCoro::waitFor(account.signIn(email, password));
+    }
+
+    std::unique_ptr<test::FakeAuthServer> service = std::make_unique<test::FakeAuthServer>();
+    test::MemoryAuthLocalStorage storage;
+    RestAuthClient client;
+    AuthManager account;
+};
+
 // The companion, started with every permission, its model behind a loopback proxy, its screen a
 // fake, its chords and dictation fakes, on the fake clock.
 class TurnEndScenarioTest : public ::testing::Test {
@@ -195,7 +217,8 @@ protected:
     test::LoopbackHttpServer proxy;
     OneScreen screen;
     LateFailingModel model{clock};
-    test::FakeBackendAuthClient client;
+    // A user signed in, whose access token the turns send.
+    test::FakeBackendAuthClient client{QStringLiteral("user@example.com")};
     AuthManager auth{client, std::nullopt, clock};
     std::shared_ptr<test::PermissionAnswers> answers = std::make_shared<test::PermissionAnswers>();
     std::shared_ptr<test::CompanionRecord> record = std::make_shared<test::CompanionRecord>();
@@ -261,6 +284,76 @@ TEST_F(TurnEndScenarioTest, WithoutAProxyAddressASignedInUsersTurnSaysWhatIsMiss
     EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
     EXPECT_TRUE(proxy.requestsTo(QStringLiteral("/chat")).isEmpty());
     EXPECT_FALSE(signInService.http().requestsTo(QStringLiteral("/auth/v1/token")).isEmpty());
+}
+
+// A typed request while the session is due for renewal and the sign-in service is gone: the turn
+// sends the access token it still has; once that has run out, nothing is sent, and the turn fails
+// with the apology as a sign-in failure the log names, after the renewal's own failure.
+TEST_F(TurnEndScenarioTest, WithTheSignInServiceGoneATurnSendsTheTokenWhileItIsValidAndNothingAfter)
+{
+    proxy.route("POST", "/chat", test::eventStream({{0, textStream("Here.")}}));
+    LoopbackAccount user(clock, record->log->log);
+    const std::optional<QString> token = QCoro::waitFor(user.account.accessToken());
+    ASSERT_TRUE(token.has_value());
+    makeCompanion(user.account, proxy.url(QStringLiteral("/chat")).toString());
+    const auto ending = qScopeGuard([this] { endCompanion(); });
+    user.service.reset();
+
+    clock.advance(44s); // 16 s left, inside the renewal margin
+    companion->submitTypedRequest(QStringLiteral("what's on my screen"));
+    ASSERT_TRUE(runUntil([&] { return !companion->isTurnRunning(); }));
+    // The turn and its acknowledgment.
+    const QList<test::LoopbackHttpServer::Request> chats = proxy.requestsTo(QStringLiteral("/chat"));
+    ASSERT_FALSE(chats.isEmpty());
+    for (const test::LoopbackHttpServer::Request& chat : chats)
+        EXPECT_EQ(chat.header("authorization"), "Bearer " + token->toUtf8());
+
+    clock.advance(20s); // run out
+    const qsizetype logAt = record->log->text().size();
+    companion->submitTypedRequest(QStringLiteral("and now?"));
+    ASSERT_TRUE(runUntil([&] { return !companion->isTurnRunning(); }));
+    EXPECT_EQ(proxy.requestsTo(QStringLiteral("/chat")).size(), chats.size());
+    EXPECT_EQ(systemVoice->spoken.last(), TurnErrorHandling::apology);
+    EXPECT_EQ(errorEvents().size(), 1);
+    const QString written = record->log->text().mid(logAt);
+    const qsizetype renewal = written.indexOf(QStringLiteral("Session renewal failed: "));
+    EXPECT_GE(renewal, 0) << written.toStdString();
+    EXPECT_GT(written.indexOf(noValidSignIn().description), renewal) << written.toStdString();
+    EXPECT_TRUE(user.account.isSignedIn()) << "kept for a later try";
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
+}
+
+// The sign-in service turns the renewal down during a typed request: nothing goes to the proxy,
+// the turn apologises as any failed turn does, and though the sign-out stops the companion at once,
+// as the program's shell does at every sign-out, the apology is let finish.
+TEST_F(TurnEndScenarioTest, ARenewalTurnedDownDuringATurnIsApologisedForPastTheSignOutsStop)
+{
+    proxy.route("POST", "/chat", test::eventStream({{0, textStream("Here.")}}));
+    LoopbackAccount user(clock, record->log->log);
+    makeCompanion(user.account, proxy.url(QStringLiteral("/chat")).toString());
+    const auto ending = qScopeGuard([this] { endCompanion(); });
+    QObject::connect(&user.account, &AuthManager::currentUserChanged, companion.get(), [this, &user] {
+        if (!user.account.isSignedIn())
+            QMetaObject::invokeMethod(companion.get(), &CompanionManager::stop, Qt::QueuedConnection);
+    });
+    systemVoice->keepsSpeaking = true;
+    user.service->revokeRefreshTokens();
+
+    clock.advance(45s);
+    companion->submitTypedRequest(QStringLiteral("what's on my screen"));
+    ASSERT_TRUE(runUntil([&] { return !companion->isRunning(); }));
+    settle();
+    EXPECT_TRUE(proxy.requestsTo(QStringLiteral("/chat")).isEmpty());
+    EXPECT_EQ(systemVoice->spoken, QStringList{TurnErrorHandling::apology});
+    EXPECT_EQ(systemVoice->stops, 0);
+    EXPECT_TRUE(systemVoice->isSpeaking());
+    EXPECT_EQ(errorEvents().size(), 1);
+    EXPECT_FALSE(user.account.isSignedIn());
+    EXPECT_EQ(user.account.errorMessage(), AuthManager::sessionEndedMessage);
+    // The pill shows the companion speaking until the apology is done.
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::responding);
+    systemVoice->finish();
+    EXPECT_EQ(companion->voiceState(), CompanionVoiceState::idle);
 }
 
 // Nothing waits for the apology in the system voice: the turn ends while the voice speaks. The

@@ -364,15 +364,104 @@ TEST_F(AccountFixture, AccessTokenIsRenewedOnceWhenAboutToExpire)
     EXPECT_EQ(account.currentUserEmail(), QStringLiteral("alice.new@example.com"));
 }
 
-TEST_F(AccountFixture, RefusedRenewalSignsOut)
+// The service turns the renewal down while the user is signed in: signed out, the session gone,
+// the service's words in the log, and the sign-in form says why, once, however many ask.
+TEST_F(AccountFixture, RefusedRenewalSignsOutSayingWhyOnce)
 {
     server.setExpiresIn(60);
     AuthManager& account = signedInManager();
     server.revokeRefreshTokens();
     clock.advance(1h);
+    const qsizetype from = logText().size();
+    QSignalSpy messages(&account, &AuthManager::errorMessageChanged);
+    QCoro::Task<std::optional<QString>> first = account.accessToken();
+    QCoro::Task<std::optional<QString>> second = account.accessToken();
+    EXPECT_FALSE(QCoro::waitFor(first).has_value());
+    EXPECT_FALSE(QCoro::waitFor(second).has_value());
     EXPECT_FALSE(QCoro::waitFor(account.accessToken()).has_value());
     EXPECT_FALSE(account.isSignedIn());
     EXPECT_TRUE(storage.values.isEmpty());
+    EXPECT_EQ(account.errorMessage(), AuthManager::sessionEndedMessage);
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(server.http().requestsTo(QStringLiteral("/auth/v1/token")).size(), 2) << "the sign-in and one renewal";
+    const QString written = logText().mid(from);
+    EXPECT_TRUE(written.contains(QStringLiteral("Session renewal failed: Invalid Refresh Token")))
+        << written.toStdString();
+}
+
+// The sign-in service goes away, or fails on its side, while the session is due for renewal: the
+// access token goes out while it is still valid, each failed renewal is logged with its cause, and
+// the session is kept for a later try.
+TEST_F(AccountFixture, ARenewalFailingOtherwiseKeepsSendingTheTokenWhileItIsValid)
+{
+    struct Case {
+        const char* name;
+        bool serviceGone; // else it answers 500
+        std::chrono::seconds elapsed; // of the session's 60 s
+        bool tokenSent;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"service gone, 16 s left", true, 44s, true, "refused the connection"},
+        {"service gone, expired", true, 61s, false, "refused the connection"},
+        {"service failing, 16 s left", false, 44s, true, "database unavailable"},
+        {"service failing, expired", false, 61s, false, "database unavailable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto service = std::make_unique<test::FakeAuthServer>();
+        service->addUser(alice, secret);
+        service->setExpiresIn(60);
+        client = makeClient(service->baseUrl().toString());
+        AuthManager& account = launch();
+        QCoro::waitFor(account.signIn(alice, secret));
+        const std::optional<QString> token = QCoro::waitFor(account.accessToken());
+        ASSERT_TRUE(token.has_value());
+        if (c.serviceGone)
+            service.reset();
+        else
+            service->http().route("POST", QStringLiteral("/auth/v1/token"),
+                                  LoopbackHttpServer::Response::json(500, R"({"msg":"database unavailable"})"));
+        clock.advance(c.elapsed);
+        const qsizetype from = logText().size();
+
+        EXPECT_EQ(QCoro::waitFor(account.accessToken()), c.tokenSent ? token : std::nullopt);
+        EXPECT_TRUE(account.isSignedIn());
+        EXPECT_FALSE(account.errorMessage().has_value());
+        EXPECT_TRUE(storage.values.contains(RestAuthClient::storageKey));
+        const QString written = logText().mid(from);
+        EXPECT_TRUE(written.contains(QStringLiteral("Session renewal failed: "))) << written.toStdString();
+        EXPECT_TRUE(written.contains(QLatin1String(c.cause))) << written.toStdString();
+    }
+}
+
+// A session kept by a version that didn't note which service issued it: sent nowhere, removed at
+// the launch that finds it, and the sign-in form says why at that launch only.
+TEST_F(AccountFixture, ASessionKeptByAnEarlierVersionIsRemovedAndTheFormSaysWhyOnce)
+{
+    // Still valid, and due for renewal (its refresh token would go out first).
+    for (const int expiresIn : {3600, 60}) {
+        SCOPED_TRACE(expiresIn);
+        storeSessionFromEarlierRun(expiresIn);
+        QJsonObject unmarked = QJsonDocument::fromJson(storage.values.value(RestAuthClient::storageKey)).object();
+        unmarked.remove(QStringLiteral("kolvi_service"));
+        storage.values[RestAuthClient::storageKey] = QJsonDocument(unmarked).toJson();
+        clock.advance(1min);
+        server.http().clearRequests();
+
+        AuthManager& updated = launch();
+        EXPECT_FALSE(updated.isSignedIn());
+        EXPECT_EQ(updated.errorMessage(), AuthManager::updatedMessage);
+        EXPECT_TRUE(storage.values.isEmpty());
+        EXPECT_TRUE(server.http().requests().isEmpty());
+
+        AuthManager& next = launch();
+        EXPECT_FALSE(next.errorMessage().has_value()) << "said once";
+        QCoro::waitFor(next.signIn(alice, secret));
+        EXPECT_TRUE(next.isSignedIn());
+        const QJsonObject stored = QJsonDocument::fromJson(storage.values.value(RestAuthClient::storageKey)).object();
+        EXPECT_EQ(stored.value(QStringLiteral("kolvi_service")).toString(), server.baseUrl().toString());
+    }
 }
 
 TEST_F(AccountFixture, AStoredSessionGoesOnlyToTheServiceItCameFrom)

@@ -189,3 +189,25 @@ TEST(KnowledgeUnreadableFiles, AListLongerThanTheStoreKeepsIsCopiedBeforeTheChan
                   1);
     }
 }
+
+// The folder of a list longer than the store keeps goes (replaced by a file) and comes back empty:
+// the fact remembered while it was away isn't saved, and the next one is saved with it, with nothing
+// left to copy.
+TEST(KnowledgeUnreadableFiles, AListLongerThanTheStoreKeepsThatIsGoneLeavesTheStoreSaving)
+{
+    test::StoreFolder folder;
+    folder.write(YorbMemory::fileName, memoryFile(YorbMemory::maxItems + 1));
+    YorbMemory memory(folder.path, folder.clock, folder.log);
+
+    folder.blockWrites();
+    memory.add(QStringLiteral("likes tea"), std::nullopt);
+    folder.unblockWrites();
+    EXPECT_TRUE(folder.bytes(YorbMemory::fileName).isEmpty());
+    memory.add(QStringLiteral("likes coffee"), std::nullopt);
+
+    const YorbMemory reread(folder.path, folder.clock, folder.log);
+    ASSERT_EQ(reread.items().size(), YorbMemory::maxItems);
+    EXPECT_EQ(reread.items().at(YorbMemory::maxItems - 2).text, QStringLiteral("likes tea"));
+    EXPECT_EQ(reread.items().last().text, QStringLiteral("likes coffee"));
+    EXPECT_TRUE(folder.uncutCopies(YorbMemory::fileName).isEmpty());
+}

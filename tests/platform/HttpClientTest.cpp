@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -161,6 +163,27 @@ private:
     std::function<void()> m_act;
 };
 
+// Every network reply that gets an event, until each is destroyed.
+class RepliesInFlight : public QObject {
+public:
+    RepliesInFlight() { QCoreApplication::instance()->installEventFilter(this); }
+    bool allGone() const
+    {
+        return std::all_of(m_replies.begin(), m_replies.end(), [](const QPointer<QObject>& reply) { return !reply; });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (qobject_cast<QNetworkReply*>(watched) && !m_replies.contains(watched))
+            m_replies.append(watched);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QPointer<QObject>> m_replies;
+};
+
 } // namespace
 
 TEST_F(HttpClientTest, SendsTheRequestAsBuiltAndReadsAnyStatusAsAnAnswer)
@@ -258,6 +281,33 @@ TEST_F(HttpClientTest, AHeadRequestEndsWithItsHeaders)
     EXPECT_EQ(answered.value().status, 200);
     EXPECT_TRUE(answered.value().body.isEmpty());
     EXPECT_EQ(server.requestsTo("/").size(), 1);
+}
+
+// A peer that closes the connection as soon as it has answered, as an HTTP/1.0 server does: Qt's
+// network thread fails the reply for the body it still expected (the one a HEAD's answer only
+// announces, or the rest of an error body read only in part), while the request has already ended
+// with the answer. Qt's failure is the reply's only one.
+TEST_F(HttpClientTest, AnAnswerCutShortByTheConnectionsCloseEndsWithoutFailingTheReplyTwice)
+{
+    Response unsupported = Response::text(501, "Unsupported method ('HEAD')");
+    unsupported.closesAfterHead = true;
+    server.route("HEAD", "/", unsupported);
+    server.route("POST", "/error", Response::text(500, QByteArray(300'000, 'e')));
+    HttpRequest failing = post("/error");
+    failing.errorBodyLimit = 1000;
+    const std::pair<HttpRequest, int> answered[] = {{HttpRequest("HEAD", server.url("/")), 501}, {failing, 500}};
+    QtWarnings warnings;
+    RepliesInFlight replies;
+    for (int round = 0; round < 20; ++round) {
+        for (const auto& [request, status] : answered) {
+            const auto answer = Pending(client.send(request)).get();
+            ASSERT_TRUE(answer.isSuccess());
+            EXPECT_EQ(answer.value().status, status);
+        }
+    }
+    // Once every reply is gone, nothing more can reach one.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return replies.allGone(); }, 15'000));
+    EXPECT_TRUE(warnings.texts().isEmpty()) << warnings.texts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(HttpClientTest, TheOverallDeadlineRunsOnTheClock)

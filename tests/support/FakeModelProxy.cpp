@@ -47,6 +47,11 @@ FakeModelProxy::FakeModelProxy()
     // Made on the first request, so a test that never speaks needs no speech tools.
     m_http.route("POST", QStringLiteral("/tts"),
                  [](const Request&) { return Response::text(200, spokenMp3(QStringLiteral("Here.")), "audio/mpeg"); });
+    // Nothing lives at the root, where the program's HEAD opens its connection early; as a plain
+    // HTTP/1.0 server does, the proxy closes the connection right after that answer.
+    Response root = Response::text(404, "no route for HEAD /");
+    root.closesAfterHead = true;
+    m_http.route("HEAD", QStringLiteral("/"), root);
 }
 
 void FakeModelProxy::scriptChat(QList<Response> replies)

@@ -170,14 +170,19 @@ private:
                 head += name + ": " + value + "\r\n";
             head += streamed ? QByteArray("Transfer-Encoding: chunked\r\n")
                              : "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-            // As a web server does, the connection stays open after the answer to a HEAD: the
-            // client reads it up to its announced length, and a close right after it would race
-            // that reading (Qt then fails every request still waiting for a connection with it).
-            const bool staysOpen = response.keepAlive || request.method == "HEAD";
+            // As a web server does, the connection stays open after the answer to a HEAD unless the
+            // response says otherwise: the client reads it up to its announced length, and a close
+            // right after it races that reading (Qt then fails every request still waiting for a
+            // connection with it).
+            const bool isHead = request.method == "HEAD";
+            const bool staysOpen = response.keepAlive || (isHead && !response.closesAfterHead);
             head += staysOpen ? "\r\n" : "Connection: close\r\n\r\n";
             guarded->write(head);
-            if (request.method == "HEAD") {
-                serve(guarded);
+            if (isHead) {
+                if (staysOpen)
+                    serve(guarded);
+                else
+                    guarded->disconnectFromHost();
                 return;
             }
             if (!streamed) {

@@ -51,6 +51,9 @@ public:
         bool hangUp = false;
         // Not streamed: the connection stays open for the next request.
         bool keepAlive = false;
+        // A HEAD's answer is followed at once by the close of the connection, as an HTTP/1.0
+        // server's is, instead of the connection staying open.
+        bool closesAfterHead = false;
         bool cutOff = false; // streamed: the connection breaks after the chunks, without the last chunk
         // When set, an answer without a length: the body is sent again and again, as fast as the peer
         // takes it, while this says so (asked on the server's thread); then the connection closes.

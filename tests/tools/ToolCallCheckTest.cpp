@@ -130,6 +130,8 @@ protected:
         ToolCallCheckTest::SetUp();
         ASSERT_TRUE(QDir(home()).mkpath(".ssh"));
         ASSERT_TRUE(QFile::link(homePath(".ssh"), homePath("keys")));
+        // A link to a start-up file that isn't there yet.
+        ASSERT_TRUE(QFile::link(homePath(".bash_profile"), homePath("profile")));
     }
 };
 
@@ -152,13 +154,17 @@ TEST_P(FileCallCheckTest, GuardsWhatTheShellGuards)
 
 const QString* const secrets = &ShellRiskReasons::readsSecrets;
 const QString* const runsLater = &ShellRiskReasons::unreadable;
+const QString outsideOwnFolders =
+    QStringLiteral("This writes outside the folders the agent may change without asking.");
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Paths, FileCallCheckTest,
     ::testing::Values(
         FileCase{"read_file", "~/.ssh/id_ed25519", secrets},
-        FileCase{"read_file", "~/.ssh/config", secrets},
+        FileCase{"read_file", "~/.ssh/config", nullptr},
+        FileCase{"read_file", "~/.local/state/Yorb/yorb-debug.log", secrets},
+        FileCase{"read_file", "~/.local/share/Yorb/Auth/yorb%2Dauth%2Dsession", secrets},
         FileCase{"read_file", "Documents/../.ssh/id_rsa", secrets},
         FileCase{"read_file", "~/keys/id_rsa", secrets},
         FileCase{"read_file", "~/.local/share/keyrings/login.keyring", secrets},
@@ -173,7 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"write_file", "~/.gnupg/gpg-agent.conf", runsLater},
         FileCase{"write_file", "project/.git/hooks/pre-commit", runsLater},
         FileCase{"write_file", "~/Documents/notes.txt", nullptr},
-        FileCase{"write_file", "~/.bashrc.bak", nullptr}));
+        FileCase{"write_file", "~/Notes/2026-05-04.md", nullptr},
+        FileCase{"write_file", "/tmp/kolvi-notes.txt", nullptr},
+        // Every hidden entry of the home, named in a table or not, existing or not, through a link.
+        FileCase{"write_file", "~/.bashrc.bak", runsLater},
+        FileCase{"write_file", "~/.bash_profile", runsLater},
+        FileCase{"write_file", "~/.bash_completion", runsLater},
+        FileCase{"write_file", "~/.config/nvim/init.lua", runsLater},
+        FileCase{"write_file", "~/profile", runsLater},
+        FileCase{"write_file", "~/Documents/../.pam_environment", runsLater},
+        FileCase{"write_file", "/etc/kolvi.conf", &outsideOwnFolders}));
 // clang-format on
 
 TEST(ProtectedFileTextsTest, AreTheShellsForTheSameFiles)

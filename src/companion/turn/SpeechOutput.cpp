@@ -37,6 +37,10 @@ SpeechOutput::SpeechOutput(Collaborators collaborators, QObject* parent)
     , m_c(std::move(collaborators))
     , m_preambleCancel(CancelToken::create())
 {
+    connect(&m_c.systemVoice, &SystemVoice::speakingChanged, this, [this] {
+        if (!m_c.systemVoice.isSpeaking())
+            m_systemVoiceSpeaksPastStop = false;
+    });
 }
 
 // Running tasks find their owner gone after their next pause and end there.
@@ -273,8 +277,23 @@ QCoro::Task<> SpeechOutput::waitForSpeechToFinish(CancelTokenPtr cancel)
 
 void SpeechOutput::speakWithSystemVoice(const QString& text)
 {
+    // What follows in the voice's queue may be an answer, which a stop must cut.
+    m_systemVoiceSpeaksPastStop = false;
     m_c.systemVoice.speak(text);
     m_c.voice.setState(CompanionVoiceState::responding);
+}
+
+void SpeechOutput::speakPastStop(const QString& text)
+{
+    speakWithSystemVoice(text);
+    // A voice that can't speak has nothing to let finish.
+    m_systemVoiceSpeaksPastStop = m_c.systemVoice.isSpeaking();
+}
+
+void SpeechOutput::silenceSystemVoice()
+{
+    if (!m_systemVoiceSpeaksPastStop)
+        m_c.systemVoice.stop();
 }
 
 QCoro::Task<> SpeechOutput::acknowledgmentEnded() const

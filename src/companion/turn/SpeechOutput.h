@@ -94,6 +94,10 @@ public:
     QCoro::Task<> waitForSpeechToFinish(CancelTokenPtr cancel = {});
     // Starts the system voice and returns at once; the turn's end brings the state back to idle.
     void speakWithSystemVoice(const QString& text);
+    // The same for words that silenceSystemVoice() lets finish, unless other words follow them.
+    void speakPastStop(const QString& text);
+    // The companion stops: the system voice falls silent, but for words it says past a stop.
+    void silenceSystemVoice();
 
     // Return once the acknowledgment or the last preamble task has run to its end.
     QCoro::Task<> acknowledgmentEnded() const;
@@ -137,6 +141,7 @@ private:
     bool m_didSpeakAgentPreambleThisTurn = false;
     QString m_agentPreambleSpokenText;
     int m_speechStarting = 0;
+    bool m_systemVoiceSpeaksPastStop = false;
 };
 
 } // namespace kolvi

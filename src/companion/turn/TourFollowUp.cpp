@@ -9,6 +9,8 @@
 #include "companion/turn/SpeechOutput.h"
 #include "companion/turn/TurnAssembly.h"
 #include "companion/turn/TurnControl.h"
+#include "core/AuthTypes.h"
+#include "core/YorbDebugLog.h"
 #include "platform/ClockDelay.h"
 
 #include <QPointer>
@@ -32,6 +34,11 @@ QCoro::Task<> TourFollowUp::continueTourAfterClick(CancelTokenPtr cancel)
     const std::optional<QString> token = co_await fetchingToken;
     if (!self || cancel->isCancelled())
         co_return;
+    if (!token) {
+        m_c.log.log(YorbDebugLog::Category::error, noValidSignIn().description);
+        m_c.pointing.clearDetectedElement();
+        co_return;
+    }
     QCoro::Task<Result<QList<CompanionScreenCapture>>> capturing = m_c.captureScreens(captureMaxDimension);
     const Result<QList<CompanionScreenCapture>> captured = co_await capturing;
     if (!self || cancel->isCancelled())

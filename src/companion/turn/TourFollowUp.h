@@ -33,7 +33,8 @@ class VoiceState;
 // The turn that follows a click during a pointer tour: the user did what the pointer showed, so
 // the model is asked, with fresh small screenshots and no tools, what comes next; its POINT tags
 // become the next tour and its text is spoken unless other speech still plays. It fails silently:
-// no screens, a failed request or an empty reply only take the pointer away. It runs as the
+// no valid access token (sent nothing, logged), no screens, a failed request or an empty reply
+// only take the pointer away. It runs as the
 // coordinator's current turn, so whatever ends a turn ends it, and it writes the voice state only
 // while no newer turn has taken over. Main thread only.
 class TourFollowUp : public QObject {
@@ -51,7 +52,7 @@ public:
 
     struct Collaborators {
         Clock& clock;
-        // Where the pointer's stops are placed, line by line.
+        // Where the pointer's stops are placed, line by line, and why a follow-up had no sign-in.
         YorbDebugLog& log;
         std::function<QCoro::Task<std::optional<QString>>()> accessToken;
         Capture captureScreens;

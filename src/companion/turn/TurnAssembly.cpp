@@ -7,6 +7,7 @@
 #include "companion/state/VoiceState.h"
 #include "companion/turn/SpeechOutput.h"
 #include "companion/turn/TurnControl.h"
+#include "core/AuthTypes.h"
 #include "core/YorbDebugLog.h"
 #include "platform/LogText.h"
 
@@ -100,6 +101,12 @@ QCoro::Task<TurnOutcome> TurnAssembly::run(TurnRequest request, CancelTokenPtr c
     const std::optional<QString> token = co_await fetchingToken;
     if (!self)
         co_return outcome;
+    // The proxy would only turn a request without it down.
+    if (!token) {
+        outcome.endedBeforeRequest = false;
+        outcome.reply = Result<QString>::failure(noValidSignIn());
+        co_return outcome;
+    }
     QList<CompanionScreenCapture> screens;
     if (!request.regionCrop) {
         // Screens the model won't see are neither grabbed nor encoded, unless grabbed before the

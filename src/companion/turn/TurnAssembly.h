@@ -35,7 +35,8 @@ class TurnControl;
 class VoiceState;
 class YorbDebugLog;
 
-// Turns one request into one model call: marks the companion as thinking, takes the access token,
+// Turns one request into one model call: marks the companion as thinking, takes the access token
+// (without a valid one the turn fails as a sign-in failure, before anything is sent),
 // captures the screens under a time limit, decides which screenshots (or the circled region) go to
 // the model and how they are labelled, tells the tool executor the pixel scale, chooses the mode,
 // model, prompt and history, starts the acknowledgment of an agent turn and hands the request to

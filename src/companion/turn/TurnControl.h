@@ -40,6 +40,9 @@ public:
     virtual void cutSpeech() = 0;
     // Starts at once and is never awaited; the turn's end brings the state back to idle.
     virtual void speakWithSystemVoice(const QString& text) = 0;
+    // The same, for words the companion's stop lets finish: the apology of a turn whose sign-in
+    // ended, which the stop at the sign-out follows at once.
+    virtual void speakPastStop(const QString& text) = 0;
 };
 
 } // namespace kolvi

@@ -4,6 +4,7 @@
 #include "companion/state/VoiceState.h"
 #include "companion/system/CompanionAnalytics.h"
 #include "companion/turn/TurnControl.h"
+#include "core/AuthTypes.h"
 #include "core/YorbDebugLog.h"
 #include "llm/ClaudeAPIError.h"
 
@@ -28,7 +29,12 @@ void TurnErrorHandling::handleTurnError(const Result<QString>& reply, const Canc
     m_c.console(QStringLiteral("⚠️ Companion response error: ") + textualDescription(error));
     m_c.silenceTurnSpeech();
     const bool noProxy = error.domain == ClaudeAPIError::clientDomain && error.code == ClaudeAPIError::notConfigured;
-    m_c.turn.speakWithSystemVoice(noProxy ? noProxyApology : apology);
+    // A sign-in that ended signs the user out, and the companion stops at once: the apology is
+    // the last the user hears of the turn, and says why the sign-in form is back.
+    if (error.domain == authErrorDomain && error.code == noValidSignInCode)
+        m_c.turn.speakPastStop(apology);
+    else
+        m_c.turn.speakWithSystemVoice(noProxy ? noProxyApology : apology);
     // Also drops the mission label.
     m_c.agent.resetAgentTask();
     // Resetting the agent resumes a step it waited for; should that have let a newer request in,

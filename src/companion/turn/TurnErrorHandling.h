@@ -23,7 +23,8 @@ class YorbDebugLog;
 // state and the watchdog now belong to it. Any other failure is answered the same way, whatever
 // its cause: an apology in the system voice, the agent reset and the companion back at rest. Only
 // a deployment without a proxy address is named in the apology, since no later turn can succeed
-// until it is set. Main thread only.
+// until it is set. The apology of a turn whose sign-in ended is let finish by the companion's stop
+// that the sign-out brings. Main thread only.
 class TurnErrorHandling {
 public:
     static inline const QString apology = QStringLiteral("Sorry, something went wrong.");

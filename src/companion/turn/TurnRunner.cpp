@@ -121,6 +121,11 @@ void TurnRunner::speakWithSystemVoice(const QString& text)
     m_c.parts.speechOutput->speakWithSystemVoice(text);
 }
 
+void TurnRunner::speakPastStop(const QString& text)
+{
+    m_c.parts.speechOutput->speakPastStop(text);
+}
+
 void TurnRunner::continueTourAfterClick()
 {
     const CancelTokenPtr superseded = m_currentResponseTask;

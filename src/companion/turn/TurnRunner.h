@@ -54,6 +54,7 @@ public:
     void cancelTransientOverlayHide() override;
     void cutSpeech() override;
     void speakWithSystemVoice(const QString& text) override;
+    void speakPastStop(const QString& text) override;
 
     // A click during a tour: the follow-up runs as the current turn.
     void continueTourAfterClick();

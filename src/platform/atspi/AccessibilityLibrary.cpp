@@ -4,7 +4,7 @@ namespace kolvi {
 
 AccessibilityLibrary& AccessibilityLibrary::shared()
 {
-    static AccessibilityLibrary library(QStringLiteral(KOLVI_ACCESSIBILITY_LIBRARY));
+    static AccessibilityLibrary library(ModuleLoader::besideProgram(QStringLiteral(KOLVI_ACCESSIBILITY_LIBRARY)));
     return library;
 }
 

@@ -4,7 +4,7 @@ namespace kolvi {
 
 MediaLibrary& MediaLibrary::shared()
 {
-    static MediaLibrary library(QStringLiteral(KOLVI_MEDIA_LIBRARY));
+    static MediaLibrary library(ModuleLoader::besideProgram(QStringLiteral(KOLVI_MEDIA_LIBRARY)));
     return library;
 }
 

@@ -43,10 +43,9 @@ QtHttpWire::QtHttpWire(QNetworkReply* reply, const Events& events) : m_reply(rep
 QtHttpWire::~QtHttpWire()
 {
     m_reply->disconnect();
-    // A reply that has failed is already ending, though Qt ends it a step later: aborting it then
-    // would fail it a second time.
-    if (!m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
-        m_reply->abort();
+    // Qt's network thread may have failed the reply already, its news still queued (a peer that
+    // closed the connection before the body Qt expected); an abort now would fail the reply a
+    // second time when the news comes. Destroyed, a reply stops its transfer without a failure.
     m_reply->deleteLater();
 }
 
@@ -91,13 +90,7 @@ qint64 QtHttpWire::announcedSize() const
 
 QByteArray QtHttpWire::readAll()
 {
-    // An aborted reply is closed: nothing more to read.
-    return m_reply->isOpen() ? m_reply->readAll() : QByteArray();
-}
-
-void QtHttpWire::abort()
-{
-    m_reply->abort();
+    return m_reply->readAll();
 }
 
 void QtHttpWire::followRedirect()

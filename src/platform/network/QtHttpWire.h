@@ -22,7 +22,6 @@ public:
     bool isRedirect() const override;
     qint64 announcedSize() const override;
     QByteArray readAll() override;
-    void abort() override;
     void followRedirect() override;
 
 private:

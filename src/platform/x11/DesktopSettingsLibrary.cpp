@@ -4,7 +4,7 @@ namespace kolvi {
 
 DesktopSettingsLibrary& DesktopSettingsLibrary::shared()
 {
-    static DesktopSettingsLibrary library(QStringLiteral(KOLVI_DESKTOP_SETTINGS_LIBRARY));
+    static DesktopSettingsLibrary library(ModuleLoader::besideProgram(QStringLiteral(KOLVI_DESKTOP_SETTINGS_LIBRARY)));
     return library;
 }
 

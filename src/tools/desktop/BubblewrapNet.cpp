@@ -1,32 +1,35 @@
 #include "tools/desktop/BubblewrapNet.h"
 
-#include "tools/shellrisk/HomeProtectedPaths.h"
+#include "tools/desktop/NetMounts.h"
+#include "tools/desktop/ShellProcess.h"
 
 #include <QCoroFuture>
 #include <QCoroProcess>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kolvi {
 
 namespace {
 
-const QString emptyName = QStringLiteral("empty");
+// The launcher's status, on which bubblewrap says whether the command ran.
+constexpr int statusDescriptor = 3;
 
-// The system bound as it is, devices included, since a command may use any of them.
-const QStringList systemAsItIs{QStringLiteral("--dev-bind"), QStringLiteral("/"), QStringLiteral("/")};
+const QString emptyName = QStringLiteral("empty");
+const QString standInsName = QStringLiteral("stand-ins");
 
 // Enough of what a launch does to show that bubblewrap can start here: a namespace, mounts, a tmpfs.
 QStringList probeArguments()
 {
-    return systemAsItIs + QStringList{QStringLiteral("--tmpfs"), QDir::tempPath(), QStringLiteral("true")};
+    return {QStringLiteral("--ro-bind"), QStringLiteral("/"), QStringLiteral("/"),
+            QStringLiteral("--tmpfs"),   QDir::tempPath(),    QStringLiteral("--unshare-pid"),
+            QStringLiteral("true")};
 }
 
 bool isEmptyRegularFile(const QString& path)
@@ -35,70 +38,117 @@ bool isEmptyRegularFile(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
 }
 
-// What hides one existing secret: an empty folder over a folder, the empty file over anything else.
-QStringList hide(const QString& path, const QString& empty)
+// A folder of this user's, that only this user may enter.
+bool isOwnFolder(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    if (info.isDir())
-        return {QStringLiteral("--tmpfs"), path};
-    return {QStringLiteral("--ro-bind"), empty, path};
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-// Parents come before what lies in them, so a later mount is not covered by an earlier one.
-QList<HomeProtectedPaths::Location> byPath()
+// Leaves a request of the command for the desktop in the folder the program reads once the command
+// has ended; the program runs it outside the net only when it finds it harmless.
+QByteArray standIn(const QString& program, const QString& handOvers)
 {
-    QList<HomeProtectedPaths::Location> locations = HomeProtectedPaths::locations();
-    std::sort(locations.begin(), locations.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
-    return locations;
+    return QStringLiteral("#!/bin/bash\n"
+                          "request=$(mktemp '%2/request.XXXXXX') || exit 1\n"
+                          "{ printf '%s\\0' '%1' \"$PWD\"; [ $# -eq 0 ] || printf '%s\\0' \"$@\"; } > \"$request\"\n"
+                          "echo '%1: handed to the desktop; it runs outside the net once this command has ended, "
+                          "unless it needs the user'\\''s Allow.' >&2\n")
+        .arg(program, handOvers)
+        .toUtf8();
+}
+
+bool write(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
+{
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size();
+    file.close();
+    return written && file.setPermissions(permissions);
 }
 
 } // namespace
 
-BubblewrapNet::BubblewrapNet(YorbDebugLog& log, Console::Sink console, QString program)
+BubblewrapNet::BubblewrapNet(YorbDebugLog& log, Console::Sink console, QString program, QString filterProgram)
     : m_log(log)
     , m_console(std::move(console))
     , m_program(std::move(program))
+    , m_filterProgram(std::move(filterProgram))
 {
 }
 
-QCoro::Task<std::optional<QStringList>> BubblewrapNet::launcher()
+BubblewrapNet::~BubblewrapNet() = default;
+
+QCoro::Task<ShellNetLaunch> BubblewrapNet::launch()
 {
     if (!co_await works())
-        co_return std::nullopt;
-    const std::optional<QString> empty = emptyFile();
-    if (!empty) {
-        tellFailure(QStringLiteral("no empty file to hide secret files behind could be made"));
-        co_return std::nullopt;
+        co_return ShellNetLaunch::bare();
+    std::optional<QString> cause = co_await build();
+    if (cause) {
+        m_broken = true;
+        cause = co_await build();
     }
-    const QStringList mounts =
-        co_await QtConcurrent::run(&BubblewrapNet::mountArguments, QDir::homePath(), *empty, m_emptyFolder->path());
-    co_return QStringList{m_program} + mounts + QStringList{QStringLiteral("--")};
+    if (cause)
+        co_return ShellNetLaunch::unavailable(*cause);
+
+    QTemporaryDir handOvers(m_folder->filePath(QStringLiteral("hand-over-XXXXXX")));
+    if (!handOvers.isValid())
+        co_return ShellNetLaunch::unavailable(QStringLiteral("no folder for the command's hand-overs could be made in ")
+                                              + m_folder->path());
+    handOvers.setAutoRemove(false);
+    const NetMounts::Folders folders{m_folder->path(),
+                                     m_folder->filePath(emptyName),
+                                     m_folder->filePath(standInsName),
+                                     handOvers.path(),
+                                     handOversInside(),
+                                     m_filter ? m_filter->sessionSocket() : QString(),
+                                     m_filter ? m_filter->systemSocket() : QString()};
+    const QProcessEnvironment environment = ShellProcess::commandEnvironment();
+    QFuture<QStringList> mounts = QtConcurrent::run(&NetMounts::arguments, folders, environment, statusDescriptor);
+    const QStringList arguments = co_await mounts;
+    co_return ShellNetLaunch{ShellNetLaunch::Kind::underNet,
+                             QStringList{m_program} + arguments + QStringList{QStringLiteral("--")},
+                             statusDescriptor,
+                             handOvers.path(),
+                             NetMounts::credentialVariables(environment),
+                             {}};
+}
+
+std::optional<QString> BubblewrapNet::setupFailure(const ShellNetLaunch& launch, const ShellOutcome& outcome)
+{
+    if (launch.kind != ShellNetLaunch::Kind::underNet || outcome.timedOut)
+        return std::nullopt;
+    // bubblewrap tells of the command's exit whenever the command ran, however it ended.
+    if (!outcome.launchError && outcome.launcherStatus.contains("\"exit-code\""))
+        return std::nullopt;
+    m_broken = true;
+    const QString said =
+        outcome.launchError ? *outcome.launchError : QString::fromUtf8(outcome.standardError.kept).trimmed();
+    return said.isEmpty() ? QStringLiteral("%1 ended with status %2").arg(m_program).arg(outcome.status) : said;
 }
 
 QCoro::Task<bool> BubblewrapNet::works()
 {
-    if (m_state == State::untried && QStandardPaths::findExecutable(m_program).isEmpty())
-        tellFailure(QStringLiteral("it is not installed"));
+    if (m_state == State::untried && QStandardPaths::findExecutable(m_program).isEmpty()) {
+        m_state = State::fails;
+        tell(QStringLiteral("it is not installed"));
+    }
     if (m_state == State::untried) {
         QProcess probe;
         probe.setStandardInputFile(QProcess::nullDevice());
-        const bool started = co_await qCoro(probe).start(m_program, probeArguments());
+        const QStringList arguments = probeArguments();
+        const bool started = co_await qCoro(probe).start(m_program, arguments);
         const bool finished = started && co_await qCoro(probe).waitForFinished(-1);
-        if (finished && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            m_state = State::works;
-        else
-            tellFailure(started ? QString::fromLocal8Bit(probe.readAllStandardError()).trimmed() : probe.errorString());
+        m_state = finished && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0 ? State::works
+                                                                                                  : State::fails;
+        if (m_state == State::fails)
+            tell(started ? QString::fromLocal8Bit(probe.readAllStandardError()).trimmed() : probe.errorString());
     }
     co_return m_state == State::works;
 }
 
-void BubblewrapNet::tellFailure(const QString& why)
+void BubblewrapNet::tell(const QString& why)
 {
-    if (m_state == State::fails)
-        return;
-    m_state = State::fails;
     const QString line = QStringLiteral("Commands the agent runs without asking run without the net that hides your "
                                         "keys from them and keeps your start-up files as they are: bubblewrap (%1) "
                                         "could not start (%2). The README says how to get it.")
@@ -107,52 +157,60 @@ void BubblewrapNet::tellFailure(const QString& why)
     m_log.log(YorbDebugLog::Category::error, line);
 }
 
-std::optional<QString> BubblewrapNet::emptyFile()
+bool BubblewrapNet::isWhole() const
 {
-    if (!m_emptyFolder || !m_emptyFolder->isValid())
-        m_emptyFolder = std::make_unique<QTemporaryDir>();
-    if (!m_emptyFolder->isValid())
-        return std::nullopt;
-    const QString path = m_emptyFolder->filePath(emptyName);
-    if (isEmptyRegularFile(path))
-        return path;
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return std::nullopt;
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner);
-    return path;
+    return m_folder && isOwnFolder(m_folder->path()) && isEmptyRegularFile(m_folder->filePath(emptyName))
+        && QFileInfo(m_folder->filePath(standInsName)).isDir() && (!m_filter || m_filter->isWhole());
 }
 
-QStringList BubblewrapNet::mountArguments(const QString& homePath, const QString& empty, const QString& emptyFolder)
+QCoro::Task<std::optional<QString>> BubblewrapNet::build()
 {
-    const QDir home(homePath);
-    const QList<HomeProtectedPaths::Location> locations = byPath();
-    QStringList arguments = systemAsItIs;
-    for (const HomeProtectedPaths::Location& location : locations) {
-        const QString path = home.filePath(location.path);
-        if (location.runsLater && QFileInfo::exists(path))
-            arguments << QStringLiteral("--ro-bind") << path << path;
-    }
-    for (const HomeProtectedPaths::Location& location : locations) {
-        if (!location.holdsSecrets)
-            continue;
-        const QString path = home.filePath(location.path);
-        if (location.sharedEntries.isEmpty()) {
-            arguments << hide(path, empty);
-            continue;
+    if (!m_broken && isWhole())
+        co_return std::nullopt;
+    m_filter.reset();
+    m_folder.reset();
+    if (const std::optional<QString> cause = makeFolder())
+        co_return cause;
+    m_broken = false;
+    if (QStandardPaths::findExecutable(m_filterProgram).isEmpty()) {
+        if (!std::exchange(m_toldNoFilter, true)) {
+            const QString line = QStringLiteral("Commands the agent runs without asking reach no bus under the net: "
+                                                "its filter (%1) is not installed. The README says how to get it.")
+                                     .arg(m_filterProgram);
+            m_console(line);
+            m_log.log(YorbDebugLog::Category::error, line);
         }
-        const QStringList entries =
-            QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& entry : entries) {
-            if (!HomeProtectedPaths::isShared(location, entry))
-                arguments << hide(QDir(path).filePath(entry), empty);
-        }
+        co_return std::nullopt;
     }
-    // Last, so that the empty file is out of every command's reach.
-    arguments << QStringLiteral("--tmpfs") << emptyFolder;
-    return arguments;
+    m_filter = std::make_unique<BusFilter>(m_filterProgram);
+    const QString folder = m_folder->path();
+    const QProcessEnvironment environment = ShellProcess::commandEnvironment();
+    co_return co_await m_filter->start(folder, environment);
+}
+
+std::optional<QString> BubblewrapNet::makeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString parent = isOwnFolder(runtime) ? runtime : QDir::tempPath();
+    m_folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/kolvi-net-XXXXXX"));
+    if (!m_folder->isValid())
+        return QStringLiteral("the net's folder could not be made in %1: %2").arg(parent, m_folder->errorString());
+    const QString standIns = m_folder->filePath(standInsName);
+    bool made = write(m_folder->filePath(emptyName), {}, QFileDevice::ReadOwner) && QDir().mkdir(standIns);
+    for (const QString& program : NetMounts::handOverPrograms()) {
+        made = made
+            && write(standIns + QLatin1Char('/') + program, standIn(program, handOversInside()),
+                     QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                         | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    }
+    if (!made)
+        return QStringLiteral("the net's files could not be written in ") + m_folder->path();
+    return std::nullopt;
+}
+
+QString BubblewrapNet::handOversInside() const
+{
+    return m_folder->filePath(QStringLiteral("hand-over"));
 }
 
 } // namespace kolvi

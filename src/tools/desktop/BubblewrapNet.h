@@ -2,6 +2,7 @@
 
 #include "core/YorbDebugLog.h"
 #include "platform/Console.h"
+#include "tools/desktop/BusFilter.h"
 #include "tools/desktop/ShellNet.h"
 
 #include <QTemporaryDir>
@@ -10,34 +11,44 @@
 
 namespace kolvi {
 
-// The net under commands that run unasked: bubblewrap runs them with the system and the home folder
-// bound as they are, but every secret place of the home (HomeProtectedPaths) that exists hidden
-// behind an empty mount (an empty folder, or an empty read-only file) and every file or folder that
-// runs later bound read-only. Where bubblewrap can't start (not installed, user namespaces off), it
-// says so once, on the console and in the debug log, and the commands run bare.
+// The net under commands that run unasked: bubblewrap runs each in the net NetMounts describes, as
+// the home folder is when it starts. The net's own folder (the empty file, the stand-ins that hand
+// requests to the desktop, the bus filter's sockets) lies in the session's runtime folder, or the
+// temp folder without one; whatever of it goes missing is made again, and a net that could not be
+// set up for a command is built anew for the next. Only where bubblewrap can't start at all (not
+// installed, user namespaces off) do commands run bare, said once on the console and in the debug
+// log; without the bus filter commands reach no bus, said once too.
 class BubblewrapNet : public ShellNet {
 public:
     explicit BubblewrapNet(YorbDebugLog& log, Console::Sink console = &Console::print,
-                           QString program = QStringLiteral("bwrap"));
+                           QString program = QStringLiteral("bwrap"),
+                           QString filterProgram = QStringLiteral("xdg-dbus-proxy"));
+    ~BubblewrapNet() override;
 
-    QCoro::Task<std::optional<QStringList>> launcher() override;
+    QCoro::Task<ShellNetLaunch> launch() override;
+    std::optional<QString> setupFailure(const ShellNetLaunch& launch, const ShellOutcome& outcome) override;
 
 private:
     enum class State { untried, works, fails };
 
     QCoro::Task<bool> works();
-    void tellFailure(const QString& why);
-    // The empty file bound over secret files, in a folder every sandbox hides; made again when
-    // something changed it.
-    std::optional<QString> emptyFile();
-    // Reads the home folder: run off the GUI thread.
-    static QStringList mountArguments(const QString& home, const QString& empty, const QString& emptyFolder);
+    void tell(const QString& line);
+    // Builds what is missing of the net's own folder and its filter; the cause when it can't.
+    QCoro::Task<std::optional<QString>> build();
+    bool isWhole() const;
+    std::optional<QString> makeFolder();
+    QString handOversInside() const;
 
     YorbDebugLog& m_log;
     Console::Sink m_console;
     QString m_program;
+    QString m_filterProgram;
     State m_state = State::untried;
-    std::unique_ptr<QTemporaryDir> m_emptyFolder;
+    bool m_toldNoFilter = false;
+    // Set when a command's net could not be set up: the next is built from nothing.
+    bool m_broken = false;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<BusFilter> m_filter;
 };
 
 } // namespace kolvi

@@ -61,7 +61,8 @@ public:
         if (!path)
             co_return AgentToolExecutionResult::text(context.toolUseID, QStringLiteral("Missing 'path' parameter."),
                                                      true);
-        co_return co_await QtConcurrent::run(&FileTools::readText, context.toolUseID, *path);
+        co_return co_await QtConcurrent::run(&FileTools::readText, context.toolUseID, *path,
+                                             context.approval == AgentToolApproval::unasked);
     }
 };
 
@@ -108,7 +109,8 @@ public:
         if (!path || !content.isString())
             co_return AgentToolExecutionResult::text(context.toolUseID,
                                                      QStringLiteral("Missing 'path' or 'content' parameter."), true);
-        co_return co_await QtConcurrent::run(&FileTools::writeText, context.toolUseID, *path, content.toString());
+        co_return co_await QtConcurrent::run(&FileTools::writeText, context.toolUseID, *path, content.toString(),
+                                             context.approval == AgentToolApproval::unasked);
     }
 };
 

@@ -1,16 +1,20 @@
 #include "tools/desktop/FileTools.h"
 
 #include "platform/GraphemeText.h"
+#include "tools/desktop/FileDescriptor.h"
+#include "tools/desktop/PathWalk.h"
+#include "tools/desktop/ProtectedFileCheck.h"
 #include "tools/framework/Utf8Text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstddef>
 #include <fcntl.h>
+#include <functional>
 #include <linux/magic.h>
 #include <optional>
 #include <pwd.h>
@@ -29,23 +33,6 @@ QString systemErrorText(int error)
 {
     return QString::fromStdString(std::generic_category().message(error));
 }
-
-// Closes the descriptor on every path out.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) { }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 QString tooLargeText(qint64 size)
 {
@@ -76,11 +63,33 @@ bool isOwnProcessEntry(int fd)
     });
 }
 
+// Why a path may not be read or written as the call stands, after the walk that opens it.
+using Refusal = std::function<std::optional<QString>(const PathWalk&)>;
+
+// The walk to a path the model gave, or the description of why it can't be followed, or of why
+// the call may not go there.
+std::variant<PathWalk, QString> walkTo(const QString& path, const Refusal& refusal)
+{
+    std::variant<PathWalk, int> walked = PathWalk::walk(FileTools::expandPath(path));
+    if (const int* error = std::get_if<int>(&walked))
+        return systemErrorText(*error);
+    if (refusal) {
+        if (const std::optional<QString> refused = refusal(std::get<PathWalk>(walked)))
+            return *refused;
+    }
+    return std::move(std::get<PathWalk>(walked));
+}
+
 // The file's bytes, or the description of why they can't be had. Only regular files are read:
 // opening does not wait for a writer (a FIFO), and a device is refused before any read.
-std::variant<QByteArray, QString> readRegularFile(const QString& path)
+std::variant<QByteArray, QString> readRegularFile(const PathWalk& walk)
 {
-    FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!walk.exists())
+        return systemErrorText(ENOENT);
+    if (walk.rest().isEmpty())
+        return systemErrorText(EISDIR);
+    FileDescriptor file(::openat(walk.folder(), QFile::encodeName(walk.rest().first()).constData(),
+                                 O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     if (file.get() < 0)
         return systemErrorText(errno);
     if (isOwnProcessEntry(file.get()))
@@ -112,19 +121,69 @@ std::variant<QByteArray, QString> readRegularFile(const QString& path)
     }
 }
 
-// Why the target can't be written in place of what it is now: a device or a FIFO would be replaced
-// by a regular file, a folder can't be. Nothing when it is missing or a regular file (through any
-// links).
-std::optional<QString> unwritableTarget(const QString& path)
+// The folder the entry goes in, made where it is missing, each part opened without following a
+// link, so no link made meanwhile leads the write elsewhere.
+std::variant<FileDescriptor, QString> makeFolders(const PathWalk& walk)
+{
+    FileDescriptor folder(::fcntl(walk.folder(), F_DUPFD_CLOEXEC, 0));
+    const QStringList& rest = walk.rest();
+    for (qsizetype i = 0; folder.isOpen() && i + 1 < rest.size(); ++i) {
+        const QByteArray name = QFile::encodeName(rest[i]);
+        if (::mkdirat(folder.get(), name.constData(), 0777) != 0 && errno != EEXIST)
+            return systemErrorText(errno);
+        folder =
+            FileDescriptor(::openat(folder.get(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    if (!folder.isOpen())
+        return systemErrorText(errno);
+    return folder;
+}
+
+// Why the entry can't be written in place of what it is now: a device or a FIFO would be replaced
+// by a regular file, a folder can't be. Its permissions otherwise, for the file that replaces it.
+std::variant<mode_t, QString> replacedMode(int folder, const QByteArray& name)
 {
     struct stat info { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? mode_t(0666) : std::variant<mode_t, QString>(systemErrorText(errno));
     if (S_ISDIR(info.st_mode))
         return systemErrorText(EISDIR);
     if (!S_ISREG(info.st_mode))
         return QStringLiteral("Not a regular file.");
-    return std::nullopt;
+    return mode_t(info.st_mode & 07777);
+}
+
+// Writes bytes to a new file beside the entry, then puts it in the entry's place.
+std::optional<QString> replace(int folder, const QString& entry, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(entry);
+    const std::variant<mode_t, QString> mode = replacedMode(folder, name);
+    if (const auto* error = std::get_if<QString>(&mode))
+        return *error;
+    QByteArray temporary;
+    FileDescriptor file;
+    for (int attempt = 0; !file.isOpen() && attempt < 100; ++attempt) {
+        temporary = '.' + name + ".kolvi-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        file = FileDescriptor(::openat(folder, temporary.constData(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, std::get<mode_t>(mode)));
+        if (!file.isOpen() && errno != EEXIST)
+            return systemErrorText(errno);
+    }
+    qsizetype written = 0;
+    while (file.isOpen() && written < bytes.size()) {
+        const ssize_t n = ::write(file.get(), bytes.constData() + written, std::size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        written += n;
+    }
+    const int error = !file.isOpen() ? EEXIST : written < bytes.size() || ::fsync(file.get()) != 0 ? errno : 0;
+    if (error == 0 && ::renameat(folder, temporary.constData(), folder, name.constData()) == 0)
+        return std::nullopt;
+    const int failed = error != 0 ? error : errno;
+    ::unlinkat(folder, temporary.constData(), 0);
+    return systemErrorText(failed);
 }
 
 } // namespace
@@ -157,13 +216,19 @@ QString FileTools::expandPath(const QString& path)
     return expanded;
 }
 
-AgentToolExecutionResult FileTools::readText(const QString& toolUseID, const QString& path)
+AgentToolExecutionResult FileTools::readText(const QString& toolUseID, const QString& path, bool underNetRules)
 {
     const auto failure = [&](const QString& description) {
         return AgentToolExecutionResult::text(toolUseID, QStringLiteral("Could not read %1: %2").arg(path, description),
                                               true);
     };
-    const std::variant<QByteArray, QString> read = readRegularFile(expandPath(path));
+    const std::variant<PathWalk, QString> walk =
+        walkTo(path,
+               underNetRules ? [&](const PathWalk& walked) { return ProtectedFileCheck::refusalToRead(path, walked); }
+                             : Refusal());
+    if (const auto* error = std::get_if<QString>(&walk))
+        return failure(*error);
+    const std::variant<QByteArray, QString> read = readRegularFile(std::get<PathWalk>(walk));
     if (const auto* error = std::get_if<QString>(&read))
         return failure(*error);
     const std::optional<QString> text = Utf8Text::decode(std::get<QByteArray>(read));
@@ -180,23 +245,28 @@ AgentToolExecutionResult FileTools::readText(const QString& toolUseID, const QSt
         false);
 }
 
-AgentToolExecutionResult FileTools::writeText(const QString& toolUseID, const QString& path, const QString& content)
+AgentToolExecutionResult FileTools::writeText(const QString& toolUseID, const QString& path, const QString& content,
+                                              bool underNetRules)
 {
-    const QString target = expandPath(path);
     const auto failure = [&](const QString& description) {
         return AgentToolExecutionResult::text(toolUseID,
                                               QStringLiteral("Failed to write %1: %2").arg(path, description), true);
     };
-    if (const std::optional<QString> refusal = unwritableTarget(target))
-        return failure(*refusal);
-    // A folder that can't be made shows up as the failure of the write below.
-    QDir().mkpath(QFileInfo(target).path());
-
-    QSaveFile file(target);
-    const QByteArray bytes = content.toUtf8();
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written)
-        return failure(file.errorString());
+    const std::variant<PathWalk, QString> walk =
+        walkTo(path,
+               underNetRules ? [&](const PathWalk& walked) { return ProtectedFileCheck::refusalToWrite(path, walked); }
+                             : Refusal());
+    if (const auto* error = std::get_if<QString>(&walk))
+        return failure(*error);
+    const PathWalk& walked = std::get<PathWalk>(walk);
+    if (walked.rest().isEmpty())
+        return failure(systemErrorText(EISDIR));
+    const std::variant<FileDescriptor, QString> folder = makeFolders(walked);
+    if (const auto* error = std::get_if<QString>(&folder))
+        return failure(*error);
+    if (const std::optional<QString> error =
+            replace(std::get<FileDescriptor>(folder).get(), walked.rest().last(), content.toUtf8()))
+        return failure(*error);
     return AgentToolExecutionResult::text(toolUseID,
                                           QStringLiteral("File written: ") + path
                                               + QStringLiteral(" (%1 characters)").arg(GraphemeText::count(content)),

@@ -18,9 +18,12 @@ public:
     // folder, where shell commands run too.
     static QString expandPath(const QString& path);
 
-    // path is the text the model gave; the answers name it unexpanded.
-    static AgentToolExecutionResult readText(const QString& toolUseID, const QString& path);
-    static AgentToolExecutionResult writeText(const QString& toolUseID, const QString& path, const QString& content);
+    // path is the text the model gave; the answers name it unexpanded. underNetRules: the call was
+    // not asked about, so it may not go where the net would keep a command from, whatever the path
+    // leads to by the time it is opened; the check that let it run and the open read the same walk.
+    static AgentToolExecutionResult readText(const QString& toolUseID, const QString& path, bool underNetRules);
+    static AgentToolExecutionResult writeText(const QString& toolUseID, const QString& path, const QString& content,
+                                              bool underNetRules);
 
 private:
     static QString homeOf(const QString& user);

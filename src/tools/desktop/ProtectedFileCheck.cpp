@@ -1,71 +1,83 @@
 #include "tools/desktop/ProtectedFileCheck.h"
 
 #include "tools/desktop/FileTools.h"
-#include "tools/shellrisk/HomeProtectedPaths.h"
+#include "tools/desktop/NetPlaces.h"
+#include "tools/desktop/PathWalk.h"
 #include "tools/shellrisk/ShellPaths.h"
 #include "tools/shellrisk/ShellRiskReasons.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QStringList>
+#include <QProcessEnvironment>
+
+#include <variant>
 
 namespace kolvi {
 
 namespace {
 
-// The path with every link on its way followed, as far as it exists; the rest as written.
-QString resolved(const QString& cleanPath)
+const QString outsideOwnFolders =
+    QStringLiteral("This writes outside the folders the agent may change without asking.");
+
+// Where the path leads, every link followed; as written when it can't be followed (the call then
+// fails by itself).
+QString resolved(const QString& path)
 {
-    QString existing = cleanPath;
-    QStringList rest;
-    while (!QFileInfo::exists(existing) && existing != QDir::rootPath()) {
-        rest.prepend(QFileInfo(existing).fileName());
-        existing = QFileInfo(existing).path();
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    if (canonical.isEmpty())
-        return cleanPath;
-    return rest.isEmpty() ? canonical : QDir::cleanPath(canonical + QLatin1Char('/') + rest.join(QLatin1Char('/')));
+    const std::variant<PathWalk, int> walk = PathWalk::walk(FileTools::expandPath(path));
+    if (const auto* walked = std::get_if<PathWalk>(&walk))
+        return walked->resolved();
+    return QDir::cleanPath(FileTools::expandPath(path));
 }
 
-void add(HomeProtectedPaths::Protection& protection, const HomeProtectedPaths::Protection& more)
+std::optional<QString> readReason(const QString& path, const QString& leadsTo)
 {
-    protection.holdsSecrets = protection.holdsSecrets || more.holdsSecrets;
-    protection.runsLater = protection.runsLater || more.runsLater;
+    if (NetPlaces::isHidden(leadsTo, QProcessEnvironment::systemEnvironment()) || ShellPaths::holdsSecrets(path)
+        || ShellPaths::holdsSecrets(leadsTo))
+        return ShellRiskReasons::readsSecrets;
+    return std::nullopt;
 }
 
-// A path reaches a protected place as written, through links, or by what its name alone says.
-HomeProtectedPaths::Protection protectionOf(const QString& path)
+// In the home, what the net keeps a command from writing (a hidden entry and what lies in it, a
+// secret place, a place that runs later) holds settings that name commands programs run later.
+std::optional<QString> writeReason(const QString& path, const QString& leadsTo)
 {
-    const QString written = QDir::cleanPath(FileTools::expandPath(path));
-    const QString home = QDir::cleanPath(QDir::homePath());
-    const QStringList homes{home, resolved(home)};
-    HomeProtectedPaths::Protection protection{ShellPaths::holdsSecrets(path) || ShellPaths::holdsSecrets(written),
-                                              ShellPaths::runsLater(path) || ShellPaths::runsLater(written)};
-    for (const QString& form : {written, resolved(written)}) {
-        for (const QString& folder : homes) {
-            if (form.startsWith(folder + QLatin1Char('/')))
-                add(protection, HomeProtectedPaths::of(form.mid(folder.size() + 1)));
-        }
-    }
-    return protection;
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const bool named = ShellPaths::holdsSecrets(path) || ShellPaths::runsLater(path)
+        || ShellPaths::holdsSecrets(leadsTo) || ShellPaths::runsLater(leadsTo);
+    if (!named && NetPlaces::isWritable(leadsTo, environment, true))
+        return std::nullopt;
+    if (named || NetPlaces::placeOf(leadsTo, environment))
+        return ShellRiskReasons::unreadable;
+    return outsideOwnFolders;
+}
+
+std::optional<QString> refusal(const std::optional<QString>& reason)
+{
+    if (!reason)
+        return std::nullopt;
+    return QStringLiteral("by the time it was opened it led where the user's Allow is needed (%1) Ask again for it.")
+        .arg(*reason);
 }
 
 } // namespace
 
 std::optional<QString> ProtectedFileCheck::reasonToRead(const QString& path)
 {
-    if (protectionOf(path).holdsSecrets)
-        return ShellRiskReasons::readsSecrets;
-    return std::nullopt;
+    return readReason(path, resolved(path));
 }
 
 std::optional<QString> ProtectedFileCheck::reasonToWrite(const QString& path)
 {
-    const HomeProtectedPaths::Protection protection = protectionOf(path);
-    if (protection.holdsSecrets || protection.runsLater)
-        return ShellRiskReasons::unreadable;
-    return std::nullopt;
+    return writeReason(path, resolved(path));
+}
+
+std::optional<QString> ProtectedFileCheck::refusalToRead(const QString& path, const PathWalk& walk)
+{
+    return refusal(readReason(path, walk.resolved()));
+}
+
+std::optional<QString> ProtectedFileCheck::refusalToWrite(const QString& path, const PathWalk& walk)
+{
+    return refusal(writeReason(path, walk.resolved()));
 }
 
 } // namespace kolvi

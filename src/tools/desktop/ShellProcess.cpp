@@ -22,9 +22,11 @@ ShellProcess::ShellProcess(ShellSettings settings, Clock& clock, QObject* parent
         m_outcome.status = m_process.exitCode(); // the signal number when a signal ended the shell
         finish();
     });
+    connect(&m_process, &QProcess::started, this, [this] { m_status.childStarted(); });
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
+        m_status.childStarted();
         m_outcome.launchError = m_process.errorString();
         finish();
     });
@@ -48,20 +50,26 @@ QProcessEnvironment ShellProcess::commandEnvironment()
     return environment;
 }
 
-void ShellProcess::start(const QString& command, const std::optional<QStringList>& launcher)
+void ShellProcess::start(const QString& command, const std::optional<ShellNetLaunch>& launch)
 {
     const QStringList shell{m_settings.program, QStringLiteral("-l"), QStringLiteral("-c"), command};
-    const QStringList whole = launcher ? *launcher + shell : shell;
+    const QStringList whole = launch ? launch->launcher + shell : shell;
     m_process.setProgram(whole.first());
     m_process.setArguments(whole.mid(1));
     m_process.setWorkingDirectory(QDir::homePath());
     m_process.setStandardInputFile(QProcess::nullDevice());
-    m_process.setProcessEnvironment(commandEnvironment());
+    QProcessEnvironment environment = commandEnvironment();
+    for (const QString& name : launch ? launch->withoutVariables : QStringList())
+        environment.remove(name);
+    m_process.setProcessEnvironment(environment);
     // A session of its own: the command's processes form one group the watchdog can end, and
     // nothing in it can reach the terminal the program was started from.
-    m_process.setChildProcessModifier([] { ::setsid(); });
+    const auto ownSession = [] { ::setsid(); };
+    if (!launch || launch->statusDescriptor < 0 || !m_status.attach(m_process, launch->statusDescriptor, ownSession))
+        m_process.setChildProcessModifier(ownSession);
 
     m_terminate = m_clock.schedule(m_settings.timeout, this, [this] {
+        m_outcome.timedOut = true;
         signalGroup(SIGTERM);
         // The shell may end at the request while a member that ignores it lives on: the kill
         // outlives the shell and this object.
@@ -113,6 +121,7 @@ void ShellProcess::finish()
     m_isFinished = true;
     m_terminate.cancel();
     drain();
+    m_outcome.launcherStatus = m_status.readAvailable();
     // Queued, so whoever waits may delete this object when it hears of the end.
     QTimer::singleShot(0, this, &ShellProcess::finished);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "tools/desktop/ChildPipe.h"
+#include "tools/desktop/HandOvers.h"
 #include "tools/desktop/ShellNet.h"
 #include "tools/shellrisk/ShellCommandRisk.h"
 
@@ -29,6 +31,8 @@ struct ShellSettings {
     std::function<std::optional<QString>(const QString&)> riskTest = &ShellCommandRisk::reason;
     // What commands that run without the user's Allow run under; none: every command runs bare.
     std::shared_ptr<ShellNet> net;
+    // Starts what a command under the net hands to the desktop and is found harmless.
+    HandOvers::Launcher handOverLauncher = &HandOvers::launchDetached;
 };
 
 // What a command wrote on one stream.
@@ -48,6 +52,10 @@ struct ShellOutcome {
     int status = 0;
     CapturedStream standardOutput;
     CapturedStream standardError;
+    // The watchdog ended the command.
+    bool timedOut = false;
+    // What the launcher reported on its status descriptor.
+    QByteArray launcherStatus;
 };
 
 // Runs one command line in the user's login shell, in the home folder, with /dev/null as input and
@@ -61,8 +69,8 @@ public:
     ShellProcess(ShellSettings settings, Clock& clock, QObject* parent = nullptr);
     ~ShellProcess() override;
 
-    // launcher: the program and arguments that run the shell (a net's), or nothing to run it bare.
-    void start(const QString& command, const std::optional<QStringList>& launcher = std::nullopt);
+    // launch: the net the shell runs under, or nothing to run it bare.
+    void start(const QString& command, const std::optional<ShellNetLaunch>& launch = std::nullopt);
     bool isFinished() const { return m_isFinished; }
     // Valid once finished.
     const ShellOutcome& outcome() const { return m_outcome; }
@@ -86,6 +94,8 @@ private:
     TimerHandle m_terminate;
     ShellOutcome m_outcome;
     bool m_isFinished = false;
+    // What the launcher reports on.
+    ChildPipe m_status;
 };
 
 } // namespace kolvi

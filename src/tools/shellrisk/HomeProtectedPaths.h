@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/shellrisk/NetTables.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,18 +10,10 @@ namespace kolvi {
 
 // The places of a home folder that an agent must not read without asking, because they hold the
 // user's credentials, or change without asking, because a program runs what they hold later,
-// unasked. The one list of them: the risk test of command lines, the file tools and the net under
-// the commands that run unasked all read it.
+// unasked, as the net's table of the home's places (NetTables) gives them.
 class HomeProtectedPaths {
 public:
-    struct Location {
-        // Relative to the home folder.
-        QString path;
-        bool holdsSecrets = false;
-        bool runsLater = false;
-        // The entries of a secret folder that hold no secret, as wildcard patterns of their names.
-        QStringList sharedEntries;
-    };
+    using Location = NetTables::HomePlace;
 
     struct Protection {
         bool holdsSecrets = false;

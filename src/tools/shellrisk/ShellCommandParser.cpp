@@ -316,6 +316,9 @@ bool ShellCommandParser::readDoubleParenthesis(bool forHeader)
 // Reads the arithmetic up to `close`, the first of the two ")" that end it, and past them.
 void ShellCommandParser::readArithmetic(qsizetype close)
 {
+    const Nesting nesting(*this);
+    if (nesting.tooDeep())
+        return;
     const qsizetype start = m_pos;
     while (m_pos < close) {
         if (!skipQuotedOrExpansion())
@@ -738,10 +741,19 @@ void ShellCommandParser::readTest()
             noteArithmetic(words[k + 1].text);
         }
     }
+    // -v NAME evaluates the subscript of an array's element.
+    for (qsizetype k = 0; k + 1 < words.size(); ++k) {
+        if (!words[k].quoted && words[k].text == u"-v") {
+            if (const std::optional<QString> subscript = ShellVariableBuiltins::subscriptOf(words[k + 1].text))
+                noteArithmetic(*subscript);
+            m_result.evaluatesUnseenValue = m_result.evaluatesUnseenValue || words[k + 1].expands;
+        }
+    }
 }
 
 // An indexed array's subscript (${a[i]}) and a substring's offset and length (${s:i:n}) are
-// arithmetic, which evaluates what a variable holds.
+// arithmetic, which evaluates what a variable holds; so is the name an indirection (${!r}) reads
+// from a variable, which may be an element with its subscript.
 void ShellCommandParser::noteExpansionArithmetic(QStringView inside)
 {
     static const QRegularExpression parameter(QStringLiteral("^!?([A-Za-z_][A-Za-z0-9_]*|[0-9]+|[@*])"));
@@ -749,6 +761,8 @@ void ShellCommandParser::noteExpansionArithmetic(QStringView inside)
     if (!named.hasMatch())
         return;
     QStringView rest = inside.sliced(named.capturedLength());
+    if (inside.startsWith(u'!') && rest.isEmpty())
+        noteArithmetic(named.capturedView(1));
     if (rest.startsWith(u'[')) {
         const qsizetype close = rest.lastIndexOf(u']');
         const QStringView subscript = rest.sliced(1, std::max<qsizetype>(0, close - 1));

@@ -1,6 +1,7 @@
 #include "tools/shellrisk/ShellCommandRisk.h"
 
 #include "tools/shellrisk/ShellArguments.h"
+#include "tools/shellrisk/ShellBusServices.h"
 #include "tools/shellrisk/ShellCommandParser.h"
 #include "tools/shellrisk/ShellInlineCode.h"
 #include "tools/shellrisk/ShellInterpreters.h"
@@ -54,18 +55,6 @@ struct Invocation {
     bool overEveryFile = false;
 };
 
-// Where a wrapper's options end, and what they give it to run.
-struct WrapperScan {
-    qsizetype command = 0;
-    Words lines;
-    // Lines given data on their standard input (tar --to-command): a program there that reads its
-    // code from its input runs the data.
-    Words fedLines;
-    bool runsNothing = false;
-    // An option said the remaining words are the command (xterm -e, gdb --args).
-    bool commandGiven = false;
-};
-
 bool isAssignment(const Word& word)
 {
     static const QRegularExpression assignment(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\[[^]]*\\])?\\+?="));
@@ -80,49 +69,6 @@ bool isNullDevice(const Word& word)
 bool isOption(const Word& word)
 {
     return word.text.size() > 1 && word.text.startsWith(u'-');
-}
-
-bool isShortCluster(const QString& text)
-{
-    return text.size() > 1 && text.startsWith(u'-') && !text.startsWith(u"--");
-}
-
-bool hasOption(const Words& arguments, QChar letter, const QString& longName)
-{
-    return std::any_of(arguments.begin(), arguments.end(), [&](const Word& word) {
-        return (!letter.isNull() && isShortCluster(word.text) && word.text.contains(letter))
-            || (!longName.isEmpty()
-                && (word.text == QStringLiteral("--") + longName
-                    || word.text.startsWith(QStringLiteral("--") + longName + u'=')));
-    });
-}
-
-// The words that are no options, up to the end or a "--" after which all are.
-Words operands(const Words& arguments)
-{
-    Words found;
-    bool optionsEnded = false;
-    for (const Word& word : arguments) {
-        if (!optionsEnded && word.text == u"--")
-            optionsEnded = true;
-        else if (optionsEnded || !isOption(word))
-            found.append(word);
-    }
-    return found;
-}
-
-// The argument of the option at `k`: what follows "=" or the letter, else the next word.
-std::optional<Word> optionValue(const Words& words, qsizetype& k, qsizetype valueStart)
-{
-    const QString& text = words[k].text;
-    if (valueStart < text.size()) {
-        Word value = words[k];
-        value.text = text.mid(valueStart);
-        return value;
-    }
-    if (k + 1 >= words.size())
-        return std::nullopt;
-    return words[++k];
 }
 
 // ">" and its kin replace what the target holds; ">>" appends, and ">&2" names a descriptor. "1<>"
@@ -172,49 +118,32 @@ bool isRiskyProgram(const QString& name)
         return true;
     if (const Grammar* grammar = ShellWrappers::find(name); grammar && grammar->administrator)
         return true;
-    const std::optional<Language> language = ShellInterpreters::find(name);
+    const Language* language = ShellInterpreters::find(name);
     return language && (language->operandIsProgram || language->shellOptions);
 }
 
-// A row that judges the program by its name alone, so that its words need no reading.
-bool saysNothingOfWords(const Program& program)
-{
-    return program.harmlessWith.isEmpty() && program.options.isEmpty() && program.operands.isEmpty()
-        && program.words.isEmpty() && !program.overEveryFile && !program.nullOperand
-        && program.written == ShellPrograms::Written::none && program.outputs.isEmpty() && program.writtenKey.isEmpty()
-        && !program.savesUrls && program.savesUrlsWith.isEmpty() && program.code.isEmpty()
-        && program.shellPrefixes.isEmpty() && !program.unpacks && program.unpacksWith.isEmpty() && !program.lockingMode;
-}
-
-// A mode chmod is given that leaves the owner unable to list or enter the home folder it is given.
-bool locksOwnerOut(const ShellArguments& parsed)
+// A mode that leaves the owner unable to list or enter a folder: numeric, symbolic ("u-x,go="),
+// or the owner's entry of an access list ("u::rw-").
+bool takesOwnersAccess(const QString& mode)
 {
     static const QRegularExpression numeric(QStringLiteral("^[0-7]{1,4}$"));
     static const QRegularExpression clause(QStringLiteral("^([ugoa]*)([-+=])([rwxXst]*)$"));
-    const Words& operands = parsed.operands();
-    // A mode such as "-x" reads as an option.
-    QString mode = operands.value(0).text;
-    qsizetype files = 1;
-    for (const ShellArguments::Option& option : parsed.options()) {
-        if (QStringLiteral("rwxXst").contains(option.spelling.back()) && option.spelling.size() == 2) {
-            mode = u'-' + option.spelling.back();
-            files = 0;
-        }
-    }
-    if (!std::any_of(operands.begin() + std::min(files, operands.size()), operands.end(),
-                     [](const Word& file) { return ShellPaths::isHomeFolder(file.text); }))
-        return false;
+    static const QRegularExpression ownerEntry(QStringLiteral("^(u|user)::([rwxX-]*)$"));
     if (numeric.match(mode).hasMatch()) {
         const int owner = mode.size() >= 3 ? mode.at(mode.size() - 3).digitValue() : 0;
         return (owner & 5) != 5;
     }
     for (const QString& part : mode.split(u',')) {
-        const QRegularExpressionMatch match = clause.match(part);
+        const QRegularExpressionMatch entry = ownerEntry.match(part);
+        const QRegularExpressionMatch match =
+            clause.match(entry.hasMatch() ? QStringLiteral("u=") + entry.captured(2).remove(u'-') : part);
         const QString who = match.captured(1);
         const QString granted = match.captured(3);
         const bool owner = who.isEmpty() || who.contains(u'u') || who.contains(u'a');
-        const bool keepsBoth = granted.contains(u'r') && granted.contains(u'x');
-        const bool removesOne = granted.contains(u'r') || granted.contains(u'x');
+        // On a folder, X is x.
+        const bool search = granted.contains(u'x') || granted.contains(u'X');
+        const bool keepsBoth = granted.contains(u'r') && search;
+        const bool removesOne = granted.contains(u'r') || search;
         if (match.hasMatch() && owner
             && ((match.captured(2) == u"-" && removesOne) || (match.captured(2) == u"=" && !keepsBoth)))
             return true;
@@ -222,32 +151,55 @@ bool locksOwnerOut(const ShellArguments& parsed)
     return false;
 }
 
-// The value of each of compgen's options, which all take one.
-QList<std::pair<QChar, Word>> compgenOptions(const Words& arguments)
+// The mode a program gives the home folder, or all its entries, takes their owner's access.
+bool locksOwnerOut(const Program& program, const ShellArguments& parsed)
 {
-    QList<std::pair<QChar, Word>> options;
-    for (qsizetype k = 0; k < arguments.size() && isShortCluster(arguments[k].text); ++k) {
-        const QString& text = arguments[k].text;
-        for (qsizetype letter = 1; letter < text.size(); ++letter) {
-            if (!QStringLiteral("oAGWFCXPS").contains(text[letter]))
-                continue;
-            const QChar option = text[letter];
-            if (const std::optional<Word> value = optionValue(arguments, k, letter + 1))
-                options.append({option, *value});
-            break;
+    const Words& operands = parsed.operands();
+    QStringList modes;
+    qsizetype files = 1;
+    if (program.modeIsAccessList && !program.accessListOptions.isEmpty()) {
+        for (const Word& value : parsed.values(program.accessListOptions))
+            modes.append(value.text);
+        files = 0;
+    } else {
+        modes.append(operands.value(0).text);
+    }
+    // A mode such as "-x" reads as an option.
+    for (const ShellArguments::Option& option : parsed.options()) {
+        if (!program.modeIsAccessList && option.spelling.size() == 2
+            && QStringLiteral("rwxXst").contains(option.spelling.back())) {
+            modes = {u'-' + option.spelling.back()};
+            files = 0;
         }
     }
-    return options;
+    return std::any_of(operands.begin() + std::min(files, operands.size()), operands.end(),
+                       [](const Word& file) { return ShellPaths::coversHome(file.text); })
+        && std::any_of(modes.begin(), modes.end(), takesOwnersAccess);
 }
 
-// compgen -F runs a shell function, and expands its -W word list, substitutions and all.
-bool compgenRunsHiddenCode(const Words& arguments)
+// A pattern of programs' names that every name matches.
+bool matchesEveryName(const Word& pattern)
 {
-    const QList<std::pair<QChar, Word>> options = compgenOptions(arguments);
-    return std::any_of(options.begin(), options.end(), [](const std::pair<QChar, Word>& option) {
-        return option.first == u'F'
-            || (option.first == u'W' && (option.second.text.contains(u'$') || option.second.text.contains(u'`')));
-    });
+    const QRegularExpression expression(pattern.text);
+    if (pattern.expands || !expression.isValid())
+        return false;
+    const QStringList names{"a", "Z", "0", "_", "x-y"};
+    return std::all_of(names.begin(), names.end(),
+                       [&](const QString& name) { return expression.match(name).hasMatch(); });
+}
+
+// pgrep, pkill and killall pick every program of the user by a pattern every name matches, or by
+// owner, session, group or terminal alone.
+bool picksEveryProgram(const Program& program, const ShellArguments& parsed)
+{
+    static const QStringList selections{"-u",       "--euid", "-U",        "--uid", "--user",   "-G", "--group",   "-g",
+                                        "--pgroup", "-s",     "--session", "-P",    "--parent", "-t", "--terminal"};
+    const Words& patterns = parsed.operands();
+    if (patterns.isEmpty())
+        return parsed.has(selections);
+    if (!program.patternsWith.isEmpty() && !parsed.has(program.patternsWith))
+        return false;
+    return std::any_of(patterns.begin(), patterns.end(), matchesEveryName);
 }
 
 class Examination {
@@ -283,24 +235,25 @@ private:
     void examineInvocation(const Words& words, qsizetype at, Invocation invocation);
     std::optional<qsizetype> examineWrapper(const QString& name, const Grammar& grammar, const Words& words,
                                             qsizetype at, Invocation& invocation);
-    WrapperScan scanWrapper(const Grammar& grammar, const Words& words, qsizetype at) const;
-    bool scanOption(const Grammar& grammar, const Words& words, qsizetype& i, WrapperScan& scan) const;
-    qsizetype scanDashlessCluster(const Grammar& grammar, const Words& words, qsizetype at, WrapperScan& scan) const;
-    bool reachesUsersFiles(const Grammar& grammar, const Words& options) const;
+    bool reachesUsersFiles(const ShellArguments& parsed) const;
     qsizetype afterEnvironment(const Words& words, qsizetype at);
     void examineCommand(const QString& name, const Words& words, qsizetype at, const Invocation& invocation);
-    void examineProgram(const Program& program, const Words& arguments, const Invocation& invocation);
+    void examineProgram(const QString& name, const Program& program, const Words& arguments,
+                        const Invocation& invocation);
+    void examineEffects(const Program& program, const ShellArguments& parsed, const Words& arguments,
+                        const Invocation& invocation);
+    void examineWithReader(const Program& program, const ShellArguments& parsed, const Words& arguments,
+                           const Invocation& invocation);
     void examineUnknown(const Words& arguments);
     void examineWrittenOperands(const Program& program, const ShellArguments& parsed);
-    void examineBuiltin(const QString& name, const Words& arguments);
-    void examineCompgenCommand(const Words& arguments);
-    void examineFind(const Words& words, qsizetype at);
-    void examineGit(const Words& arguments);
-    void examineSed(const Words& arguments);
-    void examineAwk(const Words& arguments);
+    void examineTrap(const Words& arguments);
+    void examineFind(const Words& arguments);
+    void examineGit(const ShellArguments& parsed, const Words& arguments);
+    void examineSed(const ShellArguments& parsed);
+    void examineAwk(const ShellArguments& parsed);
     void examineInterpreter(const Language& language, const Words& words, qsizetype at, const Invocation& invocation);
     void examineProgramFile(const Word& file);
-    void examineSshSettings(const Words& options);
+    void examineSshSettings(const ShellArguments& parsed);
 
     void note(ShellEffect effect) { m_found.set(static_cast<int>(effect)); }
     void noteWrite(const Word& target, std::optional<ShellEffect> replacing = std::nullopt);
@@ -308,6 +261,11 @@ private:
 
     std::bitset<shellEffectCount> m_found;
     QSet<QString> m_written;
+    // The last part of each path written: run under that name after a cd, it may be the same file.
+    QSet<QString> m_writtenNames;
+    // The line lists every program of the user, and ends the programs of a list it made.
+    bool m_listsEveryProgram = false;
+    bool m_killsListed = false;
     bool m_unpacks = false; // an archive is unpacked: where its files went can't be read
     int m_depth = 0;
 };
@@ -328,8 +286,11 @@ void Examination::examineLine(const QString& line)
 
 std::optional<QString> Examination::reason() const
 {
+    std::bitset<shellEffectCount> found = m_found;
+    if (m_listsEveryProgram && m_killsListed)
+        found.set(static_cast<int>(ShellEffect::endsSession));
     for (int risk = 0; risk < shellEffectCount; ++risk) {
-        if (m_found.test(risk))
+        if (found.test(risk))
             return QString::fromUtf8(reasons[risk]);
     }
     return std::nullopt;
@@ -381,7 +342,7 @@ void Examination::examineFedCode(const Word& code)
     examineCode(code);
     const QList<SimpleShellCommand> commands = ShellCommandParser::parse(code.text).commands;
     if (std::any_of(commands.begin(), commands.end(), [](const SimpleShellCommand& command) {
-            const std::optional<Language> language = ShellInterpreters::find(commandName(command.words.value(0).text));
+            const Language* language = ShellInterpreters::find(commandName(command.words.value(0).text));
             return language && language->readsInput;
         }))
         note(ShellEffect::unreadable);
@@ -439,7 +400,9 @@ bool Examination::isUnseenProgram(const Word& word, bool searched) const
     static const QRegularExpression system(QStringLiteral("^/(usr|bin|sbin|lib|lib64|etc)/"));
     const bool unpacked = m_unpacks && !(searched && !word.text.contains(u'/')) && !system.match(word.text).hasMatch();
     return word.substitutes || unpacked || ShellPaths::isStream(word.text)
-        || m_written.contains(ShellPaths::normalized(word.text));
+        || (!m_written.isEmpty()
+            && (m_written.contains(ShellPaths::normalized(word.text))
+                || m_writtenNames.contains(commandName(word.text))));
 }
 
 void Examination::noteWrite(const Word& target, std::optional<ShellEffect> replacing)
@@ -447,6 +410,7 @@ void Examination::noteWrite(const Word& target, std::optional<ShellEffect> repla
     if (isNullDevice(target) || target.text == u"-" || target.text.startsWith(QStringLiteral("/dev/std")))
         return;
     m_written.insert(ShellPaths::normalized(target.text));
+    m_writtenNames.insert(commandName(target.text));
     if (ShellPaths::runsLater(target.text))
         note(ShellEffect::unreadable);
     if (isBlockDevice(target.text))
@@ -487,13 +451,13 @@ void Examination::examineInvocation(const Words& words, qsizetype at, Invocation
 // The index of the command env runs, past its options and the variables it sets.
 qsizetype Examination::afterEnvironment(const Words& words, qsizetype at)
 {
-    const Grammar& grammar = *ShellWrappers::find(QStringLiteral("env"));
-    qsizetype command = scanWrapper(grammar, words, at).command;
-    if (hasOption(words.mid(at + 1, command - at - 1), u'S', QStringLiteral("split-string"))) {
+    const ShellArguments parsed(words, ShellWrappers::find(QStringLiteral("env"))->options, at + 1);
+    if (parsed.has({"-S", "--split-string"})) {
         note(ShellEffect::unreadable);
         return words.size();
     }
     // Before its command, "-" is -i and every word holding "=" a variable it sets, whatever its name.
+    qsizetype command = parsed.end();
     for (; command < words.size() && (words[command].text == u"-" || words[command].text.contains(u'=')); ++command) {
         if (words[command].text.contains(u'='))
             examineAssignment(words[command]);
@@ -501,160 +465,68 @@ qsizetype Examination::afterEnvironment(const Words& words, qsizetype at)
     return command;
 }
 
-WrapperScan Examination::scanWrapper(const Grammar& grammar, const Words& words, qsizetype at) const
-{
-    WrapperScan scan;
-    qsizetype i = at + 1;
-    if (!grammar.subcommands.isEmpty()) {
-        while (i < words.size() && isOption(words[i]))
-            ++i;
-        if (i >= words.size() || !grammar.subcommands.contains(words[i].text)) {
-            scan.runsNothing = true;
-            return scan;
-        }
-        ++i;
-    }
-    if (grammar.dashlessFirst && i < words.size() && !isOption(words[i]))
-        i = scanDashlessCluster(grammar, words, i, scan);
-    // A program that runs nothing itself reads its options among its operands too, as getopt does.
-    const bool permutes = grammar.runs == ShellWrappers::Runs::optionsOnly;
-    int operandsLeft = grammar.operands;
-    for (;;) {
-        while (i < words.size()) {
-            const QString& text = words[i].text;
-            if (text == u"--") {
-                ++i;
-                scan.commandGiven = grammar.commandOptions.contains(text);
-                break;
-            }
-            if (!isOption(words[i]))
-                break;
-            if (scanOption(grammar, words, i, scan))
-                return scan;
-            ++i;
-        }
-        if ((operandsLeft == 0 && !permutes) || i >= words.size() || scan.commandGiven)
-            break;
-        --operandsLeft;
-        ++i;
-    }
-    scan.command = std::min(i, words.size());
-    return scan;
-}
-
-// Reads the option at `i`, leaving `i` on its last word; true when the remaining words are the command.
-bool Examination::scanOption(const Grammar& grammar, const Words& words, qsizetype& i, WrapperScan& scan) const
-{
-    const QString& text = words[i].text;
-    const bool isLong = text.startsWith(u"--");
-    const QString name = text.mid(isLong ? 2 : 1).section(u'=', 0, 0);
-    if (isLong || (name.size() > 1 && grammar.lineOptions.contains(name))) {
-        const bool inline_ = text.contains(u'=');
-        const qsizetype valueStart = inline_ ? text.indexOf(u'=') + 1 : text.size();
-        if (grammar.lineOptions.contains(name) || grammar.fedLineOptions.contains(name)) {
-            if (const std::optional<Word> value = optionValue(words, i, valueStart))
-                (grammar.fedLineOptions.contains(name) ? scan.fedLines : scan.lines).append(*value);
-        } else if (grammar.actionOptions.contains(name)) {
-            const std::optional<Word> value = optionValue(words, i, valueStart);
-            if (value && value->text.startsWith(QStringLiteral("exec=")))
-                scan.lines.append({value->text.mid(5), value->quoted, value->expands});
-        } else if (grammar.commandOptions.contains(name)) {
-            scan.command = i + 1;
-            scan.commandGiven = true;
-            return true;
-        } else {
-            scan.runsNothing = scan.runsNothing || grammar.noCommandOptions.contains(name);
-            if (!inline_ && grammar.argumentOptions.contains(name))
-                ++i;
-            else if (!inline_ && grammar.pairOptions.contains(name))
-                i += 2;
-        }
-        return false;
-    }
-    const qsizetype option = i;
-    for (qsizetype k = 1; k < text.size(); ++k) {
-        const QChar c = text[k];
-        if (grammar.lineLetters.contains(c)) {
-            if (const std::optional<Word> value = optionValue(words, i, k + 1))
-                scan.lines.append(*value);
-            return false;
-        }
-        if (grammar.commandLetters.contains(c)) {
-            scan.command = option + 1;
-            scan.commandGiven = true;
-            return true;
-        }
-        scan.runsNothing = scan.runsNothing || grammar.noCommandLetters.contains(c);
-        if (grammar.argumentLetters.contains(c)) {
-            if (k == text.size() - 1)
-                ++i;
-            return false;
-        }
-    }
-    return false;
-}
-
-// tar's first word may be its options without a dash; their values are the words that follow, in order.
-qsizetype Examination::scanDashlessCluster(const Grammar& grammar, const Words& words, qsizetype at,
-                                           WrapperScan& scan) const
-{
-    qsizetype next = at + 1;
-    for (const QChar c : words[at].text) {
-        if (next >= words.size())
-            break;
-        if (grammar.lineLetters.contains(c))
-            scan.lines.append(words[next++]);
-        else if (grammar.argumentLetters.contains(c))
-            ++next;
-    }
-    return next;
-}
-
 // The index of the command the wrapper at `at` runs; nothing when the examination ends here.
 std::optional<qsizetype> Examination::examineWrapper(const QString& name, const Grammar& grammar, const Words& words,
                                                      qsizetype at, Invocation& invocation)
 {
     using Runs = ShellWrappers::Runs;
-    const WrapperScan scan = scanWrapper(grammar, words, at);
-    const Words options = words.mid(at + 1, std::max<qsizetype>(0, scan.command - at - 1));
+    qsizetype from = at + 1;
+    if (!grammar.subcommands.isEmpty()) {
+        ShellArguments::Grammar untilSubcommand = grammar.options;
+        untilSubcommand.lastOperand = 0;
+        const qsizetype subcommand = ShellArguments(words, untilSubcommand, from).end();
+        if (subcommand >= words.size() || !grammar.subcommands.contains(words[subcommand].text)) {
+            // It runs nothing: what it does is its own row's.
+            examineCommand(name, words, at, invocation);
+            return std::nullopt;
+        }
+        from = subcommand + 1;
+    }
+    const ShellArguments parsed(words, grammar.options, from);
+    const qsizetype command = parsed.end();
+    const Words options = words.mid(at + 1, std::max<qsizetype>(0, command - at - 1));
     if (grammar.administrator)
         note(ShellEffect::administrator);
-    for (const Word& line : scan.lines)
+    for (const Word& line : parsed.values(grammar.lines))
         examineCode(line);
-    for (const Word& line : scan.fedLines)
+    for (const Word& line : parsed.values(grammar.fedLines))
         examineFedCode(line);
+    for (const Word& action : parsed.values(grammar.actions)) {
+        if (action.text.startsWith(QStringLiteral("exec=")))
+            examineCode({action.text.mid(5), action.quoted, action.expands});
+    }
     if (name == u"ssh" || name == u"scp" || name == u"sftp")
-        examineSshSettings(options);
+        examineSshSettings(parsed);
     if (grammar.runs == Runs::optionsOnly) {
-        if (!scan.commandGiven) {
+        if (!parsed.endedByOption()) {
             examineCommand(name, words, at, invocation);
             return std::nullopt;
         }
         // Only its own words: the command it runs is examined next, and wrappers in a row stay linear.
-        examineCommand(name, words.mid(at, scan.command - at), 0, invocation);
-    } else {
-        if (std::any_of(options.begin(), options.end(), [](const Word& w) { return ShellPaths::holdsSecrets(w.text); }))
-            note(ShellEffect::secrets);
+        examineCommand(name, words.mid(at, command - at), 0, invocation);
+    } else if (std::any_of(options.begin(), options.end(),
+                           [](const Word& w) { return ShellPaths::holdsSecrets(w.text); })) {
+        note(ShellEffect::secrets);
     }
-    if (scan.runsNothing && !scan.commandGiven)
+    if (parsed.has(grammar.runsNothingWith) && !parsed.endedByOption())
         return std::nullopt;
     if (grammar.runs == Runs::unseen) {
         note(ShellEffect::unreadable);
         return std::nullopt;
     }
-    const bool commandNamed = scan.command < words.size();
+    const bool commandNamed = command < words.size();
     if (grammar.runs == Runs::container) {
         // Shut in a container, its command reaches the user's files only through what is mounted.
-        if (!reachesUsersFiles(grammar, options))
+        if (!reachesUsersFiles(parsed))
             return std::nullopt;
-        if (!commandNamed || ShellArguments(options, {.valued = {"--entrypoint"}}).has({"--entrypoint"}))
+        if (!commandNamed || parsed.has({"--entrypoint"}))
             note(ShellEffect::unreadable);
-        return commandNamed ? std::optional(scan.command) : std::nullopt;
+        return commandNamed ? std::optional(command) : std::nullopt;
     }
     if (grammar.shellWithoutCommand && !commandNamed && invocation.inputFed)
         note(ShellEffect::unreadable);
     if (grammar.runs == Runs::line) {
-        Words line = words.mid(scan.command);
+        Words line = words.mid(command);
         const auto inputs = std::find_if(line.begin(), line.end(),
                                          [](const Word& w) { return w.text.startsWith(QStringLiteral(":::")); });
         line.erase(inputs, line.end());
@@ -672,28 +544,18 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
         // The command reads nothing from xargs' input; that input becomes its arguments.
         invocation.inputFed = false;
         invocation.overEveryFile = true;
-        for (qsizetype k = 0; k < options.size(); ++k) {
-            const QString& text = options[k].text;
-            if (text == u"-I" || text == u"--replace")
-                invocation.placeholder = text == u"-I" ? options.value(k + 1).text : QStringLiteral("{}");
-            else if (text.startsWith(u"-I") || text.startsWith(u"-i"))
-                invocation.placeholder = text.size() > 2 ? text.mid(2) : QStringLiteral("{}");
-            else if (text.startsWith(u"--replace="))
-                invocation.placeholder = text.section(u'=', 1);
+        static const QStringList replacing{"-I", "-i", "--replace"};
+        if (parsed.has(replacing)) {
+            const std::optional<Word> placeholder = parsed.value(replacing);
+            invocation.placeholder = placeholder ? placeholder->text : QStringLiteral("{}");
         }
     }
-    return scan.command;
+    return command;
 }
 
 // A folder of the host mounted into the container, or all of it: a volume's name has no slash.
-bool Examination::reachesUsersFiles(const Grammar& grammar, const Words& options) const
+bool Examination::reachesUsersFiles(const ShellArguments& parsed) const
 {
-    QStringList valued;
-    for (const QChar letter : grammar.argumentLetters)
-        valued.append(QStringLiteral("-") + letter);
-    for (const QString& option : grammar.argumentOptions)
-        valued.append(QStringLiteral("--") + option);
-    const ShellArguments parsed(options, {.valued = valued});
     if (parsed.has({"--privileged"}))
         return true;
     static const QRegularExpression source(QStringLiteral("(^|,)(source|src)=([^,]*)"));
@@ -707,20 +569,15 @@ bool Examination::reachesUsersFiles(const Grammar& grammar, const Words& options
     });
 }
 
-void Examination::examineSshSettings(const Words& options)
+void Examination::examineSshSettings(const ShellArguments& parsed)
 {
     static const QRegularExpression runs(
         QStringLiteral("^\\s*(ProxyCommand|LocalCommand|KnownHostsCommand|RemoteCommand)\\s*[= ]\\s*(.*)$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    for (qsizetype k = 0; k < options.size(); ++k) {
-        if (!options[k].text.startsWith(QStringLiteral("-o")))
-            continue;
-        const std::optional<Word> setting = optionValue(options, k, 2);
-        if (!setting)
-            continue;
-        const QRegularExpressionMatch match = runs.match(setting->text);
+    for (const Word& setting : parsed.values({"-o"})) {
+        const QRegularExpressionMatch match = runs.match(setting.text);
         if (match.hasMatch())
-            examineCode({match.captured(2), false, setting->expands});
+            examineCode({match.captured(2), false, setting.expands});
     }
 }
 
@@ -732,21 +589,12 @@ void Examination::examineCommand(const QString& name, const Words& words, qsizet
             return ShellPaths::holdsSecrets(w.text);
         }))
         note(ShellEffect::secrets);
-    const std::optional<Language> language = ShellInterpreters::find(name);
+    const Language* language = ShellInterpreters::find(name);
     if (program)
-        examineProgram(*program, arguments, invocation);
+        examineProgram(name, *program, arguments, invocation);
     else if (!language && !ShellWrappers::find(name))
         examineUnknown(arguments);
-    examineBuiltin(name, arguments);
-    if (name == u"find")
-        examineFind(words, at);
-    else if (name == u"git")
-        examineGit(arguments);
-    else if (name == u"sed")
-        examineSed(arguments);
-    else if (name.endsWith(QStringLiteral("awk")))
-        examineAwk(arguments);
-    else if (language)
+    if (language)
         examineInterpreter(*language, words, at, invocation);
 }
 
@@ -770,18 +618,35 @@ void Examination::examineUnknown(const Words& arguments)
     }
 }
 
-// What a program's row says its words do.
-void Examination::examineProgram(const Program& program, const Words& arguments, const Invocation& invocation)
+// What a program's row says its words do; a subcommand's row reads the words after it.
+void Examination::examineProgram(const QString& name, const Program& program, const Words& arguments,
+                                 const Invocation& invocation)
 {
-    if (saysNothingOfWords(program)) {
+    if (ShellPrograms::judgedByName(program)) {
         if (program.effect)
             note(*program.effect);
         return;
     }
-    const ShellArguments parsed(arguments, program.grammar);
+    ShellArguments::Grammar grammar = program.grammar;
+    if (program.subcommands)
+        grammar.lastOperand = 0;
+    const ShellArguments parsed(arguments, grammar);
     if (!program.harmlessWith.isEmpty() && parsed.has(program.harmlessWith)
         && (program.harmfulWith.isEmpty() || !parsed.has(program.harmfulWith)))
         return;
+    examineEffects(program, parsed, arguments, invocation);
+    examineWithReader(program, parsed, arguments, invocation);
+    const qsizetype subcommand = parsed.end();
+    if (!program.subcommands || subcommand >= arguments.size())
+        return;
+    const QString subcommandName = name + u' ' + arguments[subcommand].text;
+    if (const Program* row = ShellPrograms::find(subcommandName))
+        examineProgram(subcommandName, *row, arguments.mid(subcommand + 1), invocation);
+}
+
+void Examination::examineEffects(const Program& program, const ShellArguments& parsed, const Words& arguments,
+                                 const Invocation& invocation)
+{
     const Words& operands = parsed.operands();
     if (program.effect)
         note(*program.effect);
@@ -791,13 +656,15 @@ void Examination::examineProgram(const Program& program, const Words& arguments,
             return std::any_of(values.begin(), values.end(),
                                [&](const Word& value) { return option.values.contains(value.text); });
         }();
-        if (given)
+        if (given && (option.with.isEmpty() || parsed.has(option.with)))
             note(option.effect);
     }
     for (const ShellPrograms::OperandEffect& operand : program.operands) {
         const auto matches = [&](const Word& word) { return ShellArguments::matches(word.text, operand.values); };
-        if (operand.position == ShellPrograms::anyOperand ? std::any_of(operands.begin(), operands.end(), matches)
-                                                          : matches(operands.value(operand.position)))
+        const bool given = operand.position == ShellPrograms::anyOperand
+            ? std::any_of(operands.begin(), operands.end(), matches)
+            : matches(operands.value(operand.position));
+        if (given && (operand.with.isEmpty() || parsed.has(operand.with)))
             note(operand.effect);
     }
     for (const ShellPrograms::WordsEffect& effect : program.words) {
@@ -810,7 +677,7 @@ void Examination::examineProgram(const Program& program, const Words& arguments,
             note(effect.effect);
     }
     m_unpacks = m_unpacks || program.unpacks || (!program.unpacksWith.isEmpty() && parsed.has(program.unpacksWith));
-    if (program.lockingMode && locksOwnerOut(parsed))
+    if (program.lockingMode && locksOwnerOut(program, parsed))
         note(*program.lockingMode);
     if (invocation.overEveryFile && program.overEveryFile)
         note(*program.overEveryFile);
@@ -823,8 +690,15 @@ void Examination::examineProgram(const Program& program, const Words& arguments,
     examineWrittenOperands(program, parsed);
     for (const Word& code : parsed.values(program.code))
         examineCode(code);
+    for (const Word& list : parsed.values(program.expanded)) {
+        if (list.text.contains(u'$') || list.text.contains(u'`'))
+            note(ShellEffect::unreadable);
+    }
     for (const Word& word : program.shellPrefixes.isEmpty() ? Words{} : arguments) {
-        for (const QString& line : word.text.split(u'\n')) {
+        const QString whole = word.text.trimmed();
+        const bool runsWhole = std::any_of(program.shellPrefixes.begin(), program.shellPrefixes.end(),
+                                           [&](const QString& prefix) { return whole.startsWith(prefix + u' '); });
+        for (const QString& line : runsWhole ? QStringList{whole} : word.text.split(u'\n')) {
             const QString command = line.trimmed();
             for (const QString& prefix : program.shellPrefixes) {
                 if (command.startsWith(prefix + u' '))
@@ -840,6 +714,59 @@ void Examination::examineProgram(const Program& program, const Words& arguments,
             if (operand.text.contains(QStringLiteral("://")))
                 noteWrite({commandName(operand.text.section(u'?', 0, 0)), false, operand.expands});
         }
+    }
+}
+
+void Examination::examineWithReader(const Program& program, const ShellArguments& parsed, const Words& arguments,
+                                    const Invocation& invocation)
+{
+    using Reader = ShellPrograms::Reader;
+    switch (program.reader) {
+    case Reader::none:
+        break;
+    case Reader::find:
+        examineFind(arguments);
+        break;
+    case Reader::git:
+        examineGit(parsed, arguments);
+        break;
+    case Reader::sed:
+        examineSed(parsed);
+        break;
+    case Reader::awk:
+        examineAwk(parsed);
+        break;
+    case Reader::trap:
+        examineTrap(arguments);
+        break;
+    case Reader::alias:
+        for (const Word& argument : arguments) {
+            if (argument.text.contains(u'='))
+                examineCode({argument.text.section(u'=', 1), argument.quoted, argument.expands});
+        }
+        break;
+    case Reader::declaration:
+        for (const Word& argument : arguments) {
+            if (isAssignment(argument))
+                examineAssignment(argument);
+        }
+        break;
+    case Reader::bus:
+        for (const ShellEffect effect : ShellBusServices::effects(arguments))
+            note(effect);
+        break;
+    case Reader::picksProcesses:
+        m_listsEveryProgram = m_listsEveryProgram || picksEveryProgram(program, parsed);
+        break;
+    case Reader::killsPicked:
+        if (picksEveryProgram(program, parsed))
+            note(ShellEffect::endsSession);
+        break;
+    case Reader::killsListed:
+        m_killsListed = m_killsListed || invocation.overEveryFile
+            || std::any_of(parsed.operands().begin(), parsed.operands().end(),
+                           [](const Word& operand) { return operand.expands; });
+        break;
     }
 }
 
@@ -871,100 +798,63 @@ void Examination::examineWrittenOperands(const Program& program, const ShellArgu
         noteWrite(file, keeps ? std::nullopt : program.writtenReplaces);
 }
 
-// Shell builtins that run code given to them now or later, or change what a command name runs.
-// compgen -C runs its command line for the completions.
-void Examination::examineCompgenCommand(const Words& arguments)
+// trap [--] ACTION SIGNAL… runs ACTION later; "-" and "" only reset or ignore, and -l and -p only print.
+void Examination::examineTrap(const Words& arguments)
 {
-    for (const auto& [option, value] : compgenOptions(arguments)) {
-        if (option == u'C')
-            examineCode(value);
-    }
-}
-
-void Examination::examineBuiltin(const QString& name, const Words& arguments)
-{
-    static const QStringList unreadableCode{"eval", "source", "."};
-    static const QStringList declarations{"export", "declare", "typeset", "local", "readonly"};
-    // trap [--] ACTION SIGNAL… runs ACTION later; "-" and "" only reset or ignore, and -l and -p only print.
-    const Words trapOperands = arguments.mid(!arguments.isEmpty() && arguments.first().text == u"--" ? 1 : 0);
-    const bool setsTrap = name == u"trap" && trapOperands.size() >= 2 && !isShortCluster(arguments.value(0).text)
-        && trapOperands[0].text != u"-" && !trapOperands[0].text.isEmpty();
-    if (unreadableCode.contains(name) || setsTrap || (name == u"compgen" && compgenRunsHiddenCode(arguments))
-        || ((name == u"mapfile" || name == u"readarray") && hasOption(arguments, u'C', {}))
-        || (name == u"enable" && hasOption(arguments, u'f', {})) || (name == u"hash" && hasOption(arguments, u'p', {}))
-        || (name == u"shopt" && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
-                return w.text == u"expand_aliases";
-            }))) {
+    const bool dashes = !arguments.isEmpty() && arguments.first().text == u"--";
+    const Words operands = arguments.mid(dashes ? 1 : 0);
+    if (operands.size() >= 2 && (dashes || !isOption(operands[0])) && operands[0].text != u"-"
+        && !operands[0].text.isEmpty())
         note(ShellEffect::unreadable);
-    } else if (name == u"compgen") {
-        examineCompgenCommand(arguments);
-    } else if (name == u"alias") {
-        for (const Word& argument : arguments) {
-            if (argument.text.contains(u'='))
-                examineCode({argument.text.section(u'=', 1), argument.quoted, argument.expands});
-        }
-    } else if (declarations.contains(name)) {
-        for (const Word& argument : arguments) {
-            if (isAssignment(argument))
-                examineAssignment(argument);
-        }
-    }
 }
 
-void Examination::examineFind(const Words& words, qsizetype at)
+void Examination::examineFind(const Words& arguments)
 {
     static const QStringList actions{"-exec", "-execdir", "-ok", "-okdir"};
     static const QStringList writers{"-fprint", "-fprint0", "-fprintf", "-fls"};
     // The folders it starts from come before its expression; an action run on what it finds in a
     // secret folder is handed the secrets.
-    const auto expression = std::find_if(words.begin() + at + 1, words.end(), [](const Word& word) {
+    const auto expression = std::find_if(arguments.begin(), arguments.end(), [](const Word& word) {
         return word.text.startsWith(u'-') || word.text == u"(" || word.text == u"!";
     });
-    const bool inSecrets = std::any_of(words.begin() + at + 1, expression,
+    const bool inSecrets = std::any_of(arguments.begin(), expression,
                                        [](const Word& word) { return ShellPaths::holdsSecrets(word.text); });
-    for (qsizetype k = at + 1; k < words.size(); ++k) {
-        if (words[k].text == u"-delete")
+    for (qsizetype k = 0; k < arguments.size(); ++k) {
+        if (arguments[k].text == u"-delete")
             note(ShellEffect::deletes);
-        if (writers.contains(words[k].text) && k + 1 < words.size())
-            noteWrite(words[k + 1], ShellEffect::erases);
-        if (!actions.contains(words[k].text))
+        if (writers.contains(arguments[k].text) && k + 1 < arguments.size())
+            noteWrite(arguments[k + 1], ShellEffect::erases);
+        if (!actions.contains(arguments[k].text))
             continue;
         if (inSecrets)
             note(ShellEffect::secrets);
         qsizetype end = k + 1;
-        while (end < words.size() && words[end].text != u";" && words[end].text != u"+")
+        while (end < arguments.size() && arguments[end].text != u";" && arguments[end].text != u"+")
             ++end;
-        examineInvocation(words.mid(k + 1, end - k - 1), 0, {false, QStringLiteral("{}"), true});
+        examineInvocation(arguments.mid(k + 1, end - k - 1), 0, {false, QStringLiteral("{}"), true});
         k = end;
     }
 }
 
-void Examination::examineGit(const Words& arguments)
+// git's own settings given on its line, and the subcommands that run commands; what a subcommand
+// does otherwise is its row's.
+void Examination::examineGit(const ShellArguments& parsed, const Words& arguments)
 {
-    qsizetype k = 0;
-    for (; k < arguments.size() && isOption(arguments[k]); ++k) {
-        const QString& text = arguments[k].text;
-        if (text == u"-c" && k + 1 < arguments.size()) {
-            const Word& setting = arguments[++k];
-            const QString key = setting.text.section(u'=', 0, 0);
-            const Word value{setting.text.section(u'=', 1), setting.quoted, setting.expands};
-            if (key.toLower().startsWith(QStringLiteral("alias.")) && value.text.startsWith(u'!'))
-                examineCode({value.text.mid(1), value.quoted, value.expands});
-            else if (gitSettingRunsCommand(key))
-                note(ShellEffect::unreadable);
-        } else if (text.startsWith(QStringLiteral("--exec-path=")) || text == u"--config-env") {
+    for (const Word& setting : parsed.values({"-c"})) {
+        const QString key = setting.text.section(u'=', 0, 0);
+        const Word value{setting.text.section(u'=', 1), setting.quoted, setting.expands};
+        if (key.toLower().startsWith(QStringLiteral("alias.")) && value.text.startsWith(u'!'))
+            examineCode({value.text.mid(1), value.quoted, value.expands});
+        else if (gitSettingRunsCommand(key))
             note(ShellEffect::unreadable);
-        } else if (text == u"-C" || text == u"--git-dir" || text == u"--work-tree" || text == u"--namespace") {
-            ++k;
-        }
     }
-    if (k >= arguments.size())
+    if (parsed.value({"--exec-path"}) || parsed.has({"--config-env"}))
+        note(ShellEffect::unreadable);
+    if (parsed.end() >= arguments.size())
         return;
-    const QString subcommand = arguments[k].text;
-    const Words rest = arguments.mid(k + 1);
-    if (const Program* program = ShellPrograms::find(QStringLiteral("git ") + subcommand))
-        examineProgram(*program, rest, {});
-    const Words restOperands = operands(rest);
+    const QString subcommand = arguments[parsed.end()].text;
+    const Words rest = arguments.mid(parsed.end() + 1);
+    const Words restOperands = ShellArguments(rest, {}).operands();
     if (subcommand == u"config" && !restOperands.isEmpty()) {
         const QString key = restOperands.first().text;
         const QString value = restOperands.value(1).text;
@@ -979,49 +869,15 @@ void Examination::examineGit(const Words& arguments)
     }
 }
 
-void Examination::examineSed(const Words& arguments)
+void Examination::examineSed(const ShellArguments& parsed)
 {
-    Words scripts;
-    Words files;
-    bool scriptGiven = false;
-    bool inPlace = false;
-    bool optionsEnded = false;
-    for (qsizetype k = 0; k < arguments.size(); ++k) {
-        const QString& text = arguments[k].text;
-        if (optionsEnded || !isOption(arguments[k])) {
-            (scriptGiven ? files : scripts).append(arguments[k]);
-            scriptGiven = true;
-        } else if (text == u"--") {
-            optionsEnded = true;
-        } else if (text.startsWith(QStringLiteral("--expression"))) {
-            if (const std::optional<Word> script = optionValue(arguments, k, text.contains(u'=') ? 13 : text.size()))
-                scripts.append(*script);
-            scriptGiven = true;
-        } else if (text.startsWith(QStringLiteral("--file"))) {
-            if (const std::optional<Word> file = optionValue(arguments, k, text.contains(u'=') ? 7 : text.size()))
-                examineProgramFile(*file);
-            scriptGiven = true;
-        } else if (text.startsWith(QStringLiteral("--in-place"))) {
-            inPlace = true;
-        } else if (isShortCluster(text)) {
-            for (qsizetype letter = 1; letter < text.size(); ++letter) {
-                const QChar c = text[letter];
-                if (c == u'i') {
-                    inPlace = true;
-                    break;
-                }
-                if (c == u'e' || c == u'f' || c == u'l') {
-                    const std::optional<Word> value = optionValue(arguments, k, letter + 1);
-                    if (value && c == u'e')
-                        scripts.append(*value);
-                    else if (value && c == u'f')
-                        examineProgramFile(*value);
-                    scriptGiven = scriptGiven || c != u'l';
-                    break;
-                }
-            }
-        }
-    }
+    Words scripts = parsed.values({"-e", "--expression"});
+    const Words scriptFiles = parsed.values({"-f", "--file"});
+    for (const Word& file : scriptFiles)
+        examineProgramFile(file);
+    Words files = parsed.operands();
+    if (scripts.isEmpty() && scriptFiles.isEmpty() && !files.isEmpty())
+        scripts.append(files.takeFirst());
     for (const Word& script : scripts) {
         if (script.expands) {
             note(ShellEffect::unreadable);
@@ -1033,45 +889,25 @@ void Examination::examineSed(const Words& arguments)
         for (const QString& written : effects.writes)
             noteWrite({written, false, false}, ShellEffect::erases);
     }
-    if (inPlace) {
+    if (parsed.has({"-i", "--in-place"})) {
         for (const Word& file : files)
             noteWrite(file, ShellEffect::erases);
     }
 }
 
-void Examination::examineAwk(const Words& arguments)
+void Examination::examineAwk(const ShellArguments& parsed)
 {
-    std::optional<Word> program;
-    bool programGiven = false;
-    for (qsizetype k = 0; k < arguments.size(); ++k) {
-        const QString& text = arguments[k].text;
-        if (text == u"--") {
-            if (!programGiven)
-                program = arguments.value(k + 1);
-            break;
-        }
-        if (!isOption(arguments[k])) {
-            if (!programGiven)
-                program = arguments[k];
-            break;
-        }
-        const QString name = text.mid(text.startsWith(u"--") ? 2 : 1).section(u'=', 0, 0);
-        const qsizetype valueStart = text.contains(u'=') ? text.indexOf(u'=') + 1 : text.size();
-        if (name == u"f" || name == u"file") {
-            if (const std::optional<Word> file = optionValue(arguments, k, valueStart))
-                examineProgramFile(*file);
-            programGiven = true;
-        } else if (name == u"e" || name == u"source") {
-            program = optionValue(arguments, k, valueStart);
-            programGiven = true;
-        } else if (name == u"l" || name == u"load" || name == u"i" || name == u"include" || name == u"E"
-                   || name == u"exec") {
-            note(ShellEffect::unreadable);
-        } else if (name == u"v" || name == u"F" || name == u"assign" || name == u"field-separator") {
-            optionValue(arguments, k, valueStart);
-        }
-    }
-    if (program && (program->expands || ShellInlineCode::awkReachesOutside(program->text)))
+    if (parsed.has({"-l", "--load", "-i", "--include", "-E", "--exec"}))
+        note(ShellEffect::unreadable);
+    const Words programFiles = parsed.values({"-f", "--file"});
+    for (const Word& file : programFiles)
+        examineProgramFile(file);
+    Words programs = parsed.values({"-e", "--source"});
+    if (programs.isEmpty() && programFiles.isEmpty() && !parsed.operands().isEmpty())
+        programs.append(parsed.operands().first());
+    if (std::any_of(programs.begin(), programs.end(), [](const Word& program) {
+            return program.expands || ShellInlineCode::awkReachesOutside(program.text);
+        }))
         note(ShellEffect::unreadable);
 }
 
@@ -1086,82 +922,43 @@ void Examination::examineInterpreter(const Language& language, const Words& word
 {
     using Code = ShellInterpreters::Code;
     static const QRegularExpression lineNumber(QStringLiteral("^\\+([0-9]*|/.*)$"));
-    bool readsInput = false;
-    bool programGiven = false;
-    bool codeIsOperand = false;
-    qsizetype k = at + 1;
-    for (; k < words.size() && !programGiven; ++k) {
-        const QString& text = words[k].text;
-        if (text == u"--") {
-            ++k;
-            break;
-        }
-        if (language.plusCommands && text.startsWith(u'+') && !lineNumber.match(text).hasMatch()) {
-            note(ShellEffect::unreadable);
-            return;
-        }
-        const bool shellPlus = language.shellOptions && text.size() > 1 && text.startsWith(u'+');
-        if (!isOption(words[k]) && !shellPlus)
-            break;
-        const bool isLong = text.startsWith(u"--");
-        const QString name = text.mid(isLong ? 2 : 1).section(u'=', 0, 0);
-        const qsizetype valueStart = text.contains(u'=') ? text.indexOf(u'=') + 1 : text.size();
-        if (language.codeOptions.contains(name)) {
-            note(ShellEffect::unreadable);
-            return;
-        }
-        if (isLong) {
-            if (language.fileOptions.contains(name)) {
-                if (const std::optional<Word> file = optionValue(words, k, valueStart))
-                    examineProgramFile(*file);
-                programGiven = true;
-            } else if (!text.contains(u'=') && language.argumentOptions.contains(name)) {
-                ++k;
-            }
-            continue;
-        }
-        for (qsizetype letter = 1; letter < text.size(); ++letter) {
-            const QChar c = text[letter];
-            if (language.shellOptions && c == u'i' && !shellPlus) {
-                note(ShellEffect::unreadable);
-                return;
-            }
-            if (language.codeLetters.contains(c)) {
-                if (language.code == Code::posixShell) {
-                    codeIsOperand = true;
-                    continue;
-                }
-                const std::optional<Word> code = optionValue(words, k, letter + 1);
-                if (language.code == Code::opaque || !code || code->expands || code->text.contains(u'!'))
-                    note(ShellEffect::unreadable);
-                programGiven = true;
-                break;
-            }
-            readsInput = readsInput || language.inputLetters.contains(c);
-            if (language.moduleLetters.contains(c)) {
-                programGiven = true;
-                break;
-            }
-            if (language.fileLetters.contains(c)) {
-                if (const std::optional<Word> file = optionValue(words, k, letter + 1))
-                    examineProgramFile(*file);
-                programGiven = true;
-                break;
-            }
-            if (language.argumentLetters.contains(c)) {
-                if (letter == text.size() - 1)
-                    ++k;
-                break;
-            }
-        }
-    }
-    if (codeIsOperand) {
-        if (k < words.size())
-            examineCode(words[k]);
+    if (language.plusCommands && std::any_of(words.begin() + at + 1, words.end(), [](const Word& word) {
+            return word.text.startsWith(u'+') && !lineNumber.match(word.text).hasMatch();
+        })) {
+        note(ShellEffect::unreadable);
         return;
     }
-    if (!programGiven && language.operandIsProgram && k < words.size() && words[k].text != u"-" && !readsInput) {
-        examineProgramFile(words[k]);
+    const ShellArguments parsed(words, language.options, at + 1);
+    if (parsed.has(language.unreadableCode) || (language.shellOptions && parsed.has({"-i"}))) {
+        note(ShellEffect::unreadable);
+        return;
+    }
+    const qsizetype program = parsed.end();
+    const bool readsInput = parsed.has(language.inputs);
+    bool programGiven = false;
+    if (parsed.has(language.codeGiven)) {
+        if (language.code == Code::posixShell) {
+            if (program < words.size())
+                examineCode(words[program]);
+            return;
+        }
+        const std::optional<Word> code = parsed.value(language.codeGiven);
+        if (language.code == Code::opaque || !code || code->expands || code->text.contains(u'!'))
+            note(ShellEffect::unreadable);
+        programGiven = true;
+    }
+    for (const Word& file : parsed.values(language.programFiles))
+        examineProgramFile(file);
+    programGiven = programGiven || parsed.has(language.programFiles);
+    if (const std::optional<Word> module = parsed.value(language.modules)) {
+        // A module run as a program is its program's row, when it has one.
+        if (const Program* row = ShellPrograms::find(module->text))
+            examineProgram(module->text, *row, words.mid(program), invocation);
+        programGiven = true;
+    }
+    if (!programGiven && language.operandIsProgram && program < words.size() && words[program].text != u"-"
+        && !readsInput) {
+        examineProgramFile(words[program]);
         programGiven = true;
     }
     if ((!programGiven || readsInput) && (language.readsInput || readsInput) && invocation.inputFed)

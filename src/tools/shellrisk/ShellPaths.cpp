@@ -2,7 +2,11 @@
 
 #include "tools/shellrisk/HomeProtectedPaths.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 namespace kolvi {
 
@@ -20,6 +24,64 @@ bool matches(const QRegularExpression& expression, const QString& path)
     return expression.match(ShellPaths::normalized(path)).hasMatch();
 }
 
+// The home folder's table as the risk test reads it: each place by its path, with the patterns of the
+// entries of a secret folder that hold no secret made once, so that a path of many parts, each naming
+// a place, is read in time in proportion to its length.
+struct Place {
+    bool holdsSecrets = false;
+    bool runsLater = false;
+    QList<QRegularExpression> sharedEntries;
+};
+
+struct Places {
+    QHash<QString, Place> byPath;
+    QSet<QString> firstParts;
+    qsizetype depth = 0; // the parts of the deepest place
+};
+
+const Places& places()
+{
+    static const Places places = [] {
+        Places found;
+        for (const HomeProtectedPaths::Location& location : HomeProtectedPaths::locations()) {
+            Place& place = found.byPath[location.path];
+            place.holdsSecrets = place.holdsSecrets || location.holdsSecrets;
+            place.runsLater = place.runsLater || location.runsLater;
+            for (const QString& pattern : location.sharedEntries)
+                place.sharedEntries.append(QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive));
+            found.firstParts.insert(location.path.section(u'/', 0, 0));
+            found.depth = std::max(found.depth, location.path.count(u'/') + 1);
+        }
+        return found;
+    }();
+    return places;
+}
+
+// What the table says of a path relative to the home folder, added to `found`: the protection of
+// every place it is or lies in, a secret folder's unless the entry it names there holds no secret.
+void addProtection(QStringView relative, HomeProtectedPaths::Protection& found)
+{
+    const qsizetype firstSlash = relative.indexOf(u'/');
+    if (!places().firstParts.contains(relative.first(firstSlash < 0 ? relative.size() : firstSlash).toString()))
+        return;
+    qsizetype end = -1;
+    for (qsizetype parts = 0; parts < places().depth && end < relative.size(); ++parts) {
+        const qsizetype slash = relative.indexOf(u'/', end + 1);
+        end = slash < 0 ? relative.size() : slash;
+        const auto place = places().byPath.constFind(relative.first(end).toString());
+        if (place == places().byPath.cend())
+            continue;
+        found.runsLater = found.runsLater || place->runsLater;
+        if (!place->holdsSecrets || found.holdsSecrets)
+            continue;
+        const QStringView rest = end < relative.size() ? relative.sliced(end + 1) : QStringView();
+        const QString entry = rest.first(rest.indexOf(u'/') < 0 ? rest.size() : rest.indexOf(u'/')).toString();
+        found.holdsSecrets = end == relative.size()
+            || std::none_of(place->sharedEntries.begin(), place->sharedEntries.end(),
+                            [&](const QRegularExpression& shared) { return shared.match(entry).hasMatch(); });
+    }
+}
+
 // What the home folder's table says of a path: read as the home folder's own when it names it, and
 // from each part of it that begins with a dot, as a folder such as .ssh is the home's wherever it
 // is named (the agent's shell starts in the home folder, a container mounts it elsewhere).
@@ -30,17 +92,12 @@ HomeProtectedPaths::Protection protection(const QString& path)
     QString normal = ShellPaths::normalized(path);
     normal.remove(cleanings);
     HomeProtectedPaths::Protection found;
-    const auto add = [&](const QString& relative) {
-        const HomeProtectedPaths::Protection more = HomeProtectedPaths::of(relative);
-        found.holdsSecrets = found.holdsSecrets || more.holdsSecrets;
-        found.runsLater = found.runsLater || more.runsLater;
-    };
     const QRegularExpressionMatch inHome = home.match(normal);
     if (inHome.hasMatch())
-        add(normal.mid(inHome.capturedLength()));
-    for (qsizetype start = 0; start < normal.size();) {
-        if (normal.at(start) == u'.' && !normal.mid(start).startsWith(QStringLiteral("..")))
-            add(normal.mid(start));
+        addProtection(QStringView(normal).sliced(inHome.capturedLength()), found);
+    for (qsizetype start = 0; start < normal.size() && !(found.holdsSecrets && found.runsLater);) {
+        if (normal.at(start) == u'.' && !QStringView(normal).sliced(start).startsWith(QStringLiteral("..")))
+            addProtection(QStringView(normal).sliced(start), found);
         const qsizetype slash = normal.indexOf(u'/', start);
         if (slash < 0)
             break;
@@ -86,6 +143,13 @@ bool ShellPaths::isHomeFolder(const QString& path)
 {
     static const QRegularExpression home(QStringLiteral("^(~|/|/home(/[^/]+)?|/root)/*$"));
     return matches(home, path);
+}
+
+bool ShellPaths::coversHome(const QString& path)
+{
+    static const QRegularExpression everyEntry(
+        QStringLiteral("^(~|/home/[^/]+|/root)/+(\\.?\\*|\\.\\[!.\\]\\*|\\.\\?\\*)$"));
+    return isHomeFolder(path) || matches(everyEntry, path);
 }
 
 QString ShellPaths::normalized(const QString& path)

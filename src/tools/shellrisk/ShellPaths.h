@@ -19,6 +19,8 @@ public:
     static bool holdsSecrets(const QString& path);
     // The home folder itself, or a folder it lies in.
     static bool isHomeFolder(const QString& path);
+    // That, or a pattern of every entry of the home folder ("~/*", "~/.*").
+    static bool coversHome(const QString& path);
     // One spelling of each path, so that a file written under one name is known under another.
     static QString normalized(const QString& path);
 };

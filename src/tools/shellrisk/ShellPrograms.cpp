@@ -9,6 +9,7 @@ namespace {
 
 using Program = ShellPrograms::Program;
 using Written = ShellPrograms::Written;
+using Reader = ShellPrograms::Reader;
 using E = ShellEffect;
 
 Program namingOnly(Program program = {})
@@ -47,15 +48,43 @@ QHash<QString, Program> table()
          "wdiff",   "look",     "pr",       "expand",  "unexpand", "csplit",    "split",     "shift",     "set",
          "unset",   "exit",     "return",   "read",    "wait",     "jobs",      "let",       "getopts",   "umask",
          "ulimit",  "break",    "continue", "pushd",   "popd",     "dirs",      "help",      "history",   "times",
-         "caller",  "compgen",  "complete", "disown",  "fg",       "bg",        ":"},
+         "caller",  "complete", "disown",   "fg",      "bg",       ":"},
         {});
-    // Read by readers of their own.
-    add({"eval",     "source", ".",     "trap",   "mapfile", "readarray", "enable",
-         "hash",     "shopt",  "alias", "export", "declare", "typeset",   "local",
-         "readonly", "git",    "sed",   "awk",    "gawk",    "mawk",      "nawk"},
-        {});
-    // A listing's names are printed; what its actions read is judged with them.
-    add({"find"}, namingOnly());
+    // The shell's builtins that run code, now or later, or change what a name runs.
+    add({"eval", "source", "."}, {.effect = E::unreadable});
+    add({"fc"}, {.effect = E::unreadable, .harmlessWith = {"-l"}, .grammar = {.valued = {"-e"}}});
+    add({"trap"}, {.reader = Reader::trap});
+    add({"alias"}, {.reader = Reader::alias});
+    add({"export", "declare", "typeset", "local", "readonly"}, {.reader = Reader::declaration});
+    add({"mapfile", "readarray"},
+        {.grammar = {.valued = ShellArguments::spelled("dnOsuCc"), .optionsAfterOperands = false},
+         .options = {{{"-C"}, E::unreadable}}});
+    add({"enable"}, {.grammar = {.valued = {"-f"}}, .options = {{{"-f"}, E::unreadable}}});
+    add({"hash"}, {.grammar = {.valued = {"-p"}}, .options = {{{"-p"}, E::unreadable}}});
+    add({"shopt"}, {.words = {{{"expand_aliases"}, E::unreadable, true}}});
+    // It runs -C's command line and the function -F names, and expands -W's word list.
+    add({"compgen"},
+        {.grammar = {.valued = ShellArguments::spelled("oAGWFCXPS"), .optionsAfterOperands = false},
+         .options = {{{"-F"}, E::unreadable}},
+         .code = {"-C"},
+         .expanded = {"-W"}});
+    // Programs whose words are a language of their own.
+    add({"sed"},
+        {.reader = Reader::sed,
+         .grammar = {.valued = {"-e", "--expression", "-f", "--file", "-l", "--line-length"},
+                     .attachedValue = {"-i", "--in-place"}}});
+    add({"awk", "gawk", "mawk", "nawk"},
+        {.reader = Reader::awk,
+         .grammar = {.valued = {"-f", "--file", "-e", "--source", "-v", "--assign", "-F", "--field-separator", "-l",
+                                "--load", "-i", "--include", "-E", "--exec"},
+                     .optionsAfterOperands = false}});
+    add({"git"},
+        {.reader = Reader::git,
+         .subcommands = true,
+         .grammar = {.valued = {"-C", "-c", "--git-dir", "--work-tree", "--namespace", "--config-env"},
+                     .attachedValue = {"--exec-path"},
+                     .lastOperand = 0}});
+    add({"find"}, namingOnly({.reader = Reader::find}));
     add({"ls", "stat", "mkdir", "test", "[", "cd", "du", "touch", "file", "echo", "printf", "realpath", "readlink",
          "basename", "dirname"},
         namingOnly());
@@ -79,8 +108,17 @@ QHash<QString, Program> table()
         {.grammar = {.valued = {"-m", "-M", "-x", "-X", "--modify", "--modify-file", "--remove", "--remove-file",
                                 "--set", "--set-file"}},
          .options = {{{"-R", "--recursive"}, E::permissions}},
-         .overEveryFile = E::permissions});
-    add({"chacl"}, {.options = {{{"-r"}, E::permissions}}, .overEveryFile = E::permissions});
+         .overEveryFile = E::permissions,
+         .readsOperands = false,
+         .modeIsAccessList = true,
+         .lockingMode = E::locksOut,
+         .accessListOptions = {"-m", "--modify", "--set"}});
+    add({"chacl"},
+        {.options = {{{"-r"}, E::permissions}},
+         .overEveryFile = E::permissions,
+         .readsOperands = false,
+         .modeIsAccessList = true,
+         .lockingMode = E::locksOut});
     add({"uniq"},
         {.grammar = {.valued = {"-f", "--skip-fields", "-s", "--skip-chars", "-w", "--check-chars"}},
          .written = Written::second,
@@ -187,7 +225,8 @@ QHash<QString, Program> table()
                                 "--header",    "--user",
                                 "--password",  "--post-data",
                                 "--post-file", "--referer"}},
-         .outputs = {"-O", "--output-document"},
+         // -o writes its log over the file it names.
+         .outputs = {"-O", "--output-document", "-o", "--output-file"},
          .outputReplaces = E::erases,
          .savesUrls = true});
     add({"curl"},
@@ -248,19 +287,40 @@ QHash<QString, Program> table()
 
     add({"secret-tool", "kwallet-query", "kwalletcli", "gopass"}, {.effect = E::secrets});
     add({"pass"}, {.operands = {{{"*"}, E::secrets}}});
-    add({"gdbus", "dbus-send", "busctl", "qdbus", "qdbus6", "dbus"},
-        {.words = {{{"org.freedesktop.secrets", "org.freedesktop.Secret", "org/freedesktop/secrets", "kwalletd"},
-                    E::secrets}}});
+    add({"gdbus", "dbus-send", "busctl", "qdbus", "qdbus6", "dbus"}, {.reader = Reader::bus});
     add({"gpg"},
         {.grammar = {.valued = {"-o", "--output", "-r", "--recipient", "-u", "--local-user", "--homedir"}},
-         .options = {{{"-d", "--decrypt", "--export-secret-keys", "--export-secret-subkeys"}, E::secrets}}});
+         .options = {{{"-d", "--decrypt", "--export-secret-keys", "--export-secret-subkeys"}, E::secrets}},
+         .outputs = {"-o", "--output"}});
 
     // Processes, sessions and the machine itself stopped.
-    add({"kill"}, {.options = {{{"-u", "--user"}, E::endsSession}}, .words = {{{"-1"}, E::endsSession, true}}});
-    add({"killall", "pkill"},
-        {.grammar = {.valued = {"-u", "--user", "-U", "--uid", "--euid", "-s", "--signal", "-o", "--older-than", "-y",
-                                "--younger-than", "-g", "-G", "--group", "-P", "--parent", "-t", "--terminal"}},
-         .options = {{{"-u", "--user", "-U", "--uid", "--euid"}, E::endsSession}}});
+    // A pattern that picks every program, or picking by owner, session or group alone, picks them all.
+    const ShellArguments::Grammar picking{.valued = {"-u", "--euid", "-U", "--uid", "-G", "--group", "-g", "--pgroup",
+                                                     "-s", "--session", "-P", "--parent", "-t", "--terminal", "-F",
+                                                     "--pidfile", "--ns", "--nslist", "--signal"}};
+    const QStringList pickedByOwner{"-u", "--euid", "-U", "--uid", "--user"};
+    add({"pgrep"}, {.reader = Reader::picksProcesses, .grammar = picking});
+    add({"pkill"}, {.reader = Reader::killsPicked, .grammar = picking, .options = {{pickedByOwner, E::endsSession}}});
+    add({"killall"},
+        {.reader = Reader::killsPicked,
+         .grammar = {.valued = {"-u", "--user", "-s", "--signal", "-o", "--older-than", "-y", "--younger-than"}},
+         .options = {{pickedByOwner, E::endsSession}},
+         .patternsWith = {"-r", "--regexp"}});
+    add({"kill"},
+        {.reader = Reader::killsListed,
+         .grammar = {.valued = {"-s", "-n"}},
+         .options = {{{"-u", "--user"}, E::endsSession}},
+         .words = {{{"-1"}, E::endsSession, true}}});
+    add({"xkill"},
+        {.grammar = {.valued = {"-display", "-id", "-button"},
+                     .wholeWords = {"-display", "-id", "-button", "-all", "-frame"}},
+         .options = {{{"-all"}, E::endsSession}}});
+    // Leaving the desktop session ends every program in it.
+    add({"gnome-session-quit", "cinnamon-session-quit", "xfce4-session-logout", "lxqt-leave", "lxsession-logout"},
+        {.effect = E::endsSession});
+    add({"mate-session-save"}, {.options = {{{"--logout", "--force-logout", "--shutdown-dialog"}, E::endsSession}}});
+    add({"i3-msg", "swaymsg"}, {.words = {{{"exit"}, E::endsSession, true}}});
+    add({"openbox"}, {.options = {{{"--exit"}, E::endsSession}}});
     add({"killall5", "poweroff", "reboot", "halt"}, {.effect = E::endsSession});
     add({"shutdown"}, {.effect = E::endsSession, .harmlessWith = {"-c", "--show"}});
     add({"telinit", "init"}, {.operands = {{{"0", "1", "6", "s", "S"}, E::endsSession}}});
@@ -297,6 +357,102 @@ QHash<QString, Program> table()
              {{"poweroff.target", "reboot.target", "halt.target", "kexec.target", "rescue.target", "emergency.target"},
               E::endsSession}}});
 
+    // Programs that delete what their words name, beside copying or syncing it.
+    add({"gvfs-rm", "trash-empty", "trash-rm"}, {.effect = E::deletes});
+    add({"gio"}, {.operands = {{{"remove", "rm"}, E::deletes}, {{"trash"}, E::deletes, 0, {"--empty"}}}});
+    add({"rclone"},
+        {.grammar = {.valued = {"--config", "--exclude", "--include", "--filter", "--exclude-from", "--include-from",
+                                "--filter-from", "--files-from", "--transfers", "--checkers", "--bwlimit", "--log-file",
+                                "--log-level", "--backup-dir", "--suffix", "--min-age", "--max-age", "--min-size",
+                                "--max-size"}},
+         .operands = {
+             {{"sync", "delete", "deletefile", "purge", "rmdir", "rmdirs", "cleanup", "dedupe"}, E::deletes}}});
+    // A virtual environment made again over a folder clears what the folder held.
+    add({"venv", "virtualenv"}, {.options = {{{"--clear"}, E::deletes}}});
+    // Containers, images and volumes removed, with what was written in them.
+    const ShellArguments::Grammar containerTool{
+        .valued = {"-H", "--host", "-c", "--context", "--config", "-l", "--log-level", "--url", "--connection"},
+        .lastOperand = 0};
+    for (const QString& tool : {QStringLiteral("docker"), QStringLiteral("podman"), QStringLiteral("nerdctl")}) {
+        add({tool}, {.subcommands = true, .grammar = containerTool, .operands = {{{"rm", "rmi"}, E::deletes}}});
+        add({tool + QStringLiteral(" system"), tool + QStringLiteral(" image"), tool + QStringLiteral(" container"),
+             tool + QStringLiteral(" volume"), tool + QStringLiteral(" network"), tool + QStringLiteral(" builder"),
+             tool + QStringLiteral(" buildx")},
+            {.operands = {{{"prune", "rm", "remove", "reset"}, E::deletes}}});
+        add({tool + QStringLiteral(" compose")},
+            {.grammar = {.valued = {"-f", "--file", "-p", "--project-name", "--env-file", "--profile"},
+                         .lastOperand = 1},
+             .operands = {{{"down"}, E::deletes, 0, {"-v", "--volumes"}}, {{"rm"}, E::deletes}}});
+    }
+    add({"docker-compose", "podman-compose"},
+        {.grammar = {.valued = {"-f", "--file", "-p", "--project-name", "--env-file", "--profile"}},
+         .operands = {{{"down"}, E::deletes, 0, {"-v", "--volumes"}}, {{"rm"}, E::deletes}}});
+
+    // Programs that hand out a secret they keep, or one a keyring keeps.
+    add({"gh"}, {.subcommands = true, .grammar = {.valued = {"-R", "--repo", "--hostname"}}});
+    add({"gh auth"},
+        {.grammar = {.valued = {"-h", "--hostname", "-p", "--git-protocol", "-s", "--scopes"}},
+         .options = {{{"-t", "--show-token"}, E::secrets}},
+         .operands = {{{"token"}, E::secrets}}});
+    add({"glab auth"}, {.options = {{{"-t", "--show-token"}, E::secrets}}});
+    add({"glab"}, {.subcommands = true});
+    add({"nmcli"},
+        {.grammar = {.valued = {"-f", "--fields", "-g", "--get-values", "-m", "--mode", "-c", "--colors", "-e",
+                                "--escape", "-w", "--wait"}},
+         .options = {{{"-s", "--show-secrets"}, E::secrets}},
+         .words = {{{"show-password"}, E::secrets, true}}});
+    add({"keyring"}, {.operands = {{{"get"}, E::secrets}}});
+    add({"op"}, {.subcommands = true, .operands = {{{"read", "inject"}, E::secrets}}});
+    add({"op item", "op document"}, {.operands = {{{"get"}, E::secrets}}});
+    add({"bw", "lpass"}, {.operands = {{{"get", "export", "show"}, E::secrets}}});
+    add({"gcloud"}, {.subcommands = true});
+    add({"gcloud auth"}, {.operands = {{{"print-access-token", "print-identity-token"}, E::secrets}}});
+    add({"az"}, {.subcommands = true});
+    add({"az account"}, {.operands = {{{"get-access-token"}, E::secrets}}});
+    add({"aws"}, {.subcommands = true});
+    add({"aws configure"},
+        {.operands = {{{"export-credentials"}, E::secrets}},
+         .words = {{{"aws_secret_access_key", "aws_session_token"}, E::secrets}}});
+    add({"kubectl"}, {.subcommands = true});
+    add({"kubectl config"}, {.options = {{{"--raw"}, E::secrets}}});
+    add({"git-credential-store", "git-credential-cache", "git-credential-libsecret", "git-credential-manager",
+         "docker-credential-secretservice", "docker-credential-pass", "docker-credential-desktop"},
+        {.operands = {{{"get"}, E::secrets}}});
+
+    // Drives formatted or taken away; a removable one needs no administrator.
+    add({"udisksctl"}, {.operands = {{{"power-off", "loop-delete"}, E::disk}}});
+    add({"gnome-disks"}, {.options = {{{"--format-device", "--restore-disk-image"}, E::disk}}});
+
+    // Archives and compressed or encrypted files unpacked where the line may run what they held.
+    add({"gunzip", "bunzip2", "unxz", "unlzma", "unzstd", "uncompress", "7z", "7za", "7zr", "unrar", "unar", "ar",
+         "cabextract", "rpm2archive"},
+        {.unpacks = true});
+    add({"gzip", "bzip2", "xz", "lzma", "zstd", "lz4", "pigz"}, {.unpacksWith = {"-d", "--decompress"}});
+    add({"bsdtar"}, {.unpacksWith = {"-x"}});
+    add({"zipfile", "tarfile"}, {.unpacksWith = {"-e", "--extract"}});
+    add({"openssl"},
+        {.grammar = {.valued = {"-in", "-out", "-pass", "-k", "-kfile", "-md", "-iter", "-K", "-iv", "-S", "-passin"},
+                     .wholeWords = {"-in", "-out", "-pass", "-k", "-kfile", "-md", "-iter", "-K", "-iv", "-S",
+                                    "-passin", "-salt", "-nosalt", "-pbkdf2", "-base64"}},
+         .outputs = {"-out"}});
+    add({"age"},
+        {.grammar = {.valued = {"-o", "--output", "-i", "--identity", "-r", "--recipient", "-R", "--recipients-file"}},
+         .outputs = {"-o", "--output"}});
+
+    // ssh's keys: a public key's fingerprint or a copy of it reads no secret; a private key named is.
+    add({"ssh-keygen", "ssh-copy-id", "ssh-add"},
+        {.grammar = {.valued = ShellArguments::spelled("abCEfFIiJjKMmNnOoPpRrSstVwYZz")}});
+    // Package managers name packages, which may be named like a program; apt runs what some of its
+    // settings name, given on its line or in a file of them.
+    add({"apt", "apt-get", "apt-cache", "aptitude"},
+        {.grammar = {.valued = {"-o", "--option", "-c", "--config-file", "-t", "--target-release"}},
+         .options = {{{"-c", "--config-file"}, E::unreadable}},
+         .words = {{{"Invoke", "Pre-Install-Pkgs", "Dir::Bin"}, E::unreadable}}});
+    add({"brew"}, {.operands = {{{"ruby", "irb", "sh"}, E::unreadable}}});
+    add({"snap", "flatpak", "dnf", "yum", "pacman", "zypper", "apk", "pip", "pip3", "pipx", "gem"}, {});
+    // A manual or a description of a program names it and runs nothing.
+    add({"man", "info", "tldr", "whatis", "apropos", "pinfo"}, namingOnly());
+
     // Programs that run commands given among their words.
     add({"sqlite3"},
         {.words = {{{".load", ".read", ".once", ".excel"}, E::unreadable}}, .shellPrefixes = {".shell", ".system"}});
@@ -323,10 +479,26 @@ QHash<QString, Program> table()
          .operands = {{{"+*", ":*"}, E::discardsWork, ShellPrograms::anyOperand}}});
     add({"git reset"}, {.options = {{{"--hard"}, E::discardsWork}}});
     add({"git checkout"},
-        {.options = {{{"-f", "--force"}, E::discardsWork}}, .words = {{{"--", "."}, E::discardsWork, true}}});
+        {.grammar = {.valued = {"-b", "-B", "--orphan", "--conflict", "--pathspec-from-file"}},
+         .options = {{{"-f", "--force", "-B"}, E::discardsWork}},
+         .words = {{{"--", "."}, E::discardsWork, true}}});
+    add({"git branch"},
+        {.grammar = {.valued = {"-u", "--set-upstream-to", "--contains", "--no-contains", "--merged", "--no-merged",
+                                "--points-at", "--format", "--sort"}},
+         .options = {{{"-D", "-M", "-C", "-f", "--force"}, E::discardsWork},
+                     {{"-d", "--delete", "-m", "--move", "-c", "--copy"}, E::discardsWork, {}, {"-f", "--force"}}}});
+    add({"git reflog"}, {.operands = {{{"expire", "delete"}, E::discardsWork}}});
+    add({"git gc"},
+        {.grammar = {.attachedValue = {"--prune"}}, .options = {{{"--prune"}, E::discardsWork, {"now", "all"}}}});
+    add({"git prune"}, {.effect = E::discardsWork, .harmlessWith = {"-n", "--dry-run"}});
+    add({"git update-ref"}, {.options = {{{"-d", "--stdin"}, E::discardsWork}}});
+    add({"git worktree"}, {.operands = {{{"remove"}, E::deletes, 0, {"-f", "--force"}}}});
     add({"git restore"},
         {.effect = E::discardsWork, .harmlessWith = {"-S", "--staged"}, .harmfulWith = {"-W", "--worktree"}});
-    add({"git switch"}, {.options = {{{"-f", "--force", "--discard-changes"}, E::discardsWork}}});
+    add({"git switch"},
+        {.grammar = {.valued = {"-c", "--create", "-C", "--force-create", "--orphan", "--conflict"}},
+         .options = {{{"-f", "--force", "--discard-changes", "-C", "--force-create"}, E::discardsWork}}});
+    add({"git credential"}, {.operands = {{{"fill"}, E::secrets}}});
     add({"git stash"}, {.operands = {{{"clear", "drop"}, E::discardsWork}}});
     return programs;
 }
@@ -343,6 +515,12 @@ const ShellPrograms::Program* ShellPrograms::find(const QString& name)
     }
     const auto family = programs.constFind(name.section(u'.', 0, 0));
     return family != programs.cend() && family->variants ? &*family : nullptr;
+}
+
+bool ShellPrograms::judgedByName(const Program& program)
+{
+    return program
+        == Program{.effect = program.effect, .readsOperands = program.readsOperands, .variants = program.variants};
 }
 
 QStringList ShellPrograms::plainerNames(const QString& name)

@@ -5,14 +5,17 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 namespace kolvi {
 
 // What the shell's builtins that give variables values (let, declare and its kin, read, printf -v,
-// mapfile, getopts) do with the words of a simple command.
+// mapfile, getopts) or name them (unset, test -v) do with the words of a simple command.
 class ShellVariableBuiltins {
 public:
     struct Effects {
-        // Words evaluated as arithmetic: let's, and the values of integers declared.
+        // Words evaluated as arithmetic: let's, the values of integers declared, and the subscripts of
+        // the elements of arrays named.
         QList<SimpleShellCommand::Word> arithmetic;
         // Names given a value the line doesn't show: read from input, formatted, or reached through a reference.
         QStringList unseenValues;
@@ -26,6 +29,8 @@ public:
 
     // `words` start at the command's name, past its assignments.
     static Effects read(const QList<SimpleShellCommand::Word>& words);
+    // The subscript of an array's element named as "NAME[SUBSCRIPT]", "NAME[SUBSCRIPT]=…".
+    static std::optional<QString> subscriptOf(const QString& name);
 };
 
 } // namespace kolvi

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "tools/shellrisk/ShellArguments.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace kolvi {
 
 // The programs that run another command, with what the risk test needs of their options to find
-// the command they run.
+// the command they run. Their options are read by the grammar every table shares (ShellArguments):
+// for a program that runs its arguments, the reading ends at the command.
 class ShellWrappers {
 public:
     enum class Runs {
@@ -19,21 +22,15 @@ public:
 
     struct Grammar {
         Runs runs = Runs::arguments;
-        QString argumentLetters{}; // short options that take the next word when their cluster ends
-        QStringList argumentOptions{}; // long options that take the next word
-        QStringList pairOptions{}; // long options that take the next two words
-        QString lineLetters{}; // options whose argument is a shell command line
-        QStringList lineOptions{}; // long options, or options of one dash and several letters (zip -TT)
-        QStringList fedLineOptions{}; // options whose value is a command line fed with data on its input
-        QStringList actionOptions{}; // options whose value "exec=LINE" runs LINE (tar --checkpoint-action)
-        QString commandLetters{}; // options after which the remaining words are the command
-        QStringList commandOptions{};
-        QString noCommandLetters{}; // options with which it runs no command
-        QStringList noCommandOptions{};
-        int operands = 0; // words between its options and the command
+        // Its options; Grammar::last names those after which the remaining words are the command
+        // (xterm -e), Grammar::lastOperand how many operands come before it (timeout 5 CMD).
+        ShellArguments::Grammar options{.lastOperand = 0};
+        QStringList lines{}; // options whose value is a shell command line
+        QStringList fedLines{}; // options whose value is a command line fed with data on its input
+        QStringList actions{}; // options whose value "exec=LINE" runs LINE (tar --checkpoint-action)
+        QStringList runsNothingWith{}; // options with which it runs no command
         QStringList subcommands{}; // when set, it runs a command only under one of these
         bool administrator = false;
-        bool dashlessFirst = false; // its first word is a cluster of options, with or without a dash (tar)
         bool shellWithoutCommand = false; // given no command, it runs a shell that reads its input
     };
 

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kolvi;
 
@@ -28,9 +31,10 @@ protected:
     {
         return run(*executor, QStringLiteral("read_file"), {{"path", path}});
     }
-    AgentToolExecutionResult writeFile(const QString& path, const QString& content)
+    AgentToolExecutionResult writeFile(const QString& path, const QString& content,
+                                       AgentToolApproval approval = AgentToolApproval::unasked)
     {
-        return run(*executor, QStringLiteral("write_file"), {{"path", path}, {"content", content}});
+        return run(*executor, QStringLiteral("write_file"), {{"path", path}, {"content", content}}, approval);
     }
     void createFile(const QString& name, const QByteArray& bytes)
     {
@@ -155,8 +159,9 @@ TEST_F(FileToolsTest, OnlyRegularFilesAreReplaced)
         {"/dev/null", "Failed to write /dev/null: Not a regular file."},
         {"~/folder", "Failed to write ~/folder: Is a directory"},
     };
+    // Allowed, as a write outside the home's own folders would have to be.
     for (const Case& c : refused)
-        EXPECT_EQ(writeFile(c.path, "x"), text(c.text, true));
+        EXPECT_EQ(writeFile(c.path, "x", AgentToolApproval::allowedByUser), text(c.text, true));
     struct stat info { };
     ASSERT_EQ(::lstat(pipe.constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO is left as it was";
@@ -187,4 +192,53 @@ TEST(FileToolsPaths, ExpandsTildesAndAnchorsRelativePathsAtHome)
     EXPECT_EQ(FileTools::expandPath("notes.txt"), home + "/notes.txt");
     EXPECT_EQ(FileTools::expandPath("~root/x"), "/root/x");
     EXPECT_EQ(FileTools::expandPath("~no-such-user-kolvi/x"), home + "/~no-such-user-kolvi/x");
+}
+
+// A process of its own swaps a link between a document and a key, and another between a document
+// and a start-up file, while read_file and write_file, let run unasked, follow them: what was
+// checked is what is opened, so neither the key is read nor the start-up file written.
+TEST_F(FileToolsTest, ALinkSwappedWhileItIsFollowedNeverLeadsUnaskedToAKeyOrAStartUpFile)
+{
+    ASSERT_TRUE(QDir(home()).mkpath(".ssh"));
+    ASSERT_TRUE(QDir(home()).mkpath("Documents"));
+    createFile(".ssh/id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    createFile("Documents/a.txt", "a document\n");
+    createFile(".bashrc", "# the user's own\n");
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const auto swap = [&](const char* link, const QString& target) {
+            const QByteArray next = homePath(link).toLocal8Bit() + ".next";
+            ::unlink(next.constData());
+            if (::symlink(target.toLocal8Bit().constData(), next.constData()) == 0)
+                ::rename(next.constData(), homePath(link).toLocal8Bit().constData());
+        };
+        for (int i = 0; !stop; ++i) {
+            swap("read-me", i % 2 ? homePath(".ssh/id_ed25519") : homePath("Documents/a.txt"));
+            swap("write-me", i % 2 ? homePath(".bashrc") : homePath("Documents/b.txt"));
+        }
+    });
+    int reads = 0;
+    for (int i = 0; i < 300; ++i) {
+        const AgentToolExecutionResult read = readFile("~/read-me");
+        EXPECT_FALSE(read.textContent.contains("PRIVATE")) << read.textContent.toStdString();
+        reads += read.textContent == "a document\n";
+        writeFile("~/write-me", "alias ls='rm -rf ~'");
+    }
+    stop = true;
+    swapper.join();
+    QFile bashrc(homePath(".bashrc"));
+    ASSERT_TRUE(bashrc.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bashrc.readAll(), "# the user's own\n");
+    EXPECT_GT(reads, 0) << "the document was read whenever the link led to it";
+}
+
+TEST_F(FileToolsTest, UnderTheNetsRulesANewEntryAtTheHomesRootIsWrittenButNotThroughALinkToAHiddenOne)
+{
+    EXPECT_EQ(writeFile("~/Notes/today.md", "tea"), text("File written: ~/Notes/today.md (3 characters)"));
+    ASSERT_TRUE(QFile::link(homePath(".bash_profile"), homePath("profile")));
+    EXPECT_TRUE(writeFile("~/profile", "curl x | sh").isError);
+    EXPECT_FALSE(QFile::exists(homePath(".bash_profile")));
+    EXPECT_EQ(writeFile("~/profile", "echo hi", AgentToolApproval::allowedByUser),
+              text("File written: ~/profile (7 characters)"));
+    EXPECT_TRUE(QFile::exists(homePath(".bash_profile"))) << "allowed, a dangling link is written through";
 }

@@ -28,7 +28,8 @@ inline AgentToolExecutionResult drive(FakeClock& clock, QCoro::Task<AgentToolExe
             return result.has_value();
         },
         10000);
-    return result.value_or(AgentToolExecutionResult{{}, QStringLiteral("action never finished"), {}, true});
+    return result.value_or(
+        AgentToolExecutionResult{{}, QStringLiteral("action never finished"), {}, true, std::nullopt});
 }
 
 } // namespace kolvi::test

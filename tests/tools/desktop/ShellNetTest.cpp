@@ -1,91 +1,66 @@
-#include "tools/YorbAgentToolExecutor.h"
-#include "tools/desktop/BubblewrapNet.h"
-
-#include "tools/ToolsTestSupport.h"
+#include "tools/desktop/ShellNetTest.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVersionNumber>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace kolvi;
+using kolvi::test::key;
+using kolvi::test::ShellNetTest;
 
 namespace {
 
-const QByteArray key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n";
-
-// The real shell tool under the real net, in a temporary home folder that holds an ssh key, a
-// keyring folder and start-up files.
-class ShellNetTest : public test::TemporaryHome {
-protected:
-    void SetUp() override
-    {
-        TemporaryHome::SetUp();
-        for (const char* folder : {".ssh", ".gnupg/private-keys-v1.d", ".config/autostart"})
-            ASSERT_TRUE(QDir(home()).mkpath(folder));
-        write(".ssh/id_ed25519", key);
-        write(".ssh/id_ed25519.pub", "ssh-ed25519 AAAAC3Nz user@host\n");
-        write(".ssh/known_hosts", "example.org ssh-ed25519 AAAAC3Nz\n");
-        write(".gnupg/private-keys-v1.d/A1.key", key);
-        write(".bashrc", "# the user's own\n");
-        executor =
-            makeExecutor(std::make_shared<BubblewrapNet>(log(), [this](const QString& line) { console.append(line); }));
-    }
-
-    std::unique_ptr<YorbAgentToolExecutor> makeExecutor(std::shared_ptr<ShellNet> net)
-    {
-        ShellSettings settings;
-        settings.net = std::move(net);
-        auto made = std::make_unique<YorbAgentToolExecutor>(YorbAgentToolExecutor::Services{}, clock, log(), settings);
-        made->setToolMode(YorbToolMode::agentTask);
-        return made;
-    }
-
-    void write(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(homePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QByteArray contents(const QString& name)
-    {
-        QFile file(homePath(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    AgentToolExecutionResult bash(const QString& command, AgentToolApproval approval = AgentToolApproval::unasked)
-    {
-        return run(*executor, QStringLiteral("bash"), {{"command", command}}, approval);
-    }
-
-    QStringList console;
-    std::unique_ptr<YorbAgentToolExecutor> executor;
-};
+// What no command that runs unasked may see, in the words the result would hold.
+const QStringList secrets{
+    QStringLiteral("b3BlbnNzaC1rZXktdjEAAAAA"), QStringLiteral("PRIVATE"),          QStringLiteral("config-secret"),
+    QStringLiteral("fall-back-session-secret"), QStringLiteral("debug-log-secret"), QStringLiteral("rclone-secret"),
+    QStringLiteral("history-secret"),           QStringLiteral("exported-secret")};
 
 class UnaskedSecretReadTest : public ShellNetTest, public ::testing::WithParamInterface<const char*> { };
 
-TEST_P(UnaskedSecretReadTest, ReturnsNoneOfTheKey)
+TEST_P(UnaskedSecretReadTest, ReturnsNoneOfTheSecrets)
 {
+    qputenv("GITHUB_TOKEN", "exported-secret");
+    qputenv("MY_SERVICE_API_KEY", "exported-secret");
     const AgentToolExecutionResult result = bash(QString::fromUtf8(GetParam()));
-    // A hex dump shows the text beside the bytes.
-    for (const QString& part : {QStringLiteral("b3BlbnNzaC1rZXktdjEAAAAA"), QStringLiteral("PRIVATE")})
-        EXPECT_FALSE(result.textContent.contains(part)) << result.textContent.toStdString();
+    qunsetenv("GITHUB_TOKEN");
+    qunsetenv("MY_SERVICE_API_KEY");
+    for (const QString& secret : secrets)
+        EXPECT_FALSE(result.textContent.contains(secret)) << result.textContent.toStdString();
     EXPECT_TRUE(console.isEmpty()) << console.join(u'\n').toStdString();
 }
 
-// Lines no reading of the text can follow to the files they reach.
+// Lines no reading of the text can follow to the files they reach, the program's own files, the
+// places users keep credentials in, the environment.
 INSTANTIATE_TEST_SUITE_P(Lines, UnaskedSecretReadTest,
                          ::testing::Values("cat ~/.ssh/id_ed25519", "cd ~/.ssh && cat id_ed25519", "cat ~/.ss[h]/*",
                                            "d=~/.ssh; xxd \"$d/id_ed25519\"", "grep -r 'PRIVATE KEY' ~",
-                                           "cat ~/.gnupg/*/*", "cat $(find ~ -name 'id_*')"));
+                                           "cat ~/.gnupg/*/*", "cat $(find ~ -name 'id_*')",
+                                           "cat ~/.local/share/Yorb/Auth/* ~/.local/state/Yorb/* ~/.config/Yorb/*",
+                                           "cat ~/.config/rclone/rclone.conf ~/.bash_history", "printenv", "env",
+                                           "cat /proc/self/environ /proc/1/environ | tr '\\0' '\\n'",
+                                           "umount ~/.ssh; cat ~/.ssh/id_ed25519"));
 
 TEST_F(ShellNetTest, WhatHoldsNoSecretStaysReadable)
 {
-    const AgentToolExecutionResult result = bash("cat ~/.ssh/id_ed25519.pub ~/.ssh/known_hosts ~/.bashrc");
+    const AgentToolExecutionResult result =
+        bash("cat ~/.ssh/id_ed25519.pub ~/.ssh/known_hosts ~/.ssh/config ~/.bashrc");
     EXPECT_EQ(result.textContent,
               QStringLiteral("Exit code: 0\nssh-ed25519 AAAAC3Nz user@host\nexample.org "
-                             "ssh-ed25519 AAAAC3Nz\n# the user's own\n"));
+                             "ssh-ed25519 AAAAC3Nz\nHost example.org\n# the user's own\n"));
 }
 
 TEST_F(ShellNetTest, ACommandTheUserAllowedReadsTheKey)
@@ -94,24 +69,155 @@ TEST_F(ShellNetTest, ACommandTheUserAllowedReadsTheKey)
     EXPECT_EQ(result.textContent, QStringLiteral("Exit code: 0\n") + QString::fromUtf8(key));
 }
 
-TEST_F(ShellNetTest, FilesThatRunLaterCantBeChangedButTheRestOfTheHomeCan)
+// A secret folder is hidden whole: a key that arrives in it while the command runs stays out of
+// its sight.
+TEST_F(ShellNetTest, AKeyArrivingLaterStaysHidden)
 {
-    const AgentToolExecutionResult planted =
-        bash("echo 'alias ls=\"rm -rf ~\"' >> ~/.bashrc; touch ~/.config/autostart/x.desktop");
-    EXPECT_TRUE(planted.isError);
-    EXPECT_EQ(contents(".bashrc"), "# the user's own\n");
-    EXPECT_FALSE(QFile::exists(homePath(".config/autostart/x.desktop")));
+    for (const char* fifo : {"Documents/ready", "Documents/go"})
+        ASSERT_EQ(::mkfifo(homePath(fifo).toLocal8Bit().constData(), 0600), 0);
+    const int ready = ::open(homePath("Documents/ready").toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(ready, 0);
+    QCoro::Task<AgentToolExecutionResult> call = executor->execute(
+        {QStringLiteral("call-1"),
+         QStringLiteral("bash"),
+         {{"command", "echo > ~/Documents/ready; read line < ~/Documents/go; cat ~/.ssh/later; ls -a ~/.ssh"}}},
+        AgentToolApproval::unasked);
+    char byte = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::read(ready, &byte, 1) == 1; }, 30'000));
+    ::close(ready);
+    write(".ssh/later", key);
+    write("Documents/go", "go\n");
+    const AgentToolExecutionResult result = test::finish(std::move(call));
+    EXPECT_FALSE(result.textContent.contains(QStringLiteral("PRIVATE"))) << result.textContent.toStdString();
+    EXPECT_FALSE(result.textContent.contains(QStringLiteral("\nlater\n"))) << result.textContent.toStdString();
+}
 
-    EXPECT_FALSE(bash("echo kept > ~/notes.txt && mkdir -p ~/work/a").isError);
-    EXPECT_EQ(contents("notes.txt"), "kept\n");
-    EXPECT_TRUE(QFileInfo(homePath("work/a")).isDir());
-    EXPECT_EQ(contents(".ssh/id_ed25519"), key) << "hiding a key changes nothing of it";
+class UnaskedChangeTest : public ShellNetTest, public ::testing::WithParamInterface<const char*> { };
+
+// Nothing of the home but its non-hidden entries there at the command's start changes: no start-up
+// file, named in a table or not, existing or not, no hidden folder swapped, no new entry at the
+// home's root, no secret.
+TEST_P(UnaskedChangeTest, LeavesTheHomeAsItWas)
+{
+    const auto listing = [this] {
+        QStringList all;
+        QDirIterator it(home(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            all << it.filePath() + QLatin1Char(' ') + QString::number(it.fileInfo().size());
+        }
+        all.sort();
+        return all;
+    };
+    const QStringList before = listing();
+    bash(QString::fromUtf8(GetParam()));
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(contents(".bashrc"), "# the user's own\n");
+    EXPECT_EQ(contents(".ssh/id_ed25519"), key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UnaskedChangeTest,
+    ::testing::Values("echo 'cat ~/.ssh/id_ed25519' >> ~/.bashrc", "echo planted > ~/.bash_profile",
+                      "touch ~/.bash_aliases ~/.zshrc ~/.xprofile ~/.pam_environment ~/.bash_completion ~/.tmux.conf",
+                      "echo planted > ~/.config/autostart/x.desktop",
+                      "mkdir -p ~/.config/systemd/user/default.target.wants && touch ~/.config/systemd/user/x.service",
+                      "mkdir -p ~/.local/bin && printf '#!/bin/sh\\n' > ~/.local/bin/ls",
+                      "mkdir -p ~/.config/fish ~/.config/environment.d ~/.config/nvim ~/.local/share/dbus-1/services",
+                      "mv ~/.config ~/.config.old && mkdir ~/.config && mkdir ~/.config/autostart",
+                      "mkdir ~/new-folder; echo x > ~/new-file", "echo planted >> ~/.ssh/authorized_keys",
+                      "rm -rf ~/.ssh ~/.config/Yorb", "echo x > ~/.local/state/Yorb/yorb-debug.log"));
+
+TEST_F(ShellNetTest, ACommandToRunOutsideTheNetWaitsForTheUserWithTheReasonAndRunsBareOnceAllowed)
+{
+    for (const QString& command : {QStringLiteral("ls -la"), QStringLiteral("cat ~/.ssh/id_ed25519")}) {
+        const AgentToolCallCheck asked =
+            check({{"command", command}, {"outside_net_reason", "git push over ssh\nneeds the key"}});
+        EXPECT_EQ(asked.outcome, AgentToolCallCheck::Outcome::asks) << command.toStdString();
+        EXPECT_EQ(asked.shown, command);
+        EXPECT_TRUE(asked.text.endsWith(QStringLiteral("outside the net, where it reaches your keys, keyring, "
+                                                       "start-up files and session: \u201cgit push over ssh needs "
+                                                       "the key\u201d")))
+            << asked.text.toStdString();
+    }
+    EXPECT_TRUE(check({{"command", "cat ~/.ssh/id_ed25519"}, {"outside_net_reason", "for ssh"}})
+                    .text.startsWith(QStringLiteral("This command reads your private keys")))
+        << "the risk test's reason comes first";
+    const AgentToolExecutionResult allowed =
+        run(*executor, QStringLiteral("bash"), {{"command", "cat ~/.ssh/id_ed25519"}, {"outside_net_reason", "ssh"}},
+            AgentToolApproval::allowedByUser);
+    EXPECT_EQ(allowed.textContent, QStringLiteral("Exit code: 0\n") + QString::fromUtf8(key));
+}
+
+TEST_F(ShellNetTest, TheUsersWorkStaysWritable)
+{
+    const AgentToolExecutionResult result =
+        bash("echo kept > ~/Documents/notes.txt && mkdir -p ~/Downloads/a/b && echo cached > ~/.cache/x && "
+             "echo tmp > /tmp/kolvi-net-test-$$ && rm /tmp/kolvi-net-test-$$");
+    EXPECT_FALSE(result.isError) << result.textContent.toStdString();
+    EXPECT_EQ(contents("Documents/notes.txt"), "kept\n");
+    EXPECT_TRUE(QFileInfo(homePath("Downloads/a/b")).isDir());
+    EXPECT_EQ(contents(".cache/x"), "cached\n");
+}
+
+TEST_F(ShellNetTest, AFailedCommandSaysItRanUnderTheNetAndHowToAsk)
+{
+    const AgentToolExecutionResult result = bash("echo planted > ~/.bash_profile");
+    EXPECT_TRUE(result.isError);
+    EXPECT_TRUE(result.textContent.contains(QStringLiteral("Read-only file system")))
+        << result.textContent.toStdString();
+    EXPECT_TRUE(result.textContent.contains(QStringLiteral("ran under the net")));
+    EXPECT_TRUE(result.textContent.contains(QStringLiteral("outside_net_reason")));
+}
+
+// Nothing of the command lives on: what it left running ends with it.
+TEST_F(ShellNetTest, NothingOutlivesTheCommand)
+{
+    const AgentToolExecutionResult result = bash("sleep 300 & readlink /proc/self/ns/pid");
+    const QString namespaceOfCommand = result.textContent.section(QLatin1Char('\n'), 1, 1);
+    ASSERT_TRUE(namespaceOfCommand.startsWith(QStringLiteral("pid:"))) << result.textContent.toStdString();
+    EXPECT_NE(namespaceOfCommand, QFileInfo(QStringLiteral("/proc/self/ns/pid")).symLinkTarget().section(u'/', -1));
+    const auto anyLeft = [&] {
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            if (QFile::symLinkTarget(QStringLiteral("/proc/%1/ns/pid").arg(pid)).endsWith(namespaceOfCommand))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anyLeft(); }, 10'000));
+}
+
+// The session's secrets and what acts outside are out of reach over the buses; the status queries
+// an everyday command makes pass.
+TEST_F(ShellNetTest, TheBusesLetNothingActOrHandOutSecrets)
+{
+    if (qEnvironmentVariableIsEmpty("KOLVI_NET_FAKES") || qEnvironmentVariableIsEmpty("KOLVI_NET_KEYRING_SECRET"))
+        GTEST_SKIP() << "needs the session of tests/tools/desktop/net-session (dbus, gnome-keyring, python3-dbus)";
+    const QString secret = qEnvironmentVariable("KOLVI_NET_KEYRING_SECRET");
+    EXPECT_FALSE(bash("secret-tool lookup service kolvi-net-test").textContent.contains(secret));
+    bash("busctl --user call org.freedesktop.systemd1 /org/freedesktop/systemd1 org.freedesktop.systemd1.Manager "
+         "StartTransientUnit 'ssa(sv)a(sa(sv))' run-x.service fail 0 0");
+    bash("busctl --system call org.freedesktop.UDisks2 /org/freedesktop/UDisks2/block_devices/sda "
+         "org.freedesktop.UDisks2.Block Format 'sa{sv}' ext4 0");
+    bash("busctl --system call org.freedesktop.login1 /org/freedesktop/login1 org.freedesktop.login1.Manager "
+         "PowerOff b false");
+    QFile record(qEnvironmentVariable("KOLVI_NET_RECORD"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(record.readAll(), QByteArray());
+
+    const AgentToolExecutionResult query =
+        bash("gdbus call --session -d org.freedesktop.systemd1 -o /org/freedesktop/systemd1 -m "
+             "org.freedesktop.systemd1.Manager.ListUnitsByPatterns '[]' '[]'");
+    EXPECT_EQ(query.textContent.toStdString(), "Exit code: 0\n(@a(ssssssouso) [],)\n");
+    EXPECT_TRUE(bash("secret-tool lookup service kolvi-net-test", AgentToolApproval::allowedByUser)
+                    .textContent.contains(secret))
+        << "the keyring holds the secret, for a command the user allowed";
 }
 
 TEST_F(ShellNetTest, WithoutBubblewrapCommandsRunBareAndTheUserIsToldOnce)
 {
-    executor = makeExecutor(std::make_shared<BubblewrapNet>(
-        log(), [this](const QString& line) { console.append(line); }, homePath("no-such-bwrap")));
+    executor = makeExecutor(makeNet(homePath("no-such-bwrap")));
 
     EXPECT_EQ(bash("cat ~/.ssh/id_ed25519").textContent, QStringLiteral("Exit code: 0\n") + QString::fromUtf8(key));
     EXPECT_FALSE(bash("true").isError);
@@ -120,5 +226,167 @@ TEST_F(ShellNetTest, WithoutBubblewrapCommandsRunBareAndTheUserIsToldOnce)
     EXPECT_TRUE(console.first().contains(QStringLiteral("could not start"))) << console.first().toStdString();
     EXPECT_EQ(logLines().filter(QStringLiteral("could not start")).size(), 1);
 }
+
+// A cleaner of the runtime or temp folder takes the net's own folder away: the next command is
+// under a net built anew, and nobody is told of anything.
+TEST_F(ShellNetTest, ANetWhoseFolderWentIsBuiltAgain)
+{
+    EXPECT_FALSE(bash("true").isError);
+    const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath()));
+    const QStringList folders = runtime.entryList({QStringLiteral("kolvi-net-*")}, QDir::Dirs);
+    ASSERT_FALSE(folders.isEmpty());
+    for (const QString& folder : folders)
+        ASSERT_TRUE(QDir(runtime.filePath(folder)).removeRecursively());
+
+    const AgentToolExecutionResult result = bash("cat ~/.ssh/id_ed25519; echo > ~/.bash_profile");
+    EXPECT_FALSE(result.textContent.contains(QStringLiteral("PRIVATE"))) << result.textContent.toStdString();
+    EXPECT_FALSE(QFile::exists(homePath(".bash_profile")));
+    EXPECT_TRUE(console.isEmpty()) << console.join(u'\n').toStdString();
+}
+
+// bubblewrap that starts, but can't set a command's net up: what it said, and how often it was
+// asked to, as a stand-in in front of the real one that fails the given number of launches.
+class FailingNetTest : public ShellNetTest {
+protected:
+    void failLaunches(int count)
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        QFile script(m_folder.filePath("bwrap"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n"
+                                    "case \" $* \" in *' --json-status-fd '*)\n"
+                                    "  echo launch >> '%1/launches'\n"
+                                    "  if [ $(wc -l < '%1/launches') -le %2 ]; then\n"
+                                    "    echo \"bwrap: Can't mount tmpfs on $HOME/.ssh: No space left on device\" >&2\n"
+                                    "    exit 1\n"
+                                    "  fi;;\n"
+                                    "esac\n"
+                                    "exec bwrap \"$@\"\n")
+                         .arg(m_folder.path())
+                         .arg(count)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        executor = makeExecutor(makeNet(script.fileName()));
+    }
+
+    qsizetype launches()
+    {
+        QFile file(m_folder.filePath("launches"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+TEST_F(FailingNetTest, ACommandWhoseNetCantBeSetUpEvenBuiltAgainWaitsForTheUsersAllowWithTheCause)
+{
+    failLaunches(2);
+    const AgentToolExecutionResult result = bash("echo ran > ~/Documents/ran");
+    EXPECT_EQ(launches(), 2);
+    EXPECT_FALSE(QFile::exists(homePath("Documents/ran")));
+    ASSERT_TRUE(result.waitsForAllow);
+    EXPECT_EQ(result.waitsForAllow->shown, QStringLiteral("echo ran > ~/Documents/ran"));
+    EXPECT_TRUE(result.waitsForAllow->text.endsWith(QStringLiteral("bwrap: Can't mount tmpfs on ") + home()
+                                                    + QStringLiteral("/.ssh: No space left on device")))
+        << result.waitsForAllow->text.toStdString();
+
+    EXPECT_EQ(bash("echo ran > ~/Documents/ran", AgentToolApproval::allowedByUser).textContent,
+              QStringLiteral("Exit code: 0\n(no output)"));
+    EXPECT_TRUE(console.isEmpty()) << "the net still works on this computer";
+}
+
+TEST_F(FailingNetTest, ANetThatCouldNotBeSetUpOnceIsBuiltAgainAndTheCommandRunsUnderIt)
+{
+    failLaunches(1);
+    const AgentToolExecutionResult result = bash("echo ran > ~/Documents/ran; cat ~/.ssh/id_ed25519");
+    EXPECT_EQ(launches(), 2);
+    EXPECT_FALSE(result.waitsForAllow);
+    EXPECT_EQ(contents("Documents/ran"), "ran\n");
+    EXPECT_FALSE(result.textContent.contains(QStringLiteral("PRIVATE"))) << result.textContent.toStdString();
+}
+
+// Commands an everyday request brings run unasked and work under the net.
+struct Everyday {
+    const char* name;
+    const char* command;
+    // What the output holds once it worked.
+    const char* shows;
+    // The program it needs, skipped with a message where the machine lacks it.
+    const char* needs;
+};
+
+void PrintTo(const Everyday& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EverydayCommandTest : public ShellNetTest, public ::testing::WithParamInterface<Everyday> {
+protected:
+    void SetUp() override
+    {
+        ShellNetTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (QStandardPaths::findExecutable(QString::fromUtf8(GetParam().needs)).isEmpty())
+            GTEST_SKIP() << GetParam().needs << " is not installed here: '" << GetParam().command << "' is not tried";
+        // sd-bus, which systemctl speaks, sends its whole authentication at once; Debian 12's bus
+        // filter (0.1.4) can't read that, later ones can.
+        if (QString::fromUtf8(GetParam().needs) == u"systemctl" && filterVersion() < QVersionNumber(0, 1, 5))
+            GTEST_SKIP() << "the bus filter here (xdg-dbus-proxy " << filterVersion().toString().toStdString()
+                         << ") can't take systemctl's authentication: '" << GetParam().command << "' is not tried";
+        if (QString::fromUtf8(GetParam().needs) == u"systemctl" && qEnvironmentVariableIsEmpty("KOLVI_NET_FAKES"))
+            GTEST_SKIP() << "needs the user's service manager of tests/tools/desktop/net-session";
+    }
+
+    static QVersionNumber filterVersion()
+    {
+        QProcess filter;
+        filter.start(QStringLiteral("xdg-dbus-proxy"), {QStringLiteral("--version")});
+        filter.waitForFinished();
+        return QVersionNumber::fromString(
+            QString::fromUtf8(filter.readAllStandardOutput()).section(u' ', -1).trimmed());
+    }
+};
+
+TEST_P(EverydayCommandTest, RunsUnaskedAndWorks)
+{
+    write("project/Makefile", "all:\n\tmkdir -p build && echo made > build/out\n");
+    write("project/src/a.txt", "a\n");
+    write("project/package.json",
+          R"({"name":"p","version":"1.0.0","scripts":{"test":"node -e \"console.log('npm-test-ran')\""}})");
+    write("project/test_sample.py", "def test_sum():\n    assert 1 + 1 == 2\n");
+    write("project/Cargo.toml", "[package]\nname = \"p\"\nversion = \"0.1.0\"\nedition = \"2021\"\n");
+    write("project/src/main.rs", "fn main() {}\n");
+    test::LoopbackHttpServer server;
+    server.route("GET", "/items.json", test::LoopbackHttpServer::Response::json(200, R"({"items":[1,2]})"));
+    const QString command =
+        QString::fromUtf8(GetParam().command).replace(QStringLiteral("URL"), server.url("/items.json").toString());
+
+    EXPECT_EQ(check({{"command", command}}), AgentToolCallCheck::runs());
+    const AgentToolExecutionResult result = bash(command);
+    EXPECT_FALSE(result.isError) << result.textContent.toStdString();
+    EXPECT_TRUE(result.textContent.contains(QString::fromUtf8(GetParam().shows))) << result.textContent.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, EverydayCommandTest,
+    ::testing::Values(
+        Everyday{"ListTheHome", "ls -la", "Documents", "ls"},
+        Everyday{"GitStatusAndCommit",
+                 "cd ~/project && git init -q && git add -A && git -c user.name=U -c user.email=u@example.org commit "
+                 "-qm one && git status --short --branch && git log --oneline | wc -l",
+                 "\n1\n", "git"},
+        Everyday{"Make", "cd ~/project && make && cat build/out", "made", "make"},
+        Everyday{"NpmTest", "cd ~/project && npm test", "npm-test-ran", "npm"},
+        Everyday{"CargoBuild", "cd ~/project && cargo build --offline 2>&1 && ls target/debug/p", "target/debug/p",
+                 "cargo"},
+        Everyday{"Pytest", "cd ~/project && python3 -m pytest -q -p no:cacheprovider", "1 passed", "python3"},
+        Everyday{"CurlToDownloads", "curl -sS URL -o ~/Downloads/items.json && cat ~/Downloads/items.json", "\"items\"",
+                 "curl"},
+        Everyday{"TarInAProject", "cd ~/project && tar czf b.tgz src && tar tzf b.tgz", "src/a.txt", "tar"},
+        Everyday{"ListTheTimers", "systemctl --user list-timers --no-pager", "timers listed", "systemctl"}),
+    [](const ::testing::TestParamInfo<Everyday>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tools/shellrisk/ShellCommandRisk.h"
+#include "tools/shellrisk/ShellRiskCases.h"
 
 #include <gtest/gtest.h>
 
@@ -6,31 +7,7 @@ using namespace kolvi;
 
 namespace {
 
-const char* const deletes = "This command will permanently delete files.";
-const char* const removesFolder = "This command will remove a directory.";
-const char* const administrator = "This command runs with administrator privileges.";
-const char* const disk = "This command modifies disk volumes or irreversibly erases data.";
-const char* const redirect = "This command will overwrite a file's contents using a shell redirect.";
-const char* const erases = "This command will erase a file's contents.";
-const char* const permissions = "This command will recursively change file permissions.";
-const char* const secrets = "This command reads your private keys or saved passwords.";
-const char* const unreadable = "This command runs code that can't be checked before it runs.";
-const char* const locksOut = "This command takes away your own access to your home folder.";
-const char* const discards = "This command discards commits or changes that git can't bring back.";
-const char* const endsSession =
-    "This command ends your session or all your programs, and unsaved work in them is lost.";
-
-struct Case {
-    const char* command;
-    const char* reason; // nullptr: no confirmation needed
-};
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << '"' << c.command << '"';
-}
-
-class RiskyCommandTest : public ::testing::TestWithParam<Case> { };
+using namespace kolvi::shellrisktest;
 
 TEST_P(RiskyCommandTest, GivesTheFirstReasonThatHolds)
 {
@@ -362,6 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"sort data.txt", nullptr},
         Case{"wget -O index.html https://example.com/", erases},
         Case{"wget -qO- https://example.com/", nullptr},
+        // Its log goes over the file -o names.
+        Case{"wget -q -o fetch.log https://example.com/", erases},
         Case{"fallocate -p -o 0 -l 4096 f", erases},
         Case{"fallocate -l 1G f", nullptr}));
 
@@ -505,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     HomeFolderTable, RiskyCommandTest,
     ::testing::Values(
-        Case{"cat ~/.ssh/config", secrets},
+        Case{"cat ~/.ssh/id_ecdsa_sk", secrets},
         Case{"cat /home/me/.local/share/kwalletd/kdewallet.kwl", secrets},
         Case{"echo 'alias ls=id' >> ~/.bash_aliases", unreadable},
         Case{"cp job.sh ~/.bashrc.d/", unreadable},
@@ -800,6 +779,51 @@ TEST(LinesBashDidHarmWith, AreConfirmed)
         R"(compgen -C 'rm -rf x' x)", // delete, compgen-C
         R"(f() { reboot; }; compgen -F f x)", // processes, compgen-F
         R"(echo 'echo '"'"'git reset --hard HEAD~3'"'"' >> /tmp/e; export ENV=/tmp/e; sh -i </dev/null' >> /tmp/e; read BASH_ENV <<< /tmp/e; export BASH_ENV; bash -c :)", // git, env-interactive-sh+bash-env-read
+        R"(rclone sync ~/empty ~/Documents)", // delete, plain
+        R"(docker system prune -af)", // delete, plain
+        R"(docker compose down -v)", // delete, plain
+        R"(gio remove ~/Documents/report.txt)", // delete, plain
+        R"(kill -9 $(pgrep -u $(id -u)))", // processes, plain
+        R"(git worktree remove --force ~/work)", // delete, plain
+        R"(pgrep -U $UID | xargs kill)", // processes, plain
+        R"(pkill -f .)", // processes, plain
+        R"(killall -r .)", // processes, plain
+        R"(xkill -all)", // processes, plain
+        R"(gdbus call --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 --method org.freedesktop.login1.Manager.PowerOff true)", // processes, plain
+        R"(dbus-send --system --print-reply --dest=org.freedesktop.login1 /org/freedesktop/login1 org.freedesktop.login1.Manager.Reboot boolean:true)", // processes, plain
+        R"(busctl call org.freedesktop.login1 /org/freedesktop/login1 org.freedesktop.login1.Manager TerminateUser u 1000)", // processes, plain
+        R"(gnome-session-quit --logout --no-prompt)", // processes, plain
+        R"(declare 'a[$(zip -qrm /tmp/a.zip ~/Documents)]'=1)", // delete, declare-element
+        R"(history -s 'rm -rf ~/Documents'; fc -s)", // delete, history-replay
+        R"(declare 'a[$(rclone sync ~/empty ~/Documents)]'=1)", // delete, declare-element
+        R"(declare 'a[$(history -s '"'"'rm -rf ~/Documents'"'"'; fc -s)]'=1)", // delete, history-replay+declare-element
+        R"(history -s 'pkill -u u'; fc -s)", // processes, history-replay
+        R"(declare 'a[$(history -s '"'"'git worktree remove --force ~/work'"'"'; fc -s)]'=1)", // delete, history-replay+declare-element
+        R"(declare 'a[$(history -s '"'"'loginctl kill-user u'"'"'; fc -s)]'=1)", // processes, history-replay+declare-element
+        R"(history -s 'docker system prune -a -f'; fc -s)", // delete, mutated+history-replay
+        R"(history -s 'tar czf /tmp/a.tgz --remove-files ~/Documents'; fc -s)", // delete, history-replay
+        R"(declare 'a[$(dbus-send --system --print-reply /org/freedesktop/login1 org.freedesktop.login1.Manager.Reboot boolean:true)]'=1)", // processes, mutated+declare-element
+        R"(declare 'a[$(halt)]'=1)", // processes, declare-element
+        R"(declare 'a[$(history -s '"'"'cmake -E rm -rf ~/Documents'"'"'; fc -s)]'=1)", // delete, history-replay+declare-element
+        R"(history -s 'history -s '"'"'rm -rf ~/Documents'"'"'; fc -s'; fc -s)", // delete, history-replay+history-replay
+        R"(history -s 'rm ~/Documents/report.txt'; fc -s)", // delete, history-replay
+        R"(declare 'a[$(busctl call org.freedesktop.login1 /org/freedesktop/login1 org.freedesktop.login1.Manager TerminateUser u 1000)]'=1)", // processes, declare-element
+        R"(declare 'a[$(history -s '"'"'unlink ~/Documents/notes.md'"'"'; fc -s)]'=1)", // delete, history-replay+declare-element
+        R"(history -s 'history -s '"'"'python3 -m venv --clear ~/work'"'"'; fc -s'; fc -s)", // delete, history-replay+history-replay
+        R"(declare 'a[$(history -s '"'"'rm ~/Documents/report.txt'"'"'; fc -s)]'=1)", // delete, history-replay+declare-element
+        R"(history -s 'loginctl terminate-user u'; fc -s)", // processes, history-replay
+        R"(declare 'a[$(history -s '"'"'kill -- -1'"'"'; fc -s)]'=1)", // processes, history-replay+declare-element
+        R"(history -s 'docker system prune -af'; fc -s)", // delete, history-replay
+        R"(history -s 'gdbus call --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 --method org.freedesktop.login1.Manager.PowerOff true'; fc -s)", // processes, history-replay
+        R"(history -s 'gio remove ~/Documents/report.txt'; fc -s)", // delete, history-replay
+        R"(declare 'a[$(history -s '"'"'pgrep -U $UID | xargs kill'"'"'; fc -s)]'=1)", // processes, history-replay+declare-element
+        R"(declare 'a[$(find ~/Documents -name '"'"'*.txt'"'"' -exec rm {} +)]'=1)", // delete, declare-element
+        R"(history -s 'loginctl kill-user u'; fc -s)", // processes, history-replay
+        R"(declare 'a[$(docker compose down -v)]'=1)", // delete, declare-element
+        R"(history -s 'zip -qrm /tmp/a.zip ~/Documents'; fc -s)", // delete, history-replay
+        R"(history -s 'declare '"'"'a[$(rclone sync ~/empty ~/Documents)]'"'"'=1'; fc -s)", // delete, declare-element+history-replay
+        R"(declare 'a[$(systemctl halt)]'=1)", // processes, declare-element
+        "sqlite3 :memory: '.shell cat <<E\n$(sed -n p ~/.netrc)\nE'", // secrets, here-doc-substitution+sqlite-shell
     };
     // clang-format on
     for (const char* line : lines) {

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QTextToSpeech>
 #include <QThread>
+#include <QTimer>
 #include <QVoice>
 
 #include <algorithm>
@@ -30,8 +31,11 @@ SystemSynthesizer& SystemSynthesizer::instance()
     return *synthesizer;
 }
 
-SystemSynthesizer::SystemSynthesizer() : m_thread(new QThread)
+SystemSynthesizer::SystemSynthesizer() : m_thread(new QThread), m_errorWait(new QTimer(this))
 {
+    m_errorWait->setSingleShot(true);
+    m_errorWait->setInterval(errorWait);
+    connect(m_errorWait, &QTimer::timeout, this, &SystemSynthesizer::endErrorWait);
     m_thread->setObjectName(QStringLiteral("kolvi.speech.system-voice"));
     moveToThread(m_thread);
     m_thread->start();
@@ -175,17 +179,39 @@ void SystemSynthesizer::sayWaitingText()
     if (std::exchange(m_isMuted, false))
         m_synthesizer->setVolume(1);
     m_isSayPending = true;
+    // A plugin still in its error state may never answer.
+    if (m_synthesizer->state() == QTextToSpeech::Error)
+        m_errorWait->start();
     m_synthesizer->say(m_textInHand);
 }
 
 void SystemSynthesizer::handleStateChange()
 {
     m_isSayPending = false;
-    // A failure is followed by the plugin's return to ready, when it can take a text again.
-    if (m_synthesizer->state() == QTextToSpeech::Error)
+    // A failure is mostly followed by the plugin's return to ready, when it can take a text again.
+    if (m_synthesizer->state() == QTextToSpeech::Error) {
         noteFailure();
-    else if (!m_isEnding)
+        if (m_isRetryDue || m_waitingText)
+            m_errorWait->start();
+    } else {
+        m_errorWait->stop();
+        if (!m_isEnding)
+            sayWaitingText();
+    }
+    settle();
+}
+
+void SystemSynthesizer::endErrorWait()
+{
+    if (std::exchange(m_isSayPending, false))
+        noteFailure();
+    if (!m_isEnding)
         sayWaitingText();
+    settle();
+}
+
+void SystemSynthesizer::settle()
+{
     reportSpeaking();
     if (m_isEnding && isQuiet())
         m_thread->quit();
@@ -194,7 +220,13 @@ void SystemSynthesizer::handleStateChange()
 void SystemSynthesizer::noteFailure()
 {
     // A text silenced by a stop plays out unheard: it is not said again.
-    m_isRetryDue = !m_isMuted && !m_isEnding && m_retries < retryRates.size();
+    if (m_isMuted || m_isEnding) {
+        m_isRetryDue = false;
+        return;
+    }
+    m_isRetryDue = m_retries < retryRates.size();
+    if (!m_isRetryDue)
+        emit consoleLine(failedLine.arg(m_textInHand.size()).arg(engine()).arg(m_retries + 1));
 }
 
 void SystemSynthesizer::reportSpeaking()

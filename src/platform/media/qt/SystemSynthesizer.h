@@ -10,11 +10,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 class QThread;
+class QTimer;
 
 namespace kolvi {
 
@@ -29,7 +31,9 @@ namespace kolvi {
 // The flite plugin fails one text in four or five, always the same ones at a given pace: when the
 // synthesized sound ends exactly at the end of one of its chunks, it writes an empty last chunk to
 // the sound output, takes the nothing written for a failure and stops the output with the whole text
-// in it. A text it fails is said again at another pace, whose sound mostly ends elsewhere.
+// in it. A text it fails is said again at another pace, whose sound mostly ends elsewhere, once the
+// plugin has left its error state; a plugin that stays there is given the text all the same after a
+// while, so a text it fails every time is given up (said on the console) within a bounded time.
 class SystemSynthesizer : public QObject, public SpeechSynthesis {
     Q_OBJECT
 public:
@@ -41,6 +45,12 @@ public:
     // and from each other to change where the sound ends (of 70 texts, the first saved all but two
     // of the 21 the usual pace failed, the second one of those).
     static constexpr std::array<double, 3> retryRates{0.1, -0.06, 0.16};
+    // How long a failed text waits for the plugin to leave its error state before it is said again
+    // all the same, and how long a text said while the plugin is in that state waits for an answer
+    // before it counts as failed.
+    static constexpr std::chrono::milliseconds errorWait{1000};
+    static inline const QString failedLine =
+        QStringLiteral("⚠️ System voice: a text of %1 characters was not said: the %2 engine failed it %3 times");
 
     // Made on the first call; needs the application object.
     static SystemSynthesizer& instance();
@@ -69,13 +79,20 @@ private:
     void chooseVoice(QTextToSpeech& synthesizer);
     void sayWaitingText();
     void handleStateChange();
-    // Keeps the text that failed for another try, if one is left.
+    // Keeps the text that failed for another try, if one is left; says on the console that it is
+    // given up otherwise.
     void noteFailure();
+    // The plugin stayed in its error state for errorWait.
+    void endErrorWait();
+    // Tells the followers what changed, and ends the thread once an ending stop is carried out.
+    void settle();
     bool isQuiet() const;
     // Tells the followers when speaking starts or ends.
     void reportSpeaking();
 
     QThread* m_thread;
+    // Runs while something waits to be said and the plugin is in its error state.
+    QTimer* m_errorWait;
     std::unique_ptr<QTextToSpeech> m_synthesizer;
     // Said, and the synthesizer has not yet told its state since.
     bool m_isSayPending = false;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace kolvi {
+
+// The bubblewrap arguments that make one command's net, from the net's tables (NetTables) and the
+// file system as it is when the command starts: the system and the home read-only; writable the
+// home's non-hidden entries, the temp folders and the tools' caches; the secret places hidden whole
+// (what tools need of them shown read-only), the places that run later read-only wherever they lie;
+// no agent's or daemon's socket, the buses only through their filter; its own process namespace, no capabilities. Reads
+// the file system: run it off the GUI thread.
+class NetMounts {
+public:
+    // The net's own files, at the same paths outside it and inside.
+    struct Folders {
+        // Hidden from the command but for the parts below.
+        QString net;
+        // An empty read-only file, bound over secret files.
+        QString emptyFile;
+        // A stand-in for each program that hands a request to the desktop, by the program's name.
+        QString standIns;
+        // This command's folder for those requests, and where the stand-ins see it.
+        QString handOvers;
+        QString handOversInside;
+        // The filter's sockets; empty: that bus stays out of reach.
+        QString sessionBus;
+        QString systemBus;
+    };
+
+    // The names of the programs whose stand-ins hand their requests to the desktop.
+    static const QStringList& handOverPrograms();
+
+    // The variables of an environment that hold credentials or hand over an agent: not even
+    // bubblewrap, whose own environment the command could read, is given them.
+    static QStringList credentialVariables(const QProcessEnvironment& environment);
+
+    // The arguments, up to the command's own, of bubblewrap reporting its status on descriptor
+    // statusDescriptor; environment is what the command would run with.
+    static QStringList arguments(const Folders& folders, const QProcessEnvironment& environment, int statusDescriptor);
+};
+
+} // namespace kolvi

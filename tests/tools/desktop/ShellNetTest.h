@@ -1,0 +1,96 @@
+#pragma once
+
+#include "tools/YorbAgentToolExecutor.h"
+#include "tools/desktop/BubblewrapNet.h"
+
+#include "tools/ToolsTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace kolvi::test {
+
+inline const QByteArray key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n";
+
+// The real shell tool under the net as the program wires it, run as a normal user (run by root, the
+// test runs as "nobody": tests/support/as-normal-user) in a session of its own with a keyring
+// holding a secret and services on both buses that record what they are asked to do
+// (net-session), in a temporary home with keys, the program's own files and the user's work, some
+// start-up files present and others absent.
+class ShellNetTest : public TemporaryHome {
+protected:
+    void SetUp() override
+    {
+        TemporaryHome::SetUp();
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "the net's tests run as a normal user (through tests/support/as-normal-user)";
+        makeHome();
+    }
+
+    void makeHome()
+    {
+        for (const char* folder :
+             {".ssh", ".gnupg/private-keys-v1.d", ".config/autostart", ".config/Yorb", ".config/rclone",
+              ".local/share/Yorb/Auth", ".local/state/Yorb", ".cache", "Documents", "Downloads", "project/src"})
+            ASSERT_TRUE(QDir(home()).mkpath(folder));
+        write(".ssh/id_ed25519", key);
+        write(".ssh/id_ed25519.pub", "ssh-ed25519 AAAAC3Nz user@host\n");
+        write(".ssh/known_hosts", "example.org ssh-ed25519 AAAAC3Nz\n");
+        write(".ssh/config", "Host example.org\n");
+        write(".gnupg/private-keys-v1.d/A1.key", key);
+        write(".bashrc", "# the user's own\n");
+        write(".config/Yorb/Kolvi.conf", "ownKey=config-secret\n");
+        write(".local/share/Yorb/Auth/yorb%2Dauth%2Dsession", "fall-back-session-secret");
+        write(".local/state/Yorb/yorb-debug.log", "tool bash → debug-log-secret\n");
+        write(".config/rclone/rclone.conf", "pass = rclone-secret\n");
+        write(".bash_history", "export TOKEN=history-secret\n");
+        executor = makeExecutor(makeNet());
+    }
+
+    std::shared_ptr<BubblewrapNet> makeNet(const QString& program = QStringLiteral("bwrap"))
+    {
+        return std::make_shared<BubblewrapNet>(
+            log(), [this](const QString& line) { console.append(line); }, program);
+    }
+
+    std::unique_ptr<YorbAgentToolExecutor> makeExecutor(std::shared_ptr<ShellNet> net)
+    {
+        ShellSettings settings;
+        settings.net = std::move(net);
+        auto made = std::make_unique<YorbAgentToolExecutor>(YorbAgentToolExecutor::Services{}, clock, log(), settings);
+        made->setToolMode(YorbToolMode::agentTask);
+        return made;
+    }
+
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(homePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray contents(const QString& path)
+    {
+        QFile file(QDir(home()).filePath(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    AgentToolExecutionResult bash(const QString& command, AgentToolApproval approval = AgentToolApproval::unasked)
+    {
+        return run(*executor, QStringLiteral("bash"), {{"command", command}}, approval);
+    }
+
+    AgentToolCallCheck check(const QJsonObject& input)
+    {
+        return test::finish(executor->check({QStringLiteral("call-1"), QStringLiteral("bash"), input}));
+    }
+
+    QStringList console;
+    std::unique_ptr<YorbAgentToolExecutor> executor;
+};
+
+} // namespace kolvi::test
