@@ -95,8 +95,8 @@ QByteArray upcomingEvents()
     const auto event = [&](const char* id, const char* summary, int inMinutes, int minutes, const char* location) {
         QJsonObject object{{"id", id},
                            {"summary", summary},
-                           {"start", now.addSecs(inMinutes * 60).toString(Qt::ISODate)},
-                           {"end", now.addSecs((inMinutes + minutes) * 60).toString(Qt::ISODate)},
+                           {"start", now.addSecs(qint64(inMinutes) * 60).toString(Qt::ISODate)},
+                           {"end", now.addSecs(qint64(inMinutes + minutes) * 60).toString(Qt::ISODate)},
                            {"allDay", false}};
         if (location)
             object.insert("location", location);
@@ -1260,7 +1260,7 @@ bool Gallery::missing(const QString& window, const QString& why)
 
 QImage Gallery::save(const QString& name, const QRect& area)
 {
-    const QImage picture = area.isEmpty() ? QImage() : grabArea(area);
+    QImage picture = area.isEmpty() ? QImage() : grabArea(area);
     if (picture.isNull() || !picture.save(m_folder.filePath(name + QStringLiteral(".png"))))
         missing(name, QStringLiteral("its picture can't be saved"));
     return picture;
