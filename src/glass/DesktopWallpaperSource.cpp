@@ -9,22 +9,6 @@
 
 namespace kolvi {
 
-namespace {
-
-// The main screen in root-window pixels.
-QRect mainScreenArea()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    const qreal ratio = screen->devicePixelRatio();
-    const QRect area = screen->geometry();
-    return QRect(QPoint(qRound(area.x() * ratio), qRound(area.y() * ratio)),
-                 QSize(qRound(area.width() * ratio), qRound(area.height() * ratio)));
-}
-
-} // namespace
-
 DesktopWallpaperSource::DesktopWallpaperSource(QObject* parent)
     : WallpaperSource(parent)
     , m_rootPixmap(new X11RootPixmap(this))
@@ -38,16 +22,21 @@ DesktopWallpaperSource::DesktopWallpaperSource(QObject* parent)
 WallpaperSource::Reader DesktopWallpaperSource::reader() const
 {
     const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    return [onX11, area = mainScreenArea(), picturePath = m_setting->picturePath()] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1;
+    return [onX11, ratio, picturePath = m_setting->picturePath()]() -> Picture {
         if (onX11) {
-            if (QImage published = X11RootPixmap::read(area); !published.isNull())
-                return published;
+            // The whole root window, in its pixels from its top left corner.
+            if (QImage published = X11RootPixmap::read(QRect()); !published.isNull()) {
+                const QSize size = (QSizeF(published.size()) / ratio).toSize();
+                return {published, QRect(QPoint(0, 0), size)};
+            }
         }
         if (picturePath.isEmpty())
-            return QImage();
+            return {};
         QImageReader file(picturePath);
         file.setAutoTransform(true);
-        return file.read();
+        return {file.read(), QRect()};
     };
 }
 

@@ -7,7 +7,7 @@ namespace kolvi {
 class DesktopPictureSetting;
 class X11RootPixmap;
 
-// The desktop picture of the main screen: the pixmap published on the root window, else the
+// The desktop picture: the pixmap published on the root window, over every screen, else the
 // picture named in the desktop's settings.
 class DesktopWallpaperSource : public WallpaperSource {
     Q_OBJECT

@@ -3,6 +3,8 @@
 #include "glass/DesktopWallpaperSource.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstring>
@@ -20,7 +22,7 @@ KolviWallpaperTint::KolviWallpaperTint(std::unique_ptr<WallpaperSource> source, 
     : QObject(parent)
     , m_source(std::move(source))
 {
-    connect(&m_sampling, &QFutureWatcher<QList<QColor>>::finished, this, &KolviWallpaperTint::takeSample);
+    connect(&m_sampling, &QFutureWatcher<Sample>::finished, this, &KolviWallpaperTint::takeSample);
     sampleWallpaperColors();
     connect(m_source.get(), &WallpaperSource::changed, this, &KolviWallpaperTint::sampleWallpaperColors);
 }
@@ -37,7 +39,24 @@ void KolviWallpaperTint::sampleWallpaperColors()
         m_sampleAgain = true;
         return;
     }
-    m_sampling.setFuture(QtConcurrent::run([read = m_source->reader()] { return renderWallpaperStrip(read()); }));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect mainScreen = screen ? screen->geometry() : QRect();
+    m_sampling.setFuture(QtConcurrent::run([read = m_source->reader(), mainScreen] {
+        const WallpaperSource::Picture picture = read();
+        return Sample{renderWallpaperStrip(mainScreenPart(picture, mainScreen)),
+                      DesktopLightness(picture.image, picture.area)};
+    }));
+}
+
+QImage KolviWallpaperTint::mainScreenPart(const WallpaperSource::Picture& picture, const QRect& mainScreen)
+{
+    if (picture.image.isNull() || picture.area.isEmpty())
+        return picture.image;
+    const qreal scale = picture.image.width() / qreal(picture.area.width());
+    const QRectF inPicture(QPointF(mainScreen.topLeft() - picture.area.topLeft()) * scale,
+                           QSizeF(mainScreen.size()) * scale);
+    const QRect part = inPicture.toAlignedRect() & picture.image.rect();
+    return part.isEmpty() ? picture.image : picture.image.copy(part);
 }
 
 void KolviWallpaperTint::takeSample()
@@ -47,11 +66,15 @@ void KolviWallpaperTint::takeSample()
         sampleWallpaperColors();
         return;
     }
-    const QList<QColor> colors = m_sampling.result();
-    if (colors == m_sampledColors)
-        return;
-    m_sampledColors = colors;
-    emit sampledColorsChanged();
+    const Sample sample = m_sampling.result();
+    if (sample.lightness != m_lightness) {
+        m_lightness = sample.lightness;
+        emit lightnessChanged();
+    }
+    if (sample.colors != m_sampledColors) {
+        m_sampledColors = sample.colors;
+        emit sampledColorsChanged();
+    }
 }
 
 QList<QColor> KolviWallpaperTint::renderWallpaperStrip(const QImage& image)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "glass/DesktopLightness.h"
+#include "glass/WallpaperSource.h"
+
 #include <QColor>
 #include <QFutureWatcher>
 #include <QImage>
@@ -11,15 +14,15 @@
 
 namespace kolvi {
 
-class WallpaperSource;
-
-// Five colours of the desktop picture, from its left edge to its right, for the panel's glass to
-// pick up; sampled again whenever the source says the picture or the workspace changed. The image
-// work runs on a worker thread; the newest sampling wins.
+// Five colours of the main screen's desktop picture, from its left edge to its right, for the
+// panel's glass to pick up, and how light the picture is where, for the glass to keep its texts
+// readable over it; sampled again whenever the source says the picture or the workspace changed.
+// The image work runs on a worker thread; the newest sampling wins.
 class KolviWallpaperTint : public QObject {
     Q_OBJECT
     // Empty, or exactly five opaque colours.
     Q_PROPERTY(QList<QColor> sampledColors READ sampledColors NOTIFY sampledColorsChanged)
+    Q_PROPERTY(DesktopLightness lightness READ lightness NOTIFY lightnessChanged)
 public:
     static constexpr int stripWidth = 5;
     using StripPixels = std::array<uchar, static_cast<std::size_t>(stripWidth) * 4>;
@@ -32,11 +35,16 @@ public:
     ~KolviWallpaperTint() override;
 
     QList<QColor> sampledColors() const { return m_sampledColors; }
+    DesktopLightness lightness() const { return m_lightness; }
     bool isSampling() const { return m_sampling.isRunning(); }
 
-    // Reads the picture again and replaces sampledColors when done (with an empty list when it
-    // can't be read).
+    // Reads the picture again and replaces sampledColors and the lightness when done (with an
+    // empty list and no lightness when it can't be read).
     void sampleWallpaperColors();
+
+    // The part of picture that lies under the main screen, at mainScreen (the toolkit's global
+    // coordinates); the whole of a picture whose place is not known, or that misses the screen.
+    static QImage mainScreenPart(const WallpaperSource::Picture& picture, const QRect& mainScreen);
 
     // The picture shrunk to 5 × 1 premultiplied pixels, each averaging a fifth of its width over
     // its full height; empty for a null picture.
@@ -47,14 +55,21 @@ public:
 
 signals:
     void sampledColorsChanged();
+    void lightnessChanged();
 
 private:
+    struct Sample {
+        QList<QColor> colors;
+        DesktopLightness lightness;
+    };
+
     void takeSample();
 
     std::unique_ptr<WallpaperSource> m_source;
     QList<QColor> m_sampledColors;
+    DesktopLightness m_lightness;
     // The sampling under way.
-    QFutureWatcher<QList<QColor>> m_sampling;
+    QFutureWatcher<Sample> m_sampling;
     // A change came while sampling: that sample may already be stale.
     bool m_sampleAgain = false;
 };

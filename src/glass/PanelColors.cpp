@@ -2,6 +2,8 @@
 
 #include "glass/ColorAlpha.h"
 
+#include <algorithm>
+
 namespace kolvi {
 
 namespace {
@@ -25,9 +27,14 @@ QColor PanelColors::panelFallbackTint()
     return QColor::fromRgbF(0.11f, 0.12f, 0.145f, 0.5f);
 }
 
-QColor PanelColors::panelDarkVeil()
+QColor PanelColors::panelDarkVeil(qreal lightestBehind)
 {
-    return withAlpha(Qt::black, 0.42);
+    return withAlpha(Qt::black, 1 - (1 - 0.42) * glassClarity(lightestBehind));
+}
+
+qreal PanelColors::glassClarity(qreal lightestBehind)
+{
+    return lightestBehind <= clearDesktopTone ? 1 : clearDesktopTone / lightestBehind;
 }
 
 QColor PanelColors::panelRimStroke()
@@ -82,7 +89,7 @@ QColor PanelColors::railRimStroke()
 QColor PanelColors::adaptiveTextColor(qreal opacity, bool darkScheme)
 {
     const int grey = darkScheme ? 248 : 8;
-    return withAlpha(QColor(grey, grey, grey), opacity);
+    return withAlpha(QColor(grey, grey, grey), std::max(opacity, faintestInk));
 }
 
 QColor PanelColors::white(qreal opacity)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 
 #include <functional>
 
@@ -11,8 +12,15 @@ namespace kolvi {
 class WallpaperSource : public QObject {
     Q_OBJECT
 public:
-    // Reads the picture; a null image when there is none or it can't be read.
-    using Reader = std::function<QImage()>;
+    // The desktop picture as read.
+    struct Picture {
+        // Null when there is none or it can't be read.
+        QImage image;
+        // Where the image lies on the desktop, in the toolkit's global coordinates; empty for a
+        // picture file, which the desktop lays over its screens as it sees fit.
+        QRect area;
+    };
+    using Reader = std::function<Picture()>;
 
     using QObject::QObject;
 

@@ -3,7 +3,9 @@
 #include "core/YorbDebugLog.h"
 #include "glass/ColorAlpha.h"
 #include "glass/FloatingGlassShape.h"
+#include "glass/KolviWallpaperTint.h"
 #include "glass/PanelColors.h"
+#include "glass/PanelGlass.h"
 #include "glass/YorbPanelChrome.h"
 #include "platform/x11/CompositorProbe.h"
 #include "platform/x11/X11WindowShape.h"
@@ -15,12 +17,12 @@
 
 namespace kolvi {
 
-YorbPanelBackground::YorbPanelBackground(QWidget* content, YorbPanelChrome& chrome, YorbDebugLog& log,
-                                         qreal caretHeight, QWidget* parent)
+YorbPanelBackground::YorbPanelBackground(QWidget* content, const PanelGlass& glass, qreal caretHeight, QWidget* parent)
     : QWidget(parent)
     , m_content(content)
-    , m_chrome(chrome)
-    , m_log(log)
+    , m_chrome(glass.chrome)
+    , m_wallpaperTint(glass.wallpaperTint)
+    , m_log(glass.log)
     , m_caretHeight(caretHeight)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -36,6 +38,7 @@ YorbPanelBackground::YorbPanelBackground(QWidget* content, YorbPanelChrome& chro
         update();
         updateWindowShape();
     });
+    connect(&m_wallpaperTint, &KolviWallpaperTint::lightnessChanged, this, qOverload<>(&QWidget::update));
 }
 
 QPainterPath YorbPanelBackground::outline() const
@@ -67,9 +70,14 @@ void YorbPanelBackground::paintEvent(QPaintEvent*)
     painter.strokePath(path, QPen(PanelColors::panelRimStroke(), 2));
 }
 
+qreal YorbPanelBackground::lightestBehind() const
+{
+    return m_wallpaperTint.lightness().lightestIn(QRect(mapToGlobal(QPoint(0, 0)), size()));
+}
+
 void YorbPanelBackground::paintTranslucentGlass(QPainter& painter, const QPainterPath& outline)
 {
-    painter.fillPath(outline, PanelColors::panelDarkVeil());
+    painter.fillPath(outline, PanelColors::panelDarkVeil(lightestBehind()));
     painter.fillPath(outline, PanelColors::panelGlassTint());
 }
 
@@ -110,7 +118,16 @@ void YorbPanelBackground::moveEvent(QMoveEvent* event)
 void YorbPanelBackground::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The veil follows the desktop behind the window wherever it goes.
+    window()->installEventFilter(this);
     updateWindowShape();
+}
+
+bool YorbPanelBackground::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window() && event->type() == QEvent::Move)
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool YorbPanelBackground::event(QEvent* event)

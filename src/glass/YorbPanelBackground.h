@@ -5,19 +5,22 @@
 
 namespace kolvi {
 
+class KolviWallpaperTint;
 class YorbDebugLog;
 class YorbPanelChrome;
+struct PanelGlass;
 
 // The panel's glass behind a view: the content is inset by the caret height at the top and the
 // whole frame is backed by the panel outline (FloatingGlassShape), which is also the hit area.
 // Where a compositor runs the glass is translucent (tinted and veiled, with no blur: X11 offers
-// none); where none runs the body is opaque and the window is shaped to the outline.
+// none), its veil darker over a light desktop picture behind it; where none runs the body is
+// opaque and the window is shaped to the outline.
 class YorbPanelBackground : public QWidget {
     Q_OBJECT
 public:
-    // Takes content as its child; the caret follows chrome, and log hears which way the glass is drawn.
-    YorbPanelBackground(QWidget* content, YorbPanelChrome& chrome, YorbDebugLog& log, qreal caretHeight = 9,
-                        QWidget* parent = nullptr);
+    // Takes content as its child; the caret follows the glass's chrome, the veil its desktop tint,
+    // and its log hears which way the glass is drawn.
+    YorbPanelBackground(QWidget* content, const PanelGlass& glass, qreal caretHeight = 9, QWidget* parent = nullptr);
 
     QWidget* content() const { return m_content; }
     qreal caretHeight() const { return m_caretHeight; }
@@ -30,8 +33,11 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The tone of the lightest part of the desktop picture behind this view.
+    qreal lightestBehind() const;
     void paintTranslucentGlass(QPainter& painter, const QPainterPath& outline);
     void paintOpaqueGlass(QPainter& painter, const QPainterPath& outline);
     void updateWindowShape();
@@ -39,6 +45,7 @@ private:
 
     QPointer<QWidget> m_content;
     YorbPanelChrome& m_chrome;
+    KolviWallpaperTint& m_wallpaperTint;
     YorbDebugLog& m_log;
     qreal m_caretHeight;
     bool m_didLogGlassPath = false;

@@ -60,7 +60,7 @@ CompanionPanelView::CompanionPanelView(const PanelContext& context, const PanelG
     , m_pointer(new PanelPointerTracker(m_row, this))
     , m_rail(new NavigationRail(context, glass.wallpaperTint, [this](Page page) { setPanelPage(page); }))
     , m_router(new PanelRouter(withPointer(context, m_pointer)))
-    , m_pageGlass(new YorbPanelBackground(m_row, glass.chrome, glass.log))
+    , m_pageGlass(new YorbPanelBackground(m_row, glass))
     , m_reveal(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -167,8 +167,7 @@ void CompanionPanelView::showImprovedText()
     delete m_authView;
     m_pageGlass->hide();
     m_router->dropPage();
-    m_cardGlass = new YorbPanelBackground(new ImprovedTextCard(m_context.companion, m_context.dismissPanel),
-                                          m_glass.chrome, m_glass.log);
+    m_cardGlass = new YorbPanelBackground(new ImprovedTextCard(m_context.companion, m_context.dismissPanel), m_glass);
     m_layout->addWidget(m_cardGlass, 0, Qt::AlignHCenter | Qt::AlignTop);
     m_cardGlass->show();
 }

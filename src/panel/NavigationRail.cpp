@@ -127,6 +127,7 @@ NavigationRail::NavigationRail(const PanelContext& context, KolviWallpaperTint& 
             &NavigationRail::rebuild);
     connect(&m_context.integrations, &CompanionIntegrations::changed, this, &NavigationRail::rebuild);
     connect(&wallpaperTint, &KolviWallpaperTint::sampledColorsChanged, this, qOverload<>(&QWidget::update));
+    connect(&wallpaperTint, &KolviWallpaperTint::lightnessChanged, this, qOverload<>(&QWidget::update));
     rebuild();
 }
 
@@ -197,7 +198,9 @@ void NavigationRail::paintEvent(QPaintEvent*)
         m_layersSize = plate.size();
         m_layersColors = colors;
     }
-    paintPlate(painter, plate, m_layers);
+    const qreal lightestBehind =
+        m_wallpaperTint ? m_wallpaperTint->lightness().lightestIn(QRect(mapToGlobal(QPoint(0, 0)), size())) : 0;
+    paintPlate(painter, plate, m_layers, PanelColors::glassClarity(lightestBehind));
 }
 
 NavigationRail::WallpaperLayers NavigationRail::wallpaperLayers(const QSizeF& size, qreal devicePixelRatio,
@@ -215,7 +218,7 @@ void NavigationRail::paintPlate(QPainter& painter, const QRectF& rect, const QLi
     paintPlate(painter, rect, wallpaperLayers(rect.size(), painter.device()->devicePixelRatioF(), wallpaperColors));
 }
 
-void NavigationRail::paintPlate(QPainter& painter, const QRectF& rect, const WallpaperLayers& layers)
+void NavigationRail::paintPlate(QPainter& painter, const QRectF& rect, const WallpaperLayers& layers, qreal clarity)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -226,7 +229,7 @@ void NavigationRail::paintPlate(QPainter& painter, const QRectF& rect, const Wal
     if (!layers.sheen.isNull()) {
         // The sheen only ever lightens the plate below it.
         painter.setCompositionMode(QPainter::CompositionMode_Screen);
-        painter.setOpacity(sheenIntensity);
+        painter.setOpacity(sheenIntensity * clarity);
         painter.drawImage(rect.topLeft(), layers.sheen);
         painter.setOpacity(1);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -50,8 +50,9 @@ public:
                                            const QList<QColor>& wallpaperColors);
 
     // The plate in rect: its shade and tint, the sheen, the rim, and the colours in the rim.
-    // Without wallpaper colours the plate has its own look alone.
-    static void paintPlate(QPainter& painter, const QRectF& rect, const WallpaperLayers& layers);
+    // Without wallpaper colours the plate has its own look alone. The sheen glows as much as the
+    // glass's clarity lets the desktop's light through (PanelColors::glassClarity).
+    static void paintPlate(QPainter& painter, const QRectF& rect, const WallpaperLayers& layers, qreal clarity = 1);
     static void paintPlate(QPainter& painter, const QRectF& rect, const QList<QColor>& wallpaperColors);
 
 protected:

@@ -199,7 +199,7 @@ YorbAuthView::YorbAuthView(AuthManager& authManager, std::function<void()> dismi
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new YorbPanelBackground(content, glass.chrome, glass.log));
+    outer->addWidget(new YorbPanelBackground(content, glass));
     setFixedWidth(formWidth);
 
     // Return in either field does nothing: the button is the only way to send.
@@ -285,7 +285,8 @@ QWidget* YorbAuthView::makeModeSwitch()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     m_modeQuestion = textLabel(QString(), pixelFont(12), secondaryTextColor());
-    m_modeAction = textLabel(QString(), pixelFont(12), YorbPalette::accentLight());
+    // The lighter blue: the accent's own reads at under 4.5:1 on the glass with the button's glow behind it.
+    m_modeAction = textLabel(QString(), pixelFont(12), YorbPalette::skyBlue());
     layout->addWidget(m_modeQuestion);
     layout->addWidget(m_modeAction);
     button->adoptLabelWidgets();

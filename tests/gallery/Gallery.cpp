@@ -1,9 +1,11 @@
 #include "Gallery.h"
+#include "TextReadability.h"
 
 #include "agent/YorbAgentManager.h"
 #include "core/RestAuthClient.h"
 #include "core/YorbAuthLocalStorage.h"
 #include "knowledge/CatalogSkill.h"
+#include "platform/atspi/client/AtspiUiApplications.h"
 #include "speech/dictation/TestSpeech.h"
 #include "support/FakeModelProxy.h"
 #include "support/FixtureProcess.h"
@@ -93,8 +95,8 @@ QByteArray upcomingEvents()
     const auto event = [&](const char* id, const char* summary, int inMinutes, int minutes, const char* location) {
         QJsonObject object{{"id", id},
                            {"summary", summary},
-                           {"start", now.addSecs(inMinutes * 60).toString(Qt::ISODate)},
-                           {"end", now.addSecs((inMinutes + minutes) * 60).toString(Qt::ISODate)},
+                           {"start", now.addSecs(qint64(inMinutes) * 60).toString(Qt::ISODate)},
+                           {"end", now.addSecs(qint64(inMinutes + minutes) * 60).toString(Qt::ISODate)},
                            {"allDay", false}};
         if (location)
             object.insert("location", location);
@@ -1001,11 +1003,14 @@ void Gallery::finishedAgentTask(qsizetype from, const QRect& body)
         missing(name, QStringLiteral("the panel never took the page's size"));
     const QRect panel = panelFrame();
     const QImage picture = save(name, panel);
+    const QList<PanelText> texts = panelTexts(panel);
     const std::optional<QTime> endedAt = loggedAt(ended, from);
     if (!endedAt || QTime::currentTime() >= endedAt->addMSecs(int(YorbAgentManager::delayedFinishDelay.count())))
         missing(name, QStringLiteral("the page may have gone home before its picture was taken"));
-    else if (!picture.isNull())
+    else if (!picture.isNull()) {
         checkPanelBody(name, picture, panel, body & panel);
+        checkPanelTexts(name, picture, panel, texts);
+    }
 }
 
 void Gallery::typedReplyInCard()
@@ -1255,7 +1260,7 @@ bool Gallery::missing(const QString& window, const QString& why)
 
 QImage Gallery::save(const QString& name, const QRect& area)
 {
-    const QImage picture = area.isEmpty() ? QImage() : grabArea(area);
+    QImage picture = area.isEmpty() ? QImage() : grabArea(area);
     if (picture.isNull() || !picture.save(m_folder.filePath(name + QStringLiteral(".png"))))
         missing(name, QStringLiteral("its picture can't be saved"));
     return picture;
@@ -1266,9 +1271,15 @@ bool Gallery::savePanel(const QString& name)
     const QRect panel = panelFrame();
     if (panel.isEmpty())
         return missing(name, QStringLiteral("the panel isn't on the screen"));
+    const QList<PanelText> before = panelTexts(panel);
     const QImage picture = save(name, panel);
-    if (!picture.isNull())
+    if (!picture.isNull()) {
         checkPanelBody(name, picture, panel, panelBody(panel));
+        // Only the texts that stood still while the picture was taken are where the picture shows them.
+        QList<PanelText> texts = panelTexts(panel);
+        texts.removeIf([&](const PanelText& text) { return !before.contains(text); });
+        checkPanelTexts(name, picture, panel, texts);
+    }
     return true;
 }
 
@@ -1322,6 +1333,70 @@ void Gallery::checkPanelBody(const QString& name, const QImage& picture, const Q
                     .arg(block)
                     .arg(holes.first().x())
                     .arg(holes.first().y()));
+}
+
+QList<Gallery::PanelText> Gallery::panelTexts(const QRect& panel)
+{
+    static const QStringList textRoles{QStringLiteral("AXStaticText"), QStringLiteral("AXHeading"),
+                                       QStringLiteral("AXLink"), QStringLiteral("AXButton")};
+    QList<PanelText> texts;
+    // Each widget shows of its children only what lies within it.
+    const std::function<void(const UiElement&, const QRect&, int)> walk = [&](const UiElement& element,
+                                                                              const QRect& clip, int depth) {
+        const QRect frame = element.frame();
+        const QRect shown = frame.isEmpty() ? clip : clip & frame;
+        if (element.isHidden() || shown.isEmpty() || depth > 40)
+            return;
+        // A button about as tall as wide shows an icon or a colour, not a text.
+        const bool isText = element.role() == QStringLiteral("AXButton") ? frame.width() >= 2 * frame.height()
+                                                                         : textRoles.contains(element.role());
+        if (isText) {
+            QString text = element.title();
+            if (text.isEmpty())
+                text = element.textValue().value_or(QString());
+            if (!text.trimmed().isEmpty())
+                texts.append({text, frame, shown});
+        }
+        for (const std::unique_ptr<UiElement>& child : element.children())
+            walk(*child, shown, depth + 1);
+    };
+    AtspiUiApplications bus;
+    for (UiApplications::Application& application : bus.running())
+        if (application.processId == pid() && application.root)
+            walk(*application.root, panel, 0);
+    return texts;
+}
+
+void Gallery::checkPanelTexts(const QString& name, const QImage& picture, const QRect& area,
+                              const QList<PanelText>& texts)
+{
+    QStringList faint;
+    QStringList cut;
+    for (const PanelText& text : texts) {
+        const QRect shown = text.shown.translated(-area.topLeft());
+        const QString quoted = QLatin1Char('"') + text.text.left(40) + QLatin1Char('"');
+        if (text.shown != text.frame) {
+            // Only the side where the edge cuts it: the others show its letters in full.
+            for (const auto& [side, cuts] : {std::pair{Qt::TopEdge, text.shown.top() > text.frame.top()},
+                                             std::pair{Qt::BottomEdge, text.shown.bottom() < text.frame.bottom()},
+                                             std::pair{Qt::LeftEdge, text.shown.left() > text.frame.left()},
+                                             std::pair{Qt::RightEdge, text.shown.right() < text.frame.right()}}) {
+                const double contrast = TextReadability::contrastAtEdge(picture, shown, side);
+                if (cuts && contrast >= TextReadability::cutThrough)
+                    cut.append(QStringLiteral("%1 (%2:1 at its edge)").arg(quoted).arg(contrast, 0, 'f', 1));
+            }
+            continue; // a text going under an edge fades out, and reads only where it is whole
+        }
+        const double contrast = TextReadability::inkContrast(picture, shown);
+        if (contrast < TextReadability::readable)
+            faint.append(QStringLiteral("%1 %2:1").arg(quoted).arg(contrast, 0, 'f', 2));
+    }
+    if (!faint.isEmpty())
+        missing(name + QStringLiteral(" with readable texts"),
+                QStringLiteral("under 4.5:1 against what is behind them: ") + faint.join(QStringLiteral(", ")));
+    if (!cut.isEmpty())
+        missing(name + QStringLiteral(" with no text cut"),
+                QStringLiteral("an edge of the panel cuts through ") + cut.join(QStringLiteral(", ")));
 }
 
 void Gallery::standInForTheBrowser()

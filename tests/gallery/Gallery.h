@@ -91,6 +91,19 @@ private:
     // Records a hole in the panel's body in picture, taken of area: a block where the desktop shows
     // as it was before the program started, or black, as a page that fills nothing leaves it.
     void checkPanelBody(const QString& name, const QImage& picture, const QRect& area, const QRect& body);
+    // A text of the panel as the accessibility bus shows it: its frame, and the part of it the
+    // widgets holding it leave on the screen.
+    struct PanelText {
+        QString text;
+        QRect frame;
+        QRect shown;
+        bool operator==(const PanelText&) const = default;
+    };
+    // The texts shown on the panel (labels, headings, links and named buttons), in screen coordinates.
+    QList<PanelText> panelTexts(const QRect& panel);
+    // Records each text of the panel in picture, taken of area, that reads at less than 4.5:1 against
+    // what is drawn behind it, and each that an edge cuts through rather than fading it out.
+    void checkPanelTexts(const QString& name, const QImage& picture, const QRect& area, const QList<PanelText>& texts);
     // Waits until the program shows text (an element's name or text) and saves the panel.
     bool savePage(const QString& name, const QString& text);
     // Presses the element named text; false (recorded as a missing window) when it isn't there.

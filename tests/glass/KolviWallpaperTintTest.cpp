@@ -98,6 +98,19 @@ TEST(WallpaperStrip, PixelsAreReadAsTheyStandAndAlphaIsIgnored)
     expectNear(colors[4], QColor(1, 2, 3), 0);
 }
 
+TEST(WallpaperStrip, ThePictureOfTheWholeDesktopGivesTheMainScreensPart)
+{
+    // Red under the main screen, blue under a second one to its right, at two pixels a point.
+    QImage desktop = solid(Qt::blue, QSize(600, 100));
+    QPainter(&desktop).fillRect(QRect(0, 0, 400, 100), Qt::red);
+    const QRect mainScreen(0, 0, 200, 50);
+    for (const QColor& color : KolviWallpaperTint::renderWallpaperStrip(
+             KolviWallpaperTint::mainScreenPart({desktop, QRect(0, 0, 300, 50)}, mainScreen)))
+        expectNear(color, Qt::red);
+    // A picture file has no place on the desktop: all of it counts.
+    EXPECT_EQ(KolviWallpaperTint::mainScreenPart({desktop, QRect()}, mainScreen), desktop);
+}
+
 // A picture the test sets; reading it can be held up to stand for a slow read.
 class FakeWallpaper : public WallpaperSource {
 public:
@@ -108,7 +121,7 @@ public:
             if (holdReads)
                 gate.acquire();
             ++reads;
-            return picture;
+            return Picture{picture, {}};
         };
     }
     void show(const QImage& next)
@@ -167,6 +180,19 @@ TEST_F(WallpaperTint, SamplesAtOnceAndAgainOnEveryChange)
     source->show(QImage());
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 2; }, 5000));
     EXPECT_TRUE(tint->sampledColors().isEmpty());
+}
+
+TEST_F(WallpaperTint, HowLightThePictureIsFollowsItToo)
+{
+    start(solid(QColor(20, 20, 20)));
+    ASSERT_TRUE(settle());
+    const QRect anywhere(10, 10, 30, 30);
+    EXPECT_NEAR(tint->lightness().lightestIn(anywhere), 20 / 255.0, 2 / 255.0);
+
+    QSignalSpy changed(tint.get(), &KolviWallpaperTint::lightnessChanged);
+    source->show(solid(Qt::white));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 5000));
+    EXPECT_NEAR(tint->lightness().lightestIn(anywhere), 1, 1e-9);
 }
 
 TEST_F(WallpaperTint, ChangesDuringASamplingEndWithTheNewestPicture)

@@ -1,5 +1,6 @@
 #include "glass/DesktopWallpaperSource.h"
 #include "glass/KolviWallpaperTint.h"
+#include "glass/PanelColors.h"
 #include "glass/TestPanelGlass.h"
 #include "glass/YorbPanelBackground.h"
 #include "panel/kit/EmptyState.h"
@@ -18,6 +19,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -204,11 +207,10 @@ TEST_F(WallpaperTintOnDisplay, FallsBackToTheDesktopSettingAndClearsWithoutAnyPi
     ASSERT_TRUE(QTest::qWaitFor([&] { return allNear(tint.sampledColors(), Qt::blue); }, 10000));
 }
 
-// A vivid desktop, so translucent glass shows what lies below it.
-class VividDesktop : public QWidget {
+// A desktop of one colour over the whole screen, for translucent glass to show what lies below it.
+class SolidDesktop : public QWidget {
 public:
-    static inline const QColor colour{230, 30, 30};
-    explicit VividDesktop(QScreen* screen) : QWidget(nullptr, Qt::FramelessWindowHint)
+    SolidDesktop(QScreen* screen, const QColor& colour) : QWidget(nullptr, Qt::FramelessWindowHint)
     {
         setGeometry(screen->geometry());
         QPalette palette;
@@ -217,6 +219,8 @@ public:
         setAutoFillBackground(true);
     }
 };
+
+const QColor vivid(230, 30, 30);
 
 QWidget* samplePage(Clock& clock)
 {
@@ -260,9 +264,8 @@ void keep(const QImage& shot, const QString& name)
 
 bool nearDesktop(const QColor& colour)
 {
-    return std::abs(colour.red() - VividDesktop::colour.red()) < 10
-        && std::abs(colour.green() - VividDesktop::colour.green()) < 10
-        && std::abs(colour.blue() - VividDesktop::colour.blue()) < 10;
+    return std::abs(colour.red() - vivid.red()) < 10 && std::abs(colour.green() - vivid.green()) < 10
+        && std::abs(colour.blue() - vivid.blue()) < 10;
 }
 
 TEST(PanelGlassOnDisplay, GlassIsShapedToTheOutlineAndTranslucentOnlyWithACompositor)
@@ -270,7 +273,7 @@ TEST(PanelGlassOnDisplay, GlassIsShapedToTheOutlineAndTranslucentOnlyWithACompos
     KOLVI_REQUIRE(Display);
     const bool composited = qEnvironmentVariable("KOLVI_TEST_COMPOSITOR") == QLatin1String("1");
     QScreen* screen = mainScreen();
-    VividDesktop desktop(screen);
+    SolidDesktop desktop(screen, vivid);
     desktop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&desktop));
 
@@ -281,7 +284,7 @@ TEST(PanelGlassOnDisplay, GlassIsShapedToTheOutlineAndTranslucentOnlyWithACompos
     window.setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* glass = new YorbPanelBackground(samplePage(clock), parts.chrome, parts.log);
+    auto* glass = new YorbPanelBackground(samplePage(clock), parts.glass());
     layout->addWidget(glass);
     const QPoint origin = screen->geometry().topLeft() + QPoint(100, 100);
     window.setGeometry(QRect(origin, QSize(664, 329)));
@@ -298,8 +301,9 @@ TEST(PanelGlassOnDisplay, GlassIsShapedToTheOutlineAndTranslucentOnlyWithACompos
             shot = screen->grabWindow(0).toImage();
             const QPoint at = screen->geometry().topLeft();
             const QColor body = shot.pixelColor(insideBody - at);
-            // Translucent glass lets the red desktop through, darkened; opaque glass is a dark grey.
-            const bool bodyRight = composited ? body.red() > 45 && body.red() > body.green() + 30
+            // Translucent glass lets the red desktop through, darkened (as over a white desktop, for
+            // this one publishes no picture); opaque glass is a dark grey.
+            const bool bodyRight = composited ? body.red() > body.green() + 10
                                               : body.red() < 40 && std::abs(body.red() - body.green()) < 10;
             return bodyRight && nearDesktop(shot.pixelColor(besideCaret - at))
                 && nearDesktop(shot.pixelColor(outsideCorner - at)) && !nearDesktop(shot.pixelColor(underTip - at));
@@ -312,6 +316,89 @@ TEST(PanelGlassOnDisplay, GlassIsShapedToTheOutlineAndTranslucentOnlyWithACompos
     QFile log(parts.log.filePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains(composited ? "[compositor path]" : "[fallback path]"));
+}
+
+// The guidelines' luminance of a colour, and the contrast of two.
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// over drawn on under at its own opacity.
+QColor blend(const QColor& over, const QColor& under)
+{
+    const double a = over.alphaF();
+    return QColor::fromRgbF(float(over.redF() * a + under.redF() * (1 - a)),
+                            float(over.greenF() * a + under.greenF() * (1 - a)),
+                            float(over.blueF() * a + under.blueF() * (1 - a)));
+}
+
+// Over a light desktop picture the translucent glass darkens until its faintest ink reads at 4.5:1
+// on a plate of the page; over a dark one it is the glass it always was.
+TEST_F(WallpaperTintOnDisplay, TheGlassKeepsItsInksReadableOverALightPictureAndItsLookOverADarkOne)
+{
+    if (qEnvironmentVariable("KOLVI_TEST_COMPOSITOR") != QLatin1String("1"))
+        GTEST_SKIP() << "without a compositor the glass is opaque";
+    QScreen* screen = mainScreen();
+    const struct {
+        const char* name;
+        QColor desktop;
+        bool isLight;
+    } cases[] = {{"white", Qt::white, true},
+                 {"patterned light", QColor(244, 239, 230), true},
+                 {"dark", QColor(40, 44, 50), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->publish(root->make({c.desktop}));
+        SolidDesktop desktop(screen, c.desktop);
+        desktop.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&desktop));
+        test::FakeClock clock;
+        test::TestPanelGlass parts{clock};
+        KolviWallpaperTint tint(std::make_unique<DesktopWallpaperSource>());
+        const QRect area(screen->geometry().topLeft() + QPoint(100, 100), QSize(440, 200));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return std::abs(tint.lightness().lightestIn(area) - c.desktop.lightnessF()) < 0.3; }, 10000));
+
+        QWidget window(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new YorbPanelBackground(new QWidget, {parts.chrome, tint, parts.log}));
+        window.setGeometry(area);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QPoint body = area.center() - screen->geometry().topLeft();
+        QColor glass;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QColor before = glass;
+                glass = screen->grabWindow(0).toImage().pixelColor(body);
+                return glass != c.desktop.rgb() && glass == before;
+            },
+            10000));
+        if (c.isLight) {
+            const QColor plate = blend(PanelColors::white(0.08), glass);
+            EXPECT_GE(contrast(blend(PanelColors::adaptiveTextColor(0.52), plate), plate), 4.5)
+                << glass.name().toStdString();
+        } else {
+            const QColor tintColour = PanelColors::panelGlassTint();
+            const QColor expected = blend(tintColour, blend(PanelColors::panelDarkVeil(), c.desktop));
+            EXPECT_NEAR(glass.red(), expected.red(), 3);
+            EXPECT_NEAR(glass.green(), expected.green(), 3);
+            EXPECT_NEAR(glass.blue(), expected.blue(), 3);
+        }
+    }
 }
 
 } // namespace

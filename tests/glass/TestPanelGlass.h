@@ -17,7 +17,7 @@ class NoWallpaper : public WallpaperSource {
 public:
     Reader reader() const override
     {
-        return [] { return QImage(); };
+        return [] { return Picture{}; };
     }
 };
 

@@ -233,7 +233,11 @@ QRectF BlueCursorView::bubbleRect(QPointF position) const
 {
     const QSizeF text = QFontMetricsF(bubbleFont()).size(Qt::TextSingleLine, m_cursor.navigationBubbleText());
     const QSizeF bubble(text.width() + 16, text.height() + 8);
-    return CursorPlacement::bubbleFrame(position, bubble, QSizeF(size()), m_annotations.occupiedFrames(QSizeF(size())));
+    QList<QRectF> occupied = m_annotations.occupiedFrames(QSizeF(size()));
+    // Nothing is drawn where the panel is: a bubble placed there would never be seen.
+    for (const QRect& covered : coveredHere())
+        occupied.append(covered);
+    return CursorPlacement::bubbleFrame(position, bubble, QSizeF(size()), occupied);
 }
 
 void BlueCursorView::paintBubble(QPainter& painter, QPointF position, double now) const

@@ -6,6 +6,9 @@ namespace kolvi {
 
 HoverLiftEffect::HoverLiftEffect(QObject* parent) : QGraphicsEffect(parent)
 {
+    // Off while it changes nothing: a view drawn through it inside a fading list (another effect)
+    // would be drawn out of place.
+    setEnabled(false);
 }
 
 void HoverLiftEffect::setLook(qreal scale, qreal brightness)
@@ -14,6 +17,7 @@ void HoverLiftEffect::setLook(qreal scale, qreal brightness)
         return;
     m_scale = scale;
     m_brightness = brightness;
+    setEnabled(!qFuzzyCompare(m_scale, 1) || m_brightness > 0);
     updateBoundingRect();
     update();
 }
@@ -27,10 +31,6 @@ QRectF HoverLiftEffect::boundingRectFor(const QRectF& rect) const
 
 void HoverLiftEffect::draw(QPainter* painter)
 {
-    if (qFuzzyCompare(m_scale, 1) && m_brightness <= 0) {
-        drawSource(painter);
-        return;
-    }
     QPoint offset;
     QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
     if (pixmap.isNull())

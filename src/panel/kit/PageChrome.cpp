@@ -44,6 +44,14 @@ void PageChrome::setInk(QWidget* view, qreal opacity, bool darkScheme)
     setForeground(view, PanelColors::adaptiveTextColor(opacity, darkScheme));
 }
 
+void PageChrome::setFieldInk(QWidget* field, bool darkScheme)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, PanelColors::adaptiveTextColor(1, darkScheme));
+    palette.setColor(QPalette::PlaceholderText, PanelColors::adaptiveTextColor(0.52, darkScheme));
+    field->setPalette(palette);
+}
+
 void PageChrome::setForeground(QWidget* view, const QColor& color)
 {
     QPalette palette = view->palette();

@@ -23,6 +23,10 @@ public:
     static void setInk(QWidget* view, qreal opacity, bool darkScheme = true);
     // Makes view and what it holds draw their text and symbols in color, inside buttons too.
     static void setForeground(QWidget* view, const QColor& color);
+    // Makes a text field draw what is typed in full ink and its placeholder in the hints' ink. A
+    // style sheet over the field must leave its colour alone: one that sets it draws the
+    // placeholder at half that colour instead.
+    static void setFieldInk(QWidget* field, bool darkScheme = true);
     // Text in the ink at opacity, shown as it stands (never as markup).
     static QLabel* text(const QString& text, qreal pixelSize, QFont::Weight weight, qreal opacity,
                         bool darkScheme = true);

@@ -11,12 +11,11 @@ namespace {
 
 // Fades the content out towards an edge beyond which more of it lies: a strip's chip cut by its
 // edge reads as "more this way" rather than as a broken label, and a list's rows scrolled up under
-// the page's header go under it rather than being cut through a line of text. Drawn as a mask of the
-// content itself: a veil painted over it would not match the translucent glass behind. Off while
-// there is nothing to fade, so a list at rest draws straight.
+// the page's header, or running on below the panel's edge, go under them rather than being cut
+// through a line of text. Drawn as a mask of the content itself: a veil painted over it would not
+// match the translucent glass behind. Off while there is nothing to fade.
 class EdgeFade : public QGraphicsEffect {
 public:
-    // A strip fades at both ends, a list only at its top, under the header.
     EdgeFade(QScrollBar* position, Qt::Orientation orientation, QObject* parent)
         : QGraphicsEffect(parent)
         , m_position(position)
@@ -56,7 +55,7 @@ protected:
 
 private:
     bool fadesStart() const { return m_position->value() > m_position->minimum(); }
-    bool fadesEnd() const { return m_orientation == Qt::Horizontal && m_position->value() < m_position->maximum(); }
+    bool fadesEnd() const { return m_position->value() < m_position->maximum(); }
 
     void follow()
     {
@@ -107,6 +106,41 @@ void PanelScrollArea::styleIndicator(QScrollBar* bar)
         "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.22); border-radius: 2px; min-height: 24px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+}
+
+void PanelScrollArea::keepInViewWhenShown(QWidget* child)
+{
+    m_keptInView.append(child);
+    child->installEventFilter(this);
+    // The content grows to make room for the child after it is shown, and the scroll range with it.
+    QScrollBar* bar = m_orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, &PanelScrollArea::bringIntoView, Qt::UniqueConnection);
+}
+
+bool PanelScrollArea::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_keptInView.contains(watched)) {
+        // Its place is known once the content has laid it out: when it moves or takes its size,
+        // or when the content grows.
+        if (event->type() == QEvent::Show)
+            m_appearing = static_cast<QWidget*>(watched);
+        else if (event->type() == QEvent::Hide && m_appearing == watched)
+            m_appearing.clear();
+        else if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            bringIntoView();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void PanelScrollArea::bringIntoView()
+{
+    if (!m_appearing || !m_appearing->isVisible())
+        return;
+    // Clear of the fade at the edge too, unless it is the content's end.
+    ensureWidgetVisible(m_appearing, 0, fadeWidth);
+    const QRect shown(m_appearing->mapTo(viewport(), QPoint(0, 0)), m_appearing->size());
+    if (viewport()->rect().contains(shown))
+        m_appearing.clear();
 }
 
 void PanelScrollArea::wheelEvent(QWheelEvent* event)

@@ -51,9 +51,9 @@ YorbUpcomingEventsCard::YorbUpcomingEventsCard(const LoaderMaker& loader, std::f
     , m_zone(zone)
     , m_dateTile(new UpcomingDateTile(this))
     , m_connectLink(new PlainButton(this))
-    , m_status(makeLabel<QLabel>(12.5, QFont::Normal, 0.45, this))
+    , m_status(makeLabel<QLabel>(12.5, QFont::Normal, PanelColors::faintestInk, this))
     , m_title(makeLabel<ElidedLabel>(13, QFont::DemiBold, 0.92, this))
-    , m_subtitle(makeLabel<ElidedLabel>(11.5, QFont::Normal, 0.5, this))
+    , m_subtitle(makeLabel<ElidedLabel>(11.5, QFont::Normal, PanelColors::faintestInk, this))
 {
     auto* linkRow = new QHBoxLayout(m_connectLink);
     linkRow->setContentsMargins(0, 0, 0, 0);

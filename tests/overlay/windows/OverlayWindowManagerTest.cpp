@@ -334,6 +334,38 @@ TEST_P(OverlayWindowManagerTest, MarksLeaveThePanelsPlaceToIt)
     EXPECT_GT(inked(underPanel), 0);
 }
 
+TEST_P(OverlayWindowManagerTest, ATourLabelShowsBesideItsPointerWhereThePanelCoversItsPlace)
+{
+    const QString label = QStringLiteral("2 of 3: The document");
+    manager.showOverlay({screen()}, &state);
+    state.startTour({{frame().center(), frame(), label}});
+    for (int frames = 0; frames < 300 && view().cursor().navigationBubbleText() != label; ++frames)
+        clock.advance(10ms);
+    ASSERT_EQ(view().cursor().navigationBubbleText(), label);
+    clock.advance(1s);
+
+    // The panel, still open from the request before, covers where the label goes but not the dot.
+    const QPoint dot = view().cursor().cursorPosition().toPoint();
+    const QRect panelPlace(dot + QPoint(12, 12), QSize(420, 300));
+    OwnWindow panel(Qt::Tool | Qt::FramelessWindowHint);
+    panel.setCoversOthers();
+    panel.setGeometry(panelPlace.translated(view().mapToGlobal(QPoint(0, 0))));
+    panel.show();
+    clock.advance(1s);
+
+    // The label's white letters, beside the dot and off the panel.
+    const QRect beside(dot - QPoint(200, 120), QSize(400, 240));
+    const QImage image = view().grab(beside).toImage();
+    int letters = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            letters += pixel.alpha() > 0 && pixel.red() > 200 && pixel.green() > 200 && pixel.blue() > 200
+                && !panelPlace.contains(beside.topLeft() + QPoint(x, y));
+        }
+    EXPECT_GT(letters, 0);
+}
+
 // A composited window is translucent instead.
 using ShapedOverlayTest = OverlayWindowManagerTest;
 

@@ -1,6 +1,7 @@
 #include "panel/kit/PanelScrollArea.h"
 #include "glass/ColorAlpha.h"
 #include "glass/PanelColors.h"
+#include "panel/kit/HoverLiftEffect.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -61,8 +62,8 @@ struct Page {
     Glass glass;
     PanelScrollArea* area;
 
-    explicit Page(Qt::Orientation orientation, int blocks = 2)
-        : area(new PanelScrollArea(body(orientation, blocks), orientation))
+    explicit Page(Qt::Orientation orientation, int blocks = 2) : Page(orientation, body(orientation, blocks)) { }
+    Page(Qt::Orientation orientation, QWidget* content) : area(new PanelScrollArea(content, orientation))
     {
         auto* column = new QVBoxLayout(&glass);
         column->setContentsMargins(20, 20, 20, 20);
@@ -123,22 +124,92 @@ TEST(PanelScrollArea, AStripFadesWhereMoreOfItLiesAndAnOrdinaryWheelMovesItSidew
     EXPECT_EQ(position->value(), 0);
 }
 
-TEST(PanelScrollArea, AListScrolledFadesItsRowsUnderTheTopEdgeAndDrawsStraightAtRest)
+TEST(PanelScrollArea, AListFadesItsRowsAtEachEdgeBeyondWhichMoreOfItLies)
 {
     Page page(Qt::Vertical, 12);
     page.glass.resize(440, 200);
     QScrollBar* position = page.area->verticalScrollBar();
     ASSERT_GT(position->maximum(), margin) << "the rows are taller than the list";
     const int column = margin + 30;
-    EXPECT_EQ(page.pixel(QPoint(column, margin)), white) << "the first row whole at the top";
+    const int bottom = page.area->height() - 1;
+    // The lowest point of a row within the last few pixels above the bottom edge.
+    const auto rowAtBottom = [&] {
+        for (int y = bottom; y > bottom - gapLength - 2; --y) {
+            const int inContent = y + position->value() - margin;
+            if (inContent >= 0 && inContent % (24 + gapLength) < 24)
+                return y;
+        }
+        return -1;
+    };
 
-    // The first row right at the top edge fades into it; the next stands whole.
+    // At the top: the first row whole, the rows running on below fading out towards the edge.
+    EXPECT_EQ(page.pixel(QPoint(column, margin)), white) << "the first row whole at the top";
+    ASSERT_GE(rowAtBottom(), 0);
+    EXPECT_NE(page.pixel(QPoint(column, rowAtBottom())), white);
+
+    // Part-way: the first row right at the top edge fades into it; the next stands whole.
     position->setValue(margin);
     EXPECT_NE(page.pixel(QPoint(column, 0)), white);
     EXPECT_EQ(page.pixel(QPoint(column, 24 + gapLength + 2)), white);
 
+    // At the end the last row stands whole above the room after it.
+    position->setValue(position->maximum());
+    EXPECT_EQ(page.pixel(QPoint(column, bottom - margin - 2)), white);
+}
+
+TEST(PanelScrollArea, RowsThatLiftUnderThePointerStayInPlaceWhileTheListFades)
+{
+    QWidget* content = body(Qt::Vertical, 12);
+    // Rows drawn through an effect of their own, as rows that grow under the pointer are.
+    for (Block* row : content->findChildren<Block*>())
+        row->setGraphicsEffect(new HoverLiftEffect(row));
+    // The third row under the pointer.
+    static_cast<HoverLiftEffect*>(content->findChildren<Block*>().at(2)->graphicsEffect())->setLook(1.02, 0.1);
+    Page page(Qt::Vertical, content);
+    page.glass.resize(440, 200);
+    QScrollBar* position = page.area->verticalScrollBar();
+    ASSERT_GT(position->maximum(), margin);
+    const int column = margin + 30;
+    for (const int scrolled : {0, margin}) {
+        SCOPED_TRACE(scrolled);
+        position->setValue(scrolled);
+        // The second and third rows whole where the list puts them, glass in the gaps around them
+        // and beside them.
+        const int top = margin + 2 * (24 + gapLength) - scrolled;
+        EXPECT_EQ(page.pixel(QPoint(column, top + 12)), white);
+        EXPECT_EQ(page.pixel(QPoint(column, top - 12 - gapLength)), white);
+        EXPECT_EQ(page.pixel(QPoint(column, top - gapLength / 2)), Glass::colour());
+        EXPECT_EQ(page.pixel(QPoint(column, top + 24 + gapLength / 2)), Glass::colour());
+        EXPECT_EQ(page.pixel(QPoint(margin + blockLength + 10, top + 12)), Glass::colour());
+    }
+}
+
+TEST(PanelScrollArea, ALineAppearingBelowTheViewIsBroughtWhollyIntoView)
+{
+    QWidget* content = body(Qt::Vertical, 12);
+    auto* warning = new Block({blockLength, 40});
+    warning->hide();
+    static_cast<QBoxLayout*>(content->layout())->insertWidget(12, warning);
+    Page page(Qt::Vertical, content);
+    page.glass.resize(440, 200);
+    page.area->keepInViewWhenShown(warning);
+    QScrollBar* position = page.area->verticalScrollBar();
+    // Scrolled down to the last row, as to the button the line explains.
+    position->setValue(position->maximum());
+
+    warning->show();
+    const auto inView = [&] {
+        const QRect shown(warning->mapTo(page.area->viewport(), QPoint(0, 0)), warning->size());
+        return page.area->viewport()->rect().contains(shown);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(inView, 5000));
+    // Shown again later, after the user scrolled back up, it is brought into view again.
+    const int withWarning = position->maximum();
+    warning->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position->maximum() < withWarning; }, 5000));
     position->setValue(0);
-    EXPECT_EQ(page.pixel(QPoint(column, margin)), white);
+    warning->show();
+    EXPECT_TRUE(QTest::qWaitFor(inView, 5000));
 }
 
 } // namespace

@@ -36,7 +36,9 @@ AgentConfirmationCard::AgentConfirmationCard(QWidget* parent)
     , m_command(new AgentCommandView)
     , m_deny(
           new FilledTextButton(QStringLiteral("Deny"), {PanelColors::white(0.08), PanelColors::adaptiveTextColor(1)}))
-    , m_allow(new FilledTextButton(QStringLiteral("Allow"), {YorbPalette::orange(), Qt::white}))
+    // White on the orange reads at 2.2:1; the ink of a light panel reads at 9:1.
+    , m_allow(new FilledTextButton(QStringLiteral("Allow"),
+                                   {YorbPalette::orange(), PanelColors::adaptiveTextColor(1, false)}))
 {
     setObjectName(QStringLiteral("confirmationCard"));
     auto* column = new QVBoxLayout(this);

@@ -38,7 +38,7 @@ CapabilityRow::Look CapabilityRow::lookAt(double highlight, double dim, const QC
 {
     const double h = std::clamp(highlight, 0.0, 1.0);
     return {mix(PanelColors::white(0.04), withAlpha(pointerColor, 0.14), h), withAlpha(pointerColor, 0.55 * h),
-            0.28 * h, 1 - 0.55 * std::clamp(dim, 0.0, 1.0)};
+            0.28 * h, 1 - (1 - dimmedOpacity) * std::clamp(dim, 0.0, 1.0)};
 }
 
 CapabilityRow::CapabilityRow(const CapabilityShowcaseItem& item, Clock& clock, bool darkScheme, QWidget* parent)
@@ -61,7 +61,7 @@ CapabilityRow::CapabilityRow(const CapabilityShowcaseItem& item, Clock& clock, b
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(PageChrome::text(item.title, 13, QFont::DemiBold, 1, darkScheme));
-    QLabel* blurb = PageChrome::text(item.blurb, 11.5, QFont::Normal, 0.75, darkScheme);
+    QLabel* blurb = PageChrome::text(item.blurb, 11.5, QFont::Normal, blurbInk, darkScheme);
     blurb->setWordWrap(true);
     texts->addWidget(blurb);
     row->addLayout(texts, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "glass/PanelColors.h"
 #include "overlay/headsup/CapabilityShowcaseItem.h"
 #include "platform/Clock.h"
 #include "ui/ClockTween.h"
@@ -15,10 +16,13 @@ class GlassRowIcon;
 
 // One capability of the capabilities page: its symbol in a glass circle, its title and its blurb.
 // The row the introduction presents takes the pointer colour (a spring); the others dim (a 0.25 s
-// fade). Rows take no clicks.
+// fade), as far as keeps their blurb in the faintest ink the panel reads in. Rows take no clicks.
 class CapabilityRow : public QWidget {
     Q_OBJECT
 public:
+    static constexpr qreal blurbInk = 0.75;
+    static constexpr qreal dimmedOpacity = PanelColors::faintestInk / blurbInk;
+
     struct Look {
         QColor fill;
         QColor border;

@@ -8,6 +8,7 @@
 #include "panel/kit/PanelSpinner.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
+#include "ui/YorbPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,11 +18,12 @@ namespace kolvi {
 
 namespace {
 
+// White on the accent blue of the row's symbol reads at 3:1; on the deeper blue of the panel's
+// other filled buttons at 5:1.
 CapsuleLabel* connectFace(const QString& text, QWidget* leading = nullptr)
 {
     return new CapsuleLabel(
-        text, {pixelFont(12, QFont::DemiBold), QMargins(16, 7, 16, 7), Qt::white, ConnectionRow::accentBlue()},
-        leading);
+        text, {pixelFont(12, QFont::DemiBold), QMargins(16, 7, 16, 7), Qt::white, YorbPalette::accent()}, leading);
 }
 
 // The green dot and "Connected".

@@ -15,7 +15,6 @@
 #include "platform/DetachedTask.h"
 #include "ui/PixelFont.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -49,28 +48,27 @@ const ConnectionRow::Service comingSoon[] = {
     {QStringLiteral("Notion"), QStringLiteral("doc.text.fill"), QStringLiteral("Search and create pages")},
 };
 
-// A service still to come, drawn faded; it reacts to nothing.
+// A service still to come, faded: every ink of the row at the faintest the panel reads in (fading
+// the whole row further would leave its description unreadable). It reacts to nothing.
 QWidget* comingSoonRow(const ConnectionRow::Service& service)
 {
+    constexpr qreal ink = PanelColors::faintestInk;
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("comingSoonRow"));
     row->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 12, 0, 12);
     layout->setSpacing(12);
-    layout->addWidget(ConnectionRow::tile(service.symbol, PanelColors::adaptiveTextColor(0.52)));
+    layout->addWidget(ConnectionRow::tile(service.symbol, PanelColors::adaptiveTextColor(ink)));
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    text->addWidget(PageChrome::text(service.name, 13.5, QFont::DemiBold, 0.75));
-    text->addWidget(PageChrome::text(service.description, 11.5, QFont::Normal, 0.52));
+    text->addWidget(PageChrome::text(service.name, 13.5, QFont::DemiBold, ink));
+    text->addWidget(PageChrome::text(service.description, 11.5, QFont::Normal, ink));
     layout->addLayout(text, 1);
     layout->addSpacing(8);
     layout->addWidget(new CapsuleLabel(QStringLiteral("Soon"),
                                        {pixelFont(10.5, QFont::DemiBold), QMargins(9, 4, 9, 4),
-                                        PanelColors::adaptiveTextColor(0.52), PanelColors::white(0.06)}));
-    auto* faded = new QGraphicsOpacityEffect(row);
-    faded->setOpacity(0.6);
-    row->setGraphicsEffect(faded);
+                                        PanelColors::adaptiveTextColor(ink), PanelColors::white(0.06)}));
     return row;
 }
 

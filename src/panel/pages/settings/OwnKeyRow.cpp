@@ -7,6 +7,7 @@
 #include "panel/kit/PanelCard.h"
 #include "ui/PixelFont.h"
 #include "ui/PlainButton.h"
+#include "ui/YorbPalette.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@ QString css(const QColor& color, qreal opacity = 1)
         .arg(color.alphaF() * opacity);
 }
 
+// Disabled, a capsule reads as a faint plate with its text in the faintest ink, still readable.
 PlainButton* capsuleButton(const QString& text, const QColor& ink, const QColor& fill, int horizontalPadding)
 {
     auto* button = new PlainButton;
@@ -39,10 +41,11 @@ PlainButton* capsuleButton(const QString& text, const QColor& ink, const QColor&
     auto* face = new QLabel(text);
     face->setTextFormat(Qt::PlainText);
     face->setFont(pixelFont(12, QFont::DemiBold));
-    face->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; padding: 7px %3px; }"
-                       "QLabel:disabled { color: %4; background: %5; }")
-            .arg(css(ink), css(fill), QString::number(horizontalPadding), css(ink, 0.5), css(fill, 0.45)));
+    face->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; padding: 7px %3px; }"
+                                       "QLabel:disabled { color: %4; background: %5; }")
+                            .arg(css(ink), css(fill), QString::number(horizontalPadding),
+                                 css(PanelColors::adaptiveTextColor(PanelColors::faintestInk)),
+                                 css(PanelColors::white(0.06))));
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(face);
@@ -100,7 +103,8 @@ OwnKeyRow::OwnKeyRow(Account account, UserAPIKeys& keys, bool darkScheme, QWidge
     , m_field(new QLineEdit)
     , m_unavailable(PageChrome::text(QStringLiteral("Keyring unavailable"), 11, QFont::Normal, 0.52, darkScheme))
     , m_error(PageChrome::text(QString(), 11, QFont::Normal, 1, darkScheme))
-    , m_save(capsuleButton(QStringLiteral("Save"), Qt::white, keyBlue, 16))
+    // White on keyBlue reads at 3:1, on the deeper blue of the panel's other filled buttons at 5:1.
+    , m_save(capsuleButton(QStringLiteral("Save"), Qt::white, YorbPalette::accent(), 16))
     , m_remove(capsuleButton(QStringLiteral("Remove"), PanelColors::adaptiveTextColor(0.75, darkScheme),
                              PanelColors::white(0.08), 14))
 {
@@ -126,9 +130,10 @@ OwnKeyRow::OwnKeyRow(Account account, UserAPIKeys& keys, bool darkScheme, QWidge
     m_field->setMaximumWidth(260);
     m_field->setFont(pixelFont(12));
     m_field->setFrame(false);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: none; border-radius: 8px; "
-                                          "padding: 5px 8px; }")
-                               .arg(css(PanelColors::adaptiveTextColor(1, darkScheme)), css(Qt::white, 0.06)));
+    PageChrome::setFieldInk(m_field, darkScheme);
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 8px; padding: 5px 8px; }")
+            .arg(css(Qt::white, 0.06)));
     column->addWidget(m_field);
     column->addWidget(m_unavailable);
     m_error->setWordWrap(true);

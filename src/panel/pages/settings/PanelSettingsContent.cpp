@@ -238,7 +238,11 @@ PanelSettingsContent::PanelSettingsContent(const PanelContext& context, QWidget*
         column->addWidget(block);
     column->addStretch(1);
 
-    page->addWidget(new PanelScrollArea(content), 1);
+    auto* scroll = new PanelScrollArea(content);
+    // What the account section says below its buttons is read where it appears.
+    scroll->keepInViewWhenShown(m_account->warningLine());
+    scroll->keepInViewWhenShown(m_account->errorLine());
+    page->addWidget(scroll, 1);
 
     m_ownKeys->refreshKeyFlags();
 }

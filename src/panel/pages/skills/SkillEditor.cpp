@@ -33,21 +33,16 @@ QString css(const QColor& color)
 // The plate of the text fields and the instructions.
 QString fieldStyle(const char* widget, int vertical, int horizontal)
 {
-    return QStringLiteral("%1 { background: %2; border: 0.5px solid %3; border-radius: 10px; padding: %4px %5px; "
-                          "color: %6; }")
+    return QStringLiteral("%1 { background: %2; border: 0.5px solid %3; border-radius: 10px; padding: %4px %5px; }")
         .arg(QLatin1String(widget), css(PanelColors::white(0.05)), css(PanelColors::white(0.08)))
         .arg(vertical)
-        .arg(horizontal)
-        .arg(css(PanelColors::adaptiveTextColor(1)));
+        .arg(horizontal);
 }
 
 void setFieldLook(QWidget* field)
 {
     field->setFont(pixelFont(12.5));
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::PlaceholderText, PanelColors::adaptiveTextColor(0.52));
-    palette.setColor(QPalette::Text, PanelColors::adaptiveTextColor(1));
-    field->setPalette(palette);
+    PageChrome::setFieldInk(field);
 }
 
 CapsuleButton::Look saveLook(bool enabled)

@@ -35,7 +35,7 @@ TEST(PanelCapabilitiesContent, TheHighlightedRowTakesThePointerColourAndTheOther
     const QColor blue = YorbCursorColor(YorbCursorColor::blue).color();
     const CapabilityRow::Look plain{PanelColors::white(0.04), withOpacity(blue, 0), 0, 1};
     const CapabilityRow::Look highlighted{withOpacity(blue, 0.14), withOpacity(blue, 0.55), 0.28, 1};
-    const CapabilityRow::Look dimmed{PanelColors::white(0.04), withOpacity(blue, 0), 0, 0.45};
+    const CapabilityRow::Look dimmed{PanelColors::white(0.04), withOpacity(blue, 0), 0, CapabilityRow::dimmedOpacity};
     // Opened while the introduction may already be at any card, and moved through the cards.
     const std::optional<int> indexes[] = {std::nullopt, 0, 3, 7, 8};
     for (const bool fromStart : {true, false}) {
@@ -79,7 +79,7 @@ TEST(PanelCapabilitiesContent, EachChangeFitsThePanelAgainButOpeningDoesNot)
     fakes.showcase.setHighlightedIndex(0);
     fakes.clock.advance(128ms);
     const double halfWay = page.rows()[1]->look().opacity;
-    EXPECT_GT(halfWay, 0.45);
+    EXPECT_GT(halfWay, CapabilityRow::dimmedOpacity);
     EXPECT_LT(halfWay, 1);
     fakes.showcase.setHighlightedIndex(std::nullopt);
     fakes.clock.advance(16ms);
