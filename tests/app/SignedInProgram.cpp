@@ -193,6 +193,9 @@ QStringList SignedInProgram::analyticsEvents() const
 
 QString SignedInProgram::diagnosticLog() const
 {
+    // Before the program's start there is no log to read.
+    if (m_logPath.isEmpty())
+        return {};
     QFile file(m_logPath);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }

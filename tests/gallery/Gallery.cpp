@@ -1194,13 +1194,13 @@ bool Gallery::waitForPanelFit(qsizetype from)
     static const QRegularExpression fitted(QStringLiteral("panel pos: .* fit=(\\d+)x(\\d+) "));
     return QTest::qWaitFor(
         [&] {
-            QSize fit;
-            for (QRegularExpressionMatchIterator lines = fitted.globalMatch(m_user.diagnosticLog().mid(from));
-                 lines.hasNext();) {
-                const QRegularExpressionMatch line = lines.next();
-                fit = QSize(line.captured(1).toInt(), line.captured(2).toInt());
-            }
-            return fit.isEmpty() || panelFrame().size() == fit;
+            // The last placement logged is the size the panel eases to.
+            const QString log = m_user.diagnosticLog();
+            const qsizetype last = log.lastIndexOf(QStringLiteral("panel pos: "));
+            if (last < from)
+                return true;
+            const QRegularExpressionMatch line = fitted.match(log, last);
+            return !line.hasMatch() || panelFrame().size() == QSize(line.captured(1).toInt(), line.captured(2).toInt());
         },
         5000);
 }
@@ -1268,11 +1268,20 @@ QImage Gallery::save(const QString& name, const QRect& area)
 
 bool Gallery::savePanel(const QString& name)
 {
-    const QRect panel = panelFrame();
-    if (panel.isEmpty())
-        return missing(name, QStringLiteral("the panel isn't on the screen"));
-    const QList<PanelText> before = panelTexts(panel);
-    const QImage picture = save(name, panel);
+    // The panel eases to the size of what it shows: a picture taken while it still grows cuts what
+    // it then shows whole. A page that changed its size as the picture was taken is taken again.
+    QRect panel;
+    QList<PanelText> before;
+    QImage picture;
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || panelFrame() != panel); ++attempt) {
+        if (!waitForPanelFit(0))
+            missing(name, QStringLiteral("the panel never took the page's size"));
+        panel = panelFrame();
+        if (panel.isEmpty())
+            return missing(name, QStringLiteral("the panel isn't on the screen"));
+        before = panelTexts(panel);
+        picture = save(name, panel);
+    }
     if (!picture.isNull()) {
         checkPanelBody(name, picture, panel, panelBody(panel));
         // Only the texts that stood still while the picture was taken are where the picture shows them.
