@@ -1,6 +1,6 @@
 #include "tools/shellrisk/ShellPaths.h"
 
-#include "tools/shellrisk/HomeProtectedPaths.h"
+#include "tools/netrules/HomeProtectedPaths.h"
 
 #include <QHash>
 #include <QRegularExpression>

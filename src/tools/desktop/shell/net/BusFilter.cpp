@@ -1,6 +1,6 @@
 #include "tools/desktop/shell/net/BusFilter.h"
 
-#include "tools/shellrisk/NetTables.h"
+#include "tools/netrules/NetTables.h"
 
 #include <QCoroSignal>
 #include <QFileInfo>

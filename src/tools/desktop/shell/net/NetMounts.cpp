@@ -1,8 +1,8 @@
 #include "tools/desktop/shell/net/NetMounts.h"
 
 #include "tools/desktop/shell/net/NetPlaces.h"
-#include "tools/shellrisk/HomeProtectedPaths.h"
-#include "tools/shellrisk/NetTables.h"
+#include "tools/netrules/HomeProtectedPaths.h"
+#include "tools/netrules/NetTables.h"
 
 #include <QDir>
 #include <QFile>

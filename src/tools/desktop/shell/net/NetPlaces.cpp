@@ -1,7 +1,7 @@
 #include "tools/desktop/shell/net/NetPlaces.h"
 
-#include "tools/shellrisk/HomeProtectedPaths.h"
-#include "tools/shellrisk/NetTables.h"
+#include "tools/netrules/HomeProtectedPaths.h"
+#include "tools/netrules/NetTables.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tools/shellrisk/HomeProtectedPaths.h"
+#include "tools/netrules/HomeProtectedPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/shellrisk/NetTables.h"
+#include "tools/netrules/NetTables.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "tools/shellrisk/HomeProtectedPaths.h"
+#include "tools/netrules/HomeProtectedPaths.h"
 
-#include "tools/shellrisk/NetTables.h"
+#include "tools/netrules/NetTables.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "tools/shellrisk/NetTables.h"
+#include "tools/netrules/NetTables.h"
 
 namespace kolvi {
 
