@@ -193,7 +193,7 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runToolCall(AgentPar
     case AgentToolCallCheck::Outcome::runs:
         break;
     case AgentToolCallCheck::Outcome::asks:
-        co_return co_await runConfirmation(std::move(call), rowID, check.shown, check.text);
+        co_return co_await runConfirmation(std::move(call), rowID, check);
     case AgentToolCallCheck::Outcome::refused:
         co_return answer(call, rowID, summary, AgentToolExecutionResult::text(call.toolUseID, check.text, true));
     }
@@ -229,13 +229,13 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runUserStep(AgentPar
 }
 
 QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runConfirmation(AgentParsedToolCall call, QUuid rowID,
-                                                                            QString command, QString riskReason)
+                                                                            AgentToolCallCheck asked)
 {
     updateRow(rowID, AgentStepStatus::awaitingConfirmation);
     if (m_services.showPanel)
         m_services.showPanel();
 
-    const bool allowed = co_await m_manager->awaitCommandConfirmation(command, riskReason);
+    const bool allowed = co_await m_manager->awaitCommandConfirmation(asked.title, asked.shown, asked.text);
 
     if (m_manager && m_manager->isCurrentLoop(m_loop))
         m_manager->setPendingConfirmationRequest(std::nullopt);
@@ -262,8 +262,7 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::execute(AgentParsedT
     if (isReleased())
         co_return ToolResult::cancelled();
     if (again && result.waitsForAllow && !isTornDown(rowID))
-        co_return co_await runConfirmation(std::move(*again), rowID, result.waitsForAllow->shown,
-                                           result.waitsForAllow->text);
+        co_return co_await runConfirmation(std::move(*again), rowID, *result.waitsForAllow);
     co_return answer(called, rowID, summary, result);
 }
 

@@ -7,6 +7,7 @@
 #include "core/YorbDebugLog.h"
 #include "llm/AgentTurnResult.h"
 #include "tools/framework/AgentToolApproval.h"
+#include "tools/framework/AgentToolCallCheck.h"
 #include "tools/framework/AgentToolExecutionResult.h"
 
 #include <QJsonArray>
@@ -43,7 +44,7 @@ private:
     void speakInterim(const AgentTurnResult& reply);
     QCoro::Task<ToolResult> runToolCall(AgentParsedToolCall call);
     QCoro::Task<ToolResult> runUserStep(AgentParsedToolCall call, QUuid rowID);
-    QCoro::Task<ToolResult> runConfirmation(AgentParsedToolCall call, QUuid rowID, QString command, QString riskReason);
+    QCoro::Task<ToolResult> runConfirmation(AgentParsedToolCall call, QUuid rowID, AgentToolCallCheck asked);
     QCoro::Task<ToolResult> execute(AgentParsedToolCall call, QUuid rowID, QString summary, AgentToolApproval approval);
     // The tool result of a call that ran or was refused, logged and shown in its row.
     ToolResult answer(const AgentParsedToolCall& call, const QUuid& rowID, const QString& summary,

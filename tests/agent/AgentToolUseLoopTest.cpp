@@ -88,8 +88,8 @@ public:
             AgentToolExecutionResult::text(toolCall.toolUseID, QStringLiteral("ok"), false);
         if (approval == AgentToolApproval::unasked
             && toolCall.inputJSON.value(QStringLiteral("command")) == QStringLiteral("no net"))
-            result.waitsForAllow =
-                AgentToolCallCheck::asks(QStringLiteral("no net"), QStringLiteral("The net is gone."));
+            result.waitsForAllow = AgentToolCallCheck::asks(QStringLiteral("Run it bare?"), QStringLiteral("no net"),
+                                                            QStringLiteral("The net is gone."));
         co_return result;
     }
     QCoro::Task<AgentToolCallCheck> check(AgentParsedToolCall toolCall) override
@@ -102,7 +102,8 @@ public:
         if (command == QStringLiteral("refused"))
             co_return AgentToolCallCheck::refused(QStringLiteral("The command was not run: it is too long."));
         if (command.contains(QStringLiteral("rm ")))
-            co_return AgentToolCallCheck::asks(command, QStringLiteral("This command will permanently delete files."));
+            co_return AgentToolCallCheck::asks(QStringLiteral("Confirm command"), command,
+                                               QStringLiteral("This command will permanently delete files."));
         co_return AgentToolCallCheck::runs();
     }
 };
@@ -427,6 +428,7 @@ TEST_F(AgentToolUseLoopTest, ACallRunsAsItsCheckSays)
     });
 
     ASSERT_TRUE(result.isSuccess());
+    EXPECT_EQ(asked.title, QStringLiteral("Confirm command"));
     EXPECT_EQ(asked.command, QStringLiteral("rm -rf ~/build"));
     EXPECT_EQ(asked.riskReason, QStringLiteral("This command will permanently delete files."));
     EXPECT_EQ(executor.executed, (QStringList{"bash", "read_file"})) << "the refused call never runs";
@@ -456,6 +458,7 @@ TEST_F(AgentToolUseLoopTest, ACallThatCantRunUnaskedAfterAllAsksAndRunsAgainOnce
         allow(manager);
     });
     ASSERT_TRUE(result.isSuccess());
+    EXPECT_EQ(asked.title, QStringLiteral("Run it bare?"));
     EXPECT_EQ(asked.command, QStringLiteral("no net"));
     EXPECT_EQ(asked.riskReason, QStringLiteral("The net is gone."));
     EXPECT_EQ(executor.approvals, (QList{AgentToolApproval::unasked, AgentToolApproval::allowedByUser}));

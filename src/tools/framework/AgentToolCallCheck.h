@@ -10,6 +10,8 @@ struct AgentToolCallCheck {
     enum class Outcome { runs, asks, refused };
 
     Outcome outcome = Outcome::runs;
+    // asks: what the card asks the user to confirm ("Confirm command").
+    QString title;
     // asks: what the user allows or denies, as the model wrote it.
     QString shown;
     // asks: the one-sentence warning shown with it; refused: the error the model gets instead of a
@@ -17,11 +19,11 @@ struct AgentToolCallCheck {
     QString text;
 
     static AgentToolCallCheck runs() { return {}; }
-    static AgentToolCallCheck asks(QString shown, QString reason)
+    static AgentToolCallCheck asks(QString title, QString shown, QString reason)
     {
-        return {Outcome::asks, std::move(shown), std::move(reason)};
+        return {Outcome::asks, std::move(title), std::move(shown), std::move(reason)};
     }
-    static AgentToolCallCheck refused(QString error) { return {Outcome::refused, {}, std::move(error)}; }
+    static AgentToolCallCheck refused(QString error) { return {Outcome::refused, {}, {}, std::move(error)}; }
 
     friend bool operator==(const AgentToolCallCheck&, const AgentToolCallCheck&) = default;
 };

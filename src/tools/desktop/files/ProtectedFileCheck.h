@@ -9,7 +9,7 @@ namespace kolvi {
 class PathWalk;
 
 // Whether read_file or write_file must wait for the user's Allow, by the rules of the net under
-// the commands that run unasked (NetPlaces) and with the risk test's texts: reading what the net
+// the commands that run unasked (NetPlaces): reading what the net
 // hides asks, and so does writing where the net would keep a command from (a hidden entry of the
 // home, existing or not, a secret place, a place that runs later, anything outside the home's own
 // folders, the temp folders and the tools' caches), through whatever links the path holds. A new

@@ -21,6 +21,8 @@ constexpr qsizetype longestCommandBytes = qsizetype{128} * 1024 - 1;
 
 const QString outsideNetKey = QStringLiteral("outside_net_reason");
 
+const QString confirmCommand = QStringLiteral("Confirm command");
+
 // What the user reads of the model's reason to run a command outside the net: its words, on one
 // line, not so long that they push the command off the card.
 QString shownReason(const QString& reason)
@@ -46,10 +48,10 @@ AgentToolCallCheck checkCommand(const QString& command, const std::optional<QStr
         const QString asked = QStringLiteral("The agent asks to run this outside the net, where it reaches your keys, "
                                              "keyring, start-up files and session: \u201c%1\u201d")
                                   .arg(shownReason(*outsideNetReason));
-        return AgentToolCallCheck::asks(command, risk ? *risk + QLatin1Char(' ') + asked : asked);
+        return AgentToolCallCheck::asks(confirmCommand, command, risk ? *risk + QLatin1Char(' ') + asked : asked);
     }
     if (risk)
-        return AgentToolCallCheck::asks(command, *risk);
+        return AgentToolCallCheck::asks(confirmCommand, command, *risk);
     return AgentToolCallCheck::runs();
 }
 
@@ -88,7 +90,7 @@ AgentToolExecutionResult withoutNet(const QString& toolUseID, const QString& com
     AgentToolExecutionResult result = AgentToolExecutionResult::text(
         toolUseID, QStringLiteral("The net could not be set up for this command: ") + cause, true);
     result.waitsForAllow = AgentToolCallCheck::asks(
-        command,
+        confirmCommand, command,
         QStringLiteral("The net that keeps your keys and start-up files from the agent's commands could not be "
                        "set up for this one, so it runs without it only if you allow it: ")
             + cause);
