@@ -169,7 +169,8 @@ TEST_F(AccountFixture, SignUpWithAndWithoutASession)
     };
     const Case cases[] = {
         {"usable at once", QStringLiteral("bob@example.com"), secret, false, std::nullopt, true},
-        {"confirmation first", QStringLiteral("carol@example.com"), secret, true, std::nullopt, false},
+        {"confirmation first", QStringLiteral("carol@example.com"), secret, true, AuthManager::confirmFirstMessage,
+         false},
         {"already registered", alice, secret, false, QStringLiteral("An account with this email already exists."),
          false},
         {"short password", QStringLiteral("dan@example.com"), QStringLiteral("abc"), false,
