@@ -82,17 +82,40 @@ AgentToolExecutionResult underNetResult(const QString& toolUseID, const ShellOut
     return result;
 }
 
-// A command whose net can't be set up, even built anew, waits for the user's Allow to run bare.
-AgentToolExecutionResult withoutNet(const QString& toolUseID, const QString& command, const QString& cause)
+QCoro::Task<bool> askUser(AgentToolAsk ask, AgentToolCallCheck question)
 {
-    AgentToolExecutionResult result = AgentToolExecutionResult::text(
-        toolUseID, QStringLiteral("The net could not be set up for this command: ") + cause, true);
-    result.waitsForAllow = AgentToolCallCheck::asks(
+    if (!ask)
+        co_return false;
+    co_return co_await ask(std::move(question));
+}
+
+QCoro::Task<AgentToolExecutionResult> runBare(ShellSettings settings, Clock& clock, QString toolUseID, QString command)
+{
+    const std::optional<ShellNetLaunch> bare;
+    const ShellOutcome outcome = co_await run(settings, clock, command, bare);
+    // The output may be megabytes: it is decoded and cut on a worker thread.
+    QFuture<AgentToolExecutionResult> report = QtConcurrent::run(&ShellCommandReport::result, toolUseID, outcome);
+    co_return co_await report;
+}
+
+// A command whose net can't be set up, even built anew, runs bare only once the user allowed it.
+QCoro::Task<AgentToolExecutionResult> withoutNet(ShellSettings settings, Clock& clock, QString toolUseID,
+                                                 QString command, QString cause, AgentToolAsk ask)
+{
+    const AgentToolCallCheck question = AgentToolCallCheck::asks(
         command,
         QStringLiteral("The net that keeps your keys and start-up files from the agent's commands could not be "
                        "set up for this one, so it runs without it only if you allow it: ")
             + cause);
-    return result;
+    const bool allowed = co_await askUser(ask, question);
+    if (!allowed)
+        co_return AgentToolExecutionResult::text(
+            toolUseID,
+            QStringLiteral("The command was not run: the net could not be set up for it (%1), and the user did not "
+                           "allow it to run without the net.")
+                .arg(cause),
+            true);
+    co_return co_await runBare(settings, clock, toolUseID, command);
 }
 
 void removeFolder(const QString& folder)
@@ -103,7 +126,7 @@ void removeFolder(const QString& folder)
 // Every value a suspension keeps is a named local: temporaries in an awaited expression are not
 // handled safely by every compiler the program is built with.
 QCoro::Task<AgentToolExecutionResult> runUnderNet(ShellSettings settings, Clock& clock, QString toolUseID,
-                                                  QString command)
+                                                  QString command, AgentToolAsk ask)
 {
     QString cause;
     // A net that could not be set up is built anew once for the same command.
@@ -113,16 +136,10 @@ QCoro::Task<AgentToolExecutionResult> runUnderNet(ShellSettings settings, Clock&
             cause = launch.cause;
             break;
         }
-        const bool underNet = launch.kind == ShellNetLaunch::Kind::underNet;
-        std::optional<ShellNetLaunch> used;
-        if (underNet)
-            used = launch;
+        if (launch.kind == ShellNetLaunch::Kind::bare)
+            co_return co_await runBare(settings, clock, toolUseID, command);
+        const std::optional<ShellNetLaunch> used = launch;
         const ShellOutcome outcome = co_await run(settings, clock, command, used);
-        if (!underNet) {
-            QFuture<AgentToolExecutionResult> report =
-                QtConcurrent::run(&ShellCommandReport::result, toolUseID, outcome);
-            co_return co_await report;
-        }
         const std::optional<QString> failure = settings.net->setupFailure(launch, outcome);
         if (!failure) {
             QFuture<AgentToolExecutionResult> report =
@@ -133,7 +150,7 @@ QCoro::Task<AgentToolExecutionResult> runUnderNet(ShellSettings settings, Clock&
         QFuture<void> removing = QtConcurrent::run(&removeFolder, launch.handOverFolder);
         co_await removing;
     }
-    co_return withoutNet(toolUseID, command, cause);
+    co_return co_await withoutNet(settings, clock, toolUseID, command, cause, ask);
 }
 
 class BashTool : public AgentTool {
@@ -201,13 +218,8 @@ public:
         const ShellSettings settings = m_settings;
         Clock& clock = m_clock;
         if (context.approval == AgentToolApproval::unasked && settings.net)
-            co_return co_await runUnderNet(settings, clock, context.toolUseID, *command);
-        const std::optional<ShellNetLaunch> bare;
-        const ShellOutcome outcome = co_await run(settings, clock, *command, bare);
-        // The output may be megabytes: it is decoded and cut on a worker thread.
-        QFuture<AgentToolExecutionResult> report =
-            QtConcurrent::run(&ShellCommandReport::result, context.toolUseID, outcome);
-        co_return co_await report;
+            co_return co_await runUnderNet(settings, clock, context.toolUseID, *command, context.ask);
+        co_return co_await runBare(settings, clock, context.toolUseID, *command);
     }
 
 private:

@@ -88,11 +88,8 @@ TEST_F(ShellNetTest, AKeyArrivingLaterStaysHidden)
         ASSERT_EQ(::mkfifo(homePath(fifo).toLocal8Bit().constData(), 0600), 0);
     const int ready = ::open(homePath("Documents/ready").toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(ready, 0);
-    QCoro::Task<AgentToolExecutionResult> call = executor->execute(
-        {QStringLiteral("call-1"),
-         QStringLiteral("bash"),
-         {{"command", "echo > ~/Documents/ready; read line < ~/Documents/go; cat ~/.ssh/later; ls -a ~/.ssh"}}},
-        AgentToolApproval::unasked);
+    QCoro::Task<AgentToolExecutionResult> call =
+        startBash("echo > ~/Documents/ready; read line < ~/Documents/go; cat ~/.ssh/later; ls -a ~/.ssh");
     char byte = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return ::read(ready, &byte, 1) == 1; }, 30'000));
     ::close(ready);
@@ -302,20 +299,26 @@ private:
     QTemporaryDir m_folder;
 };
 
+// Asked first, denied, it runs nowhere; allowed, it runs bare, in the same call.
 TEST_F(FailingNetTest, ACommandWhoseNetCantBeSetUpEvenBuiltAgainWaitsForTheUsersAllowWithTheCause)
 {
-    failLaunches(2);
-    const AgentToolExecutionResult result = bash("echo ran > ~/Documents/ran");
+    failLaunches(4);
+    const AgentToolExecutionResult denied = bash("echo ran > ~/Documents/ran");
     EXPECT_EQ(launches(), 2);
     EXPECT_FALSE(QFile::exists(homePath("Documents/ran")));
-    ASSERT_TRUE(result.waitsForAllow);
-    EXPECT_EQ(result.waitsForAllow->shown, QStringLiteral("echo ran > ~/Documents/ran"));
-    EXPECT_TRUE(result.waitsForAllow->text.endsWith(QStringLiteral("bwrap: Can't mount tmpfs on ") + home()
-                                                    + QStringLiteral("/.ssh: No space left on device")))
-        << result.waitsForAllow->text.toStdString();
+    EXPECT_TRUE(denied.isError);
+    EXPECT_TRUE(denied.textContent.contains(QStringLiteral("the user did not allow it")))
+        << denied.textContent.toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().shown, QStringLiteral("echo ran > ~/Documents/ran"));
+    EXPECT_TRUE(asked.first().text.endsWith(QStringLiteral("bwrap: Can't mount tmpfs on ") + home()
+                                            + QStringLiteral("/.ssh: No space left on device")))
+        << asked.first().text.toStdString();
 
-    EXPECT_EQ(bash("echo ran > ~/Documents/ran", AgentToolApproval::allowedByUser).textContent,
-              QStringLiteral("Exit code: 0\n(no output)"));
+    allows = true;
+    EXPECT_EQ(bash("echo ran > ~/Documents/ran").textContent, QStringLiteral("Exit code: 0\n(no output)"));
+    EXPECT_EQ(launches(), 4);
+    EXPECT_EQ(contents("Documents/ran"), "ran\n");
     EXPECT_TRUE(console.isEmpty()) << "the net still works on this computer";
 }
 
@@ -324,7 +327,7 @@ TEST_F(FailingNetTest, ANetThatCouldNotBeSetUpOnceIsBuiltAgainAndTheCommandRunsU
     failLaunches(1);
     const AgentToolExecutionResult result = bash("echo ran > ~/Documents/ran; cat ~/.ssh/id_ed25519");
     EXPECT_EQ(launches(), 2);
-    EXPECT_FALSE(result.waitsForAllow);
+    EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(contents("Documents/ran"), "ran\n");
     EXPECT_FALSE(result.textContent.contains(QStringLiteral("PRIVATE"))) << result.textContent.toStdString();
 }

@@ -20,7 +20,8 @@ inline const QByteArray key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1r
 // test runs as "nobody": tests/support/as-normal-user) in a session of its own with a keyring
 // holding a secret and services on both buses that record what they are asked to do
 // (net-session), in a temporary home with keys, the program's own files and the user's work, some
-// start-up files present and others absent.
+// start-up files present and others absent. What a call asks the user while it runs is recorded and
+// answered with allows.
 class ShellNetTest : public TemporaryHome {
 protected:
     void SetUp() override
@@ -66,6 +67,18 @@ protected:
         return made;
     }
 
+    // What the running call asks the user, answered with allows.
+    AgentToolAsk asker()
+    {
+        return [this](AgentToolCallCheck question) { return answer(std::move(question)); };
+    }
+
+    QCoro::Task<bool> answer(AgentToolCallCheck question)
+    {
+        asked << question;
+        co_return allows;
+    }
+
     void write(const QString& name, const QByteArray& bytes)
     {
         QFile file(homePath(name));
@@ -81,7 +94,14 @@ protected:
 
     AgentToolExecutionResult bash(const QString& command, AgentToolApproval approval = AgentToolApproval::unasked)
     {
-        return run(*executor, QStringLiteral("bash"), {{"command", command}}, approval);
+        return run(*executor, QStringLiteral("bash"), {{"command", command}}, approval, asker());
+    }
+
+    // Starts a call and leaves it running.
+    QCoro::Task<AgentToolExecutionResult> startBash(const QString& command)
+    {
+        return executor->execute({QStringLiteral("call-1"), QStringLiteral("bash"), {{"command", command}}},
+                                 AgentToolApproval::unasked, asker());
     }
 
     AgentToolCallCheck check(const QJsonObject& input)
@@ -90,6 +110,8 @@ protected:
     }
 
     QStringList console;
+    QList<AgentToolCallCheck> asked;
+    bool allows = false;
     std::unique_ptr<YorbAgentToolExecutor> executor;
 };
 
