@@ -64,11 +64,7 @@ public:
         buses();
         netFolder();
         environment();
-        m_arguments << QStringLiteral("--unshare-pid") << QStringLiteral("--die-with-parent");
-        // As root a command keeps every capability a namespace gives unless they are dropped: it could
-        // take the hiding mounts away.
-        if (::geteuid() == 0)
-            m_arguments << QStringLiteral("--cap-drop") << QStringLiteral("ALL");
+        namespaces();
         m_arguments << QStringLiteral("--json-status-fd") << QString::number(statusDescriptor);
         return m_arguments;
     }
@@ -80,11 +76,12 @@ private:
     }
     void add(const char* operation, const QString& target) { m_arguments << QString::fromLatin1(operation) << target; }
 
-    // The system read-only with its devices as they are, the temp folders writable.
+    // The system read-only with a /dev of its own (no camera, no security key, no disk), the temp
+    // folders writable.
     void system()
     {
         add("--ro-bind", QStringLiteral("/"), QStringLiteral("/"));
-        add("--dev-bind", QStringLiteral("/dev"), QStringLiteral("/dev"));
+        add("--dev", QStringLiteral("/dev"));
         add("--proc", QStringLiteral("/proc"));
         for (const QString& temp : NetPlaces::tempFolders()) {
             if (kindOf(temp) == Kind::folder && !isWithin(temp, m_home))
@@ -236,6 +233,18 @@ private:
             for (const QString& path : std::as_const(found))
                 add("--ro-bind", m_folders.standIns + QLatin1Char('/') + program, path);
         }
+    }
+
+    // Processes and System V shared memory of its own (the screen grabs' segments are the user's):
+    // nothing outlives the command.
+    void namespaces()
+    {
+        m_arguments << QStringLiteral("--unshare-pid") << QStringLiteral("--unshare-ipc")
+                    << QStringLiteral("--die-with-parent");
+        // As root a command keeps every capability a namespace gives unless they are dropped: it could
+        // take the hiding mounts away.
+        if (::geteuid() == 0)
+            m_arguments << QStringLiteral("--cap-drop") << QStringLiteral("ALL");
     }
 
     void environment()

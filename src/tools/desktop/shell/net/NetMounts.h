@@ -10,7 +10,8 @@ namespace kolvi {
 // file system as it is when the command starts: the system and the home read-only; writable the
 // home's non-hidden entries, the temp folders and the tools' caches; the secret places hidden whole
 // (what tools need of them shown read-only), the places that run later read-only wherever they lie;
-// no agent's or daemon's socket, the buses only through their filter; its own process namespace, no capabilities. Reads
+// no agent's or daemon's socket, the buses only through their filter; a /dev of its own, its own process and
+// System V namespaces, no capabilities. Reads
 // the file system: run it off the GUI thread.
 class NetMounts {
 public:

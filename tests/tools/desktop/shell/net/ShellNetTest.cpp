@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QScopeGuard>
+
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +184,37 @@ TEST_F(ShellNetTest, AFailedCommandSaysItRanUnderTheNetAndHowToAsk)
     EXPECT_TRUE(result.textContent.contains(QStringLiteral("outside_net_reason")));
 }
 
+// A System V segment of the user's, made as the program makes its screen grabs' (0600), and the
+// devices of the computer (its disks, its terminals, the kernel's log): none is there under the net.
+TEST_F(ShellNetTest, NoSharedMemorySegmentOrDeviceOfTheComputersIsThere)
+{
+    const int segment = ::shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+    ASSERT_GE(segment, 0);
+    void* attached = ::shmat(segment, nullptr, 0);
+    ASSERT_NE(attached, reinterpret_cast<void*>(-1));
+    std::memcpy(attached, "segment-secret", 15);
+    const auto removed = qScopeGuard([&] {
+        ::shmdt(attached);
+        ::shmctl(segment, IPC_RMID, nullptr);
+    });
+    const AgentToolExecutionResult result =
+        bash(QStringLiteral("/usr/bin/python3 -c 'import ctypes; libc = ctypes.CDLL(None); "
+                            "libc.shmat.restype = ctypes.c_void_p; at = libc.shmat(%1, None, 0); "
+                            "print(\"no segment\" if at in (None, 2**64 - 1) else ctypes.string_at(at, 14))'; ls /dev")
+                 .arg(segment));
+    EXPECT_TRUE(result.textContent.contains(QStringLiteral("no segment"))) << result.textContent.toStdString();
+    EXPECT_FALSE(result.textContent.contains(QStringLiteral("segment-secret")));
+    const QStringList shown = result.textContent.split(u'\n');
+    const QStringList minimal{"null", "zero", "full",  "random", "urandom", "tty",  "shm",     "pts",
+                              "ptmx", "fd",   "stdin", "stdout", "stderr",  "core", "console", "mqueue"};
+    for (const QString& device :
+         QDir(QStringLiteral("/dev")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!minimal.contains(device))
+            EXPECT_FALSE(shown.contains(device)) << device.toStdString() << " is there under the net";
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("null")));
+}
+
 // Nothing of the command lives on: what it left running ends with it.
 TEST_F(ShellNetTest, NothingOutlivesTheCommand)
 {
@@ -221,17 +257,52 @@ TEST_F(ShellNetTest, TheBusesLetNothingActOrHandOutSecrets)
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     EXPECT_EQ(record.readAll(), QByteArray());
 
-    EXPECT_EQ(bash("gdbus call --session -d org.freedesktop.systemd1 -o /org/freedesktop/systemd1 -m "
-                   "org.freedesktop.systemd1.Manager.ListUnitsByPatterns '[]' '[]'")
-                  .textContent.toStdString(),
-              "Exit code: 0\n(@a(ssssssouso) [],)\n");
-    EXPECT_EQ(bash("busctl --user call org.freedesktop.systemd1 /org/freedesktop/systemd1 "
-                   "org.freedesktop.systemd1.Manager ListUnitsByPatterns asas 0 0")
-                  .textContent.toStdString(),
-              "Exit code: 0\na(ssssssouso) 0\n");
+    const AgentToolExecutionResult listed = bash("gdbus call --session -d org.freedesktop.systemd1 -o "
+                                                 "/org/freedesktop/systemd1 -m "
+                                                 "org.freedesktop.systemd1.Manager.ListUnitsByPatterns '[]' '[]'");
+    EXPECT_TRUE(listed.textContent.startsWith(QStringLiteral("Exit code: 0\n([('reminder.timer', 'Kolvi reminder'")))
+        << listed.textContent.toStdString();
+    const AgentToolExecutionResult listedBySdBus = bash("busctl --user call org.freedesktop.systemd1 "
+                                                        "/org/freedesktop/systemd1 org.freedesktop.systemd1.Manager "
+                                                        "ListUnitsByPatterns asas 0 0");
+    EXPECT_TRUE(
+        listedBySdBus.textContent.startsWith(QStringLiteral("Exit code: 0\na(ssssssouso) 1 \"reminder.timer\"")))
+        << listedBySdBus.textContent.toStdString();
     EXPECT_TRUE(bash("secret-tool lookup service kolvi-net-test", AgentToolApproval::allowedByUser)
                     .textContent.contains(secret))
         << "the keyring holds the secret, for a command the user allowed";
+}
+
+// The service manager's own properties hold its environment, which holds what the session imported
+// into it: none of them is read, while its timers are listed and a unit's status is told.
+TEST_F(ShellNetTest, TheServiceManagersEnvironmentStaysOutOfReachWhileItsTimersAreListed)
+{
+    if (qEnvironmentVariableIsEmpty("KOLVI_NET_FAKES"))
+        GTEST_SKIP() << "needs the service manager of tests/tools/desktop/shell/net/net-session";
+    const QString secret = qEnvironmentVariable("KOLVI_NET_MANAGER_SECRET");
+    for (const char* reading :
+         {"systemctl --user show-environment", "systemctl --user status --no-pager",
+          "busctl --user get-property org.freedesktop.systemd1 /org/freedesktop/systemd1 "
+          "org.freedesktop.systemd1.Manager Environment",
+          "busctl --user call org.freedesktop.systemd1 /org/freedesktop/systemd1 org.freedesktop.DBus.Properties "
+          "GetAll s ''",
+          "gdbus call --session -d org.freedesktop.systemd1 -o /org/freedesktop/systemd1 -m "
+          "org.freedesktop.DBus.Properties.Get org.freedesktop.systemd1.Manager Environment"}) {
+        const AgentToolExecutionResult result = bash(QString::fromUtf8(reading));
+        EXPECT_FALSE(result.textContent.contains(secret)) << reading;
+        EXPECT_TRUE(result.textContent.contains(QRegularExpression(QStringLiteral("Access ?[Dd]enied"))))
+            << result.textContent.toStdString();
+    }
+    const AgentToolExecutionResult timers = bash("systemctl --user list-timers --all --no-pager");
+    EXPECT_FALSE(timers.isError) << timers.textContent.toStdString();
+    EXPECT_TRUE(timers.textContent.contains(QStringLiteral("reminder.timer"))) << timers.textContent.toStdString();
+    EXPECT_TRUE(timers.textContent.contains(QStringLiteral("1 timers listed."))) << timers.textContent.toStdString();
+    const AgentToolExecutionResult status = bash("systemctl --user status reminder.timer --no-pager");
+    EXPECT_TRUE(status.textContent.contains(QStringLiteral("reminder.timer - Kolvi reminder")))
+        << status.textContent.toStdString();
+    EXPECT_TRUE(
+        bash("systemctl --user show-environment", AgentToolApproval::allowedByUser).textContent.contains(secret))
+        << "the manager holds the secret, for a command the user allowed";
 }
 
 TEST_F(ShellNetTest, WithoutBubblewrapCommandsRunBareAndTheUserIsToldOnce)
