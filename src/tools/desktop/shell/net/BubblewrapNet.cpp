@@ -1,6 +1,7 @@
 #include "tools/desktop/shell/net/BubblewrapNet.h"
 
 #include "tools/desktop/shell/net/CommandEnvironment.h"
+#include "tools/desktop/shell/net/NetFailure.h"
 #include "tools/desktop/shell/net/NetMounts.h"
 #include "tools/desktop/shell/net/ShellOutcome.h"
 
@@ -24,14 +25,6 @@ constexpr int statusDescriptor = 3;
 
 const QString emptyName = QStringLiteral("empty");
 const QString standInsName = QStringLiteral("stand-ins");
-
-// Enough of what a launch does to show that bubblewrap can start here: a namespace, mounts, a tmpfs.
-QStringList probeArguments()
-{
-    return {QStringLiteral("--ro-bind"), QStringLiteral("/"), QStringLiteral("/"),
-            QStringLiteral("--tmpfs"),   QDir::tempPath(),    QStringLiteral("--unshare-pid"),
-            QStringLiteral("true")};
-}
 
 bool isEmptyRegularFile(const QString& path)
 {
@@ -123,27 +116,32 @@ std::optional<QString> BubblewrapNet::setupFailure(const ShellNetLaunch& launch,
     if (!outcome.launchError && outcome.launcherStatus.contains("\"exit-code\""))
         return std::nullopt;
     m_broken = true;
-    const QString said =
-        outcome.launchError ? *outcome.launchError : QString::fromUtf8(outcome.standardError.kept).trimmed();
-    return said.isEmpty() ? QStringLiteral("%1 ended with status %2").arg(m_program).arg(outcome.status) : said;
+    if (outcome.launchError)
+        return *outcome.launchError;
+    const QString said = QString::fromUtf8(outcome.standardError.kept).trimmed();
+    return said.isEmpty() ? QStringLiteral("%1 ended with status %2").arg(m_program).arg(outcome.status)
+                          : NetFailure::whyNotForCommand(said);
 }
 
 QCoro::Task<bool> BubblewrapNet::works()
 {
     if (m_state == State::untried && QStandardPaths::findExecutable(m_program).isEmpty()) {
         m_state = State::fails;
-        tell(QStringLiteral("it is not installed"));
+        tell(QStringLiteral("it is not installed; install Debian's bubblewrap package, as scripts/setup does"));
     }
     if (m_state == State::untried) {
+        QFuture<QStringList> probing = QtConcurrent::run(&NetMounts::probeArguments);
+        QStringList arguments = co_await probing;
+        arguments << QStringLiteral("true");
         QProcess probe;
         probe.setStandardInputFile(QProcess::nullDevice());
-        const QStringList arguments = probeArguments();
         const bool started = co_await qCoro(probe).start(m_program, arguments);
         const bool finished = started && co_await qCoro(probe).waitForFinished(-1);
         m_state = finished && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0 ? State::works
                                                                                                   : State::fails;
         if (m_state == State::fails)
-            tell(started ? QString::fromLocal8Bit(probe.readAllStandardError()).trimmed() : probe.errorString());
+            tell(started ? NetFailure::whyNoNet(QString::fromLocal8Bit(probe.readAllStandardError()).trimmed())
+                         : probe.errorString());
     }
     co_return m_state == State::works;
 }
@@ -152,7 +150,7 @@ void BubblewrapNet::tell(const QString& why)
 {
     const QString line = QStringLiteral("Commands the agent runs without asking run without the net that hides your "
                                         "keys from them and keeps your start-up files as they are: bubblewrap (%1) "
-                                        "could not start (%2). The README says how to get it.")
+                                        "could not start: %2. The README says more of the net.")
                              .arg(m_program, why);
     m_console(line);
     m_log.log(YorbDebugLog::Category::error, line);

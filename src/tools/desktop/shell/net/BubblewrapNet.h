@@ -16,8 +16,9 @@ namespace kolvi {
 // requests to the desktop, the bus filter's sockets) lies in the session's runtime folder, or the
 // temp folder without one; whatever of it goes missing is made again, and a net that could not be
 // set up for a command is built anew for the next. Only where bubblewrap can't start at all (not
-// installed, user namespaces off) do commands run bare, said once on the console and in the debug
-// log; without the bus filter commands reach no bus, said once too.
+// installed, user namespaces off, no /proc of its own: the check runs every kind of mount a
+// command's net makes) do commands run bare, said once on the console and in the debug log with
+// what would let it start; without the bus filter commands reach no bus, said once too.
 class BubblewrapNet : public ShellNet {
 public:
     explicit BubblewrapNet(YorbDebugLog& log, Console::Sink console = &Console::print,

@@ -69,6 +69,18 @@ public:
         return m_arguments;
     }
 
+    // Every kind of mount a command's net makes, on the system's own folders only.
+    QStringList probe()
+    {
+        system();
+        const QString temp = QDir::cleanPath(QDir::tempPath());
+        add("--tmpfs", temp);
+        add("--ro-bind", QStringLiteral("/dev/null"), temp + QStringLiteral("/probe"));
+        add("--remount-ro", temp);
+        namespaces();
+        return m_arguments;
+    }
+
 private:
     void add(const char* operation, const QString& source, const QString& target)
     {
@@ -293,6 +305,13 @@ QStringList NetMounts::credentialVariables(const QProcessEnvironment& environmen
 QStringList NetMounts::arguments(const Folders& folders, const QProcessEnvironment& environment, int statusDescriptor)
 {
     return Builder(folders, environment).build(statusDescriptor);
+}
+
+QStringList NetMounts::probeArguments()
+{
+    const Folders none;
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    return Builder(none, environment).probe();
 }
 
 } // namespace kolvi

@@ -41,6 +41,10 @@ public:
     // The arguments, up to the command's own, of bubblewrap reporting its status on descriptor
     // statusDescriptor; environment is what the command would run with.
     static QStringList arguments(const Folders& folders, const QProcessEnvironment& environment, int statusDescriptor);
+    // Up to the command, what shows bubblewrap starts here as a command's net needs it: every kind of
+    // mount and namespace that net makes, on the system's folders only, so nothing of the home can
+    // keep it from starting.
+    static QStringList probeArguments();
 };
 
 } // namespace kolvi

@@ -334,26 +334,30 @@ TEST_F(ShellNetTest, ANetWhoseFolderWentIsBuiltAgain)
     EXPECT_TRUE(console.isEmpty()) << console.join(u'\n').toStdString();
 }
 
-// bubblewrap that starts, but can't set a command's net up: what it said, and how often it was
-// asked to, as a stand-in in front of the real one that fails the given number of launches.
+// bubblewrap that starts, but can't set a command's net up, or can't start at all: what it said,
+// and how often it was asked to, as a stand-in in front of the real one. A launch fails while it is
+// among the first count ones, or whenever the option given is among its arguments.
 class FailingNetTest : public ShellNetTest {
 protected:
-    void failLaunches(int count)
+    void failLaunches(int count, const QString& option = QStringLiteral("--json-status-fd"),
+                      const QString& said = QStringLiteral("bwrap: Can't mount tmpfs on /newroot$HOME/.ssh: No space "
+                                                           "left on device"))
     {
         ASSERT_TRUE(m_folder.isValid());
         QFile script(m_folder.filePath("bwrap"));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(QStringLiteral("#!/bin/sh\n"
-                                    "case \" $* \" in *' --json-status-fd '*)\n"
+                                    "case \" $* \" in *' %3 '*)\n"
                                     "  echo launch >> '%1/launches'\n"
                                     "  if [ $(wc -l < '%1/launches') -le %2 ]; then\n"
-                                    "    echo \"bwrap: Can't mount tmpfs on $HOME/.ssh: No space left on device\" >&2\n"
+                                    "    echo \"%4\" >&2\n"
                                     "    exit 1\n"
                                     "  fi;;\n"
                                     "esac\n"
                                     "exec bwrap \"$@\"\n")
                          .arg(m_folder.path())
                          .arg(count)
+                         .arg(option, said)
                          .toUtf8());
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -370,8 +374,8 @@ private:
     QTemporaryDir m_folder;
 };
 
-// Asked first, denied, it runs nowhere; allowed, it runs bare, in the same call.
-TEST_F(FailingNetTest, ACommandWhoseNetCantBeSetUpEvenBuiltAgainWaitsForTheUsersAllowWithTheCause)
+// Asked first, denied, it runs nowhere; allowed, it runs bare, with the cause and where to look.
+TEST_F(FailingNetTest, ACommandWhoseNetCantBeSetUpEvenBuiltAgainWaitsForTheUsersAllowWithACauseTheyCanActOn)
 {
     failLaunches(4);
     const AgentToolExecutionResult denied = bash("echo ran > ~/Documents/ran");
@@ -382,9 +386,10 @@ TEST_F(FailingNetTest, ACommandWhoseNetCantBeSetUpEvenBuiltAgainWaitsForTheUsers
         << denied.textContent.toStdString();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.first().shown, QStringLiteral("echo ran > ~/Documents/ran"));
-    EXPECT_TRUE(asked.first().text.endsWith(QStringLiteral("bwrap: Can't mount tmpfs on ") + home()
-                                            + QStringLiteral("/.ssh: No space left on device")))
+    EXPECT_TRUE(asked.first().text.contains(QStringLiteral("could not set the net up at ~/.ssh (bwrap: Can't mount "
+                                                           "tmpfs on /newroot")))
         << asked.first().text.toStdString();
+    EXPECT_TRUE(asked.first().text.contains(QStringLiteral("move it away"))) << asked.first().text.toStdString();
 
     allows = true;
     EXPECT_EQ(bash("echo ran > ~/Documents/ran").textContent, QStringLiteral("Exit code: 0\n(no output)"));
@@ -392,6 +397,50 @@ TEST_F(FailingNetTest, ACommandWhoseNetCantBeSetUpEvenBuiltAgainWaitsForTheUsers
     EXPECT_EQ(contents("Documents/ran"), "ran\n");
     EXPECT_TRUE(console.isEmpty()) << "the net still works on this computer";
 }
+
+struct CantStart {
+    const char* name;
+    // The option bubblewrap can't honour here, what it says, and what the user reads of it.
+    const char* option;
+    const char* said;
+    const char* cause;
+};
+
+void PrintTo(const CantStart& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NetThatCantStartTest : public FailingNetTest, public ::testing::WithParamInterface<CantStart> { };
+
+// The check that bubblewrap starts makes every kind of mount and namespace a command's net makes: a
+// computer that refuses one runs the commands bare, told once what would let the net start, rather
+// than asking for every command.
+TEST_P(NetThatCantStartTest, RunsCommandsBareAndSaysOnceWhatWouldLetItStart)
+{
+    failLaunches(1000, QString::fromUtf8(GetParam().option), QString::fromUtf8(GetParam().said));
+    EXPECT_EQ(bash("echo ran > ~/Documents/ran").textContent, QStringLiteral("Exit code: 0\n(no output)"));
+    EXPECT_FALSE(bash("true").isError);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(launches(), 1) << "only the check met the refusal";
+    ASSERT_EQ(console.size(), 1);
+    EXPECT_TRUE(console.first().contains(QString::fromUtf8(GetParam().cause))) << console.first().toStdString();
+    EXPECT_TRUE(console.first().contains(QString::fromUtf8(GetParam().said))) << console.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, NetThatCantStartTest,
+                         ::testing::Values(CantStart{"NoProcOfItsOwn", "--proc",
+                                                     "bwrap: Can't mount proc on /newroot/proc: Operation not "
+                                                     "permitted",
+                                                     "a fresh /proc can't be mounted here"},
+                                           CantStart{"NoDevOfItsOwn", "--dev",
+                                                     "bwrap: Can't mount devpts on /newroot/dev/pts: Permission "
+                                                     "denied",
+                                                     "a /dev of its own can't be made here"},
+                                           CantStart{"NoUserNamespaces", "--unshare-ipc",
+                                                     "bwrap: setting up uid map: Permission denied",
+                                                     "does not let programs make user namespaces"}),
+                         [](const ::testing::TestParamInfo<CantStart>& info) { return std::string(info.param.name); });
 
 TEST_F(FailingNetTest, ANetThatCouldNotBeSetUpOnceIsBuiltAgainAndTheCommandRunsUnderIt)
 {
