@@ -30,7 +30,7 @@ bool ranUnderNet(const QString& line)
     bool netSaid = false;
     bool netMissing = false;
     ShellSettings settings;
-    settings.net = std::make_shared<BubblewrapNet>(log, [&netSaid](const QString& said) {
+    settings.net = std::make_shared<BubblewrapNet>(log, clock, [&netSaid](const QString& said) {
         netSaid = true;
         std::fprintf(stderr, "%s\n", qPrintable(said));
     });

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     SystemClock clock;
     YorbDebugLog log(logFolder.path(), clock);
     ShellSettings withNet;
-    withNet.net = std::make_shared<BubblewrapNet>(log);
+    withNet.net = std::make_shared<BubblewrapNet>(log, clock);
     YorbAgentToolExecutor underNet(YorbAgentToolExecutor::Services{}, clock, log, withNet);
     YorbAgentToolExecutor bare(YorbAgentToolExecutor::Services{}, clock, log);
     for (YorbAgentToolExecutor* executor : {&underNet, &bare}) {

@@ -1,6 +1,7 @@
 #include "tools/desktop/shell/ShellAgentTool.h"
 
 #include "platform/GraphemeText.h"
+#include "tools/desktop/posix/FolderRemoval.h"
 #include "tools/desktop/shell/ShellCommandReport.h"
 #include "tools/desktop/shell/net/HandOvers.h"
 #include "tools/framework/StepSummaryText.h"
@@ -9,8 +10,9 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
-#include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace kolvi {
 
@@ -67,17 +69,29 @@ QCoro::Task<ShellOutcome> run(ShellSettings settings, Clock& clock, QString comm
     co_return process->outcome();
 }
 
-// The result of a command that ran under the net: a failure says how to ask for the net to be left
-// off, and what the command handed to the desktop follows.
+// Whether a command's output shows something the net refused it: a write to a read-only place, a
+// call the bus filter turned down.
+bool showsRefusal(const ShellOutcome& outcome)
+{
+    static const QByteArrayList refusals{"Read-only file system", "Permission denied", "Operation not permitted",
+                                         "Access denied", "AccessDenied"};
+    return std::any_of(refusals.begin(), refusals.end(), [&](const QByteArray& refusal) {
+        return outcome.standardError.kept.contains(refusal) || outcome.standardOutput.kept.contains(refusal);
+    });
+}
+
+// The result of a command that ran under the net: one that failed, or met a refusal of the net on
+// the way, says how to ask for the net to be left off, and what the command handed to the desktop
+// follows.
 AgentToolExecutionResult underNetResult(const QString& toolUseID, const ShellOutcome& outcome,
                                         const ShellSettings& settings, const QString& handOverFolder)
 {
     AgentToolExecutionResult result = ShellCommandReport::result(toolUseID, outcome);
-    if (result.isError)
+    if (result.isError || showsRefusal(outcome))
         result.textContent += QStringLiteral(
-            "\n\n[This command ran under the net. If it failed for what the net keeps from it (a hidden file or "
-            "folder of the home, keys, keyrings, the session's services), run it again with outside_net_reason; the "
-            "user is asked first.]");
+            "\n\n[This command ran under the net. If any of it failed for what the net keeps from it (a hidden file "
+            "or folder of the home, keys, keyrings, the session's services), run it again with outside_net_reason; "
+            "the user is asked first.]");
     result.textContent += HandOvers::carryOut(handOverFolder, settings.riskTest, settings.handOverLauncher);
     return result;
 }
@@ -120,7 +134,7 @@ QCoro::Task<AgentToolExecutionResult> withoutNet(ShellSettings settings, Clock& 
 
 void removeFolder(const QString& folder)
 {
-    QDir(folder).removeRecursively();
+    FolderRemoval::remove(folder);
 }
 
 // Every value a suspension keeps is a named local: temporaries in an awaited expression are not

@@ -11,8 +11,9 @@ namespace kolvi {
 
 QString HandOvers::carryOut(const QString& folder, const HandOverCheck::RiskTest& riskTest, const Launcher& launcher)
 {
+    const HandOverRequest::Taken taken = HandOverRequest::take(folder);
     QString said;
-    for (const HandOverRequest& request : HandOverRequest::take(folder)) {
+    for (const HandOverRequest& request : taken.requests) {
         const QString line = request.commandLine();
         if (const std::optional<QString> reason = HandOverCheck::reasonToAsk(request, riskTest)) {
             said +=
@@ -25,6 +26,16 @@ QString HandOvers::carryOut(const QString& folder, const HandOverCheck::RiskTest
             said += QStringLiteral("\n\n[Could not start on the desktop: %1]").arg(line);
         }
     }
+    if (taken.beyond > 0)
+        said += QStringLiteral("\n\n[Not handed to the desktop: %1 more requests. A command hands at most %2.]")
+                    .arg(taken.beyond)
+                    .arg(HandOverRequest::mostRequests);
+    if (taken.unreadable > 0)
+        said += QStringLiteral("\n\n[Not handed to the desktop: %1 entries of the command's hand-over folder that "
+                               "are no request (a request is a file of at most %2 KiB, as xdg-open, xdg-email, "
+                               "gtk-launch, notify-send and systemd-run leave it).]")
+                    .arg(taken.unreadable)
+                    .arg(HandOverRequest::largestRequest / 1024);
     return said;
 }
 

@@ -20,8 +20,8 @@ public:
     using Launcher =
         std::function<bool(const QString& program, const QStringList& arguments, const QString& workingFolder)>;
 
-    // Takes the requests left in folder and returns what the model reads of them, after the
-    // command's own result; empty when there were none.
+    // Takes the requests left in folder and returns what the model reads of them and of what was
+    // not taken, after the command's own result; empty when there were none.
     static QString carryOut(const QString& folder, const HandOverCheck::RiskTest& riskTest, const Launcher& launcher);
 
     // The real launcher: the program as the program's own search path finds it, with the program's

@@ -88,6 +88,7 @@ private:
 
 TEST_F(HandOverTest, AReminderRunsUnaskedOutsideTheNet)
 {
+    executor = makeExecutor(makeNet(), &HandOvers::launchDetached);
     const QString reminder = QStringLiteral("systemd-run --user --on-active=1h notify-send 'Kolvi reminder' tea");
     EXPECT_EQ(check({{"command", reminder}}), AgentToolCallCheck::runs());
     const AgentToolExecutionResult result = bash(reminder);
@@ -104,6 +105,7 @@ TEST_F(HandOverTest, APdfOpensInTheViewerThatKeepsRunning)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
         GTEST_SKIP() << "xdg-open (xdg-utils) is not installed here";
+    executor = makeExecutor(makeNet(), &HandOvers::launchDetached);
     const AgentToolExecutionResult result = bash("cd ~/Documents && xdg-open paper.pdf");
     EXPECT_FALSE(result.isError) << result.textContent.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorded("viewer").isEmpty(); }, 10'000))

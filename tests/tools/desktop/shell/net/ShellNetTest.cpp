@@ -174,14 +174,26 @@ TEST_F(ShellNetTest, TheUsersWorkStaysWritable)
     EXPECT_EQ(contents(".cache/x"), "cached\n");
 }
 
-TEST_F(ShellNetTest, AFailedCommandSaysItRanUnderTheNetAndHowToAsk)
+class RefusedByTheNetTest : public ShellNetTest, public ::testing::WithParamInterface<const char*> { };
+
+// A command that met a refusal of the net says it ran under the net and how to ask, whether or not
+// it failed as a whole.
+TEST_P(RefusedByTheNetTest, SaysItRanUnderTheNetAndHowToAsk)
 {
-    const AgentToolExecutionResult result = bash("echo planted > ~/.bash_profile");
-    EXPECT_TRUE(result.isError);
-    EXPECT_TRUE(result.textContent.contains(QStringLiteral("Read-only file system")))
-        << result.textContent.toStdString();
-    EXPECT_TRUE(result.textContent.contains(QStringLiteral("ran under the net")));
+    const AgentToolExecutionResult result = bash(QString::fromUtf8(GetParam()));
+    EXPECT_TRUE(result.textContent.contains(QStringLiteral("ran under the net"))) << result.textContent.toStdString();
     EXPECT_TRUE(result.textContent.contains(QStringLiteral("outside_net_reason")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RefusedByTheNetTest,
+                         ::testing::Values("echo planted > ~/.bash_profile",
+                                           "echo planted > ~/.bash_profile; echo done",
+                                           "touch /etc/kolvi-net-test 2>&1; true", "mkdir ~/.config/new || :"));
+
+TEST_F(ShellNetTest, ACommandTheNetLeftAloneGetsNoHint)
+{
+    const AgentToolExecutionResult result = bash("echo made > ~/Documents/made && cat ~/Documents/made");
+    EXPECT_EQ(result.textContent, QStringLiteral("Exit code: 0\nmade\n"));
 }
 
 // A System V segment of the user's, made as the program makes its screen grabs' (0600), and the
