@@ -80,11 +80,9 @@ bool showsRefusal(const ShellOutcome& outcome)
     });
 }
 
-// The result of a command that ran under the net: one that failed, or met a refusal of the net on
-// the way, says how to ask for the net to be left off, and what the command handed to the desktop
-// follows.
-AgentToolExecutionResult underNetResult(const QString& toolUseID, const ShellOutcome& outcome,
-                                        const ShellSettings& settings, const QString& handOverFolder)
+// The report of a command that ran under the net: one that failed, or met a refusal of the net on
+// the way, says how to ask for the net to be left off.
+AgentToolExecutionResult underNetReport(const QString& toolUseID, const ShellOutcome& outcome)
 {
     AgentToolExecutionResult result = ShellCommandReport::result(toolUseID, outcome);
     if (result.isError || showsRefusal(outcome))
@@ -92,7 +90,6 @@ AgentToolExecutionResult underNetResult(const QString& toolUseID, const ShellOut
             "\n\n[This command ran under the net. If any of it failed for what the net keeps from it (a hidden file "
             "or folder of the home, keys, keyrings, the session's services), run it again with outside_net_reason; "
             "the user is asked first.]");
-    result.textContent += HandOvers::carryOut(handOverFolder, settings.riskTest, settings.handOverLauncher);
     return result;
 }
 
@@ -101,6 +98,28 @@ QCoro::Task<bool> askUser(AgentToolAsk ask, AgentToolCallCheck question)
     if (!ask)
         co_return false;
     co_return co_await ask(std::move(question));
+}
+
+// The result of a command that ran under the net, with what became of what it handed to the
+// desktop: the harmless started, each other started once the user allowed it.
+QCoro::Task<AgentToolExecutionResult> underNetResult(QString toolUseID, ShellOutcome outcome, ShellSettings settings,
+                                                     QString handOverFolder, AgentToolAsk ask)
+{
+    QFuture<AgentToolExecutionResult> reporting = QtConcurrent::run(&underNetReport, toolUseID, outcome);
+    AgentToolExecutionResult result = co_await reporting;
+    QFuture<HandOvers::Carried> carrying =
+        QtConcurrent::run(&HandOvers::carryOut, handOverFolder, settings.riskTest, settings.handOverLauncher);
+    const HandOvers::Carried carried = co_await carrying;
+    result.textContent += carried.said;
+    for (const HandOvers::Waiting& waiting : carried.waiting) {
+        const AgentToolCallCheck question = HandOvers::question(waiting);
+        const bool allowed = co_await askUser(ask, question);
+        QFuture<QString> answering =
+            QtConcurrent::run(&HandOvers::answered, waiting, allowed, settings.handOverLauncher);
+        const QString answer = co_await answering;
+        result.textContent += answer;
+    }
+    co_return result;
 }
 
 QCoro::Task<AgentToolExecutionResult> runBare(ShellSettings settings, Clock& clock, QString toolUseID, QString command)
@@ -155,11 +174,8 @@ QCoro::Task<AgentToolExecutionResult> runUnderNet(ShellSettings settings, Clock&
         const std::optional<ShellNetLaunch> used = launch;
         const ShellOutcome outcome = co_await run(settings, clock, command, used);
         const std::optional<QString> failure = settings.net->setupFailure(launch, outcome);
-        if (!failure) {
-            QFuture<AgentToolExecutionResult> report =
-                QtConcurrent::run(&underNetResult, toolUseID, outcome, settings, launch.handOverFolder);
-            co_return co_await report;
-        }
+        if (!failure)
+            co_return co_await underNetResult(toolUseID, outcome, settings, launch.handOverFolder, ask);
         cause = *failure;
         QFuture<void> removing = QtConcurrent::run(&removeFolder, launch.handOverFolder);
         co_await removing;

@@ -1,4 +1,5 @@
 #include "tools/desktop/shell/net/BusFilter.h"
+#include "tools/desktop/shell/net/HandOverCheck.h"
 #include "tools/desktop/shell/net/ShellNetTest.h"
 
 #include <QTemporaryDir>
@@ -20,7 +21,7 @@ namespace {
 const QString handOverFolder = QStringLiteral(
     R"sh(folder=$(grep -o "mktemp '[^']*'" "$(command -v xdg-open)" | sed "s/^mktemp '//; s|/request.*||"))sh");
 
-const QString xdgOpen = QStringLiteral("xdg-open");
+const QString xdgOpen = HandOverCheck::systemProgram(QStringLiteral("xdg-open"));
 
 // A link the command left in its hand-over folder, in a folder it made unwritable, leads to a file
 // of the user's outside: taking the folder away changes nothing there.
