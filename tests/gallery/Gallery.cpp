@@ -273,7 +273,7 @@ void Gallery::signInWithoutKeyring()
     // A program of its own in a session of another desktop: one whose keyring this desktop doesn't
     // run (a KDE 4 session's wallet), with no sound server. The toolkit keeps the look it has on the
     // rest of the walk. Where the session then falls back to, a folder stands in the file's place:
-    // signing in fails, naming the file. Once that is cleared the session goes to the file, and the
+    // signing in fails, naming its folder. Once that is cleared the session goes to the file, and the
     // setup finds no microphone.
     SignedInProgram user;
     const QString fallback =
@@ -302,9 +302,8 @@ void Gallery::signInWithoutKeyring()
         missing(QStringLiteral("sign-in error, path"), QStringLiteral("the sign-in form's fields can't be filled in"));
         return;
     }
-    // The line shows the path cut to its width, so it is known by its start.
     const auto pathError = [](const UiElement& element) {
-        const QString start = QStringLiteral("Couldn't write the file ");
+        const QString start = QStringLiteral("Kolvi couldn't save your sign-in: ");
         return element.title().startsWith(start) || element.textValue().value_or(QString()).startsWith(start);
     };
     if (!press(QStringLiteral("sign-in error, path"), QStringLiteral("Sign In")))
