@@ -9,6 +9,10 @@ namespace kolvi {
 struct AgentToolCallCheck {
     enum class Outcome { runs, asks, refused };
 
+    // The title of a card that asks about a command line: the shell's own, and what a command
+    // handed to the desktop.
+    static inline const QString commandTitle = QStringLiteral("Confirm command");
+
     Outcome outcome = Outcome::runs;
     // asks: what the card asks the user to confirm ("Confirm command").
     QString title;
