@@ -7,6 +7,7 @@
 #include "tools/shellrisk/ShellInterpreters.h"
 #include "tools/shellrisk/ShellPaths.h"
 #include "tools/shellrisk/ShellPrograms.h"
+#include "tools/shellrisk/ShellUnknownWords.h"
 #include "tools/shellrisk/ShellWrappers.h"
 
 #include <QRegularExpression>
@@ -109,17 +110,6 @@ bool gitSettingRunsCommand(const QString& key)
         "|remote\\..*\\.(uploadpack|receivepack|vcs)|protocol\\..*allow|(web|browser\\..*)\\.(browser|cmd|path)"
         "|(difftool|mergetool|man)\\..*\\.(cmd|path)|sendemail\\..*|core\\.alternaterefscommand)$"));
     return runs.match(key.toLower()).hasMatch();
-}
-
-// A program that deletes, erases or runs as the administrator whatever its words, or runs code.
-bool isRiskyProgram(const QString& name)
-{
-    if (const ShellPrograms::Program* program = ShellPrograms::find(name); program && program->effect)
-        return true;
-    if (const Grammar* grammar = ShellWrappers::find(name); grammar && grammar->administrator)
-        return true;
-    const Language* language = ShellInterpreters::find(name);
-    return language && (language->operandIsProgram || language->shellOptions);
 }
 
 // A mode that leaves the owner unable to list or enter a folder: numeric, symbolic ("u-x,go="),
@@ -602,20 +592,9 @@ void Examination::examineCommand(const QString& name, const Words& words, qsizet
 // erases or runs code, or a file that runs later, it can't be checked.
 void Examination::examineUnknown(const Words& arguments)
 {
-    static const QRegularExpression separators(QStringLiteral("[\\s;&|()<>'\"=,:@`]+"));
-    for (const Word& word : arguments) {
-        if (ShellPaths::runsLater(word.text)) {
-            note(ShellEffect::unreadable);
-            return;
-        }
-        const QStringList tokens = word.text.split(separators, Qt::SkipEmptyParts);
-        if (std::any_of(tokens.begin(), tokens.end(), [](const QString& token) {
-                return !token.startsWith(u'-') && (isRiskyProgram(commandName(token)) || ShellPaths::runsLater(token));
-            })) {
-            note(ShellEffect::unreadable);
-            return;
-        }
-    }
+    if (std::any_of(arguments.begin(), arguments.end(),
+                    [](const Word& word) { return ShellUnknownWords::mayRunRisky(word.text); }))
+        note(ShellEffect::unreadable);
 }
 
 // What a program's row says its words do; a subcommand's row reads the words after it.

@@ -70,6 +70,8 @@ public:
         // Its first operand names a subcommand, whose row "NAME SUBCOMMAND" reads the words after it.
         bool subcommands = false;
         std::optional<ShellEffect> effect{}; // what running it does, whatever its words
+        // A builtin of the shell: it runs only as a command of a shell line, never started by a program.
+        bool builtin = false;
         QStringList harmlessWith{}; // options with which it does nothing this row says (fdisk -l)…
         QStringList harmfulWith{}; // …unless one of these is given too
         ShellArguments::Grammar grammar{};

@@ -380,6 +380,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"frobnicate --cmd pkexec", unreadable},
         Case{"frobnicate ~/.aws/credentials", secrets},
         Case{"frobnicate -x build --jobs 4", nullptr},
+        // A builtin runs only where a shell reads it as a command with words of its own.
+        Case{"frobnicate --run '. ./env.sh'", unreadable},
+        Case{"frobnicate 'cd /tmp && source x.sh'", unreadable},
+        Case{"frobnicate --hook='eval \"$x\"'", unreadable},
+        Case{"frobnicate . ~/src/. source", nullptr},
+        Case{"frobnicate 'ls . x'", nullptr},
         Case{"./rm.sh", nullptr},
         Case{"tclsh8.6 <<<'exec id'", unreadable},
         Case{"python3.12 -c 'print(1)'", unreadable},

@@ -242,7 +242,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"(rclone ls remote:backup)", nullptr},
         Case{R"(rclone copy ~/Documents remote:backup/Documents)", nullptr},
         Case{R"(loginctl list-sessions)", nullptr},
-        Case{R"(timedatectl)", nullptr}));
+        Case{R"(timedatectl)", nullptr},
+        // The current folder handed to an editor, a file manager or a checker.
+        Case{R"(code .)", nullptr},
+        Case{R"(codium .)", nullptr},
+        Case{R"(subl .)", nullptr},
+        Case{R"(nautilus .)", nullptr},
+        Case{R"(xdg-open .)", nullptr},
+        Case{R"(black .)", nullptr},
+        Case{R"(isort .)", nullptr},
+        Case{R"(flake8 .)", nullptr},
+        Case{R"(mypy .)", nullptr},
+        Case{R"(eslint .)", nullptr},
+        Case{R"(prettier --check .)", nullptr},
+        Case{R"(ruff check --fix .)", nullptr},
+        Case{R"(gofmt -l .)", nullptr},
+        Case{R"(ctags -R source)", nullptr}));
 
 // Programs that delete what their words name, beside those that only copy, sync or clean.
 INSTANTIATE_TEST_SUITE_P(
