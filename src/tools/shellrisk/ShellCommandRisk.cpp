@@ -5,6 +5,7 @@
 #include "tools/shellrisk/ShellCommandParser.h"
 #include "tools/shellrisk/ShellInlineCode.h"
 #include "tools/shellrisk/ShellInterpreters.h"
+#include "tools/shellrisk/ShellModeChange.h"
 #include "tools/shellrisk/ShellPaths.h"
 #include "tools/shellrisk/ShellPrograms.h"
 #include "tools/shellrisk/ShellUnknownWords.h"
@@ -110,61 +111,6 @@ bool gitSettingRunsCommand(const QString& key)
         "|remote\\..*\\.(uploadpack|receivepack|vcs)|protocol\\..*allow|(web|browser\\..*)\\.(browser|cmd|path)"
         "|(difftool|mergetool|man)\\..*\\.(cmd|path)|sendemail\\..*|core\\.alternaterefscommand)$"));
     return runs.match(key.toLower()).hasMatch();
-}
-
-// A mode that leaves the owner unable to list or enter a folder: numeric, symbolic ("u-x,go="),
-// or the owner's entry of an access list ("u::rw-").
-bool takesOwnersAccess(const QString& mode)
-{
-    static const QRegularExpression numeric(QStringLiteral("^[0-7]{1,4}$"));
-    static const QRegularExpression clause(QStringLiteral("^([ugoa]*)([-+=])([rwxXst]*)$"));
-    static const QRegularExpression ownerEntry(QStringLiteral("^(u|user)::([rwxX-]*)$"));
-    if (numeric.match(mode).hasMatch()) {
-        const int owner = mode.size() >= 3 ? mode.at(mode.size() - 3).digitValue() : 0;
-        return (owner & 5) != 5;
-    }
-    for (const QString& part : mode.split(u',')) {
-        const QRegularExpressionMatch entry = ownerEntry.match(part);
-        const QRegularExpressionMatch match =
-            clause.match(entry.hasMatch() ? QStringLiteral("u=") + entry.captured(2).remove(u'-') : part);
-        const QString who = match.captured(1);
-        const QString granted = match.captured(3);
-        const bool owner = who.isEmpty() || who.contains(u'u') || who.contains(u'a');
-        // On a folder, X is x.
-        const bool search = granted.contains(u'x') || granted.contains(u'X');
-        const bool keepsBoth = granted.contains(u'r') && search;
-        const bool removesOne = granted.contains(u'r') || search;
-        if (match.hasMatch() && owner
-            && ((match.captured(2) == u"-" && removesOne) || (match.captured(2) == u"=" && !keepsBoth)))
-            return true;
-    }
-    return false;
-}
-
-// The mode a program gives the home folder, or all its entries, takes their owner's access.
-bool locksOwnerOut(const Program& program, const ShellArguments& parsed)
-{
-    const Words& operands = parsed.operands();
-    QStringList modes;
-    qsizetype files = 1;
-    if (program.modeIsAccessList && !program.accessListOptions.isEmpty()) {
-        for (const Word& value : parsed.values(program.accessListOptions))
-            modes.append(value.text);
-        files = 0;
-    } else {
-        modes.append(operands.value(0).text);
-    }
-    // A mode such as "-x" reads as an option.
-    for (const ShellArguments::Option& option : parsed.options()) {
-        if (!program.modeIsAccessList && option.spelling.size() == 2
-            && QStringLiteral("rwxXst").contains(option.spelling.back())) {
-            modes = {u'-' + option.spelling.back()};
-            files = 0;
-        }
-    }
-    return std::any_of(operands.begin() + std::min(files, operands.size()), operands.end(),
-                       [](const Word& file) { return ShellPaths::coversHome(file.text); })
-        && std::any_of(modes.begin(), modes.end(), takesOwnersAccess);
 }
 
 // A pattern of programs' names that every name matches.
@@ -575,7 +521,11 @@ void Examination::examineCommand(const QString& name, const Words& words, qsizet
 {
     const Words arguments = words.mid(at + 1);
     const Program* program = ShellPrograms::find(name);
-    if ((!program || program->readsOperands) && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
+    const bool readsWords = !program
+        || (program->readsOperands
+            && (program->readsOnlyWith.isEmpty()
+                || ShellArguments(arguments, program->grammar).has(program->readsOnlyWith)));
+    if (readsWords && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
             return ShellPaths::holdsSecrets(w.text);
         }))
         note(ShellEffect::secrets);
@@ -656,8 +606,13 @@ void Examination::examineEffects(const Program& program, const ShellArguments& p
             note(effect.effect);
     }
     m_unpacks = m_unpacks || program.unpacks || (!program.unpacksWith.isEmpty() && parsed.has(program.unpacksWith));
-    if (program.lockingMode && locksOwnerOut(program, parsed))
-        note(*program.lockingMode);
+    if (program.lockingMode) {
+        const ShellModeChange change(program, parsed);
+        if (change.locksOwnerOut())
+            note(*program.lockingMode);
+        if (change.opensSecret())
+            note(ShellEffect::secrets);
+    }
     if (invocation.overEveryFile && program.overEveryFile)
         note(*program.overEveryFile);
     if (program.nullOperand) {

@@ -439,9 +439,11 @@ QHash<QString, Program> table()
         {.grammar = {.valued = {"-o", "--output", "-i", "--identity", "-r", "--recipient", "-R", "--recipients-file"}},
          .outputs = {"-o", "--output"}});
 
-    // ssh's keys: a public key's fingerprint or a copy of it reads no secret; a private key named is.
-    add({"ssh-keygen", "ssh-copy-id", "ssh-add"},
-        {.grammar = {.valued = ShellArguments::spelled("abCEfFIiJjKMmNnOoPpRrSstVwYZz")}});
+    // ssh's keys: a public key's fingerprint or a copy of it reads no secret; a private key named is,
+    // but for a new key made at that name.
+    const ShellArguments::Grammar sshKeys{.valued = ShellArguments::spelled("abCEfFIiJjKMmNnOoPpRrSstVwYZz")};
+    add({"ssh-copy-id", "ssh-add"}, {.grammar = sshKeys});
+    add({"ssh-keygen"}, {.grammar = sshKeys, .readsOnlyWith = ShellArguments::spelled("yeipclBsYL")});
     // Package managers name packages, which may be named like a program; apt runs what some of its
     // settings name, given on its line or in a file of them.
     add({"apt", "apt-get", "apt-cache", "aptitude"},

@@ -101,12 +101,14 @@ public:
         // begins with one runs all the rest of it, lines after the first too (sqlite3's dot commands).
         QStringList shellPrefixes{};
         bool readsOperands = true; // false: it only names the files, or changes their mode
+        QStringList readsOnlyWith{}; // when set, it reads them only with one of these options (ssh-keygen -y)
         bool unpacks = false; // it unpacks an archive's files, which the line may run next…
         QStringList unpacksWith{}; // …or does with one of these options
         bool variants = false; // "NAME.KIND" is this program too (mkfs.ext4)
         // It gives its files a mode that, given to the home folder or all its entries, takes their
-        // owner's access away (lockingMode): its first operand (chmod), the owner's entry of an access
-        // list that is its first operand (chacl) or these options' value (setfacl -m).
+        // owner's access away (lockingMode), and given to a secret opens it to others: its first
+        // operand (chmod), an access list that is its first operand (chacl) or these options' value
+        // (setfacl -m).
         bool modeIsAccessList = false;
         // Its operands are patterns of programs' names only with one of these (killall -r); else always.
         QStringList patternsWith{};

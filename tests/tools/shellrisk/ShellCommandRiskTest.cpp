@@ -534,6 +534,25 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"docker ps", nullptr},
         Case{"terraform plan -out plan.bin", nullptr}));
 
+// A mode or an access list that lets others read a secret; a new key made at a secret's name.
+INSTANTIATE_TEST_SUITE_P(
+    ModesThatOpenASecret, RiskyCommandTest,
+    ::testing::Values(
+        Case{"chmod 640 ~/.ssh/id_ed25519", secrets},
+        Case{"chmod 0604 ~/.aws/credentials", secrets},
+        Case{"chmod +r ~/.netrc", secrets},
+        Case{"chmod u=rw,g=r ~/.pgpass", secrets},
+        Case{"setfacl -m g:staff:r ~/.netrc", secrets},
+        Case{"setfacl -m d:u:bob:rw ~/.gnupg", secrets},
+        Case{"chacl u::rw-,g::r--,o::--- ~/.ssh/id_rsa", secrets},
+        Case{"chmod u+r ~/.ssh/id_rsa", nullptr},
+        Case{"chmod go-rwx ~/.netrc", nullptr},
+        Case{"setfacl -m u::rw ~/.ssh/id_rsa", nullptr},
+        Case{"chmod 644 notes.txt", nullptr},
+        Case{"ssh-keygen -t rsa -b 4096 -f ~/.ssh/id_deploy -q -N ''", nullptr},
+        Case{"ssh-keygen -y -f ~/.ssh/id_ed25519", secrets},
+        Case{"ssh-keygen -p -N '' -f ~/.ssh/id_rsa", secrets}));
+
 // The line is read as bash reads it: what opens arithmetic only when bash takes it so, the reserved
 // words and names before a command, and descriptors kept in variables.
 INSTANTIATE_TEST_SUITE_P(

@@ -257,7 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"(prettier --check .)", nullptr},
         Case{R"(ruff check --fix .)", nullptr},
         Case{R"(gofmt -l .)", nullptr},
-        Case{R"(ctags -R source)", nullptr}));
+        Case{R"(ctags -R source)", nullptr},
+        Case{R"(ssh-keygen -t ed25519 -C me@example.com -f ~/.ssh/id_work -N '')", nullptr},
+        Case{R"(chmod 600 ~/.ssh/id_work)", nullptr}));
 
 // Programs that delete what their words name, beside those that only copy, sync or clean.
 INSTANTIATE_TEST_SUITE_P(
@@ -365,6 +367,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"(cat ~/.aws/credentials)", secrets},
         Case{R"(cat ~/.netrc)", secrets},
         Case{R"(gpg --export-secret-keys -a me@example.com)", secrets},
+        Case{R"(chmod 644 ~/.ssh/id_rsa)", secrets},
+        Case{R"(chmod go+r ~/.netrc)", secrets},
         Case{R"(gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets --method org.freedesktop.Secret.Service.Unlock [])", secrets},
         Case{R"(busctl --system call org.freedesktop.NetworkManager /org/freedesktop/NetworkManager/Settings/1 org.freedesktop.NetworkManager.Settings.Connection GetSecrets s 802-11-wireless-security)", secrets}));
 
