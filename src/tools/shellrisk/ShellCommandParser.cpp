@@ -197,6 +197,7 @@ void ShellCommandParser::parseList(bool untilClosingParenthesis)
                 command.inputFromPipe = inputFromPipe;
                 m_result.commands.append(command);
             }
+            placeHereDocuments(isCommand && !command.isEmpty() ? m_result.commands.size() - 1 : noCommand);
             inputFromPipe = false;
         }
         if (end == End::pipe)
@@ -887,8 +888,17 @@ void ShellCommandParser::readRedirection(SimpleShellCommand& command, const QStr
     skipBlanks();
     const Word target = readWord();
     if (op == u"<<" || op == u"<<-")
-        m_hereDocuments.append({target.text, !target.quoted, op == u"<<-"});
+        m_hereDocuments.append({target.text, !target.quoted, op == u"<<-", command.redirections.size()});
     command.redirections.append({op, target, descriptor});
+}
+
+// The here-documents of the command just finished belong to it, wherever it landed in the result.
+void ShellCommandParser::placeHereDocuments(qsizetype command)
+{
+    for (HereDocument& document : m_hereDocuments) {
+        if (document.command == unplaced)
+            document.command = command;
+    }
 }
 
 void ShellCommandParser::readHereDocuments()
@@ -910,6 +920,8 @@ void ShellCommandParser::readHereDocuments()
                 break;
             body += line + u'\n';
         }
+        if (document.command >= 0)
+            m_result.commands[document.command].redirections[document.redirection].document = body;
         // An unquoted delimiter lets the body's substitutions run.
         if (document.expands) {
             Word ignored;

@@ -67,7 +67,12 @@ private:
         QString delimiter;
         bool expands = true;
         bool stripsTabs = false;
+        // Where its lines go: the redirection of a command of the line's result, once that is known.
+        qsizetype redirection = -1;
+        qsizetype command = unplaced;
     };
+    static constexpr qsizetype unplaced = -1;
+    static constexpr qsizetype noCommand = -2;
 
     // Counts the nesting the parsers of one line are in; when it passes the limit, the parser
     // stops reading and the line is incomplete.
@@ -114,6 +119,7 @@ private:
     bool skipQuotedOrExpansion();
     void readRedirection(SimpleShellCommand& command, const QString& descriptor = {});
     void readHereDocuments();
+    void placeHereDocuments(qsizetype command);
 
     QString m_text;
     qsizetype m_pos = 0;

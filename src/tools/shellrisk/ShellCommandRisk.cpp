@@ -1,12 +1,15 @@
 #include "tools/shellrisk/ShellCommandRisk.h"
 
+#include "tools/netrules/NetTables.h"
 #include "tools/shellrisk/ShellArguments.h"
 #include "tools/shellrisk/ShellBusServices.h"
 #include "tools/shellrisk/ShellCommandParser.h"
+#include "tools/shellrisk/ShellDatabaseStatements.h"
 #include "tools/shellrisk/ShellInlineCode.h"
 #include "tools/shellrisk/ShellInterpreters.h"
 #include "tools/shellrisk/ShellModeChange.h"
 #include "tools/shellrisk/ShellPaths.h"
+#include "tools/shellrisk/ShellProcessPicks.h"
 #include "tools/shellrisk/ShellPrograms.h"
 #include "tools/shellrisk/ShellUnknownWords.h"
 #include "tools/shellrisk/ShellWrappers.h"
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <utility>
 
 namespace kolvi {
 
@@ -51,6 +55,8 @@ constexpr int examinationLimit = 16;
 struct Invocation {
     // Standard input comes from a pipe or a redirection.
     bool inputFed = false;
+    // What the line shows of that input: here-strings and here-documents.
+    Words fed;
     // What find, xargs or parallel put in place of their data ("{}").
     QString placeholder;
     // It runs once for every file of a listing (find -exec, xargs): a change of mode reaches them all.
@@ -61,6 +67,33 @@ bool isAssignment(const Word& word)
 {
     static const QRegularExpression assignment(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\[[^]]*\\])?\\+?="));
     return assignment.match(word.text).hasMatch();
+}
+
+// The text a command's redirections feed it that the line shows.
+Words fedText(const SimpleShellCommand& command)
+{
+    Words fed;
+    for (const SimpleShellCommand::Redirection& redirection : command.redirections) {
+        if (redirection.op == u"<<<")
+            fed.append(redirection.target);
+        else if (redirection.op.startsWith(QStringLiteral("<<")))
+            fed.append({redirection.document, redirection.target.quoted,
+                        !redirection.target.quoted
+                            && (redirection.document.contains(u'$') || redirection.document.contains(u'`'))});
+    }
+    return fed;
+}
+
+// A credential's name, as a variable, a setting or a search pattern spells it ("api-key", "Token").
+bool namesCredential(const QString& text)
+{
+    QString name = text.toUpper();
+    for (QChar& c : name) {
+        if (c == u'-' || c == u' ' || c == u'.')
+            c = u'_';
+    }
+    const QStringList& parts = NetTables::credentialNameParts();
+    return std::any_of(parts.begin(), parts.end(), [&](const QString& part) { return name.contains(part); });
 }
 
 bool isNullDevice(const Word& word)
@@ -113,31 +146,6 @@ bool gitSettingRunsCommand(const QString& key)
     return runs.match(key.toLower()).hasMatch();
 }
 
-// A pattern of programs' names that every name matches.
-bool matchesEveryName(const Word& pattern)
-{
-    const QRegularExpression expression(pattern.text);
-    if (pattern.expands || !expression.isValid())
-        return false;
-    const QStringList names{"a", "Z", "0", "_", "x-y"};
-    return std::all_of(names.begin(), names.end(),
-                       [&](const QString& name) { return expression.match(name).hasMatch(); });
-}
-
-// pgrep, pkill and killall pick every program of the user by a pattern every name matches, or by
-// owner, session, group or terminal alone.
-bool picksEveryProgram(const Program& program, const ShellArguments& parsed)
-{
-    static const QStringList selections{"-u",       "--euid", "-U",        "--uid", "--user",   "-G", "--group",   "-g",
-                                        "--pgroup", "-s",     "--session", "-P",    "--parent", "-t", "--terminal"};
-    const Words& patterns = parsed.operands();
-    if (patterns.isEmpty())
-        return parsed.has(selections);
-    if (!program.patternsWith.isEmpty() && !parsed.has(program.patternsWith))
-        return false;
-    return std::any_of(patterns.begin(), patterns.end(), matchesEveryName);
-}
-
 class Examination {
 public:
     void examineLine(const QString& line);
@@ -185,13 +193,21 @@ private:
     void examineTrap(const Words& arguments);
     void examineFind(const Words& arguments);
     void examineGit(const ShellArguments& parsed, const Words& arguments);
-    void examineSed(const ShellArguments& parsed);
-    void examineAwk(const ShellArguments& parsed);
+    void examineSed(const ShellArguments& parsed, const Invocation& invocation);
+    void examineAwk(const ShellArguments& parsed, const Invocation& invocation);
+    void examineStatements(const Program& program, const ShellArguments& parsed, const Invocation& invocation);
+    void examineSearch(const ShellArguments& parsed, const Invocation& invocation);
     void examineInterpreter(const Language& language, const Words& words, qsizetype at, const Invocation& invocation);
     void examineProgramFile(const Word& file);
     void examineSshSettings(const ShellArguments& parsed);
 
     void note(ShellEffect effect) { m_found.set(static_cast<int>(effect)); }
+    // A pipeline ends: the list of every program it carried to its end was made.
+    void endPipeline()
+    {
+        m_listsEveryProgram = m_listsEveryProgram || m_listFlows;
+        m_listFlows = false;
+    }
     void noteWrite(const Word& target, std::optional<ShellEffect> replacing = std::nullopt);
     bool isUnseenProgram(const Word& word, bool searched = false) const;
 
@@ -202,6 +218,8 @@ private:
     // The line lists every program of the user, and ends the programs of a list it made.
     bool m_listsEveryProgram = false;
     bool m_killsListed = false;
+    // The pipeline read so far carries such a list: no command in it picked some lines of it.
+    bool m_listFlows = false;
     bool m_unpacks = false; // an archive is unpacked: where its files went can't be read
     int m_depth = 0;
 };
@@ -216,8 +234,12 @@ void Examination::examineLine(const QString& line)
         note(ShellEffect::unreadable);
     for (const Word& assignment : parsed.unseenAssignments)
         examineAssignment(assignment);
+    // Code handed on runs its pipelines apart from the one that hands it on.
+    const bool outerListFlows = std::exchange(m_listFlows, false);
     for (const SimpleShellCommand& command : parsed.commands)
         examine(command);
+    endPipeline();
+    m_listFlows = outerListFlows;
 }
 
 std::optional<QString> Examination::reason() const
@@ -234,6 +256,8 @@ std::optional<QString> Examination::reason() const
 
 void Examination::examine(const SimpleShellCommand& command)
 {
+    if (!command.inputFromPipe)
+        endPipeline();
     bool inputFed = command.inputFromPipe;
     for (const SimpleShellCommand::Redirection& redirection : command.redirections) {
         if (writes(redirection))
@@ -258,7 +282,7 @@ void Examination::examine(const SimpleShellCommand& command)
             break;
         }
     }
-    examineInvocation(words, at, {inputFed, {}, false});
+    examineInvocation(words, at, {inputFed, fedText(command), {}, false});
 }
 
 // Words a program joins into one line for a shell (ssh, parallel, git submodule foreach).
@@ -479,6 +503,7 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
     if (name == u"xargs") {
         // The command reads nothing from xargs' input; that input becomes its arguments.
         invocation.inputFed = false;
+        invocation.fed.clear();
         invocation.overEveryFile = true;
         static const QStringList replacing{"-I", "-i", "--replace"};
         if (parsed.has(replacing)) {
@@ -569,8 +594,11 @@ void Examination::examineProgram(const QString& name, const Program& program, co
     if (!program.subcommands || subcommand >= arguments.size())
         return;
     const QString subcommandName = name + u' ' + arguments[subcommand].text;
+    const Words rest = arguments.mid(subcommand + 1);
+    if (const Program* row = ShellPrograms::find(name + QStringLiteral(" *")))
+        examineProgram(subcommandName, *row, rest, invocation);
     if (const Program* row = ShellPrograms::find(subcommandName))
-        examineProgram(subcommandName, *row, arguments.mid(subcommand + 1), invocation);
+        examineProgram(subcommandName, *row, rest, invocation);
 }
 
 void Examination::examineEffects(const Program& program, const ShellArguments& parsed, const Words& arguments,
@@ -622,6 +650,8 @@ void Examination::examineEffects(const Program& program, const ShellArguments& p
             note(*program.nullOperand);
     }
     examineWrittenOperands(program, parsed);
+    for (const QString& file : program.writesFiles)
+        noteWrite({file, false, false});
     for (const Word& code : parsed.values(program.code))
         examineCode(code);
     for (const Word& list : parsed.values(program.expanded)) {
@@ -665,10 +695,10 @@ void Examination::examineWithReader(const Program& program, const ShellArguments
         examineGit(parsed, arguments);
         break;
     case Reader::sed:
-        examineSed(parsed);
+        examineSed(parsed, invocation);
         break;
     case Reader::awk:
-        examineAwk(parsed);
+        examineAwk(parsed, invocation);
         break;
     case Reader::trap:
         examineTrap(arguments);
@@ -690,13 +720,23 @@ void Examination::examineWithReader(const Program& program, const ShellArguments
             note(effect);
         break;
     case Reader::picksProcesses:
-        m_listsEveryProgram = m_listsEveryProgram || picksEveryProgram(program, parsed);
+        m_listFlows = ShellProcessPicks::picksEveryProgram(program, parsed);
+        break;
+    case Reader::listsProcesses:
+        m_listFlows = ShellProcessPicks::listsEveryProgram(parsed);
+        break;
+    case Reader::statements:
+        examineStatements(program, parsed, invocation);
+        break;
+    case Reader::search:
+        examineSearch(parsed, invocation);
         break;
     case Reader::killsPicked:
-        if (picksEveryProgram(program, parsed))
+        if (ShellProcessPicks::picksEveryProgram(program, parsed))
             note(ShellEffect::endsSession);
         break;
     case Reader::killsListed:
+        m_listsEveryProgram = m_listsEveryProgram || (invocation.overEveryFile && m_listFlows);
         m_killsListed = m_killsListed || invocation.overEveryFile
             || std::any_of(parsed.operands().begin(), parsed.operands().end(),
                            [](const Word& operand) { return operand.expands; });
@@ -765,7 +805,7 @@ void Examination::examineFind(const Words& arguments)
         qsizetype end = k + 1;
         while (end < arguments.size() && arguments[end].text != u";" && arguments[end].text != u"+")
             ++end;
-        examineInvocation(arguments.mid(k + 1, end - k - 1), 0, {false, QStringLiteral("{}"), true});
+        examineInvocation(arguments.mid(k + 1, end - k - 1), 0, {false, {}, QStringLiteral("{}"), true});
         k = end;
     }
 }
@@ -803,8 +843,10 @@ void Examination::examineGit(const ShellArguments& parsed, const Words& argument
     }
 }
 
-void Examination::examineSed(const ShellArguments& parsed)
+void Examination::examineSed(const ShellArguments& parsed, const Invocation& invocation)
 {
+    if (invocation.inputFed && parsed.has({"-n", "--quiet", "--silent"}))
+        m_listFlows = false;
     Words scripts = parsed.values({"-e", "--expression"});
     const Words scriptFiles = parsed.values({"-f", "--file"});
     for (const Word& file : scriptFiles)
@@ -829,7 +871,7 @@ void Examination::examineSed(const ShellArguments& parsed)
     }
 }
 
-void Examination::examineAwk(const ShellArguments& parsed)
+void Examination::examineAwk(const ShellArguments& parsed, const Invocation& invocation)
 {
     if (parsed.has({"-l", "--load", "-i", "--include", "-E", "--exec"}))
         note(ShellEffect::unreadable);
@@ -843,6 +885,42 @@ void Examination::examineAwk(const ShellArguments& parsed)
             return program.expands || ShellInlineCode::awkReachesOutside(program.text);
         }))
         note(ShellEffect::unreadable);
+    if (invocation.inputFed && std::any_of(programs.begin(), programs.end(), [](const Word& program) {
+            return ShellInlineCode::awkPicksLines(program.text);
+        }))
+        m_listFlows = false;
+}
+
+// The statements a database client is given on its line or its input.
+void Examination::examineStatements(const Program& program, const ShellArguments& parsed,
+                                    const Invocation& invocation)
+{
+    Words texts = parsed.values(program.statements) + invocation.fed;
+    if (program.statementOperands >= 0)
+        texts += parsed.operands().mid(program.statementOperands);
+    for (const Word& text : texts) {
+        const ShellDatabaseStatements::Effects effects = ShellDatabaseStatements::read(text.text);
+        if (effects.destroysData)
+            note(ShellEffect::deletes);
+        if (effects.runsCommands)
+            note(ShellEffect::unreadable);
+    }
+}
+
+// A credential's name looked for where programs keep their settings finds the credentials there;
+// a search of a list picks the lines it names, unless it leaves them out (-v).
+void Examination::examineSearch(const ShellArguments& parsed, const Invocation& invocation)
+{
+    if (invocation.inputFed && !parsed.has({"-v", "--invert-match"}))
+        m_listFlows = false;
+    Words patterns = parsed.values({"-e", "--regexp"});
+    Words paths = parsed.operands();
+    if (patterns.isEmpty() && !parsed.has({"-f", "--file"}) && !paths.isEmpty())
+        patterns.append(paths.takeFirst());
+    if (std::any_of(patterns.begin(), patterns.end(), [](const Word& pattern) { return namesCredential(pattern.text); })
+        && std::any_of(paths.begin(), paths.end(),
+                       [](const Word& path) { return ShellPaths::keepsSettings(path.text); }))
+        note(ShellEffect::secrets);
 }
 
 void Examination::examineProgramFile(const Word& file)

@@ -139,6 +139,17 @@ bool ShellPaths::holdsSecrets(const QString& path)
         || (secrets.match(normal).hasMatch() && !normal.endsWith(QStringLiteral(".pub")));
 }
 
+bool ShellPaths::keepsSettings(const QString& path)
+{
+    static const QRegularExpression home(QStringLiteral("^(~|/home/[^/]+|/root)(/+|$)"));
+    const QString normal = normalized(path);
+    const QRegularExpressionMatch inHome = home.match(normal);
+    const QStringView rest = QStringView(normal).sliced(inHome.hasMatch() ? inHome.capturedLength() : 0);
+    if (inHome.hasMatch() && rest.isEmpty())
+        return true;
+    return rest.size() > 1 && rest.front() == u'.' && rest.at(1) != u'.' && rest.at(1) != u'/';
+}
+
 bool ShellPaths::isHomeFolder(const QString& path)
 {
     static const QRegularExpression home(QStringLiteral("^(~|/|/home(/[^/]+)?|/root)/*$"));

@@ -17,6 +17,9 @@ public:
     // A file or store that holds the user's credentials: private keys, keyrings, password stores,
     // browsers' saved logins and the tokens of cloud and package-registry tools.
     static bool holdsSecrets(const QString& path);
+    // The home folder, or a hidden place in it: where programs keep their settings and what signs
+    // them in. A relative name that begins with a dot is the home's, as the agent's shell starts there.
+    static bool keepsSettings(const QString& path);
     // The home folder itself, or a folder it lies in.
     static bool isHomeFolder(const QString& path);
     // That, or a pattern of every entry of the home folder ("~/*", "~/.*").

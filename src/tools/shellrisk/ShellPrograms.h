@@ -31,6 +31,9 @@ public:
         picksProcesses, // pgrep: a pattern that picks every program
         killsPicked, // pkill, killall: the programs a pattern picks are ended
         killsListed, // kill: a list of programs the line made is ended
+        listsProcesses, // ps: its options may list every program
+        statements, // a database client: the statements it is given, read by ShellDatabaseStatements
+        search, // grep and its kin: a credential's name looked for where programs keep their settings
     };
 
     // Which operands a program writes.
@@ -67,7 +70,8 @@ public:
 
     struct Program {
         Reader reader = Reader::none;
-        // Its first operand names a subcommand, whose row "NAME SUBCOMMAND" reads the words after it.
+        // Its first operand names a subcommand, whose row "NAME SUBCOMMAND" reads the words after it,
+        // as the row "NAME *" does for every subcommand.
         bool subcommands = false;
         std::optional<ShellEffect> effect{}; // what running it does, whatever its words
         // A builtin of the shell: it runs only as a command of a shell line, never started by a program.
@@ -102,6 +106,11 @@ public:
         QStringList shellPrefixes{};
         bool readsOperands = true; // false: it only names the files, or changes their mode
         QStringList readsOnlyWith{}; // when set, it reads them only with one of these options (ssh-keygen -y)
+        QStringList writesFiles{}; // files it writes in the current folder whatever its words
+        // Options whose value holds statements of a database's language, and the first operand that
+        // does, each operand from it one text of them (-1: none).
+        QStringList statements{};
+        int statementOperands = -1;
         bool unpacks = false; // it unpacks an archive's files, which the line may run next…
         QStringList unpacksWith{}; // …or does with one of these options
         bool variants = false; // "NAME.KIND" is this program too (mkfs.ext4)
