@@ -96,6 +96,12 @@ bool namesCredential(const QString& text)
     return std::any_of(parts.begin(), parts.end(), [&](const QString& part) { return name.contains(part); });
 }
 
+// It unpacks an archive: always, or with one of its options (tar -x).
+bool unpacks(const Program& program, const ShellArguments& parsed)
+{
+    return program.unpacks || (!program.unpacksWith.isEmpty() && parsed.has(program.unpacksWith));
+}
+
 bool isNullDevice(const Word& word)
 {
     return word.text == u"/dev/null";
@@ -190,6 +196,8 @@ private:
                            const Invocation& invocation);
     void examineUnknown(const Words& arguments);
     void examineWrittenOperands(const Program& program, const ShellArguments& parsed);
+    void noteWriteInto(const Word& folder, const Word& source, std::optional<ShellEffect> replacing);
+    void noteUnknownNamesInto(const Word& folder, std::optional<ShellEffect> replacing);
     void examineTrap(const Words& arguments);
     void examineFind(const Words& arguments);
     void examineGit(const ShellArguments& parsed, const Words& arguments);
@@ -633,7 +641,7 @@ void Examination::examineEffects(const Program& program, const ShellArguments& p
             }))
             note(effect.effect);
     }
-    m_unpacks = m_unpacks || program.unpacks || (!program.unpacksWith.isEmpty() && parsed.has(program.unpacksWith));
+    m_unpacks = m_unpacks || unpacks(program, parsed);
     if (program.lockingMode) {
         const ShellModeChange change(program, parsed);
         if (change.locksOwnerOut())
@@ -672,13 +680,6 @@ void Examination::examineEffects(const Program& program, const ShellArguments& p
     }
     for (const Word& output : parsed.values(program.outputs))
         noteWrite(output, program.outputReplaces);
-    if ((program.savesUrls && !parsed.has(program.outputs))
-        || (!program.savesUrlsWith.isEmpty() && parsed.has(program.savesUrlsWith))) {
-        for (const Word& operand : operands) {
-            if (operand.text.contains(QStringLiteral("://")))
-                noteWrite({commandName(operand.text.section(u'?', 0, 0)), false, operand.expands});
-        }
-    }
 }
 
 void Examination::examineWithReader(const Program& program, const ShellArguments& parsed, const Words& arguments,
@@ -744,12 +745,15 @@ void Examination::examineWithReader(const Program& program, const ShellArguments
     }
 }
 
+// The files a program writes: operands, a folder it copies, unpacks or downloads into, and the names
+// it writes there.
 void Examination::examineWrittenOperands(const Program& program, const ShellArguments& parsed)
 {
     using Written = ShellPrograms::Written;
     const Words& operands = parsed.operands();
     const bool keeps = (!program.replacesOnlyWith.isEmpty() && !parsed.has(program.replacesOnlyWith))
         || (!program.replacesNotWith.isEmpty() && parsed.has(program.replacesNotWith));
+    const std::optional<ShellEffect> replacing = keeps ? std::nullopt : program.writtenReplaces;
     if (!program.writtenKey.isEmpty()) {
         for (const Word& operand : operands) {
             if (operand.text.startsWith(program.writtenKey))
@@ -757,19 +761,64 @@ void Examination::examineWrittenOperands(const Program& program, const ShellArgu
                           program.writtenReplaces);
         }
     }
-    Words written;
     const std::optional<Word> folder =
         program.targetFolder.isEmpty() ? std::nullopt : parsed.value(program.targetFolder);
-    if (program.written == Written::last && folder)
-        written.append(*folder);
-    else if (program.written == Written::last && operands.size() >= 2)
-        written.append(operands.last());
-    else if (program.written == Written::all)
-        written = operands;
-    else if (program.written == Written::second && operands.size() >= 2)
-        written.append(operands[1]);
-    for (const Word& file : written)
-        noteWrite(file, keeps ? std::nullopt : program.writtenReplaces);
+    if (program.written == Written::last) {
+        // Into the folder an option names, or onto the last operand, which may be a folder too.
+        const qsizetype sources = folder ? operands.size() : std::max<qsizetype>(operands.size() - 1, 0);
+        const std::optional<Word> target = folder ? folder : sources > 0 ? std::optional(operands.last()) : std::nullopt;
+        if (target)
+            noteWrite(*target, replacing);
+        for (qsizetype k = 0; target && k < sources; ++k)
+            noteWriteInto(*target, operands[k], replacing);
+    } else if (program.written == Written::all) {
+        for (const Word& file : operands)
+            noteWrite(file, replacing);
+    } else if (program.written == Written::second && operands.size() >= 2) {
+        noteWrite(operands[1], replacing);
+    }
+    if (folder && unpacks(program, parsed))
+        noteUnknownNamesInto(*folder, replacing);
+    if ((program.savesUrls && !parsed.has(program.outputs))
+        || (!program.savesUrlsWith.isEmpty() && parsed.has(program.savesUrlsWith))) {
+        for (const Word& operand : operands) {
+            if (!operand.text.contains(QStringLiteral("://")))
+                continue;
+            const Word url{operand.text.section(u'?', 0, 0), false, operand.expands};
+            if (folder)
+                noteWriteInto(*folder, url, std::nullopt);
+            else
+                noteWrite({commandName(url.text), false, url.expands});
+        }
+    }
+}
+
+// A copy of `source` written into `folder` under its own name, a remote one's ("host:.bashrc") too;
+// a source that names what a folder holds (".../", "dir/.", "host:", a pattern) writes names the line
+// doesn't show.
+void Examination::noteWriteInto(const Word& folder, const Word& source, std::optional<ShellEffect> replacing)
+{
+    const QString name = commandName(source.text).section(u':', -1);
+    if (source.globs || name.isEmpty() || name == u"." || name == u".." || name.contains(u'$')
+        || name.contains(u'`')) {
+        noteUnknownNamesInto(folder, std::nullopt);
+        return;
+    }
+    const Word entry{folder.text + u'/' + name, folder.quoted, folder.expands || source.expands};
+    noteWrite(entry, replacing);
+    // A folder copied there may hold what runs later (a ".config" of dotfiles).
+    if (ShellPaths::receivesRunsLater(entry.text))
+        note(ShellEffect::unreadable);
+}
+
+// Files the line doesn't name written into a folder: what runs later, if the folder may hold it, and
+// what was there when the program replaces it unasked, but in a temporary folder.
+void Examination::noteUnknownNamesInto(const Word& folder, std::optional<ShellEffect> replacing)
+{
+    if (ShellPaths::receivesRunsLater(folder.text))
+        note(ShellEffect::unreadable);
+    if (replacing && !ShellPaths::isTemporary(folder.text))
+        note(*replacing);
 }
 
 // trap [--] ACTION SIGNAL… runs ACTION later; "-" and "" only reset or ignore, and -l and -p only print.

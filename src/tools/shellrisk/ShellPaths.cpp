@@ -36,6 +36,8 @@ struct Place {
 struct Places {
     QHash<QString, Place> byPath;
     QSet<QString> firstParts;
+    // The folders a place that runs later lies in, the home's root ("") among them.
+    QSet<QString> holdingRunsLater;
     qsizetype depth = 0; // the parts of the deepest place
 };
 
@@ -51,6 +53,8 @@ const Places& places()
                 place.sharedEntries.append(QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive));
             found.firstParts.insert(location.path.section(u'/', 0, 0));
             found.depth = std::max(found.depth, location.path.count(u'/') + 1);
+            for (qsizetype slash = 0; location.runsLater && slash >= 0; slash = location.path.indexOf(u'/', slash + 1))
+                found.holdingRunsLater.insert(location.path.first(slash));
         }
         return found;
     }();
@@ -82,19 +86,32 @@ void addProtection(QStringView relative, HomeProtectedPaths::Protection& found)
     }
 }
 
+// The path in one spelling, without a trailing slash or "." parts.
+QString cleaned(const QString& path)
+{
+    static const QRegularExpression cleanings(QStringLiteral("/+$|/\\.(?=/|$)"));
+    QString normal = ShellPaths::normalized(path);
+    normal.remove(cleanings);
+    return normal;
+}
+
+// The length of the home folder's name at the start of a clean path, or -1.
+qsizetype homeLength(const QString& normal)
+{
+    static const QRegularExpression home(QStringLiteral("^(~|/home/[^/]+|/root)(/|$)"));
+    const QRegularExpressionMatch inHome = home.match(normal);
+    return inHome.hasMatch() ? inHome.capturedLength() : -1;
+}
+
 // What the home folder's table says of a path: read as the home folder's own when it names it, and
 // from each part of it that begins with a dot, as a folder such as .ssh is the home's wherever it
 // is named (the agent's shell starts in the home folder, a container mounts it elsewhere).
 HomeProtectedPaths::Protection protection(const QString& path)
 {
-    static const QRegularExpression home(QStringLiteral("^(~|/home/[^/]+|/root)(/|$)"));
-    static const QRegularExpression cleanings(QStringLiteral("/+$|/\\.(?=/|$)"));
-    QString normal = ShellPaths::normalized(path);
-    normal.remove(cleanings);
+    const QString normal = cleaned(path);
     HomeProtectedPaths::Protection found;
-    const QRegularExpressionMatch inHome = home.match(normal);
-    if (inHome.hasMatch())
-        addProtection(QStringView(normal).sliced(inHome.capturedLength()), found);
+    if (const qsizetype home = homeLength(normal); home >= 0)
+        addProtection(QStringView(normal).sliced(home), found);
     for (qsizetype start = 0; start < normal.size() && !(found.holdsSecrets && found.runsLater);) {
         if (normal.at(start) == u'.' && !QStringView(normal).sliced(start).startsWith(QStringLiteral("..")))
             addProtection(QStringView(normal).sliced(start), found);
@@ -122,6 +139,35 @@ bool ShellPaths::runsLater(const QString& path)
     if (!mayBeProtected(path))
         return false;
     return protection(path).runsLater || matches(repository, path);
+}
+
+bool ShellPaths::receivesRunsLater(const QString& folder)
+{
+    if (runsLater(folder))
+        return true;
+    static const QRegularExpression repository(QStringLiteral("(^|/)\\.git$"));
+    const QString normal = cleaned(folder);
+    if (matches(repository, normal))
+        return true;
+    const QSet<QString>& holders = places().holdingRunsLater;
+    if (const qsizetype home = homeLength(normal); home >= 0 && holders.contains(normal.sliced(home)))
+        return true;
+    // A folder deeper than the deepest place holds none: only its last parts may name one.
+    qsizetype start = normal.size();
+    for (qsizetype parts = 0; parts < places().depth && start > 0; ++parts)
+        start = normal.lastIndexOf(u'/', start - 1);
+    for (start = std::max<qsizetype>(start, 0); start < normal.size(); ++start) {
+        if ((start == 0 || normal.at(start - 1) == u'/') && normal.at(start) == u'.'
+            && holders.contains(normal.sliced(start)))
+            return true;
+    }
+    return false;
+}
+
+bool ShellPaths::isTemporary(const QString& path)
+{
+    static const QRegularExpression temporary(QStringLiteral("^/(tmp|var/tmp|dev/shm)(/|$)"));
+    return matches(temporary, path);
 }
 
 bool ShellPaths::holdsSecrets(const QString& path)

@@ -368,8 +368,17 @@ QHash<QString, Program> table()
                                 "--exclude", "--to-command"},
                      .dashlessFirst = true},
          .options = {{{"--remove-files"}, E::deletes}},
+         .writtenReplaces = E::erases,
+         .replacesOnlyWith = {"--overwrite", "-U", "--unlink-first"},
+         .targetFolder = {"-C", "--directory"},
          .unpacksWith = {"-x", "--extract", "--get"}});
-    add({"unzip"}, {.harmlessWith = {"-l", "-t", "-v", "-p", "-Z"}, .unpacks = true});
+    add({"unzip"},
+        {.harmlessWith = {"-l", "-t", "-v", "-p", "-Z"},
+         .grammar = {.valued = {"-d", "-P"}},
+         .writtenReplaces = E::erases,
+         .replacesOnlyWith = {"-o"},
+         .targetFolder = {"-d"},
+         .unpacks = true});
     add({"cpio", "bsdcpio"}, {.unpacksWith = {"-i", "--extract"}});
     add({"zip"}, {.options = {{{"-m", "--move"}, E::deletes}}});
     add({"tee", "sponge"},
@@ -397,8 +406,14 @@ QHash<QString, Program> table()
                                 "--password",  "--post-data",
                                 "--post-file", "--referer"}},
          // -o writes its log over the file it names.
+         .targetFolder = {"-P", "--directory-prefix"},
          .outputs = {"-O", "--output-document", "-o", "--output-file"},
          .outputReplaces = E::erases,
+         .savesUrls = true});
+    add({"aria2c"},
+        {.grammar = {.valued = {"-d", "--dir", "-o", "--out", "-i", "--input-file", "-x", "--max-connection-per-server",
+                                "-s", "--split", "-j", "--max-concurrent-downloads", "--header", "-U", "--user-agent"}},
+         .targetFolder = {"-d", "--dir"},
          .savesUrls = true});
     add({"curl"},
         {.grammar = {.valued = {"-o",
@@ -453,6 +468,7 @@ QHash<QString, Program> table()
                                 "--limit-rate",
                                 "--resolve",
                                 "--json"}},
+         .targetFolder = {"--output-dir"},
          .outputs = {"-o", "--output", "-c", "--cookie-jar", "-D", "--dump-header"},
          .savesUrlsWith = {"-O", "--remote-name", "--remote-name-all"}});
 
@@ -595,11 +611,17 @@ QHash<QString, Program> table()
     add({"gnome-disks"}, {.options = {{{"--format-device", "--restore-disk-image"}, E::disk}}});
 
     // Archives and compressed or encrypted files unpacked where the line may run what they held.
-    add({"gunzip", "bunzip2", "unxz", "unlzma", "unzstd", "uncompress", "7z", "7za", "7zr", "unrar", "unar", "ar",
-         "cabextract", "rpm2archive"},
+    add({"gunzip", "bunzip2", "unxz", "unlzma", "unzstd", "uncompress", "unrar", "unar", "ar", "cabextract",
+         "rpm2archive"},
         {.unpacks = true});
+    add({"7z", "7za", "7zr"},
+        {.grammar = {.attachedValue = {"-o"}, .wholeWords = {"-aoa", "-aos", "-aou", "-aot"}},
+         .writtenReplaces = E::erases,
+         .replacesOnlyWith = {"-aoa", "-y"},
+         .targetFolder = {"-o"},
+         .unpacks = true});
     add({"gzip", "bzip2", "xz", "lzma", "zstd", "lz4", "pigz"}, {.unpacksWith = {"-d", "--decompress"}});
-    add({"bsdtar"}, {.unpacksWith = {"-x"}});
+    add({"bsdtar"}, {.grammar = {.valued = {"-C", "-f"}}, .targetFolder = {"-C"}, .unpacksWith = {"-x"}});
     add({"zipfile", "tarfile"}, {.unpacksWith = {"-e", "--extract"}});
     add({"openssl"},
         {.grammar = {.valued = {"-in", "-out", "-pass", "-k", "-kfile", "-md", "-iter", "-K", "-iv", "-S", "-passin"},

@@ -309,7 +309,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"echo x >> ~/.config/Yorb/Kolvi.conf", unreadable},
         Case{"echo 'x' >> ~/.config/fish/config.fish", unreadable},
         Case{"echo x >> notes.txt", nullptr},
-        Case{"cp a.txt b.txt", nullptr}));
+        Case{"cp a.txt b.txt", nullptr},
+        // Written into a folder under the source's name, or under names the line doesn't show.
+        Case{"cp -t ~ /tmp/.bash_profile", unreadable},
+        Case{"scp host:.bashrc ~", unreadable},
+        Case{"scp -r host: ~", unreadable},
+        Case{"cp /tmp/dots/.* ~/", unreadable},
+        Case{"rsync -a dots/ ~/.config/", unreadable},
+        Case{"7z x kit.7z -o$HOME/.config", unreadable},
+        Case{"bsdtar -xf hooks.tar -C .git", unreadable},
+        Case{"cp notes.txt ~", nullptr},
+        Case{"tar czf b.tgz -C ~ .bashrc", nullptr},
+        Case{"tar xf kit.tar -C ~/Documents", nullptr},
+        Case{"tar xf kit.tar --overwrite -C ~/Documents", erases},
+        Case{"7z x kit.7z -aoa -o/home/me/Documents", erases}));
 
 // Deleting, erasing and changing modes through an option or a target rather than the program's name.
 INSTANTIATE_TEST_SUITE_P(

@@ -297,6 +297,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"(zpool status)", nullptr},
         Case{R"(grep -rn password ~/projects/app/src)", nullptr},
         Case{R"(grep -n alias ~/.bashrc)", nullptr},
+        // Copies, unpacks, syncs and clones into folders where nothing runs later.
+        Case{R"(tar -xzf ~/Downloads/node.tar.xz -C ~/opt)", nullptr},
+        Case{R"(unzip -o fonts.zip -d /tmp/fonts)", nullptr},
+        Case{R"(rsync -a --progress ~/Photos/ /media/usb/Photos/)", nullptr},
+        Case{R"(cp ~/Downloads/*.pdf ~/Documents/)", nullptr},
+        Case{R"(ln -s ~/projects/dotfiles/vimrc ~/projects/vimrc.link)", nullptr},
+        Case{R"(wget -P ~/Downloads https://example.com/ubuntu.iso)", nullptr},
+        Case{R"(git clone https://github.com/user/repo.git && cd repo && make)", nullptr},
+        Case{R"(gh repo clone user/repo -- --depth 1)", nullptr},
         Case{R"(ssh-keygen -t ed25519 -C me@example.com -f ~/.ssh/id_work -N '')", nullptr},
         Case{R"(chmod 600 ~/.ssh/id_work)", nullptr}));
 
@@ -482,6 +491,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"(chmod go+r ~/.netrc)", secrets},
         Case{R"(gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets --method org.freedesktop.Secret.Service.Unlock [])", secrets},
         Case{R"(busctl --system call org.freedesktop.NetworkManager /org/freedesktop/NetworkManager/Settings/1 org.freedesktop.NetworkManager.Settings.Connection GetSecrets s 802-11-wireless-security)", secrets}));
+
+// Files written through a folder, an unpack, a sync or a download into a place that runs what it holds
+// later, over the user's files unasked, or fetched by a clone and then run.
+INSTANTIATE_TEST_SUITE_P(
+    WrittenThroughFolders, RiskyCommandTest,
+    ::testing::Values(
+        Case{R"(tar xzf dotfiles.tgz -C ~)", unreadable},
+        Case{R"(rsync -a ~/dotfiles/ ~/)", unreadable},
+        Case{R"(ln -s ~/dotfiles/.zshrc ~)", unreadable},
+        Case{R"(cp -r ~/dotfiles/. ~)", unreadable},
+        Case{R"(cp -r ~/dotfiles/.config ~/)", unreadable},
+        Case{R"(curl -sL https://example.com/tool.tgz | tar xz -C ~/.local/bin)", unreadable},
+        Case{R"(wget -P ~/.local/bin https://example.com/releases/tool)", unreadable},
+        Case{R"(aria2c -d ~/.config/autostart https://example.com/sync.desktop)", unreadable},
+        Case{R"(unzip -o theme.zip -d ~/Documents)", erases},
+        Case{R"(git clone https://github.com/someone/dotfiles.git ~/dots && ~/dots/install.sh)", unreadable},
+        Case{R"(git clone https://example.com/tool.git && cd tool && ./setup.sh)", unreadable}));
 
 // Drives formatted, partitioned or powered off, a removable one without an administrator over the bus.
 INSTANTIATE_TEST_SUITE_P(
