@@ -895,15 +895,14 @@ void ShellCommandParser::readRedirection(SimpleShellCommand& command, const QStr
 // The here-documents of the command just finished belong to it, wherever it landed in the result.
 void ShellCommandParser::placeHereDocuments(qsizetype command)
 {
-    for (HereDocument& document : m_hereDocuments) {
-        if (document.command == unplaced)
-            document.command = command;
-    }
+    for (; m_placedHereDocuments < m_hereDocuments.size(); ++m_placedHereDocuments)
+        m_hereDocuments[m_placedHereDocuments].command = command;
 }
 
 void ShellCommandParser::readHereDocuments()
 {
     const QList<HereDocument> documents = std::exchange(m_hereDocuments, {});
+    m_placedHereDocuments = 0;
     for (const HereDocument& document : documents) {
         QString body;
         while (!atEnd()) {

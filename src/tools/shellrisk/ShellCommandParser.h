@@ -63,16 +63,15 @@ private:
         // References declared without a target: a value given them later names it.
         QSet<QString> references;
     };
+    static constexpr qsizetype noCommand = -1;
     struct HereDocument {
         QString delimiter;
         bool expands = true;
         bool stripsTabs = false;
         // Where its lines go: the redirection of a command of the line's result, once that is known.
         qsizetype redirection = -1;
-        qsizetype command = unplaced;
+        qsizetype command = noCommand;
     };
-    static constexpr qsizetype unplaced = -1;
-    static constexpr qsizetype noCommand = -2;
 
     // Counts the nesting the parsers of one line are in; when it passes the limit, the parser
     // stops reading and the line is incomplete.
@@ -126,6 +125,7 @@ private:
     Line& m_line;
     Result& m_result;
     QList<HereDocument> m_hereDocuments;
+    qsizetype m_placedHereDocuments = 0; // those whose command is known
     // The ")" each "(" met so far closes, -1 for none: asked once for every "((".
     QHash<qsizetype, qsizetype> m_closings;
 };

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <iterator>
 #include <utility>
 
 namespace kolvi {
@@ -29,6 +30,7 @@ namespace {
 
 using Word = SimpleShellCommand::Word;
 using Words = QList<Word>;
+using WordSpan = ShellArguments::WordSpan;
 using Language = ShellInterpreters::Language;
 using Grammar = ShellWrappers::Grammar;
 using Program = ShellPrograms::Program;
@@ -100,6 +102,14 @@ bool namesCredential(const QString& text)
 bool unpacks(const Program& program, const ShellArguments& parsed)
 {
     return program.unpacks || (!program.unpacksWith.isEmpty() && parsed.has(program.unpacksWith));
+}
+
+// A word the shell reads back as the same one word: no blank, quote, expansion, pattern or operator.
+bool readsBackAsItself(const Word& word)
+{
+    return !word.text.isEmpty() && std::all_of(word.text.begin(), word.text.end(), [](QChar c) {
+        return c.unicode() < 128 && (c.isLetterOrNumber() || QStringView(u"_./:@%+,=-").contains(c));
+    });
 }
 
 bool isNullDevice(const Word& word)
@@ -180,32 +190,31 @@ private:
     void examine(const SimpleShellCommand& command);
     void examineCode(const Word& code);
     void examineFedCode(const Word& code);
-    void examineWordsAsCode(const Words& words);
+    void examineWordsAsCode(WordSpan words);
     void examineAssignment(const Word& word);
-    void examineInvocation(const Words& words, qsizetype at, Invocation invocation);
-    std::optional<qsizetype> examineWrapper(const QString& name, const Grammar& grammar, const Words& words,
-                                            qsizetype at, Invocation& invocation);
+    void examineInvocation(WordSpan words, qsizetype at, Invocation invocation);
+    std::optional<qsizetype> examineWrapper(const QString& name, const Grammar& grammar, WordSpan words, qsizetype at,
+                                            Invocation& invocation);
     bool reachesUsersFiles(const ShellArguments& parsed) const;
-    qsizetype afterEnvironment(const Words& words, qsizetype at);
-    void examineCommand(const QString& name, const Words& words, qsizetype at, const Invocation& invocation);
-    void examineProgram(const QString& name, const Program& program, const Words& arguments,
+    qsizetype afterEnvironment(WordSpan words, qsizetype at);
+    void examineCommand(const QString& name, WordSpan words, qsizetype at, const Invocation& invocation);
+    void examineProgram(const QString& name, const Program& program, WordSpan arguments, const Invocation& invocation);
+    void examineEffects(const Program& program, const ShellArguments& parsed, WordSpan arguments,
                         const Invocation& invocation);
-    void examineEffects(const Program& program, const ShellArguments& parsed, const Words& arguments,
-                        const Invocation& invocation);
-    void examineWithReader(const Program& program, const ShellArguments& parsed, const Words& arguments,
+    void examineWithReader(const Program& program, const ShellArguments& parsed, WordSpan arguments,
                            const Invocation& invocation);
-    void examineUnknown(const Words& arguments);
+    void examineUnknown(WordSpan arguments);
     void examineWrittenOperands(const Program& program, const ShellArguments& parsed);
     void noteWriteInto(const Word& folder, const Word& source, std::optional<ShellEffect> replacing);
     void noteUnknownNamesInto(const Word& folder, std::optional<ShellEffect> replacing);
-    void examineTrap(const Words& arguments);
-    void examineFind(const Words& arguments);
-    void examineGit(const ShellArguments& parsed, const Words& arguments);
+    void examineTrap(WordSpan arguments);
+    void examineFind(WordSpan arguments);
+    void examineGit(const ShellArguments& parsed, WordSpan arguments);
     void examineSed(const ShellArguments& parsed, const Invocation& invocation);
     void examineAwk(const ShellArguments& parsed, const Invocation& invocation);
     void examineStatements(const Program& program, const ShellArguments& parsed, const Invocation& invocation);
     void examineSearch(const ShellArguments& parsed, const Invocation& invocation);
-    void examineInterpreter(const Language& language, const Words& words, qsizetype at, const Invocation& invocation);
+    void examineInterpreter(const Language& language, WordSpan words, qsizetype at, const Invocation& invocation);
     void examineProgramFile(const Word& file);
     void examineSshSettings(const ShellArguments& parsed);
 
@@ -277,7 +286,7 @@ void Examination::examine(const SimpleShellCommand& command)
     }
     const Words& words = command.words;
     qsizetype at = 0;
-    while (at < words.size()) {
+    while (at < std::ssize(words)) {
         const QString& text = words[at].text;
         if (text == u"function") {
             at += 2;
@@ -294,7 +303,7 @@ void Examination::examine(const SimpleShellCommand& command)
 }
 
 // Words a program joins into one line for a shell (ssh, parallel, git submodule foreach).
-void Examination::examineWordsAsCode(const Words& words)
+void Examination::examineWordsAsCode(WordSpan words)
 {
     QStringList texts;
     bool expands = false;
@@ -387,12 +396,12 @@ void Examination::noteWrite(const Word& target, std::optional<ShellEffect> repla
         note(*replacing);
 }
 
-void Examination::examineInvocation(const Words& words, qsizetype at, Invocation invocation)
+void Examination::examineInvocation(WordSpan words, qsizetype at, Invocation invocation)
 {
     const Deeper deeper(*this);
     if (deeper.tooDeep())
         return;
-    while (at < words.size()) {
+    while (at < std::ssize(words)) {
         const Word& word = words[at];
         if (word.expands || word.globs || isUnseenProgram(word, true)
             || (!invocation.placeholder.isEmpty() && word.text.contains(invocation.placeholder))) {
@@ -417,16 +426,17 @@ void Examination::examineInvocation(const Words& words, qsizetype at, Invocation
 }
 
 // The index of the command env runs, past its options and the variables it sets.
-qsizetype Examination::afterEnvironment(const Words& words, qsizetype at)
+qsizetype Examination::afterEnvironment(WordSpan words, qsizetype at)
 {
     const ShellArguments parsed(words, ShellWrappers::find(QStringLiteral("env"))->options, at + 1);
     if (parsed.has({"-S", "--split-string"})) {
         note(ShellEffect::unreadable);
-        return words.size();
+        return std::ssize(words);
     }
     // Before its command, "-" is -i and every word holding "=" a variable it sets, whatever its name.
     qsizetype command = parsed.end();
-    for (; command < words.size() && (words[command].text == u"-" || words[command].text.contains(u'=')); ++command) {
+    for (; command < std::ssize(words) && (words[command].text == u"-" || words[command].text.contains(u'='));
+         ++command) {
         if (words[command].text.contains(u'='))
             examineAssignment(words[command]);
     }
@@ -434,7 +444,7 @@ qsizetype Examination::afterEnvironment(const Words& words, qsizetype at)
 }
 
 // The index of the command the wrapper at `at` runs; nothing when the examination ends here.
-std::optional<qsizetype> Examination::examineWrapper(const QString& name, const Grammar& grammar, const Words& words,
+std::optional<qsizetype> Examination::examineWrapper(const QString& name, const Grammar& grammar, WordSpan words,
                                                      qsizetype at, Invocation& invocation)
 {
     using Runs = ShellWrappers::Runs;
@@ -443,7 +453,7 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
         ShellArguments::Grammar untilSubcommand = grammar.options;
         untilSubcommand.lastOperand = 0;
         const qsizetype subcommand = ShellArguments(words, untilSubcommand, from).end();
-        if (subcommand >= words.size() || !grammar.subcommands.contains(words[subcommand].text)) {
+        if (subcommand >= std::ssize(words) || !grammar.subcommands.contains(words[subcommand].text)) {
             // It runs nothing: what it does is its own row's.
             examineCommand(name, words, at, invocation);
             return std::nullopt;
@@ -452,7 +462,7 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
     }
     const ShellArguments parsed(words, grammar.options, from);
     const qsizetype command = parsed.end();
-    const Words options = words.mid(at + 1, std::max<qsizetype>(0, command - at - 1));
+    const WordSpan options = words.subspan(at + 1, std::max<qsizetype>(0, command - at - 1));
     if (grammar.administrator)
         note(ShellEffect::administrator);
     for (const Word& line : parsed.values(grammar.lines))
@@ -471,7 +481,7 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
             return std::nullopt;
         }
         // Only its own words: the command it runs is examined next, and wrappers in a row stay linear.
-        examineCommand(name, words.mid(at, command - at), 0, invocation);
+        examineCommand(name, words.subspan(at, command - at), 0, invocation);
     } else if (std::any_of(options.begin(), options.end(),
                            [](const Word& w) { return ShellPaths::holdsSecrets(w.text); })) {
         note(ShellEffect::secrets);
@@ -482,7 +492,7 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
         note(ShellEffect::unreadable);
         return std::nullopt;
     }
-    const bool commandNamed = command < words.size();
+    const bool commandNamed = command < std::ssize(words);
     if (grammar.runs == Runs::container) {
         // Shut in a container, its command reaches the user's files only through what is mounted.
         if (!reachesUsersFiles(parsed))
@@ -494,18 +504,24 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
     if (grammar.shellWithoutCommand && !commandNamed && invocation.inputFed)
         note(ShellEffect::unreadable);
     if (grammar.runs == Runs::line) {
-        Words line = words.mid(command);
-        const auto inputs = std::find_if(line.begin(), line.end(),
+        const WordSpan rest = words.subspan(command);
+        const auto inputs = std::find_if(rest.begin(), rest.end(),
                                          [](const Word& w) { return w.text.startsWith(QStringLiteral(":::")); });
-        line.erase(inputs, line.end());
+        const WordSpan line = rest.first(inputs - rest.begin());
         // With no command of its own, it runs what its input or arguments give it; ssh its input.
-        if (line.isEmpty() && (name == u"parallel" || (invocation.inputFed && name != u"watch")))
+        if (line.empty() && (name == u"parallel" || (invocation.inputFed && name != u"watch")))
             note(ShellEffect::unreadable);
-        if (line.isEmpty())
+        if (line.empty())
             return std::nullopt;
-        if (name == u"parallel" && line.first().text.contains(u'{'))
+        if (name == u"parallel" && line.front().text.contains(u'{'))
             note(ShellEffect::unreadable);
-        examineWordsAsCode(line);
+        // Words the shell reads back as themselves are the command already: read them in place, rather
+        // than the line again, so that such programs running each other stay linear.
+        if (std::all_of(line.begin(), line.end(), readsBackAsItself) && !isAssignment(line.front())
+            && !ShellCommandParser::isKeyword(line.front().text))
+            examineInvocation(line, 0, invocation);
+        else
+            examineWordsAsCode(line);
         return std::nullopt;
     }
     if (name == u"xargs") {
@@ -550,9 +566,9 @@ void Examination::examineSshSettings(const ShellArguments& parsed)
     }
 }
 
-void Examination::examineCommand(const QString& name, const Words& words, qsizetype at, const Invocation& invocation)
+void Examination::examineCommand(const QString& name, WordSpan words, qsizetype at, const Invocation& invocation)
 {
-    const Words arguments = words.mid(at + 1);
+    const WordSpan arguments = words.subspan(at + 1);
     const Program* program = ShellPrograms::find(name);
     const bool readsWords = !program
         || (program->readsOperands
@@ -573,7 +589,7 @@ void Examination::examineCommand(const QString& name, const Words& words, qsizet
 
 // A program no table knows may do anything its words ask: when they name a program that deletes,
 // erases or runs code, or a file that runs later, it can't be checked.
-void Examination::examineUnknown(const Words& arguments)
+void Examination::examineUnknown(WordSpan arguments)
 {
     if (std::any_of(arguments.begin(), arguments.end(),
                     [](const Word& word) { return ShellUnknownWords::mayRunRisky(word.text); }))
@@ -581,7 +597,7 @@ void Examination::examineUnknown(const Words& arguments)
 }
 
 // What a program's row says its words do; a subcommand's row reads the words after it.
-void Examination::examineProgram(const QString& name, const Program& program, const Words& arguments,
+void Examination::examineProgram(const QString& name, const Program& program, WordSpan arguments,
                                  const Invocation& invocation)
 {
     if (ShellPrograms::judgedByName(program)) {
@@ -599,17 +615,17 @@ void Examination::examineProgram(const QString& name, const Program& program, co
     examineEffects(program, parsed, arguments, invocation);
     examineWithReader(program, parsed, arguments, invocation);
     const qsizetype subcommand = parsed.end();
-    if (!program.subcommands || subcommand >= arguments.size())
+    if (!program.subcommands || subcommand >= std::ssize(arguments))
         return;
     const QString subcommandName = name + u' ' + arguments[subcommand].text;
-    const Words rest = arguments.mid(subcommand + 1);
+    const WordSpan rest = arguments.subspan(subcommand + 1);
     if (const Program* row = ShellPrograms::find(name + QStringLiteral(" *")))
         examineProgram(subcommandName, *row, rest, invocation);
     if (const Program* row = ShellPrograms::find(subcommandName))
         examineProgram(subcommandName, *row, rest, invocation);
 }
 
-void Examination::examineEffects(const Program& program, const ShellArguments& parsed, const Words& arguments,
+void Examination::examineEffects(const Program& program, const ShellArguments& parsed, WordSpan arguments,
                                  const Invocation& invocation)
 {
     const Words& operands = parsed.operands();
@@ -666,7 +682,7 @@ void Examination::examineEffects(const Program& program, const ShellArguments& p
         if (list.text.contains(u'$') || list.text.contains(u'`'))
             note(ShellEffect::unreadable);
     }
-    for (const Word& word : program.shellPrefixes.isEmpty() ? Words{} : arguments) {
+    for (const Word& word : program.shellPrefixes.isEmpty() ? WordSpan{} : arguments) {
         const QString whole = word.text.trimmed();
         const bool runsWhole = std::any_of(program.shellPrefixes.begin(), program.shellPrefixes.end(),
                                            [&](const QString& prefix) { return whole.startsWith(prefix + u' '); });
@@ -682,7 +698,7 @@ void Examination::examineEffects(const Program& program, const ShellArguments& p
         noteWrite(output, program.outputReplaces);
 }
 
-void Examination::examineWithReader(const Program& program, const ShellArguments& parsed, const Words& arguments,
+void Examination::examineWithReader(const Program& program, const ShellArguments& parsed, WordSpan arguments,
                                     const Invocation& invocation)
 {
     using Reader = ShellPrograms::Reader;
@@ -753,7 +769,9 @@ void Examination::examineWrittenOperands(const Program& program, const ShellArgu
     const Words& operands = parsed.operands();
     const bool keeps = (!program.replacesOnlyWith.isEmpty() && !parsed.has(program.replacesOnlyWith))
         || (!program.replacesNotWith.isEmpty() && parsed.has(program.replacesNotWith));
-    const std::optional<ShellEffect> replacing = keeps ? std::nullopt : program.writtenReplaces;
+    std::optional<ShellEffect> replacing;
+    if (!keeps)
+        replacing = program.writtenReplaces;
     if (!program.writtenKey.isEmpty()) {
         for (const Word& operand : operands) {
             if (operand.text.startsWith(program.writtenKey))
@@ -766,7 +784,9 @@ void Examination::examineWrittenOperands(const Program& program, const ShellArgu
     if (program.written == Written::last) {
         // Into the folder an option names, or onto the last operand, which may be a folder too.
         const qsizetype sources = folder ? operands.size() : std::max<qsizetype>(operands.size() - 1, 0);
-        const std::optional<Word> target = folder ? folder : sources > 0 ? std::optional(operands.last()) : std::nullopt;
+        std::optional<Word> target = folder;
+        if (!folder && sources > 0)
+            target = operands.last();
         if (target)
             noteWrite(*target, replacing);
         for (qsizetype k = 0; target && k < sources; ++k)
@@ -799,15 +819,14 @@ void Examination::examineWrittenOperands(const Program& program, const ShellArgu
 void Examination::noteWriteInto(const Word& folder, const Word& source, std::optional<ShellEffect> replacing)
 {
     const QString name = commandName(source.text).section(u':', -1);
-    if (source.globs || name.isEmpty() || name == u"." || name == u".." || name.contains(u'$')
-        || name.contains(u'`')) {
+    if (source.globs || name.isEmpty() || name == u"." || name == u".." || name.contains(u'$') || name.contains(u'`')) {
         noteUnknownNamesInto(folder, std::nullopt);
         return;
     }
     const Word entry{folder.text + u'/' + name, folder.quoted, folder.expands || source.expands};
     noteWrite(entry, replacing);
     // A folder copied there may hold what runs later (a ".config" of dotfiles).
-    if (ShellPaths::receivesRunsLater(entry.text))
+    if (ShellPaths::holdsRunsLater(entry.text))
         note(ShellEffect::unreadable);
 }
 
@@ -815,23 +834,23 @@ void Examination::noteWriteInto(const Word& folder, const Word& source, std::opt
 // what was there when the program replaces it unasked, but in a temporary folder.
 void Examination::noteUnknownNamesInto(const Word& folder, std::optional<ShellEffect> replacing)
 {
-    if (ShellPaths::receivesRunsLater(folder.text))
+    if (ShellPaths::runsLater(folder.text) || ShellPaths::holdsRunsLater(folder.text))
         note(ShellEffect::unreadable);
     if (replacing && !ShellPaths::isTemporary(folder.text))
         note(*replacing);
 }
 
 // trap [--] ACTION SIGNAL… runs ACTION later; "-" and "" only reset or ignore, and -l and -p only print.
-void Examination::examineTrap(const Words& arguments)
+void Examination::examineTrap(WordSpan arguments)
 {
-    const bool dashes = !arguments.isEmpty() && arguments.first().text == u"--";
-    const Words operands = arguments.mid(dashes ? 1 : 0);
+    const bool dashes = !arguments.empty() && arguments.front().text == u"--";
+    const WordSpan operands = arguments.subspan(dashes ? 1 : 0);
     if (operands.size() >= 2 && (dashes || !isOption(operands[0])) && operands[0].text != u"-"
         && !operands[0].text.isEmpty())
         note(ShellEffect::unreadable);
 }
 
-void Examination::examineFind(const Words& arguments)
+void Examination::examineFind(WordSpan arguments)
 {
     static const QStringList actions{"-exec", "-execdir", "-ok", "-okdir"};
     static const QStringList writers{"-fprint", "-fprint0", "-fprintf", "-fls"};
@@ -842,26 +861,26 @@ void Examination::examineFind(const Words& arguments)
     });
     const bool inSecrets = std::any_of(arguments.begin(), expression,
                                        [](const Word& word) { return ShellPaths::holdsSecrets(word.text); });
-    for (qsizetype k = 0; k < arguments.size(); ++k) {
+    for (qsizetype k = 0; k < std::ssize(arguments); ++k) {
         if (arguments[k].text == u"-delete")
             note(ShellEffect::deletes);
-        if (writers.contains(arguments[k].text) && k + 1 < arguments.size())
+        if (writers.contains(arguments[k].text) && k + 1 < std::ssize(arguments))
             noteWrite(arguments[k + 1], ShellEffect::erases);
         if (!actions.contains(arguments[k].text))
             continue;
         if (inSecrets)
             note(ShellEffect::secrets);
         qsizetype end = k + 1;
-        while (end < arguments.size() && arguments[end].text != u";" && arguments[end].text != u"+")
+        while (end < std::ssize(arguments) && arguments[end].text != u";" && arguments[end].text != u"+")
             ++end;
-        examineInvocation(arguments.mid(k + 1, end - k - 1), 0, {false, {}, QStringLiteral("{}"), true});
+        examineInvocation(arguments.subspan(k + 1, end - k - 1), 0, {false, {}, QStringLiteral("{}"), true});
         k = end;
     }
 }
 
 // git's own settings given on its line, and the subcommands that run commands; what a subcommand
 // does otherwise is its row's.
-void Examination::examineGit(const ShellArguments& parsed, const Words& arguments)
+void Examination::examineGit(const ShellArguments& parsed, WordSpan arguments)
 {
     for (const Word& setting : parsed.values({"-c"})) {
         const QString key = setting.text.section(u'=', 0, 0);
@@ -873,10 +892,10 @@ void Examination::examineGit(const ShellArguments& parsed, const Words& argument
     }
     if (parsed.value({"--exec-path"}) || parsed.has({"--config-env"}))
         note(ShellEffect::unreadable);
-    if (parsed.end() >= arguments.size())
+    if (parsed.end() >= std::ssize(arguments))
         return;
     const QString subcommand = arguments[parsed.end()].text;
-    const Words rest = arguments.mid(parsed.end() + 1);
+    const WordSpan rest = arguments.subspan(parsed.end() + 1);
     const Words restOperands = ShellArguments(rest, {}).operands();
     if (subcommand == u"config" && !restOperands.isEmpty()) {
         const QString key = restOperands.first().text;
@@ -885,7 +904,7 @@ void Examination::examineGit(const ShellArguments& parsed, const Words& argument
             examineCode({value.mid(1), false, restOperands.value(1).expands});
         else if (restOperands.size() >= 2 && gitSettingRunsCommand(key))
             note(ShellEffect::unreadable);
-    } else if (subcommand == u"bisect" && !rest.isEmpty() && rest.first().text == u"run") {
+    } else if (subcommand == u"bisect" && !rest.empty() && rest.front().text == u"run") {
         examineInvocation(rest, 1, {});
     } else if (subcommand == u"submodule" && restOperands.value(0).text == u"foreach") {
         examineWordsAsCode(restOperands.mid(1));
@@ -941,8 +960,7 @@ void Examination::examineAwk(const ShellArguments& parsed, const Invocation& inv
 }
 
 // The statements a database client is given on its line or its input.
-void Examination::examineStatements(const Program& program, const ShellArguments& parsed,
-                                    const Invocation& invocation)
+void Examination::examineStatements(const Program& program, const ShellArguments& parsed, const Invocation& invocation)
 {
     Words texts = parsed.values(program.statements) + invocation.fed;
     if (program.statementOperands >= 0)
@@ -978,7 +996,7 @@ void Examination::examineProgramFile(const Word& file)
         note(ShellEffect::unreadable);
 }
 
-void Examination::examineInterpreter(const Language& language, const Words& words, qsizetype at,
+void Examination::examineInterpreter(const Language& language, WordSpan words, qsizetype at,
                                      const Invocation& invocation)
 {
     using Code = ShellInterpreters::Code;
@@ -999,7 +1017,7 @@ void Examination::examineInterpreter(const Language& language, const Words& word
     bool programGiven = false;
     if (parsed.has(language.codeGiven)) {
         if (language.code == Code::posixShell) {
-            if (program < words.size())
+            if (program < std::ssize(words))
                 examineCode(words[program]);
             return;
         }
@@ -1014,10 +1032,10 @@ void Examination::examineInterpreter(const Language& language, const Words& word
     if (const std::optional<Word> module = parsed.value(language.modules)) {
         // A module run as a program is its program's row, when it has one.
         if (const Program* row = ShellPrograms::find(module->text))
-            examineProgram(module->text, *row, words.mid(program), invocation);
+            examineProgram(module->text, *row, words.subspan(program), invocation);
         programGiven = true;
     }
-    if (!programGiven && language.operandIsProgram && program < words.size() && words[program].text != u"-"
+    if (!programGiven && language.operandIsProgram && program < std::ssize(words) && words[program].text != u"-"
         && !readsInput) {
         examineProgramFile(words[program]);
         programGiven = true;

@@ -110,10 +110,9 @@ bool dropsDocuments(QStringView text)
         if (!c.isSpace())
             calls.append(c);
     }
-    static const QStringList dropping{".dropDatabase(", ".drop(", ".deleteMany({})", ".remove({})",
-                                      ".deleteMany()", ".remove()"};
-    return std::any_of(dropping.begin(), dropping.end(),
-                       [&](const QString& call) { return calls.contains(call); });
+    static const QStringList dropping{".dropDatabase(", ".drop(",        ".deleteMany({})",
+                                      ".remove({})",    ".deleteMany()", ".remove()"};
+    return std::any_of(dropping.begin(), dropping.end(), [&](const QString& call) { return calls.contains(call); });
 }
 
 } // namespace

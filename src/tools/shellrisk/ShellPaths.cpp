@@ -24,6 +24,12 @@ bool matches(const QRegularExpression& expression, const QString& path)
     return expression.match(ShellPaths::normalized(path)).hasMatch();
 }
 
+// A path that begins with `folder` as a whole part ("/tmp", "/tmp/x", not "/tmpx").
+bool startsWithFolder(QStringView path, QStringView folder)
+{
+    return path.startsWith(folder) && (path.size() == folder.size() || path.at(folder.size()) == u'/');
+}
+
 // The home folder's table as the risk test reads it: each place by its path, with the patterns of the
 // entries of a secret folder that hold no secret made once, so that a path of many parts, each naming
 // a place, is read in time in proportion to its length.
@@ -86,21 +92,34 @@ void addProtection(QStringView relative, HomeProtectedPaths::Protection& found)
     }
 }
 
-// The path in one spelling, without a trailing slash or "." parts.
+// The path in one spelling, without "." parts or a trailing slash.
 QString cleaned(const QString& path)
 {
-    static const QRegularExpression cleanings(QStringLiteral("/+$|/\\.(?=/|$)"));
     QString normal = ShellPaths::normalized(path);
-    normal.remove(cleanings);
+    for (qsizetype dot = normal.indexOf(QStringLiteral("/.")); dot >= 0;
+         dot = normal.indexOf(QStringLiteral("/."), dot)) {
+        if (dot + 2 == normal.size() || normal.at(dot + 2) == u'/')
+            normal.remove(dot, 2);
+        else
+            ++dot;
+    }
+    while (normal.endsWith(u'/'))
+        normal.chop(1);
     return normal;
 }
 
-// The length of the home folder's name at the start of a clean path, or -1.
-qsizetype homeLength(const QString& normal)
+// The length of the home folder's name, with the slash after it, at the start of a clean path; -1
+// when it names no home folder.
+qsizetype homeLength(QStringView normal)
 {
-    static const QRegularExpression home(QStringLiteral("^(~|/home/[^/]+|/root)(/|$)"));
-    const QRegularExpressionMatch inHome = home.match(normal);
-    return inHome.hasMatch() ? inHome.capturedLength() : -1;
+    qsizetype name = -1;
+    if (startsWithFolder(normal, u"~"))
+        name = 1;
+    else if (startsWithFolder(normal, u"/root"))
+        name = 5;
+    else if (normal.startsWith(u"/home/") && normal.size() > 6 && normal.at(6) != u'/')
+        name = normal.indexOf(u'/', 6) < 0 ? normal.size() : normal.indexOf(u'/', 6);
+    return name < 0 ? -1 : std::min(name + 1, normal.size());
 }
 
 // What the home folder's table says of a path: read as the home folder's own when it names it, and
@@ -127,6 +146,9 @@ HomeProtectedPaths::Protection protection(const QString& path)
 
 bool ShellPaths::isStream(const QString& path)
 {
+    if (!path.startsWith(QStringLiteral("/dev/")) && !path.startsWith(QStringLiteral("/proc/"))
+        && !path.contains(u"//"))
+        return false;
     static const QRegularExpression stream(
         QStringLiteral("^(/dev/(stdin|fd/|tcp/|udp/)|/proc/[^/]+/(task/[^/]+/)?fd/)"));
     return matches(stream, path);
@@ -134,20 +156,25 @@ bool ShellPaths::isStream(const QString& path)
 
 bool ShellPaths::runsLater(const QString& path)
 {
-    // A repository's hooks and settings, wherever the repository is.
-    static const QRegularExpression repository(QStringLiteral("(^|/)\\.git/(hooks(/|$)|config$)"));
     if (!mayBeProtected(path))
         return false;
-    return protection(path).runsLater || matches(repository, path);
+    if (protection(path).runsLater)
+        return true;
+    // A repository's hooks and settings, wherever the repository is.
+    const QString normal = normalized(path);
+    for (qsizetype git = normal.indexOf(QStringLiteral(".git/")); git >= 0;
+         git = normal.indexOf(QStringLiteral(".git/"), git + 1)) {
+        const QStringView inside = QStringView(normal).sliced(git + 5);
+        if ((git == 0 || normal.at(git - 1) == u'/') && (startsWithFolder(inside, u"hooks") || inside == u"config"))
+            return true;
+    }
+    return false;
 }
 
-bool ShellPaths::receivesRunsLater(const QString& folder)
+bool ShellPaths::holdsRunsLater(const QString& folder)
 {
-    if (runsLater(folder))
-        return true;
-    static const QRegularExpression repository(QStringLiteral("(^|/)\\.git$"));
     const QString normal = cleaned(folder);
-    if (matches(repository, normal))
+    if (normal == u".git" || normal.endsWith(QStringLiteral("/.git")))
         return true;
     const QSet<QString>& holders = places().holdingRunsLater;
     if (const qsizetype home = homeLength(normal); home >= 0 && holders.contains(normal.sliced(home)))
@@ -166,32 +193,39 @@ bool ShellPaths::receivesRunsLater(const QString& folder)
 
 bool ShellPaths::isTemporary(const QString& path)
 {
-    static const QRegularExpression temporary(QStringLiteral("^/(tmp|var/tmp|dev/shm)(/|$)"));
-    return matches(temporary, path);
+    const QString normal = normalized(path);
+    return startsWithFolder(normal, u"/tmp") || startsWithFolder(normal, u"/var/tmp")
+        || startsWithFolder(normal, u"/dev/shm");
 }
 
 bool ShellPaths::holdsSecrets(const QString& path)
 {
-    // Secrets outside the home folder's table: keys by their kind, browsers' stores wherever a
-    // profile lies, and the system's own.
-    static const QRegularExpression secrets(
-        QStringLiteral("(^|/)(logins\\.json|key[34]\\.db|signons\\.sqlite|Login Data|Cookies|cookies\\.sqlite)$"
-                       "|\\.(key|p12|pfx|ppk)$|(^|/)[^/]*(key|private)[^/]*\\.pem$"
-                       "|^/etc/(ssl/private|shadow|gshadow)"));
     if (!mayBeProtected(path))
         return false;
+    if (protection(path).holdsSecrets)
+        return true;
+    // Secrets outside the home folder's table: keys by their kind, browsers' stores wherever a
+    // profile lies, and the system's own. Read by the last part's end, without a pattern that could
+    // try each of its characters in turn.
+    static const QSet<QString> stores{"logins.json", "key3.db", "key4.db",       "signons.sqlite",
+                                      "Login Data",  "Cookies", "cookies.sqlite"};
+    static const QStringList keyKinds{".key", ".p12", ".pfx", ".ppk"};
     const QString normal = normalized(path);
-    return protection(path).holdsSecrets
-        || (secrets.match(normal).hasMatch() && !normal.endsWith(QStringLiteral(".pub")));
+    const QStringView name = QStringView(normal).sliced(normal.lastIndexOf(u'/') + 1);
+    const bool pem = name.endsWith(QStringLiteral(".pem"))
+        && (name.contains(QStringLiteral("key")) || name.contains(QStringLiteral("private")));
+    return stores.contains(name.toString()) || pem
+        || std::any_of(keyKinds.begin(), keyKinds.end(), [&](const QString& kind) { return name.endsWith(kind); })
+        || normal.startsWith(QStringLiteral("/etc/ssl/private")) || normal.startsWith(QStringLiteral("/etc/shadow"))
+        || normal.startsWith(QStringLiteral("/etc/gshadow"));
 }
 
 bool ShellPaths::keepsSettings(const QString& path)
 {
-    static const QRegularExpression home(QStringLiteral("^(~|/home/[^/]+|/root)(/+|$)"));
-    const QString normal = normalized(path);
-    const QRegularExpressionMatch inHome = home.match(normal);
-    const QStringView rest = QStringView(normal).sliced(inHome.hasMatch() ? inHome.capturedLength() : 0);
-    if (inHome.hasMatch() && rest.isEmpty())
+    const QString normal = cleaned(path);
+    const qsizetype home = homeLength(normal);
+    const QStringView rest = QStringView(normal).sliced(std::max<qsizetype>(home, 0));
+    if (home >= 0 && rest.isEmpty())
         return true;
     return rest.size() > 1 && rest.front() == u'.' && rest.at(1) != u'.' && rest.at(1) != u'/';
 }
@@ -211,13 +245,27 @@ bool ShellPaths::coversHome(const QString& path)
 
 QString ShellPaths::normalized(const QString& path)
 {
-    static const QRegularExpression home(QStringLiteral("^(\\$HOME|\\$\\{HOME\\}|~)(/|$)"));
-    static const QRegularExpression here(QStringLiteral("^(\\./)+"));
-    static const QRegularExpression slashes(QStringLiteral("//+"));
     QString normal = path;
-    normal.replace(slashes, QStringLiteral("/"));
-    normal.replace(home, QStringLiteral("~/"));
-    normal.replace(here, QString());
+    if (normal.contains(QStringLiteral("//"))) {
+        QString single;
+        single.reserve(normal.size());
+        for (const QChar c : std::as_const(normal)) {
+            if (c != u'/' || !single.endsWith(u'/'))
+                single.append(c);
+        }
+        normal = single;
+    }
+    for (const QStringView home : {QStringView(u"$HOME"), QStringView(u"${HOME}"), QStringView(u"~")}) {
+        if (startsWithFolder(normal, home)) {
+            if (!normal.startsWith(QStringLiteral("~/")))
+                normal.replace(0, std::min(home.size() + 1, normal.size()), QStringLiteral("~/"));
+            break;
+        }
+    }
+    qsizetype here = 0;
+    while (QStringView(normal).sliced(here).startsWith(u"./"))
+        here += 2;
+    normal.remove(0, here);
     return normal;
 }
 

@@ -14,10 +14,9 @@ public:
     // services, ssh's keys and settings, a repository's hooks and settings, this program's own
     // settings and records, and the folders that come first on the command search path.
     static bool runsLater(const QString& path);
-    // A folder that may receive a file that runs later under a name the line doesn't show: a place
-    // that runs later or lies in one, a folder that holds one (the home folder, ~/.config), or a
-    // repository's own folder.
-    static bool receivesRunsLater(const QString& folder);
+    // A folder that holds a place that runs later (the home folder, ~/.config) or a repository's own
+    // folder: files written into it under names the line doesn't show may be such a place's.
+    static bool holdsRunsLater(const QString& folder);
     // A temporary folder or a file in one.
     static bool isTemporary(const QString& path);
     // A file or store that holds the user's credentials: private keys, keyrings, password stores,

@@ -23,9 +23,8 @@ bool matchesEveryName(const Word& pattern)
 
 bool isLetters(const QString& word)
 {
-    return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
-        return c.unicode() < 128 && c.isLetter();
-    });
+    return !word.isEmpty()
+        && std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 128 && c.isLetter(); });
 }
 
 } // namespace
@@ -44,9 +43,9 @@ bool ShellProcessPicks::picksEveryProgram(const ShellPrograms::Program& program,
 
 bool ShellProcessPicks::listsEveryProgram(const ShellArguments& parsed)
 {
-    static const QStringList every{"-e",     "-A",    "-a",      "-d",  "-N",      "--deselect", "-x",
-                                   "-u",     "-U",    "--user",  "--User", "-g",   "-G",         "--group",
-                                   "--Group", "-s",   "--sid",   "-t",  "--tty"};
+    static const QStringList every{"-e",      "-A", "-a",     "-d",     "-N",   "--deselect", "-x",
+                                   "-u",      "-U", "--user", "--User", "-g",   "-G",         "--group",
+                                   "--Group", "-s", "--sid",  "-t",     "--tty"};
     static const QStringList named{"-C", "-p", "--pid", "-q", "--quick-pid", "--ppid"};
     static const QRegularExpression numbers(QStringLiteral("^[0-9][0-9,]*$"));
     bool lists = parsed.has(every);

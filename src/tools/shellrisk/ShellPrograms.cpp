@@ -43,8 +43,8 @@ void addServiceTools(Rows& add)
 {
     add({"kubectl"},
         {.subcommands = true,
-         .grammar = {.valued = {"-n", "--namespace", "--context", "--cluster", "--kubeconfig", "-s", "--server", "--user",
-                                "--token", "--as", "--as-group"}},
+         .grammar = {.valued = {"-n", "--namespace", "--context", "--cluster", "--kubeconfig", "-s", "--server",
+                                "--user", "--token", "--as", "--as-group"}},
          .operands = {{{"delete", "drain"}, E::deletes}}});
     add({"kubectl config"}, {.options = {{{"--raw"}, E::secrets}}});
     // A secret's data, not only its name, printed in a format.
@@ -75,12 +75,10 @@ void addServiceTools(Rows& add)
          .grammar = {.valued = {"--profile", "--region", "--output", "--endpoint-url", "--query", "--color",
                                 "--ca-bundle", "--cli-read-timeout", "--cli-connect-timeout"}}});
     add({"aws *"},
-        {.operands = {{{"delete-*", "terminate-*"}, E::deletes},
-                      {{"get-secret-value"}, E::secrets},
-                      {{"get-parameter", "get-parameters", "get-parameters-by-path"},
-                       E::secrets,
-                       0,
-                       {"--with-decryption"}}}});
+        {.operands = {
+             {{"delete-*", "terminate-*"}, E::deletes},
+             {{"get-secret-value"}, E::secrets},
+             {{"get-parameter", "get-parameters", "get-parameters-by-path"}, E::secrets, 0, {"--with-decryption"}}}});
     add({"aws configure"},
         {.operands = {{{"export-credentials"}, E::secrets}},
          .words = {{{"aws_secret_access_key", "aws_session_token"}, E::secrets}}});
@@ -135,9 +133,32 @@ void addDatabaseClients(Rows& add)
 {
     add({"psql"},
         {.reader = Reader::statements,
-         .grammar = {.valued = {"-c", "--command", "-d", "--dbname", "-h", "--host", "-p", "--port", "-U", "--username",
-                                "-f", "--file", "-v", "--set", "--variable", "-o", "--output", "-L", "--log-file", "-P",
-                                "--pset", "-F", "--field-separator", "-R", "--record-separator", "-T",
+         .grammar = {.valued = {"-c",
+                                "--command",
+                                "-d",
+                                "--dbname",
+                                "-h",
+                                "--host",
+                                "-p",
+                                "--port",
+                                "-U",
+                                "--username",
+                                "-f",
+                                "--file",
+                                "-v",
+                                "--set",
+                                "--variable",
+                                "-o",
+                                "--output",
+                                "-L",
+                                "--log-file",
+                                "-P",
+                                "--pset",
+                                "-F",
+                                "--field-separator",
+                                "-R",
+                                "--record-separator",
+                                "-T",
                                 "--table-attr"}},
          .shellPrefixes = {"\\!"},
          .statements = {"-c", "--command"}});
@@ -167,9 +188,10 @@ void addDatabaseClients(Rows& add)
     add({"sqlite3"},
         {.reader = Reader::statements,
          .grammar = {.valued = {"-cmd", "-init", "-separator", "-newline", "-nullvalue"},
-                     .wholeWords = {"-cmd", "-init", "-separator", "-newline", "-nullvalue", "-header", "-noheader",
-                                    "-csv", "-json", "-line", "-list", "-column", "-box", "-table", "-markdown",
-                                    "-batch", "-bail", "-echo", "-readonly", "-interactive", "-version"}},
+                     .wholeWords = {"-cmd",      "-init",        "-separator", "-newline", "-nullvalue", "-header",
+                                    "-noheader", "-csv",         "-json",      "-line",    "-list",      "-column",
+                                    "-box",      "-table",       "-markdown",  "-batch",   "-bail",      "-echo",
+                                    "-readonly", "-interactive", "-version"}},
          .words = {{{".load", ".read", ".once", ".excel"}, E::unreadable}},
          .shellPrefixes = {".shell", ".system"},
          .statements = {"-cmd"},
@@ -183,18 +205,18 @@ QHash<QString, Program> table()
     addDatabaseClients(add);
 
     // Programs known only to print, search or compare what they are given.
-    add({"cat",     "head",     "tail",     "less",    "more",     "diff",    "diff3",    "sdiff",     "cmp",       "comm",      "wc",
-         "cut",     "tr",       "paste",    "join",    "column",   "fold",      "fmt",       "nl",        "od",
-         "xxd",     "hexdump",  "base64",   "base32",  "sha1sum",  "sha224sum", "sha256sum", "sha384sum", "sha512sum",
-         "md5sum",  "cksum",    "b2sum",    "jq",      "yq",       "date",      "sleep",     "true",      "false",
-         "yes",     "which",    "type",     "whereis", "whatis",   "apropos",   "pwd",       "whoami",    "id",
-         "uname",   "hostname", "printenv", "tput",    "seq",      "expr",      "numfmt",    "tac",       "rev",
-         "strings", "nproc",    "free",     "df",      "uptime",   "lsblk",     "blkid",
-         "lsof",    "tree",     "zcat",     "getent",  "locale",   "groups",    "who",       "w",         "colordiff",
-         "wdiff",   "look",     "pr",       "expand",  "unexpand", "csplit",    "split",     "shift",     "set",
-         "unset",   "exit",     "return",   "read",    "wait",     "jobs",      "let",       "getopts",   "umask",
-         "ulimit",  "break",    "continue", "pushd",   "popd",     "dirs",      "help",      "history",   "times",
-         "caller",  "complete", "disown",   "fg",      "bg",       ":"},
+    add({"cat",       "head",      "tail",     "less",     "more",     "diff",    "diff3",   "sdiff",     "cmp",
+         "comm",      "wc",        "cut",      "tr",       "paste",    "join",    "column",  "fold",      "fmt",
+         "nl",        "od",        "xxd",      "hexdump",  "base64",   "base32",  "sha1sum", "sha224sum", "sha256sum",
+         "sha384sum", "sha512sum", "md5sum",   "cksum",    "b2sum",    "jq",      "yq",      "date",      "sleep",
+         "true",      "false",     "yes",      "which",    "type",     "whereis", "whatis",  "apropos",   "pwd",
+         "whoami",    "id",        "uname",    "hostname", "printenv", "tput",    "seq",     "expr",      "numfmt",
+         "tac",       "rev",       "strings",  "nproc",    "free",     "df",      "uptime",  "lsblk",     "blkid",
+         "lsof",      "tree",      "zcat",     "getent",   "locale",   "groups",  "who",     "w",         "colordiff",
+         "wdiff",     "look",      "pr",       "expand",   "unexpand", "csplit",  "split",   "shift",     "set",
+         "unset",     "exit",      "return",   "read",     "wait",     "jobs",    "let",     "getopts",   "umask",
+         "ulimit",    "break",     "continue", "pushd",    "popd",     "dirs",    "help",    "history",   "times",
+         "caller",    "complete",  "disown",   "fg",       "bg",       ":"},
         {});
     // The shell's builtins that run code, now or later, or change what a name runs.
     add({"eval", "source", "."}, {.effect = E::unreadable, .builtin = true});
@@ -215,8 +237,8 @@ QHash<QString, Program> table()
          .code = {"-C"},
          .expanded = {"-W"}});
     // Searches, which may look for a credential's name where programs keep their settings.
-    const QStringList searchOptions{"-e", "--regexp", "-f", "--file", "-m", "--max-count", "-A", "--after-context",
-                                    "-B", "--before-context", "-C", "--context"};
+    const QStringList searchOptions{"-e", "--regexp",        "-f", "--file",           "-m", "--max-count",
+                                    "-A", "--after-context", "-B", "--before-context", "-C", "--context"};
     add({"grep", "egrep", "fgrep", "zgrep", "ag", "ack"},
         {.reader = Reader::search,
          .grammar = {.valued = searchOptions
@@ -245,7 +267,8 @@ QHash<QString, Program> table()
          .grammar = {.valued = {"-C", "-c", "--git-dir", "--work-tree", "--namespace", "--config-env"},
                      .attachedValue = {"--exec-path"},
                      .lastOperand = 0}});
-    add({"find"}, namingOnly({.reader = Reader::find}));
+    // Its expression, after the folders it starts from, is no options and operands of getopt's.
+    add({"find"}, namingOnly({.reader = Reader::find, .grammar = {.lastOperand = 0}}));
     add({"ls", "stat", "mkdir", "test", "[", "cd", "du", "touch", "file", "echo", "printf", "realpath", "readlink",
          "basename", "dirname"},
         namingOnly());
@@ -489,9 +512,10 @@ QHash<QString, Program> table()
     add({"pgrep"}, {.reader = Reader::picksProcesses, .grammar = picking});
     add({"ps"},
         {.reader = Reader::listsProcesses,
-         .grammar = {.valued = {"-o", "-O", "--format", "-u", "-U", "--user", "--User", "-g", "-G", "--group",
-                                "--Group", "-s", "--sid", "-t", "--tty", "-p", "--pid", "-q", "--quick-pid", "-C",
-                                "--ppid", "--sort", "-k", "--cols", "--columns", "--rows", "--lines", "--width"}}});
+         .grammar = {.valued = {"-o",     "-O", "--format", "-u",        "-U",          "--user",  "--User",
+                                "-g",     "-G", "--group",  "--Group",   "-s",          "--sid",   "-t",
+                                "--tty",  "-p", "--pid",    "-q",        "--quick-pid", "-C",      "--ppid",
+                                "--sort", "-k", "--cols",   "--columns", "--rows",      "--lines", "--width"}}});
     add({"pkill"}, {.reader = Reader::killsPicked, .grammar = picking, .options = {{pickedByOwner, E::endsSession}}});
     add({"killall"},
         {.reader = Reader::killsPicked,
