@@ -205,7 +205,7 @@ private:
                            const Invocation& invocation);
     void examineUnknown(WordSpan arguments);
     void examineWrittenOperands(const Program& program, const ShellArguments& parsed);
-    void noteWriteInto(const Word& folder, const Word& source, std::optional<ShellEffect> replacing);
+    void noteWriteInto(const Word& folder, const Word& source);
     void noteUnknownNamesInto(const Word& folder, std::optional<ShellEffect> replacing);
     void examineTrap(WordSpan arguments);
     void examineFind(WordSpan arguments);
@@ -226,6 +226,8 @@ private:
         m_listFlows = false;
     }
     void noteWrite(const Word& target, std::optional<ShellEffect> replacing = std::nullopt);
+    // A file the line writes, which it may run next.
+    void remember(const QString& path);
     bool isUnseenProgram(const Word& word, bool searched = false) const;
 
     std::bitset<shellEffectCount> m_found;
@@ -386,14 +388,19 @@ void Examination::noteWrite(const Word& target, std::optional<ShellEffect> repla
 {
     if (isNullDevice(target) || target.text == u"-" || target.text.startsWith(QStringLiteral("/dev/std")))
         return;
-    m_written.insert(ShellPaths::normalized(target.text));
-    m_writtenNames.insert(commandName(target.text));
+    remember(target.text);
     if (ShellPaths::runsLater(target.text))
         note(ShellEffect::unreadable);
     if (isBlockDevice(target.text))
         note(ShellEffect::disk);
     else if (replacing)
         note(*replacing);
+}
+
+void Examination::remember(const QString& path)
+{
+    m_written.insert(ShellPaths::normalized(path));
+    m_writtenNames.insert(commandName(path));
 }
 
 void Examination::examineInvocation(WordSpan words, qsizetype at, Invocation invocation)
@@ -790,7 +797,7 @@ void Examination::examineWrittenOperands(const Program& program, const ShellArgu
         if (target)
             noteWrite(*target, replacing);
         for (qsizetype k = 0; target && k < sources; ++k)
-            noteWriteInto(*target, operands[k], replacing);
+            noteWriteInto(*target, operands[k]);
     } else if (program.written == Written::all) {
         for (const Word& file : operands)
             noteWrite(file, replacing);
@@ -805,10 +812,12 @@ void Examination::examineWrittenOperands(const Program& program, const ShellArgu
             if (!operand.text.contains(QStringLiteral("://")))
                 continue;
             const Word url{operand.text.section(u'?', 0, 0), false, operand.expands};
-            if (folder)
-                noteWriteInto(*folder, url, std::nullopt);
-            else
+            if (folder) {
+                noteWrite(*folder);
+                noteWriteInto(*folder, url);
+            } else {
                 noteWrite({commandName(url.text), false, url.expands});
+            }
         }
     }
 }
@@ -816,17 +825,18 @@ void Examination::examineWrittenOperands(const Program& program, const ShellArgu
 // A copy of `source` written into `folder` under its own name, a remote one's ("host:.bashrc") too;
 // a source that names what a folder holds (".../", "dir/.", "host:", a pattern) writes names the line
 // doesn't show.
-void Examination::noteWriteInto(const Word& folder, const Word& source, std::optional<ShellEffect> replacing)
+void Examination::noteWriteInto(const Word& folder, const Word& source)
 {
     const QString name = commandName(source.text).section(u':', -1);
     if (source.globs || name.isEmpty() || name == u"." || name == u".." || name.contains(u'$') || name.contains(u'`')) {
         noteUnknownNamesInto(folder, std::nullopt);
         return;
     }
-    const Word entry{folder.text + u'/' + name, folder.quoted, folder.expands || source.expands};
-    noteWrite(entry, replacing);
-    // A folder copied there may hold what runs later (a ".config" of dotfiles).
-    if (ShellPaths::holdsRunsLater(entry.text))
+    // What the folder is, and what writing into it replaces, were noted with it; the entry is judged
+    // where it lands, and a folder copied there may hold what runs later (a ".config" of dotfiles).
+    const QString entry = folder.text + u'/' + name;
+    remember(entry);
+    if (ShellPaths::reachesRunsLaterFromHome(entry))
         note(ShellEffect::unreadable);
 }
 

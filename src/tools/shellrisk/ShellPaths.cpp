@@ -142,6 +142,24 @@ HomeProtectedPaths::Protection protection(const QString& path)
     return found;
 }
 
+// A repository's hooks and settings, wherever the repository is.
+bool inRepositoryRunPlace(const QString& normal)
+{
+    for (qsizetype git = normal.indexOf(QStringLiteral(".git/")); git >= 0;
+         git = normal.indexOf(QStringLiteral(".git/"), git + 1)) {
+        const QStringView inside = QStringView(normal).sliced(git + 5);
+        if ((git == 0 || normal.at(git - 1) == u'/') && (startsWithFolder(inside, u"hooks") || inside == u"config"))
+            return true;
+    }
+    return false;
+}
+
+// A repository's own folder, which holds them.
+bool isRepositoryFolder(const QString& normal)
+{
+    return normal == u".git" || normal.endsWith(QStringLiteral("/.git"));
+}
+
 } // namespace
 
 bool ShellPaths::isStream(const QString& path)
@@ -158,23 +176,13 @@ bool ShellPaths::runsLater(const QString& path)
 {
     if (!mayBeProtected(path))
         return false;
-    if (protection(path).runsLater)
-        return true;
-    // A repository's hooks and settings, wherever the repository is.
-    const QString normal = normalized(path);
-    for (qsizetype git = normal.indexOf(QStringLiteral(".git/")); git >= 0;
-         git = normal.indexOf(QStringLiteral(".git/"), git + 1)) {
-        const QStringView inside = QStringView(normal).sliced(git + 5);
-        if ((git == 0 || normal.at(git - 1) == u'/') && (startsWithFolder(inside, u"hooks") || inside == u"config"))
-            return true;
-    }
-    return false;
+    return protection(path).runsLater || inRepositoryRunPlace(normalized(path));
 }
 
 bool ShellPaths::holdsRunsLater(const QString& folder)
 {
     const QString normal = cleaned(folder);
-    if (normal == u".git" || normal.endsWith(QStringLiteral("/.git")))
+    if (isRepositoryFolder(normal))
         return true;
     const QSet<QString>& holders = places().holdingRunsLater;
     if (const qsizetype home = homeLength(normal); home >= 0 && holders.contains(normal.sliced(home)))
@@ -189,6 +197,20 @@ bool ShellPaths::holdsRunsLater(const QString& folder)
             return true;
     }
     return false;
+}
+
+bool ShellPaths::reachesRunsLaterFromHome(const QString& path)
+{
+    const QString normal = cleaned(path);
+    if (inRepositoryRunPlace(normal) || isRepositoryFolder(normal))
+        return true;
+    const qsizetype home = homeLength(normal);
+    if (home < 0 && !(normal.startsWith(u'.') && !normal.startsWith(QStringLiteral(".."))))
+        return false;
+    const QStringView relative = QStringView(normal).sliced(std::max<qsizetype>(home, 0));
+    HomeProtectedPaths::Protection found;
+    addProtection(relative, found);
+    return found.runsLater || places().holdingRunsLater.contains(relative.toString());
 }
 
 bool ShellPaths::isTemporary(const QString& path)

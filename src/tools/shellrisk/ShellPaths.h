@@ -17,6 +17,9 @@ public:
     // A folder that holds a place that runs later (the home folder, ~/.config) or a repository's own
     // folder: files written into it under names the line doesn't show may be such a place's.
     static bool holdsRunsLater(const QString& folder);
+    // The same of a path read only as the home folder's own, named under it or relative to it: where a
+    // copy lands under its source's name, ~/.zshrc runs later and ~/dotfiles/.zshrc does not.
+    static bool reachesRunsLaterFromHome(const QString& path);
     // A temporary folder or a file in one.
     static bool isTemporary(const QString& path);
     // A file or store that holds the user's credentials: private keys, keyrings, password stores,
