@@ -887,22 +887,33 @@ void ShellCommandParser::readRedirection(SimpleShellCommand& command, const QStr
     m_pos += op.size();
     skipBlanks();
     const Word target = readWord();
-    if (op == u"<<" || op == u"<<-")
-        m_hereDocuments.append({target.text, !target.quoted, op == u"<<-", command.redirections.size()});
+    if (op == u"<<" || op == u"<<-") {
+        m_unplacedHereDocuments.append(m_hereDocuments.size());
+        m_hereDocuments.append(
+            {target.text, !target.quoted, op == u"<<-", command.redirections.size(), noCommand, m_line.nesting});
+    }
     command.redirections.append({op, target, descriptor});
 }
 
-// The here-documents of the command just finished belong to it, wherever it landed in the result.
+// The here-documents of the command just finished belong to it, wherever it landed in the result;
+// those of a command whose words hold the substitution just read come later, and those of a list that
+// ended unfinished belong to none.
 void ShellCommandParser::placeHereDocuments(qsizetype command)
 {
-    for (; m_placedHereDocuments < m_hereDocuments.size(); ++m_placedHereDocuments)
-        m_hereDocuments[m_placedHereDocuments].command = command;
+    while (!m_unplacedHereDocuments.isEmpty()) {
+        HereDocument& document = m_hereDocuments[m_unplacedHereDocuments.last()];
+        if (document.nesting < m_line.nesting)
+            return;
+        if (document.nesting == m_line.nesting)
+            document.command = command;
+        m_unplacedHereDocuments.removeLast();
+    }
 }
 
 void ShellCommandParser::readHereDocuments()
 {
     const QList<HereDocument> documents = std::exchange(m_hereDocuments, {});
-    m_placedHereDocuments = 0;
+    m_unplacedHereDocuments.clear();
     for (const HereDocument& document : documents) {
         QString body;
         while (!atEnd()) {

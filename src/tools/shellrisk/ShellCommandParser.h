@@ -71,6 +71,8 @@ private:
         // Where its lines go: the redirection of a command of the line's result, once that is known.
         qsizetype redirection = -1;
         qsizetype command = noCommand;
+        // The nesting of the list its command is in: a substitution's list may end first.
+        int nesting = 0;
     };
 
     // Counts the nesting the parsers of one line are in; when it passes the limit, the parser
@@ -125,7 +127,8 @@ private:
     Line& m_line;
     Result& m_result;
     QList<HereDocument> m_hereDocuments;
-    qsizetype m_placedHereDocuments = 0; // those whose command is known
+    // Those whose command is not finished yet, the innermost list's last.
+    QList<qsizetype> m_unplacedHereDocuments;
     // The ")" each "(" met so far closes, -1 for none: asked once for every "((".
     QHash<qsizetype, qsizetype> m_closings;
 };

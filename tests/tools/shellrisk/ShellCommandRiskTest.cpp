@@ -564,6 +564,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"psql <<< 'TRUNCATE t'", deletes},
         Case{"mysql shop <<EOF\nSELECT 1;\nDELETE FROM t;\nEOF", deletes},
         Case{"psql <<'SQL'\nSELECT * FROM t WHERE id = 1;\nSQL", nullptr},
+        // The here-document is the command's whose words hold a substitution, not the substitution's.
+        Case{"psql <<E -v \"n=$(echo 1)\"\nDROP TABLE t;\nE", deletes},
+        Case{"echo \"$(psql <<A)\" <<B\nSELECT 1;\nA\nDROP TABLE t;\nB", nullptr},
         Case{"psql -c '\\! rm -rf ~/x'", deletes},
         Case{"mysql -e 'system rmdir ~/out'", removesFolder},
         Case{"psql -c \"COPY t TO PROGRAM 'gzip > /tmp/t.gz'\"", unreadable},
