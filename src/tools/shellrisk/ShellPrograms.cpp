@@ -219,8 +219,8 @@ QHash<QString, Program> table()
          "caller",    "complete",  "disown",   "fg",       "bg",       ":"},
         {});
     // The shell's builtins that run code, now or later, or change what a name runs.
-    add({"eval", "source", "."}, {.effect = E::unreadable, .builtin = true});
-    add({"fc"}, {.effect = E::unreadable, .builtin = true, .harmlessWith = {"-l"}, .grammar = {.valued = {"-e"}}});
+    add({"eval", "source", "."}, {.builtin = true, .effect = E::unreadable});
+    add({"fc"}, {.builtin = true, .effect = E::unreadable, .harmlessWith = {"-l"}, .grammar = {.valued = {"-e"}}});
     add({"trap"}, {.reader = Reader::trap});
     add({"alias"}, {.reader = Reader::alias});
     add({"export", "declare", "typeset", "local", "readonly"}, {.reader = Reader::declaration});
@@ -745,8 +745,8 @@ const ShellPrograms::Program* ShellPrograms::find(const QString& name)
 bool ShellPrograms::judgedByName(const Program& program)
 {
     return program
-        == Program{.effect = program.effect,
-                   .builtin = program.builtin,
+        == Program{.builtin = program.builtin,
+                   .effect = program.effect,
                    .readsOperands = program.readsOperands,
                    .variants = program.variants};
 }

@@ -73,9 +73,9 @@ public:
         // Its first operand names a subcommand, whose row "NAME SUBCOMMAND" reads the words after it,
         // as the row "NAME *" does for every subcommand.
         bool subcommands = false;
-        std::optional<ShellEffect> effect{}; // what running it does, whatever its words
         // A builtin of the shell: it runs only as a command of a shell line, never started by a program.
         bool builtin = false;
+        std::optional<ShellEffect> effect{}; // what running it does, whatever its words
         QStringList harmlessWith{}; // options with which it does nothing this row says (fdisk -l)…
         QStringList harmfulWith{}; // …unless one of these is given too
         ShellArguments::Grammar grammar{};
@@ -104,14 +104,15 @@ public:
         // A line of any of its words that begins with one of these runs the rest in a shell; a word that
         // begins with one runs all the rest of it, lines after the first too (sqlite3's dot commands).
         QStringList shellPrefixes{};
-        bool readsOperands = true; // false: it only names the files, or changes their mode
-        QStringList readsOnlyWith{}; // when set, it reads them only with one of these options (ssh-keygen -y)
+        // When set, it reads the files its words name only with one of these options (ssh-keygen -y).
+        QStringList readsOnlyWith{};
         QStringList writesFiles{}; // files it writes in the current folder whatever its words
         // Options whose value holds statements of a database's language, and the first operand that
         // does, each operand from it one text of them (-1: none).
         QStringList statements{};
-        int statementOperands = -1;
+        bool readsOperands = true; // false: it only names the files, or changes their mode
         bool unpacks = false; // it unpacks an archive's files, which the line may run next…
+        int statementOperands = -1;
         QStringList unpacksWith{}; // …or does with one of these options
         bool variants = false; // "NAME.KIND" is this program too (mkfs.ext4)
         // It gives its files a mode that, given to the home folder or all its entries, takes their
