@@ -10,7 +10,8 @@ namespace kolvi {
 // file system as it is when the command starts: the system and the home read-only; writable the
 // home's non-hidden entries, the temp folders and the tools' caches; the secret places hidden whole
 // (what tools need of them shown read-only), the places that run later read-only wherever they lie;
-// no agent's or daemon's socket, the buses only through their filter; its own process namespace, no capabilities. Reads
+// no agent's or daemon's socket, the buses only through their filter; a /dev of its own, its own process and
+// System V namespaces, no capabilities. Reads
 // the file system: run it off the GUI thread.
 class NetMounts {
 public:
@@ -40,6 +41,10 @@ public:
     // The arguments, up to the command's own, of bubblewrap reporting its status on descriptor
     // statusDescriptor; environment is what the command would run with.
     static QStringList arguments(const Folders& folders, const QProcessEnvironment& environment, int statusDescriptor);
+    // Up to the command, what shows bubblewrap starts here as a command's net needs it: every kind of
+    // mount and namespace that net makes, on the system's folders only, so nothing of the home can
+    // keep it from starting.
+    static QStringList probeArguments();
 };
 
 } // namespace kolvi

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace kolvi {
@@ -31,9 +32,15 @@ struct ShellNetLaunch {
     QStringList withoutVariables;
     // unavailable: why, in the words of what failed.
     QString cause;
+    // underNet: what the command's net needs kept until the command's result is made (its folder,
+    // its bus filter), though the net be built anew meanwhile.
+    std::shared_ptr<void> held;
 
     static ShellNetLaunch bare() { return {}; }
-    static ShellNetLaunch unavailable(QString cause) { return {Kind::unavailable, {}, -1, {}, {}, std::move(cause)}; }
+    static ShellNetLaunch unavailable(QString cause)
+    {
+        return {Kind::unavailable, {}, -1, {}, {}, std::move(cause), nullptr};
+    }
 };
 
 // What a command that runs without the user's Allow runs inside: a net that keeps from it what no
