@@ -1,6 +1,7 @@
 #include "tools/shellrisk/ShellPaths.h"
 
 #include "tools/netrules/HomeProtectedPaths.h"
+#include "tools/netrules/WorkPlaces.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -117,11 +118,9 @@ bool ShellPaths::isStream(const QString& path)
 
 bool ShellPaths::runsLater(const QString& path)
 {
-    // A repository's hooks and settings, wherever the repository is.
-    static const QRegularExpression repository(QStringLiteral("(^|/)\\.git/(hooks(/|$)|config$)"));
     if (!mayBeProtected(path))
         return false;
-    return protection(path).runsLater || matches(repository, path);
+    return protection(path).runsLater || WorkPlaces::runsLater(normalized(path));
 }
 
 bool ShellPaths::holdsSecrets(const QString& path)
