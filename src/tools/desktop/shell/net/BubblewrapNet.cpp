@@ -2,6 +2,7 @@
 
 #include "tools/desktop/shell/net/CommandEnvironment.h"
 #include "tools/desktop/shell/net/NetMounts.h"
+#include "tools/desktop/shell/net/NetPlaces.h"
 #include "tools/desktop/shell/net/ShellOutcome.h"
 
 #include <QCoroFuture>
@@ -60,6 +61,17 @@ QByteArray standIn(const QString& program, const QString& handOvers)
         .toUtf8();
 }
 
+// The command's mounts, the folders of programs where it could write and the launchers that may
+// run among what stays read-only. Reads the file system: off the GUI thread.
+QStringList mounts(const NetMounts::Folders& folders, const QProcessEnvironment& environment)
+{
+    QStringList readOnly = NetPlaces::programFolders(environment);
+    const QString launcherFolder = NetPlaces::launcherFolder();
+    for (const QString& launcher : NetPlaces::launchers(launcherFolder))
+        readOnly << launcherFolder + QLatin1Char('/') + launcher;
+    return NetMounts::arguments(folders, environment, statusDescriptor, readOnly);
+}
+
 bool write(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
 {
     QFile file(path);
@@ -105,8 +117,8 @@ QCoro::Task<ShellNetLaunch> BubblewrapNet::launch()
                                      m_filter ? m_filter->sessionSocket() : QString(),
                                      m_filter ? m_filter->systemSocket() : QString()};
     const QProcessEnvironment environment = CommandEnvironment::forCommands();
-    QFuture<QStringList> mounts = QtConcurrent::run(&NetMounts::arguments, folders, environment, statusDescriptor);
-    const QStringList arguments = co_await mounts;
+    QFuture<QStringList> preparing = QtConcurrent::run(&mounts, folders, environment);
+    const QStringList arguments = co_await preparing;
     co_return ShellNetLaunch{ShellNetLaunch::Kind::underNet,
                              QStringList{m_program} + arguments + QStringList{QStringLiteral("--")},
                              statusDescriptor,
