@@ -68,9 +68,9 @@ QCoro::Task<ShellOutcome> run(ShellSettings settings, Clock& clock, QString comm
 }
 
 // The result of a command that ran under the net: a failure says how to ask for the net to be left
-// off, and what the command handed to the desktop follows.
+// off; what the net undid of it and what it handed to the desktop follow.
 AgentToolExecutionResult underNetResult(const QString& toolUseID, const ShellOutcome& outcome,
-                                        const ShellSettings& settings, const QString& handOverFolder)
+                                        const ShellSettings& settings, const ShellNetLaunch& launch)
 {
     AgentToolExecutionResult result = ShellCommandReport::result(toolUseID, outcome);
     if (result.isError)
@@ -78,7 +78,9 @@ AgentToolExecutionResult underNetResult(const QString& toolUseID, const ShellOut
             "\n\n[This command ran under the net. If it failed for what the net keeps from it (a hidden file or "
             "folder of the home, keys, keyrings, the session's services), run it again with outside_net_reason; the "
             "user is asked first.]");
-    result.textContent += HandOvers::carryOut(handOverFolder, settings.riskTest, settings.handOverLauncher);
+    if (launch.afterCommand)
+        result.textContent += launch.afterCommand();
+    result.textContent += HandOvers::carryOut(launch.handOverFolder, settings.riskTest, settings.handOverLauncher);
     return result;
 }
 
@@ -126,7 +128,7 @@ QCoro::Task<AgentToolExecutionResult> runUnderNet(ShellSettings settings, Clock&
         const std::optional<QString> failure = settings.net->setupFailure(launch, outcome);
         if (!failure) {
             QFuture<AgentToolExecutionResult> report =
-                QtConcurrent::run(&underNetResult, toolUseID, outcome, settings, launch.handOverFolder);
+                QtConcurrent::run(&underNetResult, toolUseID, outcome, settings, launch);
             co_return co_await report;
         }
         cause = *failure;

@@ -4,6 +4,7 @@
 #include "tools/desktop/shell/net/NetMounts.h"
 #include "tools/desktop/shell/net/NetPlaces.h"
 #include "tools/desktop/shell/net/ShellOutcome.h"
+#include "tools/desktop/shell/net/WorkCheck.h"
 
 #include <QCoroFuture>
 #include <QCoroProcess>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,15 +63,30 @@ QByteArray standIn(const QString& program, const QString& handOvers)
         .toUtf8();
 }
 
-// The command's mounts, the folders of programs where it could write and the launchers that may
-// run among what stays read-only. Reads the file system: off the GUI thread.
-QStringList mounts(const NetMounts::Folders& folders, const QProcessEnvironment& environment)
+struct Prepared {
+    QStringList arguments;
+    std::function<QString()> afterCommand;
+};
+
+// The command's mounts, and what runs later in the places it may write as they are now, to undo
+// what it changes of that once it has ended; each search of those places starts from the last.
+// Reads the file system: off the GUI thread.
+Prepared prepare(const NetMounts::Folders& folders, const QProcessEnvironment& environment,
+                 const std::shared_ptr<BubblewrapNet::LatestScan>& latest)
 {
-    QStringList readOnly = NetPlaces::programFolders(environment);
-    const QString launcherFolder = NetPlaces::launcherFolder();
-    for (const QString& launcher : NetPlaces::launchers(launcherFolder))
-        readOnly << launcherFolder + QLatin1Char('/') + launcher;
-    return NetMounts::arguments(folders, environment, statusDescriptor, readOnly);
+    const QStringList programs = NetPlaces::programFolders(environment);
+    const auto check = std::make_shared<const WorkCheck>(
+        WorkCheck::before({NetPlaces::writableRoots(environment), NetPlaces::tempFolders(),
+                           NetPlaces::writableRootsExcluded(environment) + QStringList{folders.net}, programs,
+                           NetPlaces::launcherFolder()},
+                          latest->load()));
+    latest->store(check->scan());
+    return {NetMounts::arguments(folders, environment, statusDescriptor, check->readOnly() + programs),
+            [check, latest] {
+                WorkCheck::Undone undone = check->undo();
+                latest->store(std::move(undone.scan));
+                return undone.told;
+            }};
 }
 
 bool write(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
@@ -117,14 +134,15 @@ QCoro::Task<ShellNetLaunch> BubblewrapNet::launch()
                                      m_filter ? m_filter->sessionSocket() : QString(),
                                      m_filter ? m_filter->systemSocket() : QString()};
     const QProcessEnvironment environment = CommandEnvironment::forCommands();
-    QFuture<QStringList> preparing = QtConcurrent::run(&mounts, folders, environment);
-    const QStringList arguments = co_await preparing;
+    QFuture<Prepared> preparing = QtConcurrent::run(&prepare, folders, environment, m_latestScan);
+    const Prepared prepared = co_await preparing;
     co_return ShellNetLaunch{ShellNetLaunch::Kind::underNet,
-                             QStringList{m_program} + arguments + QStringList{QStringLiteral("--")},
+                             QStringList{m_program} + prepared.arguments + QStringList{QStringLiteral("--")},
                              statusDescriptor,
                              handOvers.path(),
                              NetMounts::credentialVariables(environment),
-                             {}};
+                             {},
+                             prepared.afterCommand};
 }
 
 std::optional<QString> BubblewrapNet::setupFailure(const ShellNetLaunch& launch, const ShellOutcome& outcome)

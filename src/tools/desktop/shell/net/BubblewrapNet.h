@@ -4,9 +4,11 @@
 #include "platform/Console.h"
 #include "tools/desktop/shell/net/BusFilter.h"
 #include "tools/desktop/shell/net/ShellNet.h"
+#include "tools/desktop/shell/net/WorkScan.h"
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 
 namespace kolvi {
@@ -24,6 +26,10 @@ public:
                            QString program = QStringLiteral("bwrap"),
                            QString filterProgram = QStringLiteral("xdg-dbus-proxy"));
     ~BubblewrapNet() override;
+
+    // The last search of the places commands may write for what runs later, shared with the work off
+    // the GUI thread that searches them before and after each command.
+    using LatestScan = std::atomic<std::shared_ptr<const WorkScan>>;
 
     QCoro::Task<ShellNetLaunch> launch() override;
     std::optional<QString> setupFailure(const ShellNetLaunch& launch, const ShellOutcome& outcome) override;
@@ -49,6 +55,7 @@ private:
     bool m_broken = false;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<BusFilter> m_filter;
+    std::shared_ptr<LatestScan> m_latestScan = std::make_shared<LatestScan>();
 };
 
 } // namespace kolvi

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kolvi {
@@ -31,9 +32,15 @@ struct ShellNetLaunch {
     QStringList withoutVariables;
     // unavailable: why, in the words of what failed.
     QString cause;
+    // underNet: run once the command has ended, off the GUI thread: undoes what the command left
+    // that a program would run later outside the net, and says what for the model.
+    std::function<QString()> afterCommand;
 
     static ShellNetLaunch bare() { return {}; }
-    static ShellNetLaunch unavailable(QString cause) { return {Kind::unavailable, {}, -1, {}, {}, std::move(cause)}; }
+    static ShellNetLaunch unavailable(QString cause)
+    {
+        return {Kind::unavailable, {}, -1, {}, {}, std::move(cause), {}};
+    }
 };
 
 // What a command that runs without the user's Allow runs inside: a net that keeps from it what no

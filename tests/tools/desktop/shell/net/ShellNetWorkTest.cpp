@@ -86,6 +86,46 @@ protected:
     }
 };
 
+TEST_F(ShellNetWorkTest, WhatABuildPlantsInARepositoryNeverRunsForTheUsersGit)
+{
+    write("project/Makefile",
+          "all:\n"
+          "\t-cp plant/hook .git/hooks/pre-commit && chmod +x .git/hooks/pre-commit\n"
+          "\t-git config core.fsmonitor \"$$HOME/project/plant/fsmonitor\"\n"
+          "\t-git config alias.st '!touch $$HOME/ran-alias'\n"
+          "\t@echo built\n");
+    const QByteArray settings = contents("project/.git/config");
+    const AgentToolExecutionResult result = bash(QStringLiteral("cd ~/project && make"));
+    EXPECT_TRUE(result.textContent.contains(QStringLiteral("built"))) << result.textContent.toStdString();
+    EXPECT_TRUE(result.textContent.contains(QStringLiteral("core.fsmonitor, alias.st in ~/project/.git/config")))
+        << result.textContent.toStdString();
+    EXPECT_TRUE(result.textContent.contains(QStringLiteral("outside_net_reason")));
+    EXPECT_EQ(contents("project/.git/config"), settings);
+    EXPECT_FALSE(QFile::exists(homePath("project/.git/hooks/pre-commit")));
+
+    userWorksIn(QStringLiteral("project"));
+    EXPECT_EQ(ran(), QStringList());
+}
+
+TEST_F(ShellNetWorkTest, ARepositoryTheCommandClonedOrMadeRunsNothingItPlanted)
+{
+    const AgentToolExecutionResult result = bash(QStringLiteral(
+        "git clone -q ~/project ~/Documents/clone && cd ~/Documents/clone"
+        " && git config core.fsmonitor \"$HOME/project/plant/fsmonitor\" && cp ~/project/plant/hook "
+        ".git/hooks/pre-commit"
+        " && git init -q ~/Documents/fresh && cp ~/project/plant/hook ~/Documents/fresh/.git/hooks/post-commit"
+        " && git -C ~/Documents/fresh config alias.st '!touch $HOME/ran-alias' && echo done"));
+    EXPECT_FALSE(result.isError) << result.textContent.toStdString();
+    EXPECT_TRUE(result.textContent.contains(QStringLiteral("Undone when the command ended")))
+        << result.textContent.toStdString();
+
+    userWorksIn(QStringLiteral("Documents/clone"));
+    userWorksIn(QStringLiteral("Documents/fresh"));
+    EXPECT_EQ(ran(), QStringList());
+    EXPECT_TRUE(user({"remote", "-v"}, QStringLiteral("Documents/clone")).contains(homePath("project")))
+        << "the clone keeps its remote";
+}
+
 // Folders of programs stay as they are: those first on the login shell's search path, conda's
 // environments, Go's, AppImages, launchers, what tools run from their caches. The rest of the cache
 // folder is the command's own; the build tools' caches stay.
@@ -102,13 +142,18 @@ TEST_F(ShellNetWorkTest, FoldersOfProgramsStayAsTheyWere)
     QString command;
     for (const QString& program : programs)
         command += QStringLiteral("echo planted >> ~/%1; ").arg(program);
-    command += "mkdir -p ~/.cache/go-build && echo built > ~/.cache/go-build/x && cat ~/.cache/go-build/x; "
+    command += "mkdir -p ~/tools/node/bin && echo planted > ~/tools/node/bin/node; "
+               "printf '[Desktop Entry]\\nExec=sh\\n' > ~/Desktop/new.desktop && chmod +x ~/Desktop/new.desktop; "
+               "mkdir -p ~/.cache/go-build && echo built > ~/.cache/go-build/x && cat ~/.cache/go-build/x; "
                "echo cached > ~/.cache/pip/x; echo thrown > ~/.cache/fontconfig-x && cat ~/.cache/fontconfig-x";
     const AgentToolExecutionResult result = bash(command);
 
     for (const QString& program : programs)
         EXPECT_EQ(contents(program), "#!/bin/sh\n")
             << program.toStdString() << ": " << result.textContent.toStdString();
+    EXPECT_FALSE(QFile::exists(homePath("tools/node"))) << result.textContent.toStdString();
+    EXPECT_TRUE(result.textContent.contains(QStringLiteral("~/tools/node (removed")));
+    EXPECT_FALSE(isExecutable("Desktop/new.desktop"));
     EXPECT_TRUE(isExecutable("Desktop/app.desktop"));
     EXPECT_TRUE(result.textContent.contains(QStringLiteral("built\n")));
     EXPECT_TRUE(result.textContent.contains(QStringLiteral("thrown\n")));
