@@ -219,14 +219,17 @@ private:
             return;
         }
         add("--tmpfs", *target);
-        const QStringList entries =
-            QDir(*target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList entries = place.sharedEntries.isEmpty()
+            ? QStringList()
+            : QDir(*target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& entry : entries) {
-            const QString shared = *target + QLatin1Char('/') + entry;
+            if (!HomeProtectedPaths::isShared(place, entry))
+                continue;
             // What the entry leads to, shown at the entry's own place: a link of the user's (to a
             // dotfiles folder) is followed, one that leads nowhere leaves the entry out.
+            const QString shared = *target + QLatin1Char('/') + entry;
             const QString source = QFileInfo(shared).canonicalFilePath();
-            if (HomeProtectedPaths::isShared(place, entry) && !source.isEmpty())
+            if (!source.isEmpty())
                 add("--ro-bind", source, shared);
         }
         add("--remount-ro", *target);
