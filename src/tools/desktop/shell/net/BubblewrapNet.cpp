@@ -63,6 +63,21 @@ QByteArray standIn(const QString& program, const QString& handOvers)
         .toUtf8();
 }
 
+// Where the search for what runs later goes, and how deep: the user's projects a few levels, where
+// repositories lie; the tools' caches to the checkouts and repositories tools keep there; a temp
+// folder to a repository cloned right in it.
+QList<WorkScan::Root> searchRoots(const QProcessEnvironment& environment)
+{
+    QList<WorkScan::Root> roots;
+    for (const QString& entry : NetPlaces::writableRoots(environment))
+        roots.append({entry, 6});
+    for (const QString& cache : NetPlaces::toolCaches(environment))
+        roots.append({cache, 3});
+    for (const QString& temp : NetPlaces::tempFolders())
+        roots.append({temp, 1});
+    return roots;
+}
+
 struct Prepared {
     QStringList arguments;
     std::function<QString()> afterCommand;
@@ -75,11 +90,10 @@ Prepared prepare(const NetMounts::Folders& folders, const QProcessEnvironment& e
                  const std::shared_ptr<BubblewrapNet::LatestScan>& latest)
 {
     const QStringList programs = NetPlaces::programFolders(environment);
-    const auto check = std::make_shared<const WorkCheck>(
-        WorkCheck::before({NetPlaces::writableRoots(environment), NetPlaces::tempFolders(),
-                           NetPlaces::writableRootsExcluded(environment) + QStringList{folders.net}, programs,
-                           NetPlaces::launcherFolder()},
-                          latest->load()));
+    const auto check = std::make_shared<const WorkCheck>(WorkCheck::before(
+        {searchRoots(environment), NetPlaces::writableRootsExcluded(environment) + QStringList{folders.net}, programs,
+         NetPlaces::launcherFolder()},
+        latest->load()));
     latest->store(check->scan());
     return {NetMounts::arguments(folders, environment, statusDescriptor, check->readOnly() + programs),
             [check, latest] {

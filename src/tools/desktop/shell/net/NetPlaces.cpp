@@ -227,15 +227,21 @@ QStringList NetPlaces::writableRoots(const QProcessEnvironment& environment)
         if (isWritableEntry(path) && isOpenToCommands(path, environment, false))
             roots << path;
     }
+    return roots;
+}
+
+QStringList NetPlaces::toolCaches(const QProcessEnvironment& environment)
+{
+    QStringList caches;
     for (const NetTables::HomePlace& place : NetTables::homePlaces()) {
         if (!place.isToolCache)
             continue;
         for (const QString& path : pathsOf(place.path, environment)) {
             if (QFileInfo(path).isDir())
-                roots << path;
+                caches << path;
         }
     }
-    return roots;
+    return caches;
 }
 
 QStringList NetPlaces::writableRootsExcluded(const QProcessEnvironment& environment)

@@ -40,10 +40,11 @@ public:
     static QString launcherFolder();
     static QStringList launchers(const QString& folder);
     // Where in the home a command may write and keep what it wrote, for the search of what runs later
-    // in it (WorkScan): the home's writable entries and the tools' caches (the temp folders are the
-    // rest); and what of those the search leaves out (the home, where it lies in a temp folder, the
-    // runtime folder, the XDG folders set elsewhere).
+    // in it (WorkScan): the home's writable entries, and the tools' caches there now (the temp folders
+    // are the rest); and what of those the search leaves out (the home, where it lies in a temp
+    // folder, the runtime folder, the XDG folders set elsewhere).
     static QStringList writableRoots(const QProcessEnvironment& environment);
+    static QStringList toolCaches(const QProcessEnvironment& environment);
     static QStringList writableRootsExcluded(const QProcessEnvironment& environment);
 
     // Whether a command under the net could write a path by the tables and the home's entries alone,

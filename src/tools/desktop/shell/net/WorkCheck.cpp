@@ -269,8 +269,7 @@ WorkCheck WorkCheck::before(const Places& places, const std::shared_ptr<const Wo
 {
     WorkCheck check;
     check.m_places = places;
-    check.m_scan =
-        std::make_shared<const WorkScan>(WorkScan::of(places.roots, places.tempRoots, places.excluded, earlier.get()));
+    check.m_scan = std::make_shared<const WorkScan>(WorkScan::of(places.roots, places.excluded, earlier.get()));
     for (const QString& folder : places.programFolders) {
         if (const std::optional<Missing> missing = missingPart(folder))
             check.m_missingProgramFolders << *missing;
@@ -297,8 +296,7 @@ QStringList WorkCheck::readOnly() const
 
 WorkCheck::Undone WorkCheck::undo() const
 {
-    auto now = std::make_shared<const WorkScan>(
-        WorkScan::of(m_places.roots, m_places.tempRoots, m_places.excluded, m_scan.get()));
+    auto now = std::make_shared<const WorkScan>(WorkScan::of(m_places.roots, m_places.excluded, m_scan.get()));
     Undoing undoing(*m_scan, *now);
     for (const WorkScan::GitFolder& git : now->gitFolders())
         undoing.gitFolder(git);

@@ -19,8 +19,7 @@ class WorkCheck {
 public:
     struct Places {
         // Where the search for repositories and editors' folders goes (WorkScan), and what it leaves out.
-        QStringList roots;
-        QStringList tempRoots;
+        QList<WorkScan::Root> roots;
         QStringList excluded;
         // Folders of programs a command could make where they are missing.
         QStringList programFolders;

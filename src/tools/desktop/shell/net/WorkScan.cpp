@@ -22,10 +22,7 @@ namespace kolvi {
 
 namespace {
 
-// The search's bounds: levels below a root of the home's, and below a temp folder (whose own
-// folders are looked into, so that a repository cloned there is found), and folders listed in all.
-constexpr int deepestInHome = 6;
-constexpr int deepestInTemp = 1;
+// The folders the search looks at in all.
 constexpr int mostFolders = 4000;
 // Settings files are small; what is larger is read this far.
 constexpr qsizetype largestSettings = qsizetype{1} << 20;
@@ -124,17 +121,23 @@ public:
             m_excluded.insert(QDir::cleanPath(path));
     }
 
-    void run(const QStringList& roots, const QStringList& tempRoots)
+    void run(const QList<Root>& roots)
     {
-        for (const QString& root : roots)
-            m_queue.push_back({QDir::cleanPath(root), 0, deepestInHome, {}});
-        for (const QString& root : tempRoots)
-            m_queue.push_back({QDir::cleanPath(root), 0, deepestInTemp, {}});
-        int listed = 0;
-        while (!m_queue.empty() && listed < mostFolders) {
-            const Pending next = std::move(m_queue.front());
-            m_queue.pop_front();
-            listed += visit(next) ? 1 : 0;
+        std::vector<std::deque<Pending>> queues(std::size_t(roots.size()));
+        for (qsizetype i = 0; i < roots.size(); ++i)
+            queues[std::size_t(i)].push_back({QDir::cleanPath(roots[i].path), 0, roots[i].deepest, {}});
+        int looked = 0;
+        for (bool anyLeft = true; anyLeft && looked < mostFolders;) {
+            anyLeft = false;
+            for (std::deque<Pending>& queue : queues) {
+                if (queue.empty() || looked >= mostFolders)
+                    continue;
+                const Pending next = std::move(queue.front());
+                queue.pop_front();
+                m_queue = &queue;
+                looked += visit(next) ? 1 : 0;
+                anyLeft = anyLeft || !queue.empty();
+            }
         }
     }
 
@@ -236,21 +239,21 @@ private:
     {
         if (from.depth + 1 > from.deepest && !beyondDepth)
             return;
-        m_queue.push_back({path, from.depth + 1, from.deepest, worktree});
+        m_queue->push_back({path, from.depth + 1, from.deepest, worktree});
     }
 
     WorkScan& m_found;
     const WorkScan* m_earlier;
     QSet<QString> m_excluded;
     QSet<std::pair<dev_t, ino_t>> m_seen;
-    std::deque<Pending> m_queue;
+    // The queue of the root being searched.
+    std::deque<Pending>* m_queue = nullptr;
 };
 
-WorkScan WorkScan::of(const QStringList& roots, const QStringList& tempRoots, const QStringList& excluded,
-                      const WorkScan* earlier)
+WorkScan WorkScan::of(const QList<Root>& roots, const QStringList& excluded, const WorkScan* earlier)
 {
     WorkScan found;
-    Search(found, excluded, earlier).run(roots, tempRoots);
+    Search(found, excluded, earlier).run(roots);
     return found;
 }
 

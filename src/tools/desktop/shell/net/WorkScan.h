@@ -15,10 +15,10 @@ namespace kolvi {
 
 // What a program runs later from the places a command may write, found by a bounded search: the
 // repositories' git folders, with their settings files and hooks as they are, and the editors'
-// folders of projects (WorkPlaces). The search goes breadth first from the given folders, into real
-// folders only, never into hidden ones but a git folder's submodules and worktrees, nor into
-// node_modules, at most a few levels deep (one below a temp folder) and a few thousand folders in
-// all. Reads the file system: off the GUI thread.
+// folders of projects (WorkPlaces). The search goes breadth first from the given folders, each in
+// turn so that a large one leaves the others their share, into real folders only, never into hidden
+// ones but a git folder's submodules and worktrees, nor into node_modules, as deep as each root
+// allows and a few thousand folders in all. Reads the file system: off the GUI thread.
 class WorkScan {
 public:
     // What identifies an entry, and tells whether it changed: a change can't set its change time back.
@@ -56,13 +56,17 @@ public:
         EntryState state;
     };
 
-    // tempRoots: searched one level deep; excluded: folders left out with all they hold (the home
-    // where it lies in a temp folder). earlier: a search of the same places before, whose listing of
-    // a folder is taken again while the folder is as it was then (the kernel changes a folder's
-    // change time, links and size with every entry made, removed or renamed in it); a git folder's
+    // A folder the search starts from, and how many levels below it it looks into.
+    struct Root {
+        QString path;
+        int deepest = 0;
+    };
+
+    // excluded: folders left out with all they hold (the home where it lies in a temp folder). earlier: a search of the
+    // same places before, whose listing of a folder is taken again while the folder is as it was then (the kernel
+    // changes a folder's change time, links and size with every entry made, removed or renamed in it); a git folder's
     // settings and hooks, and where a ".git" file leads, are read every time.
-    static WorkScan of(const QStringList& roots, const QStringList& tempRoots, const QStringList& excluded,
-                       const WorkScan* earlier = nullptr);
+    static WorkScan of(const QList<Root>& roots, const QStringList& excluded, const WorkScan* earlier = nullptr);
 
     const QList<GitFolder>& gitFolders() const { return m_gitFolders; }
     const QList<EditorFolder>& editorFolders() const { return m_editorFolders; }

@@ -36,7 +36,7 @@ protected:
         git({"init", "-q", "--bare", "shelf.git"}, "work");
         write("desktop/a.desktop", "[Desktop Entry]\n", 0755);
         write("desktop/b.desktop", "[Desktop Entry]\n", 0644);
-        check = WorkCheck::before({{path("work")}, {}, {}, {path("work/tools/bin")}, path("desktop")});
+        check = WorkCheck::before({{{path("work"), 6}}, {}, {path("work/tools/bin")}, path("desktop")});
     }
 
     QString path(const QString& name) const { return m_folder.filePath(name); }
