@@ -11,6 +11,7 @@
 #include "core/AuthManager.h"
 #include "core/Settings.h"
 #include "core/YorbDebugLog.h"
+#include "glass/GlassBackdrop.h"
 #include "glass/KolviWallpaperTint.h"
 #include "glass/YorbPanelChrome.h"
 #include "overlay/panels/YorbRegionFocusController.h"
@@ -135,7 +136,8 @@ void CompanionAppDelegate::launchAfterStartLines()
     trackAppOpened(analytics);
 
     CompanionManager& companion = companionManager();
-    const PanelGlass glass{YorbPanelChrome::shared(), KolviWallpaperTint::shared(), YorbDebugLog::shared()};
+    const PanelGlass glass{YorbPanelChrome::shared(), KolviWallpaperTint::shared(), GlassBackdrop::shared(),
+                           YorbDebugLog::shared()};
     m_menuBarPanelManager = std::make_unique<MenuBarPanelManager>(
         std::move(statusItem), companion, m_panelChannel, m_authManager, *m_environment.clock, *m_settings, glass);
 

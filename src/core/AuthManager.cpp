@@ -121,8 +121,12 @@ QCoro::Task<void> AuthManager::signUp(QString email, QString password)
     if (!result)
         co_return;
     if (result->isSuccess()) {
-        const AuthSignUpResponse& response = result->value();
-        setCurrentUser(response.session ? response.session->user : response.user);
+        // Without a session there is no access token to send: nobody is signed in until the address
+        // is confirmed and the user signs in.
+        if (const std::optional<AuthSession>& session = result->value().session)
+            setCurrentUser(session->user);
+        else
+            setErrorMessage(confirmFirstMessage);
     } else {
         reportFailure(QStringLiteral("Sign-up"), result->error());
         setErrorMessage(friendlyAuthErrorMessage(result->error()));

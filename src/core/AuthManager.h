@@ -34,6 +34,9 @@ public:
     // or the stored session was one no service can be asked about.
     static inline const QString sessionEndedMessage = QStringLiteral("Your session has ended. Sign in again.");
     static inline const QString updatedMessage = QStringLiteral("Kolvi has been updated. Sign in again.");
+    // A sign-up the service answered without a session: the address is to be confirmed first.
+    static inline const QString confirmFirstMessage =
+        QStringLiteral("Account created. Check your inbox and confirm your email, then sign in.");
 
     // The program's instance: sharedBackendClient() and the configured proxy endpoint (ProxyBaseURL).
     explicit AuthManager(QObject* parent = nullptr);

@@ -137,7 +137,17 @@ QCoro::Task<RestAuthClient::Reply> RestAuthClient::post(QString path, QUrlQuery 
     }
     result.status = answer.value().status;
     result.body = answer.value().body;
+    result.retryAt = answer.value().retryAt(m_clock.now());
     co_return result;
+}
+
+bool RestAuthClient::Reply::refusesRefreshToken() const
+{
+    if (status == 401 || status == 403)
+        return true;
+    return status == 400
+        && QJsonDocument::fromJson(body).object().value(QStringLiteral("error")).toString()
+        == QLatin1String("invalid_grant");
 }
 
 Error RestAuthClient::failureOf(const Reply& reply) const
@@ -199,11 +209,13 @@ QCoro::Task<Result<AuthSession>> RestAuthClient::startSession(Reply reply)
         co_return Outcome::failure(unexpectedAnswer());
     if (const std::optional<Error> error = co_await keep(object))
         co_return Outcome::failure(*error);
+    m_heldRenewal.reset();
     co_return Outcome::success(*sessionFrom(object));
 }
 
 void RestAuthClient::signedOutLocally()
 {
+    m_heldRenewal.reset();
     emit authStateChanged(AuthChangeEvent::signedOut, std::nullopt);
 }
 
@@ -229,6 +241,8 @@ QCoro::Task<Result<AuthSession>> RestAuthClient::session()
     // Refresh tokens are single-use: every caller waits for the one renewal already under way.
     if (m_refreshing)
         co_return co_await awaitRunningRefresh();
+    if (m_heldRenewal && m_clock.now() < m_heldRenewal->until)
+        co_return unrenewed(*stored, m_heldRenewal->cause);
     co_return co_await refresh(*stored);
 }
 
@@ -251,25 +265,34 @@ QCoro::Task<Result<AuthSession>> RestAuthClient::refresh(AuthSession stale)
     if (result.isSuccess())
         emit authStateChanged(AuthChangeEvent::tokenRefreshed, result.value());
     else
-        result = co_await afterFailedRenewal(stale, reply.status, result.error());
+        result = co_await afterFailedRenewal(stale, reply, result.error());
     m_refreshing = false;
     m_lastRefresh = result;
     emit refreshFinished();
     co_return result;
 }
 
-QCoro::Task<Result<AuthSession>> RestAuthClient::afterFailedRenewal(AuthSession stale, int status, Error error)
+QCoro::Task<Result<AuthSession>> RestAuthClient::afterFailedRenewal(AuthSession stale, Reply reply, Error error)
 {
-    // The service turned the refresh token down for good; a network or server failure may pass.
-    const bool turnedDown = status >= 400 && status <= 499;
+    // Only the service's word on the refresh token ends the session: a rate limit, a time-out, a
+    // proxy in the way or an outage may pass.
+    const bool turnedDown = reply.refusesRefreshToken();
     emit renewalFailed(error, turnedDown);
     if (turnedDown) {
         co_await m_storage.remove(storageKey);
         signedOutLocally();
-    } else if (stale.expiresAt > m_clock.now()) {
-        co_return Result<AuthSession>::success(stale);
+        co_return Result<AuthSession>::failure(error);
     }
-    co_return Result<AuthSession>::failure(error);
+    if (reply.retryAt)
+        m_heldRenewal = HeldRenewal{*reply.retryAt, error};
+    co_return unrenewed(stale, error);
+}
+
+Result<AuthSession> RestAuthClient::unrenewed(const AuthSession& stale, const Error& cause) const
+{
+    if (stale.expiresAt > m_clock.now())
+        return Result<AuthSession>::success(stale);
+    return Result<AuthSession>::failure(cause);
 }
 
 QCoro::Task<Result<AuthSession>> RestAuthClient::signInWithPassword(QString email, QString password)

@@ -40,7 +40,17 @@ private:
         int status = 0; // 0 when no HTTP answer came
         QByteArray body;
         Error transportError;
+        // When the service asked to be asked again (its Retry-After).
+        std::optional<QDateTime> retryAt;
         bool succeeded() const { return status >= 200 && status <= 299; }
+        // The service says the refresh token is no good: OAuth's "invalid_grant", or 401 or 403.
+        bool refusesRefreshToken() const;
+    };
+
+    // Renewal waits after a failure that didn't end the session, until the service's Retry-After.
+    struct HeldRenewal {
+        QDateTime until;
+        Error cause;
     };
 
     // What the storage holds: a session of this service, one of another (not to be sent here), or
@@ -59,9 +69,11 @@ private:
     QCoro::Task<std::optional<AuthSession>> storedSession();
     QCoro::Task<std::optional<Error>> keep(QJsonObject session);
     QCoro::Task<Result<AuthSession>> refresh(AuthSession stale);
-    // A renewal that failed with status (0: no answer): a refusal ends the session; any other
-    // failure may pass, and the stale token serves while it is still valid.
-    QCoro::Task<Result<AuthSession>> afterFailedRenewal(AuthSession stale, int status, Error error);
+    // A renewal that failed: a refused refresh token ends the session; any other failure may pass,
+    // and the stale token serves while it is still valid.
+    QCoro::Task<Result<AuthSession>> afterFailedRenewal(AuthSession stale, Reply reply, Error error);
+    // The session as it stands while it can't be renewed: the stale one while its token is valid.
+    Result<AuthSession> unrenewed(const AuthSession& stale, const Error& cause) const;
     QCoro::Task<Result<AuthSession>> awaitRunningRefresh();
     QCoro::Task<Result<AuthSession>> startSession(Reply reply);
     void signedOutLocally();
@@ -76,6 +88,7 @@ private:
     HttpClient m_http;
     bool m_refreshing = false;
     std::optional<Result<AuthSession>> m_lastRefresh;
+    std::optional<HeldRenewal> m_heldRenewal;
 };
 
 } // namespace kolvi

@@ -5,6 +5,7 @@
 #include "platform/Console.h"
 #include "platform/RecordFile.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace kolvi {
@@ -58,11 +59,14 @@ QCoro::Task<std::optional<Error>> YorbAuthLocalStorage::store(QString key, QByte
         m_held.insert(key, value);
         co_return std::nullopt;
     }
-    if (!RecordFile::ensurePrivateFolder(m_fallbackFolder))
-        co_return authError(QStringLiteral("Couldn't create the folder %1.").arg(m_fallbackFolder));
     const QString path = fallbackFilePath(key);
-    if (!RecordFile::writePrivate(path, value))
-        co_return authError(QStringLiteral("Couldn't write the file %1.").arg(path));
+    if (!RecordFile::writePrivate(path, value)) {
+        // Said to the person signing in: the file's encoded name would tell them nothing.
+        co_return authError(QStringLiteral("Kolvi couldn't save your sign-in: the desktop's keyring didn't take it, "
+                                           "and it couldn't be written in the folder %1 either. Unlock the keyring "
+                                           "(or start one), or let Kolvi write in that folder, then sign in again.")
+                                .arg(QDir::cleanPath(m_fallbackFolder)));
+    }
     const QString line = QStringLiteral("The keyring couldn't store \"%1\"; it is kept in the file %2 instead, "
                                         "readable only by you.")
                              .arg(key, path);

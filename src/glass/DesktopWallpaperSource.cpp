@@ -5,9 +5,36 @@
 
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QScreen>
 
 namespace kolvi {
+
+namespace {
+
+// A desktop of plain colours, shaded from the first to the last the way they run, fine enough that
+// its lightest end reads as nearly that colour; null for none that can be read.
+QImage plainPicture(const DesktopColours& plain)
+{
+    constexpr int steps = 256;
+    const qsizetype count = plain.colours.size();
+    if (count == 0)
+        return {};
+    const QSize size = count == 1 ? QSize(1, 1) : plain.shading == Qt::Horizontal ? QSize(steps, 1) : QSize(1, steps);
+    QLinearGradient shading(QPointF(0, 0), QPointF(size.width(), size.height()) - QPointF(1, 1));
+    for (qsizetype i = 0; i < count; ++i) {
+        const QColor colour = QColor::fromString(plain.colours[i]);
+        if (!colour.isValid())
+            return {};
+        shading.setColorAt(count == 1 ? 0 : qreal(i) / qreal(count - 1), colour);
+    }
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter(&picture).fillRect(picture.rect(), shading);
+    return picture;
+}
+
+} // namespace
 
 DesktopWallpaperSource::DesktopWallpaperSource(QObject* parent)
     : WallpaperSource(parent)
@@ -24,7 +51,7 @@ WallpaperSource::Reader DesktopWallpaperSource::reader() const
     const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1;
-    return [onX11, ratio, picturePath = m_setting->picturePath()]() -> Picture {
+    return [onX11, ratio, picturePath = m_setting->picturePath(), colours = m_setting->plainColours()]() -> Picture {
         if (onX11) {
             // The whole root window, in its pixels from its top left corner.
             if (QImage published = X11RootPixmap::read(QRect()); !published.isNull()) {
@@ -33,7 +60,7 @@ WallpaperSource::Reader DesktopWallpaperSource::reader() const
             }
         }
         if (picturePath.isEmpty())
-            return {};
+            return {plainPicture(colours), QRect()};
         QImageReader file(picturePath);
         file.setAutoTransform(true);
         return {file.read(), QRect()};

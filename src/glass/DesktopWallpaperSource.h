@@ -8,7 +8,7 @@ class DesktopPictureSetting;
 class X11RootPixmap;
 
 // The desktop picture: the pixmap published on the root window, over every screen, else the
-// picture named in the desktop's settings.
+// picture named in the desktop's settings, else the plain colours they name instead.
 class DesktopWallpaperSource : public WallpaperSource {
     Q_OBJECT
 public:

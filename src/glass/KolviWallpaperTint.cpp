@@ -41,6 +41,7 @@ void KolviWallpaperTint::sampleWallpaperColors()
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect mainScreen = screen ? screen->geometry() : QRect();
+    m_resultPending = true;
     m_sampling.setFuture(QtConcurrent::run([read = m_source->reader(), mainScreen] {
         const WallpaperSource::Picture picture = read();
         return Sample{renderWallpaperStrip(mainScreenPart(picture, mainScreen)),
@@ -61,6 +62,7 @@ QImage KolviWallpaperTint::mainScreenPart(const WallpaperSource::Picture& pictur
 
 void KolviWallpaperTint::takeSample()
 {
+    m_resultPending = false;
     if (m_sampleAgain) {
         m_sampleAgain = false;
         sampleWallpaperColors();

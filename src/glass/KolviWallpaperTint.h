@@ -36,7 +36,8 @@ public:
 
     QList<QColor> sampledColors() const { return m_sampledColors; }
     DesktopLightness lightness() const { return m_lightness; }
-    bool isSampling() const { return m_sampling.isRunning(); }
+    // Whether a sampling is under way, or done with its result not yet taken.
+    bool isSampling() const { return m_sampling.isRunning() || m_resultPending; }
 
     // Reads the picture again and replaces sampledColors and the lightness when done (with an
     // empty list and no lightness when it can't be read).
@@ -72,6 +73,8 @@ private:
     QFutureWatcher<Sample> m_sampling;
     // A change came while sampling: that sample may already be stale.
     bool m_sampleAgain = false;
+    // The sampling's result is on its way to takeSample, which the event loop has yet to run.
+    bool m_resultPending = false;
 };
 
 } // namespace kolvi

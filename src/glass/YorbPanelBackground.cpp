@@ -3,7 +3,7 @@
 #include "core/YorbDebugLog.h"
 #include "glass/ColorAlpha.h"
 #include "glass/FloatingGlassShape.h"
-#include "glass/KolviWallpaperTint.h"
+#include "glass/GlassBackdrop.h"
 #include "glass/PanelColors.h"
 #include "glass/PanelGlass.h"
 #include "glass/YorbPanelChrome.h"
@@ -21,7 +21,7 @@ YorbPanelBackground::YorbPanelBackground(QWidget* content, const PanelGlass& gla
     : QWidget(parent)
     , m_content(content)
     , m_chrome(glass.chrome)
-    , m_wallpaperTint(glass.wallpaperTint)
+    , m_backdrop(glass.backdrop)
     , m_log(glass.log)
     , m_caretHeight(caretHeight)
 {
@@ -38,7 +38,7 @@ YorbPanelBackground::YorbPanelBackground(QWidget* content, const PanelGlass& gla
         update();
         updateWindowShape();
     });
-    connect(&m_wallpaperTint, &KolviWallpaperTint::lightnessChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_backdrop, &GlassBackdrop::lightnessChanged, this, qOverload<>(&QWidget::update));
 }
 
 QPainterPath YorbPanelBackground::outline() const
@@ -72,7 +72,7 @@ void YorbPanelBackground::paintEvent(QPaintEvent*)
 
 qreal YorbPanelBackground::lightestBehind() const
 {
-    return m_wallpaperTint.lightness().lightestIn(QRect(mapToGlobal(QPoint(0, 0)), size()));
+    return m_backdrop.lightness().lightestIn(QRect(mapToGlobal(QPoint(0, 0)), size()));
 }
 
 void YorbPanelBackground::paintTranslucentGlass(QPainter& painter, const QPainterPath& outline)
@@ -118,8 +118,9 @@ void YorbPanelBackground::moveEvent(QMoveEvent* event)
 void YorbPanelBackground::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The veil follows the desktop behind the window wherever it goes.
+    // The veil follows what lies behind the window wherever it goes.
     window()->installEventFilter(this);
+    m_backdrop.follow(window());
     updateWindowShape();
 }
 

@@ -5,7 +5,7 @@
 
 namespace kolvi {
 
-class KolviWallpaperTint;
+class GlassBackdrop;
 class YorbDebugLog;
 class YorbPanelChrome;
 struct PanelGlass;
@@ -13,13 +13,13 @@ struct PanelGlass;
 // The panel's glass behind a view: the content is inset by the caret height at the top and the
 // whole frame is backed by the panel outline (FloatingGlassShape), which is also the hit area.
 // Where a compositor runs the glass is translucent (tinted and veiled, with no blur: X11 offers
-// none), its veil darker over a light desktop picture behind it; where none runs the body is
-// opaque and the window is shaped to the outline.
+// none), its veil darker over whatever light lies behind it, a desktop picture or a window; where
+// none runs the body is opaque and the window is shaped to the outline.
 class YorbPanelBackground : public QWidget {
     Q_OBJECT
 public:
-    // Takes content as its child; the caret follows the glass's chrome, the veil its desktop tint,
-    // and its log hears which way the glass is drawn.
+    // Takes content as its child; the caret follows the glass's chrome, the veil what its backdrop
+    // finds behind the window, and its log hears which way the glass is drawn.
     YorbPanelBackground(QWidget* content, const PanelGlass& glass, qreal caretHeight = 9, QWidget* parent = nullptr);
 
     QWidget* content() const { return m_content; }
@@ -36,7 +36,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The tone of the lightest part of the desktop picture behind this view.
+    // The tone of the lightest part of what lies behind this view.
     qreal lightestBehind() const;
     void paintTranslucentGlass(QPainter& painter, const QPainterPath& outline);
     void paintOpaqueGlass(QPainter& painter, const QPainterPath& outline);
@@ -45,7 +45,7 @@ private:
 
     QPointer<QWidget> m_content;
     YorbPanelChrome& m_chrome;
-    KolviWallpaperTint& m_wallpaperTint;
+    GlassBackdrop& m_backdrop;
     YorbDebugLog& m_log;
     qreal m_caretHeight;
     bool m_didLogGlassPath = false;

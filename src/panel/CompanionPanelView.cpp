@@ -58,7 +58,8 @@ CompanionPanelView::CompanionPanelView(const PanelContext& context, const PanelG
     , m_picture(new RevealPicture(this))
     , m_row(new QWidget)
     , m_pointer(new PanelPointerTracker(m_row, this))
-    , m_rail(new NavigationRail(context, glass.wallpaperTint, [this](Page page) { setPanelPage(page); }))
+    , m_rail(
+          new NavigationRail(context, glass.wallpaperTint, glass.backdrop, [this](Page page) { setPanelPage(page); }))
     , m_router(new PanelRouter(withPointer(context, m_pointer)))
     , m_pageGlass(new YorbPanelBackground(m_row, glass))
     , m_reveal(new QVariantAnimation(this))

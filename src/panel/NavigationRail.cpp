@@ -1,6 +1,7 @@
 #include "panel/NavigationRail.h"
 
 #include "companion/services/CompanionIntegrations.h"
+#include "glass/GlassBackdrop.h"
 #include "glass/KolviWallpaperTint.h"
 #include "glass/PanelColors.h"
 #include "glass/WallpaperGradientView.h"
@@ -103,11 +104,12 @@ QImage rimGlowMask(const QRectF& rect, qreal devicePixelRatio)
 
 } // namespace
 
-NavigationRail::NavigationRail(const PanelContext& context, KolviWallpaperTint& wallpaperTint,
+NavigationRail::NavigationRail(const PanelContext& context, KolviWallpaperTint& wallpaperTint, GlassBackdrop& backdrop,
                                std::function<void(PanelPageId)> showPage, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_wallpaperTint(&wallpaperTint)
+    , m_backdrop(&backdrop)
     , m_showPage(std::move(showPage))
     , m_plate(new QWidget(this))
     , m_rowsLayout(new QVBoxLayout(m_plate))
@@ -127,7 +129,7 @@ NavigationRail::NavigationRail(const PanelContext& context, KolviWallpaperTint& 
             &NavigationRail::rebuild);
     connect(&m_context.integrations, &CompanionIntegrations::changed, this, &NavigationRail::rebuild);
     connect(&wallpaperTint, &KolviWallpaperTint::sampledColorsChanged, this, qOverload<>(&QWidget::update));
-    connect(&wallpaperTint, &KolviWallpaperTint::lightnessChanged, this, qOverload<>(&QWidget::update));
+    connect(&backdrop, &GlassBackdrop::lightnessChanged, this, qOverload<>(&QWidget::update));
     rebuild();
 }
 
@@ -199,7 +201,7 @@ void NavigationRail::paintEvent(QPaintEvent*)
         m_layersColors = colors;
     }
     const qreal lightestBehind =
-        m_wallpaperTint ? m_wallpaperTint->lightness().lightestIn(QRect(mapToGlobal(QPoint(0, 0)), size())) : 0;
+        m_backdrop ? m_backdrop->lightness().lightestIn(QRect(mapToGlobal(QPoint(0, 0)), size())) : 0;
     paintPlate(painter, plate, m_layers, PanelColors::glassClarity(lightestBehind));
 }
 

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace kolvi {
 
+class GlassBackdrop;
 class KolviWallpaperTint;
 class YorbRailDestinationButton;
 
@@ -30,8 +31,9 @@ class NavigationRail : public QWidget {
 public:
     static constexpr int columnWidth = 224;
 
-    // showPage opens a destination's page; the plate picks up the colours of wallpaperTint.
-    NavigationRail(const PanelContext& context, KolviWallpaperTint& wallpaperTint,
+    // showPage opens a destination's page; the plate picks up the colours of wallpaperTint, as much
+    // as the glass lets through of what backdrop finds behind it.
+    NavigationRail(const PanelContext& context, KolviWallpaperTint& wallpaperTint, GlassBackdrop& backdrop,
                    std::function<void(PanelPageId)> showPage, QWidget* parent = nullptr);
 
     // Highlights the row of page; none for pages without a row.
@@ -65,6 +67,7 @@ private:
 
     PanelContext m_context;
     QPointer<KolviWallpaperTint> m_wallpaperTint;
+    QPointer<GlassBackdrop> m_backdrop;
     std::function<void(PanelPageId)> m_showPage;
     PanelPageId m_currentPage = PanelPageId::home;
     QWidget* m_plate;

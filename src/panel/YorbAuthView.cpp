@@ -4,6 +4,8 @@
 #include "glass/ColorAlpha.h"
 #include "glass/PanelGlass.h"
 #include "glass/YorbPanelBackground.h"
+#include "panel/kit/PageChrome.h"
+#include "panel/kit/WrappedTextLabel.h"
 #include "platform/DetachedTask.h"
 #include "platform/GraphemeText.h"
 #include "ui/PixelFont.h"
@@ -14,7 +16,6 @@
 
 #include <QApplication>
 #include <QCoroTask>
-#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,47 +44,6 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& color)
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colorCss(color)));
     return label;
-}
-
-bool isPath(const QString& word)
-{
-    return word.startsWith(QLatin1Char('/')) || word.startsWith(QStringLiteral("~/"));
-}
-
-// A path too wide for the line gives up the middle of its folders, never its file name, which is
-// what a person looks for.
-QString fittedPath(const QString& path, const QFontMetricsF& metrics, qreal width)
-{
-    if (metrics.horizontalAdvance(path) <= width)
-        return path;
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString fileName = path.mid(slash);
-    const qreal room = width - metrics.horizontalAdvance(fileName);
-    if (slash <= 0 || room < metrics.horizontalAdvance(QStringLiteral("/…")))
-        return metrics.elidedText(path, Qt::ElideMiddle, width);
-    return metrics.elidedText(path.left(slash), Qt::ElideMiddle, room) + fileName;
-}
-
-// A file path in a message stays whole on its line, cut to the line's width where it is wider: a
-// word joiner between its characters takes away the breaks the line breaker would allow after its
-// slashes and dashes.
-QString withUnbrokenPaths(const QString& message, const QFontMetricsF& metrics, qreal width)
-{
-    static const QChar wordJoiner(0x2060);
-    QStringList words = message.split(QLatin1Char(' '));
-    for (QString& word : words) {
-        if (!isPath(word))
-            continue;
-        const QString fitted = fittedPath(word, metrics, width);
-        QString joined;
-        for (qsizetype i = 0; i < fitted.size(); ++i) {
-            joined += fitted[i];
-            if (i + 1 < fitted.size() && !fitted[i].isHighSurrogate())
-                joined += wordJoiner;
-        }
-        word = joined;
-    }
-    return words.join(QLatin1Char(' '));
 }
 
 // The rounded, faintly lit background of one input row.
@@ -179,9 +139,10 @@ YorbAuthView::YorbAuthView(AuthManager& authManager, std::function<void()> dismi
     m_errorSpacer = new QWidget;
     m_errorSpacer->setFixedHeight(10);
     columnLayout->addWidget(m_errorSpacer);
-    m_errorLine = textLabel(QString(), pixelFont(11), YorbPalette::coral());
+    m_errorLine = new WrappedTextLabel;
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    m_errorLine->setWordWrap(true);
+    m_errorLine->setFont(pixelFont(11));
+    PageChrome::setForeground(m_errorLine, YorbPalette::coral());
     m_errorLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     columnLayout->addWidget(m_errorLine);
 
@@ -264,6 +225,8 @@ QWidget* YorbAuthView::fieldRow(const QString& icon, const QString& placeholder,
     symbol->setFixedWidth(16);
     layout->addWidget(symbol);
     field->setPlaceholderText(placeholder);
+    // The placeholder is the field's only label: a screen reader names the field by it.
+    field->setAccessibleName(placeholder);
     field->setFrame(false);
     field->setFont(pixelFont(13));
     QPalette palette = field->palette();
@@ -346,10 +309,9 @@ void YorbAuthView::refresh()
     m_modeAction->parentWidget()->setAccessibleName(m_modeAction->text());
     m_submitButton->setAvailable(isFormValid());
     m_submitButton->setBusy(m_authManager.isLoading());
-    const auto& error = m_authManager.errorMessage();
-    const bool showsError = isShowingError();
-    m_errorLine->setText(showsError ? withUnbrokenPaths(*error, QFontMetricsF(m_errorLine->font()), columnWidth)
-                                    : QString());
+    const std::optional<QString>& error = m_authManager.errorMessage();
+    const bool showsError = error.has_value();
+    m_errorLine->setText(error.value_or(QString()));
     // As high as the wrapped text is at the column's width: the panel asks the form for its height,
     // and the layouts on the way would count the lines at a wider width and squeeze the header.
     m_errorLine->setFixedHeight(showsError ? m_errorLine->heightForWidth(columnWidth) : 0);

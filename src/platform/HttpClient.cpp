@@ -407,6 +407,7 @@ QCoro::Task<Result<HttpResponse>> HttpClient::run(std::shared_ptr<Network> netwo
                                                           "have; it was not read.")
                                                .arg(placeOf(url), sizeText(request.bodyLimit))));
     }
+    response.retryAfter = wire.rawHeader("Retry-After");
     if (complete)
         co_return heardAnswer(request, std::move(response));
     if (!status) {

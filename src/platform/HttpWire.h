@@ -42,6 +42,8 @@ public:
     virtual bool isRedirect() const = 0;
     // The body's length as the headers announce it; -1 when they don't.
     virtual qint64 announcedSize() const = 0;
+    // A header of the answer as it came (the first of that name, case ignored); empty when absent.
+    virtual QByteArray rawHeader(const QByteArray& name) const = 0;
     // What is waiting of the body.
     virtual QByteArray readAll() = 0;
     virtual void followRedirect() = 0;

@@ -46,6 +46,11 @@ public:
     {
         return m_home.path() + QStringLiteral("/XDG_DATA_HOME/Yorb/") + name;
     }
+    // The program's configuration file of that name.
+    QString configFile(const QString& name) const
+    {
+        return m_home.path() + QStringLiteral("/XDG_CONFIG_HOME/Yorb/") + name;
+    }
     RunningProgram& program() { return *m_program; }
     bool hasStarted() const { return m_program != nullptr; }
     XTestKeyboard& keyboard() { return m_keyboard; }

@@ -3,17 +3,18 @@
 #include "ShellTestEnvironment.h"
 #include "core/AuthManager.h"
 #include "glass/TestPanelGlass.h"
+#include "panel/kit/WrappedTextLabel.h"
 #include "support/FakeClock.h"
 #include "ui/SubmitButton.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,59 +136,57 @@ TEST_F(YorbAuthViewTest, ErrorLineStaysWhileEditingAndGoesWithAModeSwitch)
     EXPECT_TRUE(label("errorLine")->isVisible());
 }
 
-// The lines a label shows its text in, as its word wrap breaks them, without invisible characters.
-QStringList shownLines(const QLabel& label)
+// What a screen reader reads of a label.
+QString accessibleName(QWidget* widget)
 {
-    QTextLayout layout(label.text(), label.font());
-    QTextOption option(label.alignment());
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(label.contentsRect().width());
-        lines.append(label.text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060)).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
-TEST_F(YorbAuthViewTest, AFilePathInTheErrorLineIsNeverBrokenAcrossLines)
+// An error naming a file reads as it is written, and shows every word of it: a path that fits on a
+// line stays whole on one, wherever it falls along the line.
+TEST_F(YorbAuthViewTest, AnErrorNamingAFileReadsAsWrittenAndKeepsAPathThatFitsOnOneLine)
 {
     view.show();
     type(QStringLiteral("a@b.c"), QStringLiteral("123456"));
     const QString path = QStringLiteral("/home/some-one/.config/Yorb/deployment.conf");
-    // The path at several places along a line.
     for (const QString& before : {QStringLiteral("Set it in"), QStringLiteral("Kolvi is not configured: set it in"),
                                   QStringLiteral("Kolvi is not configured: set BackendAnonKey in")}) {
         SCOPED_TRACE(before.toStdString());
-        failNextRequest(before + u' ' + path + QStringLiteral(" or the environment."));
-        const QStringList lines = shownLines(*label("errorLine"));
+        const QString message = before + u' ' + path + QStringLiteral(" or the environment.");
+        failNextRequest(message);
+        QLabel* line = label("errorLine");
+        EXPECT_EQ(line->text().toStdString(), message.toStdString());
+        EXPECT_EQ(accessibleName(line).toStdString(), message.toStdString());
+        const QStringList lines = WrappedTextLabel::wrappedLines(message, line->font(), line->contentsRect().width());
         EXPECT_GT(lines.size(), 1);
-        EXPECT_TRUE(std::ranges::any_of(lines, [&](const QString& line) { return line.contains(path); }))
+        EXPECT_TRUE(std::ranges::any_of(lines, [&](const QString& shown) { return shown.contains(path); }))
             << lines.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(lines.join(QLatin1Char(' ')), before + u' ' + path + QStringLiteral(" or the environment."));
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), message);
     }
 }
 
-TEST_F(YorbAuthViewTest, AFilePathWiderThanTheFormKeepsItsFileNameAndStaysInsideTheLine)
+// A path wider than the form wraps onto the next lines, every character of it shown inside the
+// form's width and within the line's height, none of it cut out.
+TEST_F(YorbAuthViewTest, AFilePathWiderThanTheFormWrapsWithNothingCutOut)
 {
     view.show();
     type(QStringLiteral("a@b.c"), QStringLiteral("123456"));
     const QString path = QStringLiteral("/home/someone-with-a-long-name/.var/app/io.kolvi.Kolvi/config/Yorb/"
-                                        "deployment.conf");
-    failNextRequest(QStringLiteral("Kolvi is not configured: set it in ") + path
-                    + QStringLiteral(" or the environment."));
-    const QLabel& line = *label("errorLine");
-    const QStringList lines = shownLines(line);
-    const QFontMetricsF metrics(line.font());
-    const auto shownPath = std::ranges::find_if(lines, [](const QString& text) { return text.startsWith(u'/'); });
-    ASSERT_NE(shownPath, lines.end()) << lines.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(shownPath->startsWith(QStringLiteral("/home/")));
-    EXPECT_TRUE(shownPath->endsWith(QStringLiteral("/deployment.conf"))) << shownPath->toStdString();
-    EXPECT_TRUE(shownPath->contains(QStringLiteral("…")));
-    for (const QString& text : lines)
-        EXPECT_LE(metrics.horizontalAdvance(text), line.contentsRect().width()) << text.toStdString();
+                                        "a-settings-file-with-a-name-longer-than-the-form-is-wide.conf");
+    const QString message =
+        QStringLiteral("Kolvi is not configured: set it in ") + path + QStringLiteral(" or the environment.");
+    failNextRequest(message);
+    QLabel* line = label("errorLine");
+    EXPECT_EQ(line->text().toStdString(), message.toStdString());
+    EXPECT_EQ(accessibleName(line).toStdString(), message.toStdString());
+    const QStringList lines = WrappedTextLabel::wrappedLines(message, line->font(), line->contentsRect().width());
+    const QFontMetricsF metrics(line->font());
+    for (const QString& shown : lines)
+        EXPECT_LE(metrics.horizontalAdvance(shown), line->contentsRect().width()) << shown.toStdString();
+    QString together = lines.join(QString());
+    EXPECT_EQ(together.remove(u' '), QString(message).remove(u' ')) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(line->height(), double(lines.size()) * metrics.lineSpacing());
 }
 
 TEST_F(YorbAuthViewTest, CloseOnlyAsksToDismissThePanel)

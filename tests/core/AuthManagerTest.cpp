@@ -11,12 +11,14 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace kolvi;
@@ -167,7 +169,8 @@ TEST_F(AccountFixture, SignUpWithAndWithoutASession)
     };
     const Case cases[] = {
         {"usable at once", QStringLiteral("bob@example.com"), secret, false, std::nullopt, true},
-        {"confirmation first", QStringLiteral("carol@example.com"), secret, true, std::nullopt, false},
+        {"confirmation first", QStringLiteral("carol@example.com"), secret, true, AuthManager::confirmFirstMessage,
+         false},
         {"already registered", alice, secret, false, QStringLiteral("An account with this email already exists."),
          false},
         {"short password", QStringLiteral("dan@example.com"), QStringLiteral("abc"), false,
@@ -364,29 +367,121 @@ TEST_F(AccountFixture, AccessTokenIsRenewedOnceWhenAboutToExpire)
     EXPECT_EQ(account.currentUserEmail(), QStringLiteral("alice.new@example.com"));
 }
 
-// The service turns the renewal down while the user is signed in: signed out, the session gone,
-// the service's words in the log, and the sign-in form says why, once, however many ask.
+// The service says the refresh token is no good while the user is signed in: signed out, the
+// session gone, the service's words in the log, and the sign-in form says why, once, however many ask.
 TEST_F(AccountFixture, RefusedRenewalSignsOutSayingWhyOnce)
 {
-    server.setExpiresIn(60);
-    AuthManager& account = signedInManager();
-    server.revokeRefreshTokens();
-    clock.advance(1h);
-    const qsizetype from = logText().size();
-    QSignalSpy messages(&account, &AuthManager::errorMessageChanged);
-    QCoro::Task<std::optional<QString>> first = account.accessToken();
-    QCoro::Task<std::optional<QString>> second = account.accessToken();
-    EXPECT_FALSE(QCoro::waitFor(first).has_value());
-    EXPECT_FALSE(QCoro::waitFor(second).has_value());
-    EXPECT_FALSE(QCoro::waitFor(account.accessToken()).has_value());
-    EXPECT_FALSE(account.isSignedIn());
-    EXPECT_TRUE(storage.values.isEmpty());
-    EXPECT_EQ(account.errorMessage(), AuthManager::sessionEndedMessage);
-    EXPECT_EQ(messages.count(), 1);
-    EXPECT_EQ(server.http().requestsTo(QStringLiteral("/auth/v1/token")).size(), 2) << "the sign-in and one renewal";
-    const QString written = logText().mid(from);
-    EXPECT_TRUE(written.contains(QStringLiteral("Session renewal failed: Invalid Refresh Token")))
-        << written.toStdString();
+    struct Case {
+        const char* name;
+        std::optional<LoopbackHttpServer::Response> answer; // none: the refresh token is revoked
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"400 invalid_grant", std::nullopt, "Invalid Refresh Token"},
+        {"401", LoopbackHttpServer::Response::json(401, R"({"message":"Invalid API key"})"), "Invalid API key"},
+        {"403", LoopbackHttpServer::Response::json(403, R"({"msg":"User banned"})"), "User banned"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage.values.clear();
+        server.setRefreshAnswer(std::nullopt);
+        server.setExpiresIn(60);
+        server.http().clearRequests();
+        AuthManager& account = signedInManager();
+        if (c.answer)
+            server.setRefreshAnswer(c.answer);
+        else
+            server.revokeRefreshTokens();
+        clock.advance(1h);
+        const qsizetype from = logText().size();
+        QSignalSpy messages(&account, &AuthManager::errorMessageChanged);
+        QCoro::Task<std::optional<QString>> first = account.accessToken();
+        QCoro::Task<std::optional<QString>> second = account.accessToken();
+        EXPECT_FALSE(QCoro::waitFor(first).has_value());
+        EXPECT_FALSE(QCoro::waitFor(second).has_value());
+        EXPECT_FALSE(QCoro::waitFor(account.accessToken()).has_value());
+        EXPECT_FALSE(account.isSignedIn());
+        EXPECT_TRUE(storage.values.isEmpty());
+        EXPECT_EQ(account.errorMessage(), AuthManager::sessionEndedMessage);
+        EXPECT_EQ(messages.count(), 1);
+        EXPECT_EQ(server.http().requestsTo(QStringLiteral("/auth/v1/token")).size(), 2)
+            << "the sign-in and one renewal";
+        const QString written = logText().mid(from);
+        EXPECT_TRUE(written.contains(QStringLiteral("Session renewal failed: ") + QLatin1String(c.cause)))
+            << written.toStdString();
+    }
+}
+
+// A renewal the service can't take now (a rate limit, a time-out, a proxy in the way, a gateway that
+// lost the route) says nothing of the refresh token: the user stays signed in, the token goes out
+// while it is valid, and the renewal is asked again at the next request once the service's
+// Retry-After has passed (at once, when it gave none), succeeding once the service answers.
+TEST_F(AccountFixture, ARenewalRateLimitedTimedOutOrStoppedOnTheWayIsTriedAgainLaterWithoutASignOut)
+{
+    struct Case {
+        const char* name;
+        int status;
+        std::optional<int> retryAfter; // seconds
+        bool asDate; // Retry-After as an HTTP date
+        QByteArray body = R"({"msg":"Too many requests"})";
+    };
+    const Case cases[] = {
+        {"429, Retry-After in seconds", 429, 5, false},
+        {"429, Retry-After as a date", 429, 20, true},
+        {"503, Retry-After in seconds", 503, 10, false},
+        {"408", 408, std::nullopt, false},
+        {"407 of a proxy", 407, std::nullopt, false},
+        {"404 of a gateway", 404, std::nullopt, false},
+        {"400 about something else", 400, std::nullopt, false, R"({"error":"invalid_request"})"},
+    };
+    const auto renewals = [this] {
+        return std::ranges::count_if(server.http().requestsTo(QStringLiteral("/auth/v1/token")), [](const auto& r) {
+            return r.query.queryItemValue(QStringLiteral("grant_type")) == QStringLiteral("refresh_token");
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage.values.clear();
+        server.setRefreshAnswer(std::nullopt);
+        server.setExpiresIn(60);
+        client = makeClient(server.baseUrl().toString());
+        AuthManager& account = signedInManager();
+        const std::optional<QString> token = QCoro::waitFor(account.accessToken());
+        clock.advance(35s); // 25 s left: due for renewal
+        LoopbackHttpServer::Response answer = LoopbackHttpServer::Response::json(c.status, c.body);
+        if (c.retryAfter) {
+            const QDateTime at = clock.now().toUTC().addSecs(*c.retryAfter);
+            answer.headers.append({"Retry-After",
+                                   c.asDate ? QLocale::c().toString(at, u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1()
+                                            : QByteArray::number(*c.retryAfter)});
+        }
+        server.setRefreshAnswer(answer);
+        const qsizetype from = logText().size();
+        const qsizetype before = renewals();
+
+        EXPECT_EQ(QCoro::waitFor(account.accessToken()), token);
+        EXPECT_EQ(renewals(), before + 1);
+        clock.advance(1s);
+        EXPECT_EQ(QCoro::waitFor(account.accessToken()), token);
+        EXPECT_EQ(renewals(), before + (c.retryAfter ? 1 : 2)) << "asked again before its Retry-After";
+        EXPECT_TRUE(account.isSignedIn());
+        EXPECT_FALSE(account.errorMessage().has_value());
+        EXPECT_TRUE(storage.values.contains(RestAuthClient::storageKey));
+        EXPECT_TRUE(logText().mid(from).contains(QStringLiteral("Session renewal failed: ")))
+            << logText().mid(from).toStdString();
+
+        server.setRefreshAnswer(std::nullopt);
+        if (c.retryAfter) {
+            clock.advance(std::chrono::seconds(*c.retryAfter - 2)); // a second before it
+            EXPECT_EQ(QCoro::waitFor(account.accessToken()), token);
+            EXPECT_EQ(renewals(), before + 1);
+            clock.advance(1s);
+        }
+        const std::optional<QString> renewed = QCoro::waitFor(account.accessToken());
+        ASSERT_TRUE(renewed.has_value());
+        EXPECT_NE(renewed, token);
+        EXPECT_TRUE(account.isSignedIn());
+    }
 }
 
 // The sign-in service goes away, or fails on its side, while the session is due for renewal: the

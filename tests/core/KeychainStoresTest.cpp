@@ -123,15 +123,28 @@ TEST_F(SessionStorageFixture, AValueIsReadFromTheKeyringOnceAndAReadOverlappingA
     EXPECT_FALSE(finish(fresh.retrieve(key)).has_value()); // and not held past the removal
 }
 
-TEST_F(SessionStorageFixture, FailsOnlyWhenTheFallbackCannotBeWritten)
+// Neither the keyring nor the file takes the session: the failure, which the sign-in form shows,
+// says in plain words what couldn't be kept, in which folder, and what the user can do.
+TEST_F(SessionStorageFixture, FailsOnlyWhenTheFallbackCannotBeWrittenSayingWhereAndWhatToDo)
 {
     keychain.refusesWrites = true;
+    const QString key = QStringLiteral("yorb-auth-session");
     const QString blocked = root.path() + QStringLiteral("/file");
     ASSERT_TRUE(RecordFile::writePrivate(blocked, "not a folder"));
-    YorbAuthLocalStorage unwritable{service, keychain, blocked + QStringLiteral("/Auth"), &log};
-    const std::optional<Error> error = finish(unwritable.store(QStringLiteral("k"), "v"));
-    ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->description.contains(blocked));
+    ASSERT_TRUE(QDir().mkpath(storage.fallbackFilePath(key)));
+    // A file where the folder would go, and a folder where the file would.
+    for (const QString& where : {blocked + QStringLiteral("/Auth"), folder}) {
+        SCOPED_TRACE(where.toStdString());
+        YorbAuthLocalStorage unwritable{service, keychain, where, &log};
+        const std::optional<Error> error = finish(unwritable.store(key, "v"));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->description,
+                  QStringLiteral("Kolvi couldn't save your sign-in: the desktop's keyring didn't take it, and it "
+                                 "couldn't be written in the folder ")
+                      + where
+                      + QStringLiteral(" either. Unlock the keyring (or start one), or let Kolvi write in that "
+                                       "folder, then sign in again."));
+    }
 }
 
 TEST(SessionStorageFileName, EncodesEverythingButLettersAndDigits)

@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "OtherProgramWindow.h"
 #include "TextReadability.h"
 
 #include "agent/YorbAgentManager.h"
@@ -164,7 +165,7 @@ std::unique_ptr<UiElement> fieldNamed(qint64 processId, const QString& title)
 
 Gallery::Gallery(const QString& folder, bool lightWallpaper)
     : m_folder(folder)
-    , m_wallpaper(lightWallpaper ? std::make_unique<LightWallpaper>() : nullptr)
+    , m_lightWallpaper(lightWallpaper)
     , m_player(SpotifyPlayer::busName)
 {
     m_folder.mkpath(QStringLiteral("."));
@@ -186,8 +187,11 @@ Gallery::Gallery(const QString& folder, bool lightWallpaper)
 
 bool Gallery::run()
 {
-    if (m_wallpaper && !showWallpaper())
-        return false;
+    if (m_lightWallpaper) {
+        m_wallpaper = showWallpaper(RootWallpaper::light(QGuiApplication::primaryScreen()->virtualSize()));
+        if (!m_wallpaper)
+            return false;
+    }
     m_desktop = grabDesktop();
     signInWithoutKeyring();
     if (const std::optional<QString> failed = m_user.startSignedOut(QStringLiteral(KOLVI_PROGRAM))) {
@@ -212,7 +216,7 @@ bool Gallery::run()
     riskyCommand();
     agentUserStep();
     failedTurn();
-    if (!m_wallpaper) {
+    if (!m_lightWallpaper) {
         improvedTextCard();
         dictationIntoField();
     }
@@ -222,13 +226,15 @@ bool Gallery::run()
     connectApps();
     skills();
     library();
-    if (!m_wallpaper) {
+    if (!m_lightWallpaper) {
         meetingPill();
         savedMeeting();
     }
     meetingWithoutMicrophone();
     dashboardWithMusic();
     settingsLowerHalf();
+    if (!m_lightWallpaper)
+        panelOverOtherWindows();
     // Last: they leave the services failing.
     errorStates();
     QTextStream out(stdout);
@@ -273,7 +279,7 @@ void Gallery::signInWithoutKeyring()
     // A program of its own in a session of another desktop: one whose keyring this desktop doesn't
     // run (a KDE 4 session's wallet), with no sound server. The toolkit keeps the look it has on the
     // rest of the walk. Where the session then falls back to, a folder stands in the file's place:
-    // signing in fails, naming the file. Once that is cleared the session goes to the file, and the
+    // signing in fails, naming its folder. Once that is cleared the session goes to the file, and the
     // setup finds no microphone.
     SignedInProgram user;
     const QString fallback =
@@ -302,9 +308,8 @@ void Gallery::signInWithoutKeyring()
         missing(QStringLiteral("sign-in error, path"), QStringLiteral("the sign-in form's fields can't be filled in"));
         return;
     }
-    // The line shows the path cut to its width, so it is known by its start.
     const auto pathError = [](const UiElement& element) {
-        const QString start = QStringLiteral("Couldn't write the file ");
+        const QString start = QStringLiteral("Kolvi couldn't save your sign-in: ");
         return element.title().startsWith(start) || element.textValue().value_or(QString()).startsWith(start);
     };
     if (!press(QStringLiteral("sign-in error, path"), QStringLiteral("Sign In")))
@@ -1429,14 +1434,16 @@ QStringList Gallery::linksOpened() const
     return QString::fromUtf8(opened.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-bool Gallery::showWallpaper()
+std::unique_ptr<RootWallpaper> Gallery::showWallpaper(const QImage& picture)
 {
-    if (!m_wallpaper->isShown())
-        return missing(QStringLiteral("light wallpaper"), QStringLiteral("the desktop has no 24-bit root window"));
+    auto wallpaper = std::make_unique<RootWallpaper>(picture);
+    if (!wallpaper->isShown()) {
+        missing(QStringLiteral("wallpaper"), QStringLiteral("the desktop has no 24-bit root window"));
+        return nullptr;
+    }
     // The desktop repaints (or its compositor does) in its own time.
-    const QImage expected = LightWallpaper::picture(QGuiApplication::primaryScreen()->virtualSize());
     const QPoint probe = screen(0).topLeft() + QPoint(40, 40);
-    const auto shown = [&] { return grabArea(QRect(probe, QSize(1, 1))).pixel(0, 0) == expected.pixel(probe); };
+    const auto shown = [&] { return grabArea(QRect(probe, QSize(1, 1))).pixel(0, 0) == picture.pixel(probe); };
     QElapsedTimer sinceAnnounced;
     sinceAnnounced.start();
     if (!QTest::qWaitFor(
@@ -1444,14 +1451,59 @@ bool Gallery::showWallpaper()
                 if (shown())
                     return true;
                 if (sinceAnnounced.elapsed() > 1000) {
-                    m_wallpaper->announce();
+                    wallpaper->announce();
                     sinceAnnounced.restart();
                 }
                 return false;
             },
-            60'000))
-        return missing(QStringLiteral("light wallpaper"), QStringLiteral("the desktop never showed it"));
-    return true;
+            60'000)) {
+        missing(QStringLiteral("wallpaper"), QStringLiteral("the desktop never showed it"));
+        return nullptr;
+    }
+    return wallpaper;
+}
+
+bool Gallery::waitUntilShown(const QString& name, const QPoint& point, const QColor& colour)
+{
+    return QTest::qWaitFor([&] { return grabArea(QRect(point, QSize(1, 1))).pixelColor(0, 0) == colour; }, 20'000)
+        || missing(name, QStringLiteral("the screen never showed it"));
+}
+
+void Gallery::panelOverOtherWindows()
+{
+    closePanel();
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    {
+        // A browser or an editor open on a dark desktop picture, over the right of each screen,
+        // where the panel opens.
+        const std::unique_ptr<RootWallpaper> night = showWallpaper(RootWallpaper::dark(desktop.size()));
+        std::vector<std::unique_ptr<OtherProgramWindow>> documents;
+        for (const QScreen* shown : QGuiApplication::screens())
+            documents.push_back(std::make_unique<OtherProgramWindow>(
+                OtherProgramWindow::Kind::document,
+                shown->geometry().adjusted(shown->geometry().width() / 3, 0, 0, 0)));
+        if (night && waitUntilShown(QStringLiteral("document"), screen(0).topRight() + QPoint(-40, 40), Qt::white))
+            pagesOver(QStringLiteral("over-document"));
+    }
+    {
+        // No picture: the desktop is one dark colour, drawn by a program of the desktop.
+        const OtherProgramWindow plain(OtherProgramWindow::Kind::plainDesktop, desktop);
+        if (waitUntilShown(QStringLiteral("dark desktop"), screen(1).center(), OtherProgramWindow::plainDesktopColour))
+            pagesOver(QStringLiteral("dark-desktop"));
+    }
+    m_desktop = grabDesktop();
+}
+
+void Gallery::pagesOver(const QString& suffix)
+{
+    // A hole in the panel shows what the screens show now.
+    m_desktop = grabDesktop();
+    if (openPanel() && press(QStringLiteral("home ") + suffix, QStringLiteral("Home")))
+        savePage(QStringLiteral("home-") + suffix, QStringLiteral("Ask Kolvi anything…"));
+    if (press(QStringLiteral("connections ") + suffix, QStringLiteral("Connect apps")))
+        savePage(QStringLiteral("connections-") + suffix,
+                 QStringLiteral("Connect your apps so Kolvi can do more for you."));
+    closePanel();
 }
 
 QImage Gallery::grabDesktop() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LightWallpaper.h"
+#include "RootWallpaper.h"
 #include "app/ProgramSurface.h"
 #include "app/SignedInProgram.h"
 #include "support/FakeMprisPlayer.h"
@@ -25,7 +25,8 @@ namespace kolvi::test {
 class Gallery {
 public:
     // On a light wallpaper the walk shows the panel's pages and the overlays, and leaves out what
-    // only the speech recogniser makes (the improved text, the meeting), which the other desktops show.
+    // only the speech recogniser makes (the improved text, the meeting), which the other desktops
+    // show, with the panel over other programs' windows.
     Gallery(const QString& folder, bool lightWallpaper);
 
     // Whether every picture was taken.
@@ -53,6 +54,12 @@ private:
     void meetingWithoutMicrophone();
     void dashboardWithMusic();
     void settingsLowerHalf();
+    // The panel opened over a document on a dark desktop picture, and over a desktop of one dark
+    // colour that a program of the desktop draws.
+    void panelOverOtherWindows();
+    // Pictures the panel's home and Connect apps pages, each name ending in suffix, over what the
+    // screens show now.
+    void pagesOver(const QString& suffix);
     void errorStates();
     void emptyPages();
     void askBarListening();
@@ -130,8 +137,11 @@ private:
     QStringList linksOpened() const;
     // The program's voice pill on the screen; an empty frame when it isn't there.
     QRect voicePillFrame();
-    // Puts the light wallpaper on the desktop and waits until it shows.
-    bool showWallpaper();
+    // Puts picture on the desktop and waits until it shows; what is shown, null when it never does.
+    std::unique_ptr<RootWallpaper> showWallpaper(const QImage& picture);
+    // Waits until the screens show colour at point; false (recorded as the missing window name)
+    // when they never do.
+    bool waitUntilShown(const QString& name, const QPoint& point, const QColor& colour);
     QImage grabDesktop() const;
     bool openPanel();
     void closePanel();
@@ -140,7 +150,9 @@ private:
     QDir m_folder;
     // Holds the stand-in browser opener and the links it was given.
     QTemporaryDir m_browser;
-    std::unique_ptr<LightWallpaper> m_wallpaper;
+    // The light wallpaper the walk runs on, when it does.
+    bool m_lightWallpaper;
+    std::unique_ptr<RootWallpaper> m_wallpaper;
     // What the screens showed before the program started, in the coordinates of the whole desktop.
     QImage m_desktop;
     SignedInProgram m_user;

@@ -33,6 +33,7 @@ TEST(DesktopLightness, TheLightestPartBehindAnAreaIsWhatCounts)
         {"over the grey band", QRect(10, 150, 200, 40), 128 / 255.0},
         // Where nothing is known the desktop may be white.
         {"off the picture", QRect(500, 10, 100, 100), 1},
+        {"partly off the picture, over the dark", QRect(-20, 10, 100, 100), 1},
     };
     for (const int ratio : {1, 2}) {
         const DesktopLightness lightness(desktop(ratio), QRect(QPoint(0, 0), QSize(400, 200)));

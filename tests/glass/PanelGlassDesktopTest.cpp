@@ -1,3 +1,4 @@
+#include "glass/DesktopLightness.h"
 #include "glass/DesktopWallpaperSource.h"
 #include "glass/KolviWallpaperTint.h"
 #include "glass/PanelColors.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -120,9 +122,22 @@ public:
             g_object_unref(m_settings);
     }
     bool exists() const { return m_settings != nullptr; }
-    void setPicture(const QString& uri) { g_settings_set_string(m_settings, "picture-uri", uri.toUtf8().constData()); }
+    void setPicture(const QString& uri) { set("picture-uri", uri); }
+    // How the picture is laid out: "none" for a desktop of plain colours.
+    void setPictureLayout(const QString& layout) { set("picture-options", layout); }
+    void setColours(const QString& primary, const QString& secondary, const QString& shading)
+    {
+        set("primary-color", primary);
+        set("secondary-color", secondary);
+        set("color-shading-type", shading);
+    }
 
 private:
+    void set(const char* key, const QString& value)
+    {
+        g_settings_set_string(m_settings, key, value.toUtf8().constData());
+    }
+
     GSettings* m_settings = nullptr;
 };
 
@@ -146,6 +161,7 @@ protected:
         setting = std::make_unique<DesktopSetting>();
         ASSERT_TRUE(setting->exists()) << "the desktop's background settings schema is not installed";
         setting->setPicture(QString());
+        setting->setPictureLayout(QStringLiteral("zoom"));
         root = std::make_unique<RootPicture>();
     }
 
@@ -205,6 +221,28 @@ TEST_F(WallpaperTintOnDisplay, FallsBackToTheDesktopSettingAndClearsWithoutAnyPi
     // A picture on the root window wins over the setting.
     root->publish(root->make({Qt::blue}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return allNear(tint.sampledColors(), Qt::blue); }, 10000));
+}
+
+// A desktop that shows plain colours rather than its picture is as light as its lightest colour.
+TEST_F(WallpaperTintOnDisplay, ADesktopOfPlainColoursCountsAsThem)
+{
+    root->unpublish();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("picture.png"));
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(file));
+    setting->setPicture(QUrl::fromLocalFile(file).toString());
+    setting->setPictureLayout(QStringLiteral("none"));
+    setting->setColours(QStringLiteral("#1d2b3a"), QStringLiteral("#ffffff"), QStringLiteral("solid"));
+    KolviWallpaperTint tint(std::make_unique<DesktopWallpaperSource>());
+    const QRect anywhere(100, 100, 50, 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allNear(tint.sampledColors(), QColor(0x1d, 0x2b, 0x3a)); }, 10000));
+    EXPECT_NEAR(tint.lightness().lightestIn(anywhere), 0x2a / 255.0, 3 / 255.0);
+
+    // Shaded from one colour to another, the lighter counts.
+    setting->setColours(QStringLiteral("#1d2b3a"), QStringLiteral("#d0d0d0"), QStringLiteral("vertical"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tint.lightness().lightestIn(anywhere) > 0.8; }, 10000));
 }
 
 // A desktop of one colour over the whole screen, for translucent glass to show what lies below it.
@@ -343,62 +381,145 @@ QColor blend(const QColor& over, const QColor& under)
                             float(over.blueF() * a + under.blueF() * (1 - a)));
 }
 
-// Over a light desktop picture the translucent glass darkens until its faintest ink reads at 4.5:1
-// on a plate of the page; over a dark one it is the glass it always was.
-TEST_F(WallpaperTintOnDisplay, TheGlassKeepsItsInksReadableOverALightPictureAndItsLookOverADarkOne)
+// A window of another program, filled with a colour: one this process's toolkit knows nothing of.
+class ForeignWindow {
+public:
+    ForeignWindow(const QRect& area, const QColor& colour) : m_display(XOpenDisplay(nullptr))
+    {
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = colour.rgb() & 0xffffff;
+        attributes.override_redirect = True;
+        m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), area.x(), area.y(), unsigned(area.width()),
+                                 unsigned(area.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWBackPixel | CWOverrideRedirect, &attributes);
+        XMapWindow(m_display, m_window);
+        XSync(m_display, False);
+    }
+    ~ForeignWindow()
+    {
+        XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+    // Puts it below every other window.
+    void lower()
+    {
+        XLowerWindow(m_display, m_window);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+    Window m_window;
+};
+
+// Whatever lies behind the translucent glass, a desktop picture or another program's window, a light
+// one darkens it until its faintest ink reads at 4.5:1 on a plate of the page; over a dark one it is
+// the glass it always was.
+TEST_F(WallpaperTintOnDisplay, TheGlassKeepsItsInksReadableOverALightBackdropAndItsLookOverADarkOne)
 {
     if (qEnvironmentVariable("KOLVI_TEST_COMPOSITOR") != QLatin1String("1"))
         GTEST_SKIP() << "without a compositor the glass is opaque";
     QScreen* screen = mainScreen();
+    const QColor dark(40, 44, 50);
     const struct {
         const char* name;
-        QColor desktop;
+        std::optional<QColor> picture;
+        std::optional<QColor> window;
         bool isLight;
-    } cases[] = {{"white", Qt::white, true},
-                 {"patterned light", QColor(244, 239, 230), true},
-                 {"dark", QColor(40, 44, 50), false}};
+    } cases[] = {
+        {"white picture", Qt::white, std::nullopt, true},
+        {"patterned light picture", QColor(244, 239, 230), std::nullopt, true},
+        {"dark picture", dark, std::nullopt, false},
+        // A browser or a document opened on a dark desktop.
+        {"white window on a dark picture", dark, Qt::white, true},
+        // A desktop a program draws in a window of its own, with no picture published.
+        {"dark window and no picture", std::nullopt, dark, false},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        root->publish(root->make({c.desktop}));
-        SolidDesktop desktop(screen, c.desktop);
-        desktop.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&desktop));
-        test::FakeClock clock;
-        test::TestPanelGlass parts{clock};
-        KolviWallpaperTint tint(std::make_unique<DesktopWallpaperSource>());
+        std::unique_ptr<SolidDesktop> desktop;
+        if (c.picture) {
+            root->publish(root->make({*c.picture}));
+            desktop = std::make_unique<SolidDesktop>(screen, *c.picture);
+            desktop->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(desktop.get()));
+        } else {
+            root->unpublish();
+        }
         const QRect area(screen->geometry().topLeft() + QPoint(100, 100), QSize(440, 200));
+        std::optional<ForeignWindow> window;
+        if (c.window)
+            window.emplace(area.adjusted(-40, -40, 40, 40), *c.window);
+        test::FakeClock clock;
+        test::TestPanelGlass parts{clock, std::make_unique<DesktopWallpaperSource>()};
+        // Unread, the desktop counts as white.
+        const qreal pictureTone = c.picture ? c.picture->lightnessF() : 1;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return std::abs(tint.lightness().lightestIn(area) - c.desktop.lightnessF()) < 0.3; }, 10000));
+            [&] { return std::abs(parts.tint.lightness().lightestIn(area) - pictureTone) < 0.05; }, 10000));
 
-        QWidget window(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
-        window.setAttribute(Qt::WA_TranslucentBackground);
-        auto* layout = new QVBoxLayout(&window);
+        QWidget glassWindow(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+        glassWindow.setAttribute(Qt::WA_TranslucentBackground);
+        auto* layout = new QVBoxLayout(&glassWindow);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new YorbPanelBackground(new QWidget, {parts.chrome, tint, parts.log}));
-        window.setGeometry(area);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        layout->addWidget(new YorbPanelBackground(new QWidget, parts.glass()));
+        glassWindow.setGeometry(area);
+        glassWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&glassWindow));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return parts.backdrop.lightness() != DesktopLightness(); }, 10000))
+            << "what lies behind the glass was never read";
+        const qreal lightest = parts.backdrop.lightness().lightestIn(area);
+        EXPECT_EQ(lightest > PanelColors::clearDesktopTone, c.isLight) << lightest;
+
+        // The screen shows the glass drawn for what was found behind it.
+        const QColor behind = c.window.value_or(c.picture.value_or(Qt::black));
+        const QColor expected =
+            blend(PanelColors::panelGlassTint(), blend(PanelColors::panelDarkVeil(lightest), behind));
         const QPoint body = area.center() - screen->geometry().topLeft();
         QColor glass;
-        ASSERT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                const QColor before = glass;
                 glass = screen->grabWindow(0).toImage().pixelColor(body);
-                return glass != c.desktop.rgb() && glass == before;
+                return std::abs(glass.red() - expected.red()) <= 3 && std::abs(glass.green() - expected.green()) <= 3
+                    && std::abs(glass.blue() - expected.blue()) <= 3;
             },
-            10000));
-        if (c.isLight) {
-            const QColor plate = blend(PanelColors::white(0.08), glass);
-            EXPECT_GE(contrast(blend(PanelColors::adaptiveTextColor(0.52), plate), plate), 4.5)
-                << glass.name().toStdString();
-        } else {
-            const QColor tintColour = PanelColors::panelGlassTint();
-            const QColor expected = blend(tintColour, blend(PanelColors::panelDarkVeil(), c.desktop));
-            EXPECT_NEAR(glass.red(), expected.red(), 3);
-            EXPECT_NEAR(glass.green(), expected.green(), 3);
-            EXPECT_NEAR(glass.blue(), expected.blue(), 3);
-        }
+            10000))
+            << glass.name().toStdString() << " instead of " << expected.name().toStdString();
+        const QColor plate = blend(PanelColors::white(0.08), glass);
+        EXPECT_GE(contrast(blend(PanelColors::adaptiveTextColor(0.52), plate), plate), 4.5)
+            << glass.name().toStdString();
     }
+}
+
+// A window that comes behind the glass while it shows is found at the next reading; the glass that
+// leaves the screen forgets what lay behind it.
+TEST_F(WallpaperTintOnDisplay, TheGlassFollowsWhatComesBehindItWhileItShows)
+{
+    if (qEnvironmentVariable("KOLVI_TEST_COMPOSITOR") != QLatin1String("1"))
+        GTEST_SKIP() << "without a compositor the glass is opaque";
+    root->publish(root->make({QColor(40, 44, 50)}));
+    test::FakeClock clock;
+    test::TestPanelGlass parts{clock, std::make_unique<DesktopWallpaperSource>()};
+    const QRect area(mainScreen()->geometry().topLeft() + QPoint(100, 100), QSize(440, 200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.tint.lightness().lightestIn(area) < 0.3; }, 10000));
+    QWidget glassWindow(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    glassWindow.setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(&glassWindow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new YorbPanelBackground(new QWidget, parts.glass()));
+    glassWindow.setGeometry(area);
+    glassWindow.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.backdrop.lightness().lightestIn(area) < 0.3; }, 10000));
+
+    ForeignWindow document(area.adjusted(-40, -40, 40, 40), Qt::white);
+    document.lower();
+    clock.advance(GlassBackdrop::rereadInterval);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parts.backdrop.lightness().lightestIn(area) > 0.9; }, 10000));
+
+    glassWindow.hide();
+    EXPECT_EQ(parts.backdrop.lightness(), DesktopLightness());
 }
 
 } // namespace

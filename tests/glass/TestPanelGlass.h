@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/YorbDebugLog.h"
+#include "glass/GlassBackdrop.h"
 #include "glass/KolviWallpaperTint.h"
 #include "glass/PanelGlass.h"
 #include "glass/WallpaperSource.h"
@@ -21,15 +22,22 @@ public:
     }
 };
 
-// The panel's glass of one test: a caret, a tint and a log of its own.
+// The panel's glass of one test: a caret, a tint, a backdrop and a log of its own. The backdrop
+// reads the windows below the glass on the test desktop where a compositor runs.
 struct TestPanelGlass {
     QTemporaryDir logFolder;
     YorbDebugLog log;
     YorbPanelChrome chrome;
-    KolviWallpaperTint tint{std::make_unique<NoWallpaper>()};
+    KolviWallpaperTint tint;
+    GlassBackdrop backdrop;
 
-    explicit TestPanelGlass(Clock& clock) : log(logFolder.path(), clock) { }
-    PanelGlass glass() { return {chrome, tint, log}; }
+    explicit TestPanelGlass(Clock& clock, std::unique_ptr<WallpaperSource> desktop = std::make_unique<NoWallpaper>())
+        : log(logFolder.path(), clock)
+        , tint(std::move(desktop))
+        , backdrop(tint, clock)
+    {
+    }
+    PanelGlass glass() { return {chrome, tint, backdrop, log}; }
 };
 
 } // namespace kolvi::test

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -211,6 +212,42 @@ TEST_F(HttpClientTest, SendsTheRequestAsBuiltAndReadsAnyStatusAsAnAnswer)
     const auto invalid = Pending(client.send(post("/invalid"))).get();
     ASSERT_TRUE(invalid.isSuccess());
     EXPECT_EQ(invalid.value().status, 400);
+}
+
+// A service's Retry-After in each form it may take: seconds from the answer, or an HTTP date in
+// any of its three forms; anything else says nothing.
+TEST_F(HttpClientTest, AnAnswersRetryAfterIsReadInEachOfItsForms)
+{
+    const QDateTime now(QDate(2026, 12, 7), QTime(9, 0), QTimeZone::utc());
+    const QDateTime date(QDate(2026, 12, 7), QTime(9, 0, 20), QTimeZone::utc());
+    struct Case {
+        QByteArray header;
+        std::optional<QDateTime> at;
+    };
+    const Case cases[] = {
+        {"120", now.addSecs(120)},
+        {"0", now},
+        {"Mon, 07 Dec 2026 09:00:20 GMT", date},
+        {"Monday, 07-Dec-26 09:00:20 GMT", date},
+        {"Mon Dec  7 09:00:20 2026", date},
+        {"-5", std::nullopt},
+        {"1.5", std::nullopt},
+        {"soon", std::nullopt},
+        {"Mon, 07 Dec 2026 09:00:20 CET", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header.toStdString());
+        Response busy = Response::json(429, R"({"msg":"slow down"})");
+        if (!c.header.isEmpty())
+            busy.headers.append({"Retry-After", c.header});
+        server.route("POST", "/busy", busy);
+        const auto reply = Pending(client.send(post("/busy"))).get();
+        ASSERT_TRUE(reply.isSuccess());
+        EXPECT_EQ(reply.value().status, 429);
+        EXPECT_EQ(reply.value().retryAt(now), c.at);
+    }
 }
 
 TEST_F(HttpClientTest, EveryRequestGoesOutOnceEvenWhenThePeerDropsTheConnection)

@@ -82,6 +82,12 @@ void FakeAuthServer::revokeRefreshTokens()
     m_refreshTokens.clear();
 }
 
+void FakeAuthServer::setRefreshAnswer(std::optional<LoopbackHttpServer::Response> answer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refreshAnswer = std::move(answer);
+}
+
 void FakeAuthServer::setLogoutStatus(std::optional<int> status)
 {
     QMutexLocker lock(&m_mutex);
@@ -138,9 +144,14 @@ Response FakeAuthServer::token(const Request& request)
         return session(*user);
     }
     if (grant == QStringLiteral("refresh_token")) {
+        if (m_refreshAnswer)
+            return *m_refreshAnswer;
         const QString refresh = body.value(QStringLiteral("refresh_token")).toString();
-        if (!m_refreshTokens.contains(refresh))
-            return error(400, "error_description", "Invalid Refresh Token: Refresh Token Not Found");
+        if (!m_refreshTokens.contains(refresh)) {
+            return Response::json(400,
+                                  R"({"error":"invalid_grant",)"
+                                  R"("error_description":"Invalid Refresh Token: Refresh Token Not Found"})");
+        }
         QString email = m_refreshTokens.take(refresh);
         if (m_refreshedEmail) {
             email = *m_refreshedEmail;

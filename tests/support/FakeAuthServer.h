@@ -35,6 +35,9 @@ public:
     void setRefreshedEmail(const QString& email);
     // Forgets every refresh token, so renewals are turned down.
     void revokeRefreshTokens();
+    // Answers renewals with this instead, keeping their refresh tokens (a rate limit, a time-out, a
+    // proxy in the way); none: as the service does.
+    void setRefreshAnswer(std::optional<LoopbackHttpServer::Response> answer);
     // Answers sign-out with this status instead of ending the sessions.
     void setLogoutStatus(std::optional<int> status);
     // Status of "/delete-account" for a valid token (default 204); the user is deleted on 2xx.
@@ -69,6 +72,7 @@ private:
     int m_expiresIn = 3600;
     std::optional<QString> m_refreshedEmail;
     std::optional<int> m_logoutStatus;
+    std::optional<Response> m_refreshAnswer;
     int m_deleteAccountStatus = 204;
     int m_nextId = 1;
 };

@@ -21,6 +21,8 @@ TextInputField::TextInputField(QWidget* parent) : QPlainTextEdit(parent)
     font.setPixelSize(16);
     setFont(font);
     setPlaceholderText(QStringLiteral("Ask Kolvi…"));
+    // The placeholder is the field's only label: a screen reader names the field by it.
+    setAccessibleName(placeholderText());
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -88,6 +88,11 @@ qint64 QtHttpWire::announcedSize() const
     return length.isValid() ? length.toLongLong() : -1;
 }
 
+QByteArray QtHttpWire::rawHeader(const QByteArray& name) const
+{
+    return m_reply->rawHeader(name);
+}
+
 QByteArray QtHttpWire::readAll()
 {
     return m_reply->readAll();

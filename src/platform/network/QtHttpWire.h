@@ -21,6 +21,7 @@ public:
     std::optional<int> status() const override;
     bool isRedirect() const override;
     qint64 announcedSize() const override;
+    QByteArray rawHeader(const QByteArray& name) const override;
     QByteArray readAll() override;
     void followRedirect() override;
 

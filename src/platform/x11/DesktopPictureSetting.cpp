@@ -14,13 +14,18 @@ void DesktopPictureSetting::follow(DesktopSettingsBackends* backends)
     if (!backends)
         return;
     m_settings = backends->followDesktopPicture([this] { emit changed(); });
-    if (!picturePath().isEmpty())
+    if (!picturePath().isEmpty() || !plainColours().colours.isEmpty())
         emit changed();
 }
 
 QString DesktopPictureSetting::picturePath() const
 {
     return m_settings ? m_settings->picturePath() : QString();
+}
+
+DesktopColours DesktopPictureSetting::plainColours() const
+{
+    return m_settings ? m_settings->plainColours() : DesktopColours();
 }
 
 } // namespace kolvi

@@ -36,14 +36,17 @@ public:
     xcb_connection_t* get() const { return m_connection; }
     xcb_window_t root() const { return m_screen->root; }
     uint8_t rootDepth() const { return m_screen->root_depth; }
+    // The root window's size, in its pixels.
+    QSize rootSize() const { return {m_screen->width_in_pixels, m_screen->height_in_pixels}; }
 
-    // The pixels of area of a drawable of the root window's depth, in the usual true-colour
-    // layouts (8 or 10 bits per colour in 32-bit pixels, 5-6-5 in 16-bit ones). The image holds
-    // the memory the server wrote into (a shared segment, serving another read once the image goes)
-    // or its reply itself; nothing is copied. A null image for another depth or layout, or when the
-    // server refuses (a drawable gone, an area outside it).
-    QImage readImage(xcb_drawable_t drawable, const QRect& area,
-                     ImageTransfer transfer = ImageTransfer::sharedMemory) const;
+    // The pixels of area of a drawable of depth (0 for the root window's), in the usual true-colour
+    // layouts (8 or 10 bits per colour in 32-bit pixels, 5-6-5 in 16-bit ones, premultiplied ARGB
+    // for a window of 32 bits). The image holds the memory the server wrote into (a shared segment,
+    // serving another read once the image goes) or its reply itself; nothing is copied. A null
+    // image for another depth or layout, or when the server refuses (a drawable gone, an area
+    // outside it).
+    QImage readImage(xcb_drawable_t drawable, const QRect& area, ImageTransfer transfer = ImageTransfer::sharedMemory,
+                     uint8_t depth = 0) const;
 
 private:
     xcb_connection_t* m_connection = nullptr;

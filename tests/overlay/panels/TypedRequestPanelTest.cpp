@@ -10,6 +10,7 @@
 #include "support/FakeClock.h"
 #include "ui/CoveredArea.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -34,6 +35,14 @@ TEST(TextInputField, GrowsFromOneToSixLines)
     };
     for (const Case c : {Case{0, 20}, Case{1, 20}, Case{2, 39}, Case{5, 98}, Case{6, 117}, Case{7, 117}, Case{40, 117}})
         EXPECT_EQ(TextInputField::heightFor(c.lines, line), c.height) << c.lines << " lines";
+}
+
+TEST(TextInputField, IsNamedByItsPlaceholderForAScreenReader)
+{
+    TextInputField field;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&field);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Ask Kolvi…"));
 }
 
 TEST(TextInputPanelPlacement, FirstShowingFollowsThePointersScreen)

@@ -71,14 +71,35 @@ void GioDesktopPictureSettings::notify(GSettings*, const char*, GioDesktopPictur
     self->m_onChange();
 }
 
+bool GioDesktopPictureSettings::showsPicture() const
+{
+    return stringSetting(m_background, "picture-options") != QLatin1String("none");
+}
+
 QString GioDesktopPictureSettings::picturePath() const
 {
+    if (!showsPicture())
+        return {};
     const bool dark = stringSetting(m_interface, "color-scheme") == QLatin1String("prefer-dark");
     QString uri = dark ? stringSetting(m_background, "picture-uri-dark") : QString();
     if (uri.isEmpty())
         uri = stringSetting(m_background, "picture-uri");
     const QUrl url(uri);
     return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+DesktopColours GioDesktopPictureSettings::plainColours() const
+{
+    if (!m_background || showsPicture())
+        return {};
+    DesktopColours plain{{stringSetting(m_background, "primary-color")}, Qt::Horizontal};
+    const QString shading = stringSetting(m_background, "color-shading-type");
+    if (shading != QLatin1String("solid"))
+        plain.colours.append(stringSetting(m_background, "secondary-color"));
+    if (shading == QLatin1String("vertical"))
+        plain.shading = Qt::Vertical;
+    plain.colours.removeAll(QString());
+    return plain;
 }
 
 } // namespace kolvi

@@ -17,8 +17,11 @@ public:
     GioDesktopPictureSettings& operator=(const GioDesktopPictureSettings&) = delete;
 
     QString picturePath() const override;
+    DesktopColours plainColours() const override;
 
 private:
+    // Whether the desktop shows its picture rather than its colours alone.
+    bool showsPicture() const;
     static void notify(_GSettings*, const char* key, GioDesktopPictureSettings* self);
 
     std::function<void()> m_onChange;

@@ -1,4 +1,4 @@
-#include "LightWallpaper.h"
+#include "RootWallpaper.h"
 
 #include <QPainter>
 
@@ -20,7 +20,7 @@ void setRootProperty(Display* display, const char* name, Pixmap pixmap)
 
 } // namespace
 
-QImage LightWallpaper::picture(QSize size)
+QImage RootWallpaper::light(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(0xf4, 0xef, 0xe6));
@@ -43,7 +43,28 @@ QImage LightWallpaper::picture(QSize size)
     return image;
 }
 
-LightWallpaper::LightWallpaper() : m_display(XOpenDisplay(nullptr))
+QImage RootWallpaper::dark(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(0x0b, 0x10, 0x20));
+    sky.setColorAt(1, QColor(0x1a, 0x26, 0x3e));
+    painter.fillRect(image.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int x = 0; x < size.width(); x += 520) {
+        const QPointF centre(x + 260, size.height() * (x / 520 % 2 ? 0.3 : 0.7));
+        QRadialGradient glow(centre, 300);
+        glow.setColorAt(0, QColor(0x2c, 0x3e, 0x66));
+        glow.setColorAt(1, Qt::transparent);
+        painter.setBrush(glow);
+        painter.drawEllipse(centre, 300, 300);
+    }
+    return image;
+}
+
+RootWallpaper::RootWallpaper(const QImage& picture) : m_display(XOpenDisplay(nullptr))
 {
     if (!m_display)
         return;
@@ -51,8 +72,8 @@ LightWallpaper::LightWallpaper() : m_display(XOpenDisplay(nullptr))
     if (DefaultDepth(m_display, screen) != 24)
         return;
     const Window root = DefaultRootWindow(m_display);
-    const QSize size(DisplayWidth(m_display, screen), DisplayHeight(m_display, screen));
-    QImage image = picture(size);
+    QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QSize size = image.size();
     XImage* frame =
         XCreateImage(m_display, DefaultVisual(m_display, screen), 24, ZPixmap, 0, reinterpret_cast<char*>(image.bits()),
                      size.width(), size.height(), 32, int(image.bytesPerLine()));
@@ -69,7 +90,7 @@ LightWallpaper::LightWallpaper() : m_display(XOpenDisplay(nullptr))
     announce();
 }
 
-void LightWallpaper::announce()
+void RootWallpaper::announce()
 {
     if (!m_pixmap)
         return;
@@ -79,7 +100,7 @@ void LightWallpaper::announce()
     XSync(m_display, False);
 }
 
-LightWallpaper::~LightWallpaper()
+RootWallpaper::~RootWallpaper()
 {
     if (!m_display)
         return;
