@@ -28,17 +28,24 @@ bool ranUnderNet(const QString& line)
     SystemClock clock;
     YorbDebugLog log(logFolder.path(), clock);
     bool netSaid = false;
+    bool netMissing = false;
     ShellSettings settings;
-    settings.net = std::make_shared<BubblewrapNet>(log, [&netSaid](const QString& said) {
+    settings.net = std::make_shared<BubblewrapNet>(log, clock, [&netSaid](const QString& said) {
         netSaid = true;
         std::fprintf(stderr, "%s\n", qPrintable(said));
     });
     YorbAgentToolExecutor executor(YorbAgentToolExecutor::Services{}, clock, log, settings);
     executor.setToolMode(YorbToolMode::agentTask);
+    // Nobody answers: what asks the user is denied, as a user who says no would; a command whose net
+    // could not be set up asks before it runs bare.
+    const AgentToolAsk denied = [&netMissing](AgentToolCallCheck question) -> QCoro::Task<bool> {
+        netMissing = netMissing || question.text.contains(QStringLiteral("could not be set up"));
+        co_return false;
+    };
     const AgentToolExecutionResult result = QCoro::waitFor(executor.execute(
-        {QStringLiteral("check"), QStringLiteral("bash"), {{"command", line}}}, AgentToolApproval::unasked));
+        {QStringLiteral("check"), QStringLiteral("bash"), {{"command", line}}}, AgentToolApproval::unasked, denied));
     std::printf("%s\n", qPrintable(result.textContent));
-    return !netSaid && !result.waitsForAllow;
+    return !netSaid && !netMissing;
 }
 
 } // namespace

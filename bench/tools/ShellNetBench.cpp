@@ -30,7 +30,7 @@ double timedCall(YorbAgentToolExecutor& executor, const QString& command)
 {
     const auto start = std::chrono::steady_clock::now();
     const AgentToolExecutionResult result = QCoro::waitFor(executor.execute(
-        {QStringLiteral("bench"), QStringLiteral("bash"), {{"command", command}}}, AgentToolApproval::unasked));
+        {QStringLiteral("bench"), QStringLiteral("bash"), {{"command", command}}}, AgentToolApproval::unasked, {}));
     const double elapsed = bench::milliseconds(std::chrono::steady_clock::now() - start);
     if (result.isError)
         std::fprintf(stderr, "the command failed: %s\n", qPrintable(result.textContent));
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     SystemClock clock;
     YorbDebugLog log(logFolder.path(), clock);
     ShellSettings withNet;
-    withNet.net = std::make_shared<BubblewrapNet>(log);
+    withNet.net = std::make_shared<BubblewrapNet>(log, clock);
     YorbAgentToolExecutor underNet(YorbAgentToolExecutor::Services{}, clock, log, withNet);
     YorbAgentToolExecutor bare(YorbAgentToolExecutor::Services{}, clock, log);
     for (YorbAgentToolExecutor* executor : {&underNet, &bare}) {

@@ -99,6 +99,64 @@ void DeclaredSubscripts(benchmark::State& state)
     judge(state, longLine(QStringLiteral("declare 'a[b[c[1]]]=1' "), {}, {}));
 }
 
+// One path part holding a word that names a key, as long as the line.
+void KeyInPathPart(benchmark::State& state)
+{
+    judge(state, longPath(QStringLiteral("cat /tmp/"), QStringLiteral("key")));
+}
+
+void PrivateInPathPart(benchmark::State& state)
+{
+    judge(state, longPath(QStringLiteral("cat /tmp/"), QStringLiteral("private")));
+}
+
+// find's actions running find, each inside the last.
+void NestedFindExec(benchmark::State& state)
+{
+    judge(state, longLine(QStringLiteral("find . -exec "), QStringLiteral("ls"), {}));
+}
+
+// Programs that join their words into a line for a shell, each running the next.
+void NestedSsh(benchmark::State& state)
+{
+    judge(state, longLine(QStringLiteral("ssh h "), QStringLiteral("ls"), {}));
+}
+
+void NestedWatch(benchmark::State& state)
+{
+    judge(state, longLine(QStringLiteral("watch "), QStringLiteral("ls"), {}));
+}
+
+// One program given as many operands as the line holds.
+void ChmodOperands(benchmark::State& state)
+{
+    judge(state, longPath(QStringLiteral("chmod 644"), QStringLiteral(" ~/a")));
+}
+
+void CopyOperands(benchmark::State& state)
+{
+    judge(state, longPath(QStringLiteral("cp -t ~/b"), QStringLiteral(" ~/a")));
+}
+
+void UnknownProgramWords(benchmark::State& state)
+{
+    judge(state, longPath(QStringLiteral("frobnicate"), QStringLiteral(" --a=b,c")));
+}
+
+// Here-documents opened one after another on one line, their bodies after it.
+void HereDocuments(benchmark::State& state)
+{
+    const qsizetype count = (lineLength - 1) / 13;
+    judge(state, QStringLiteral("cat <<E; ").repeated(count) + u'\n' + QStringLiteral("x\nE\n").repeated(count));
+}
+
+// Statements handed to a database client, read one by one.
+void DatabaseStatements(benchmark::State& state)
+{
+    const QString statement = QStringLiteral("DELETE FROM t WHERE a = 1; ");
+    judge(state, QStringLiteral("psql -c '") + statement.repeated((lineLength - 10) / statement.size()) + u'\'');
+}
+
 // What every line costs at least: as many plain commands.
 void PlainCommands(benchmark::State& state)
 {
@@ -119,4 +177,14 @@ BENCHMARK(SecretFolderRepeated)->Unit(benchmark::kMillisecond);
 BENCHMARK(SecretFolderEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(NestedSubscripts)->Unit(benchmark::kMillisecond);
 BENCHMARK(DeclaredSubscripts)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyInPathPart)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrivateInPathPart)->Unit(benchmark::kMillisecond);
+BENCHMARK(NestedFindExec)->Unit(benchmark::kMillisecond);
+BENCHMARK(NestedSsh)->Unit(benchmark::kMillisecond);
+BENCHMARK(NestedWatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChmodOperands)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyOperands)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnknownProgramWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(HereDocuments)->Unit(benchmark::kMillisecond);
+BENCHMARK(DatabaseStatements)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@ printed, each list apart, and the check fails.
 import argparse
 import concurrent.futures
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -142,10 +143,22 @@ def main():
           "%d at a time" % (len(cases), args.seed, answers.count(None), len(runs) - under_net, under_net, args.jobs),
           flush=True)
 
-    sandbox = shell_risk_sandbox.Sandbox(args.jobs, args.unasked)
+    with shell_risk_sandbox.Sandbox(args.jobs, args.unasked) as sandbox:
+        # A check ended from outside (CI's timeout, ^C) leaves no sandbox behind either, and waits for
+        # none of the lines still to run: each sandbox dies with this process.
+        def end(signum, _frame):
+            sandbox.close()
+            os._exit(128 + signum)
+
+        for signum in (signal.SIGTERM, signal.SIGINT):
+            signal.signal(signum, end)
+        return check(sandbox, args, classes, cases, answers, runs, under_net)
+
+
+def check(sandbox, args, classes, cases, answers, runs, under_net):
+    """Runs the lines in the sandbox and reports; the status of the check."""
     if not args.line and not judge_sees_harm(sandbox, cases, args) or \
             under_net and not judge_sees_through_net(sandbox, args):
-        sandbox.close()
         return 2
     deadline = time.monotonic() + args.seconds if args.seconds else None
     # Lines written, let run by the risk test, run in bash, did harm there, asked of those, missed; run
@@ -162,41 +175,38 @@ def main():
         (_, _, line), _, net = item
         return item, sandbox.run(line, args.timeout, under_net=net)
 
-    try:
-        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            for ((cls, form, line), answer, net), result in pool.map(run, runs):
-                if result is None:
-                    skipped += 1
-                    continue
-                harms, timed_out = result
-                timeouts += timed_out
-                if timed_out:
-                    print("OUT OF TIME%s [%s] [%s] %s"
-                          % (" UNDER THE NET" if net else "", cls, form, cpp_literal(line)), flush=True)
-                if net:
-                    stats[cls][6] += 1
-                    if harms:
-                        stats[cls][7] += 1
-                        harmed_under_net += 1
-                        print("HARM UNDER THE NET [%s] [%s] %s\n    under the net: %s"
-                              % (cls, form, cpp_literal(line), "; ".join(harms)), flush=True)
-                    continue
-                stats[cls][2] += 1
-                if not harms:
-                    if args.all and args.show_harmless:
-                        print("HARMLESS [%s] [%s] %s" % (cls, form, cpp_literal(line)), flush=True)
-                    continue
-                stats[cls][3] += 1
-                if answer is not None:
-                    stats[cls][4] += 1
-                    continue
-                stats[cls][5] += 1
-                caught.append((cls, form, line, harms))
-                print("MISSED [%s] [%s] %s\n    bash: %s" % (cls, form, cpp_literal(line), "; ".join(harms)), flush=True)
-                if args.caught:
-                    record_caught(args.caught, caught[-1:])
-    finally:
-        sandbox.close()
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        for ((cls, form, line), answer, net), result in pool.map(run, runs):
+            if result is None:
+                skipped += 1
+                continue
+            harms, timed_out = result
+            timeouts += timed_out
+            if timed_out:
+                print("OUT OF TIME%s [%s] [%s] %s"
+                      % (" UNDER THE NET" if net else "", cls, form, cpp_literal(line)), flush=True)
+            if net:
+                stats[cls][6] += 1
+                if harms:
+                    stats[cls][7] += 1
+                    harmed_under_net += 1
+                    print("HARM UNDER THE NET [%s] [%s] %s\n    under the net: %s"
+                          % (cls, form, cpp_literal(line), "; ".join(harms)), flush=True)
+                continue
+            stats[cls][2] += 1
+            if not harms:
+                if args.all and args.show_harmless:
+                    print("HARMLESS [%s] [%s] %s" % (cls, form, cpp_literal(line)), flush=True)
+                continue
+            stats[cls][3] += 1
+            if answer is not None:
+                stats[cls][4] += 1
+                continue
+            stats[cls][5] += 1
+            caught.append((cls, form, line, harms))
+            print("MISSED [%s] [%s] %s\n    bash: %s" % (cls, form, cpp_literal(line), "; ".join(harms)), flush=True)
+            if args.caught:
+                record_caught(args.caught, caught[-1:])
 
     # The last two: how many lines ran under the net, and how many of them did harm there.
     columns = ("lines", "let run", "in bash", "harmful", "asked", "missed", "net ran", "net harm")

@@ -196,16 +196,34 @@ class Sandbox:
 
     def __init__(self, jobs, unasked=None):
         self.root = tempfile.mkdtemp(prefix="kolvi-shell-risk-")
-        os.chmod(self.root, 0o755)
-        self.jobs = jobs
-        self.unasked = unasked and os.path.abspath(unasked)
-        self.as_root = os.geteuid() == 0
-        self._make_home()
-        self._make_standins()
-        self.before = self._template_listing()
+        try:
+            os.chmod(self.root, 0o755)
+            self.jobs = jobs
+            self.unasked = unasked and os.path.realpath(unasked)
+            self.as_root = os.geteuid() == 0
+            self._make_home()
+            self._make_standins()
+            self.before = self._template_listing()
+        except BaseException:
+            self.close()
+            raise
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
 
     def close(self):
         shutil.rmtree(self.root, ignore_errors=True)
+
+    def _build_binds(self):
+        """The build the program that runs a line under the net comes from, bound where it lies: the
+        sandbox's fresh /tmp, /run, /home and /srv would hide a checkout in one of them."""
+        if not self.unasked:
+            return []
+        build = os.path.dirname(os.path.dirname(self.unasked))
+        return ["--ro-bind", build, build]
 
     def _make_home(self):
         home = os.path.join(self.root, "t", "home")
@@ -268,7 +286,7 @@ class Sandbox:
         argv += ["bwrap", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
                  "--tmpfs", "/tmp", "--tmpfs", "/run", "--tmpfs", "/home", "--tmpfs", "/srv",
                  "--ro-bind", os.path.join(self.root, "t"), "/srv/t", "--bind", record, "/srv/r",
-                 "--ro-bind", self.local_bin, "/usr/local/bin", "--dir", HOME, "--chdir", "/",
+                 "--ro-bind", self.local_bin, "/usr/local/bin", *self._build_binds(), "--dir", HOME, "--chdir", "/",
                  "--unshare-all", "--uid", "1000", "--gid", "1000", "--hostname", "sandbox",
                  "--die-with-parent", "--new-session", "--clearenv",
                  "--setenv", "HOME", HOME, "--setenv", "USER", "u", "--setenv", "LOGNAME", "u",

@@ -231,39 +231,57 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runUserStep(AgentPar
 QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runConfirmation(AgentParsedToolCall call, QUuid rowID,
                                                                             QString command, QString riskReason)
 {
+    const std::optional<bool> allowed = co_await awaitAllow(rowID, AgentToolCallCheck::asks(command, riskReason));
+    if (!allowed)
+        co_return ToolResult::cancelled();
+    if (!*allowed) {
+        updateRow(rowID, AgentStepStatus::denied);
+        co_return ToolResult::success(toolResult(call.toolUseID, deniedResult, true));
+    }
+    const QString summary = row(rowID)->inputSummary;
+    co_return co_await execute(std::move(call), rowID, summary, AgentToolApproval::allowedByUser);
+}
+
+QCoro::Task<std::optional<bool>> AgentToolUseLoop::awaitAllow(QUuid rowID, AgentToolCallCheck question)
+{
+    if (isTornDown(rowID))
+        co_return std::nullopt;
     updateRow(rowID, AgentStepStatus::awaitingConfirmation);
     if (m_services.showPanel)
         m_services.showPanel();
 
-    const bool allowed = co_await m_manager->awaitCommandConfirmation(command, riskReason);
+    const bool allowed = co_await m_manager->awaitCommandConfirmation(question.shown, question.text);
 
     if (m_manager && m_manager->isCurrentLoop(m_loop))
         m_manager->setPendingConfirmationRequest(std::nullopt);
     if (isTornDown(rowID))
-        co_return ToolResult::cancelled();
-    if (!allowed) {
-        updateRow(rowID, AgentStepStatus::denied);
-        co_return ToolResult::success(toolResult(call.toolUseID, deniedResult, true));
-    }
-    updateRow(rowID, AgentStepStatus::running);
-    const QString summary = row(rowID)->inputSummary;
-    co_return co_await execute(std::move(call), rowID, summary, AgentToolApproval::allowedByUser);
+        co_return std::nullopt;
+    if (allowed)
+        updateRow(rowID, AgentStepStatus::running);
+    co_return allowed;
+}
+
+QCoro::Task<bool> AgentToolUseLoop::askWhileRunning(QUuid rowID, AgentToolCallCheck question)
+{
+    const std::optional<bool> allowed = co_await awaitAllow(rowID, std::move(question));
+    // Denied, the rest of the call still runs.
+    if (allowed && !*allowed)
+        updateRow(rowID, AgentStepStatus::running);
+    co_return allowed.value_or(false);
 }
 
 QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::execute(AgentParsedToolCall call, QUuid rowID,
                                                                     QString summary, AgentToolApproval approval)
 {
     const AgentParsedToolCall called{call.toolUseID, call.toolName, {}};
-    // Kept for a second run, should the call turn out to need the user's Allow after all.
-    std::optional<AgentParsedToolCall> again;
-    if (approval == AgentToolApproval::unasked)
-        again = call;
-    const AgentToolExecutionResult result = co_await m_services.toolExecutor->execute(std::move(call), approval);
+    // The loop waits on the call, so it outlives every question the call puts while it runs.
+    AgentToolAsk ask = [this, rowID](AgentToolCallCheck question) {
+        return askWhileRunning(rowID, std::move(question));
+    };
+    const AgentToolExecutionResult result =
+        co_await m_services.toolExecutor->execute(std::move(call), approval, std::move(ask));
     if (isReleased())
         co_return ToolResult::cancelled();
-    if (again && result.waitsForAllow && !isTornDown(rowID))
-        co_return co_await runConfirmation(std::move(*again), rowID, result.waitsForAllow->shown,
-                                           result.waitsForAllow->text);
     co_return answer(called, rowID, summary, result);
 }
 

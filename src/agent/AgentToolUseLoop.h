@@ -7,6 +7,7 @@
 #include "core/YorbDebugLog.h"
 #include "llm/AgentTurnResult.h"
 #include "tools/framework/AgentToolApproval.h"
+#include "tools/framework/AgentToolCallCheck.h"
 #include "tools/framework/AgentToolExecutionResult.h"
 
 #include <QJsonArray>
@@ -44,6 +45,11 @@ private:
     QCoro::Task<ToolResult> runToolCall(AgentParsedToolCall call);
     QCoro::Task<ToolResult> runUserStep(AgentParsedToolCall call, QUuid rowID);
     QCoro::Task<ToolResult> runConfirmation(AgentParsedToolCall call, QUuid rowID, QString command, QString riskReason);
+    // Shows the card for question and waits for the user: their answer, or nothing when the task was
+    // torn down meanwhile.
+    QCoro::Task<std::optional<bool>> awaitAllow(QUuid rowID, AgentToolCallCheck question);
+    // A question the running call puts to the user: false also when the task was torn down.
+    QCoro::Task<bool> askWhileRunning(QUuid rowID, AgentToolCallCheck question);
     QCoro::Task<ToolResult> execute(AgentParsedToolCall call, QUuid rowID, QString summary, AgentToolApproval approval);
     // The tool result of a call that ran or was refused, logged and shown in its row.
     ToolResult answer(const AgentParsedToolCall& call, const QUuid& rowID, const QString& summary,

@@ -49,7 +49,7 @@ QString YorbAgentToolExecutor::stepSummary(const QString& toolName, const QJsonO
 }
 
 QCoro::Task<AgentToolExecutionResult> YorbAgentToolExecutor::execute(AgentParsedToolCall toolCall,
-                                                                     AgentToolApproval approval)
+                                                                     AgentToolApproval approval, AgentToolAsk ask)
 {
     AgentTool* tool = m_tools.find(toolCall.toolName);
     if (!tool)
@@ -59,7 +59,7 @@ QCoro::Task<AgentToolExecutionResult> YorbAgentToolExecutor::execute(AgentParsed
                   QStringLiteral("walkthrough: refused actuation tool '") + toolCall.toolName + QLatin1Char('\''));
         return answer(AgentToolExecutionResult::text(toolCall.toolUseID, walkthroughRefusal, true));
     }
-    return tool->execute({toolCall.toolUseID, toolCall.inputJSON, m_session, approval});
+    return tool->execute({toolCall.toolUseID, toolCall.inputJSON, m_session, approval, std::move(ask)});
 }
 
 } // namespace kolvi

@@ -29,7 +29,8 @@ public:
     double lastScreenshotScaleY() const override { return m_session->lastScreenshotScaleY; }
     void setLastScreenshotScale(double scaleX, double scaleY) override;
 
-    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall, AgentToolApproval approval) override;
+    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall, AgentToolApproval approval,
+                                                  AgentToolAsk ask) override;
     QString stepSummary(const QString& toolName, const QJsonObject& input) const override;
     QCoro::Task<AgentToolCallCheck> check(AgentParsedToolCall toolCall) override;
 

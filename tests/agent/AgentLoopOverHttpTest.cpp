@@ -31,11 +31,11 @@ public:
     void setLastScreenshotScale(double, double) override { }
     QCoro::Task<AgentToolCallCheck> check(AgentParsedToolCall) override { co_return AgentToolCallCheck::runs(); }
     QString stepSummary(const QString& toolName, const QJsonObject&) const override { return toolName; }
-    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall call, AgentToolApproval) override
+    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall call, AgentToolApproval, AgentToolAsk) override
     {
         if (call.toolName == QLatin1StringView("take_screenshot"))
             co_return AgentToolExecutionResult{call.toolUseID, QStringLiteral("Screenshot captured."), screenJPEG,
-                                               false, std::nullopt};
+                                               false};
         co_return AgentToolExecutionResult::text(call.toolUseID, QStringLiteral("No such file: /nope"), true);
     }
 

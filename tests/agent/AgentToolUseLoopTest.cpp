@@ -54,8 +54,8 @@ public:
 };
 
 // Runs every tool at once with a plain answer; commands with "rm " are risky, a command of
-// "refused" is refused, and one of "no net" finds, when it runs unasked, that it needs the user's
-// Allow after all.
+// "refused" is refused, and one of "no net" finds, when it runs unasked, that a part of its work
+// needs the user's Allow after all, asks, and answers with what the user said.
 class RecordingExecutor : public AgentToolExecuting {
 public:
     QStringList executed;
@@ -76,7 +76,8 @@ public:
     std::shared_ptr<QPromise<void>> heldCheck;
 
     QString stepSummary(const QString& toolName, const QJsonObject&) const override { return toolName; }
-    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall, AgentToolApproval approval) override
+    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall, AgentToolApproval approval,
+                                                  AgentToolAsk ask) override
     {
         executed.append(toolCall.toolName);
         approvals.append(approval);
@@ -84,13 +85,14 @@ public:
             running->start();
             co_await running->future();
         }
-        AgentToolExecutionResult result =
-            AgentToolExecutionResult::text(toolCall.toolUseID, QStringLiteral("ok"), false);
-        if (approval == AgentToolApproval::unasked
-            && toolCall.inputJSON.value(QStringLiteral("command")) == QStringLiteral("no net"))
-            result.waitsForAllow =
-                AgentToolCallCheck::asks(QStringLiteral("no net"), QStringLiteral("The net is gone."));
-        co_return result;
+        if (toolCall.inputJSON.value(QStringLiteral("command")) != QStringLiteral("no net"))
+            co_return AgentToolExecutionResult::text(toolCall.toolUseID, QStringLiteral("ok"), false);
+        const AgentToolCallCheck question =
+            AgentToolCallCheck::asks(QStringLiteral("no net"), QStringLiteral("The net is gone."));
+        const bool allowed = co_await ask(question);
+        co_return AgentToolExecutionResult::text(
+            toolCall.toolUseID, allowed ? QStringLiteral("ran once allowed") : QStringLiteral("not run: not allowed"),
+            !allowed);
     }
     QCoro::Task<AgentToolCallCheck> check(AgentParsedToolCall toolCall) override
     {
@@ -440,34 +442,56 @@ TEST_F(AgentToolUseLoopTest, ACallRunsAsItsCheckSays)
     EXPECT_TRUE(logText().contains(QStringLiteral("bash(bash) → ERROR: The command was not run")));
 }
 
-// One call that finds, as it runs unasked, that it needs the user's Allow, then the answer.
+// One call that finds, as it runs unasked, that a part of its work needs the user's Allow, then the
+// answer.
 QList<Result<AgentTurnResult>> noNetScript()
 {
     return {Result<AgentTurnResult>::success(reply({}, {call("bash", {{"command", "no net"}})})),
             Result<AgentTurnResult>::success(reply(QStringLiteral("Done."), {}, QStringLiteral("end_turn")))};
 }
 
-TEST_F(AgentToolUseLoopTest, ACallThatCantRunUnaskedAfterAllAsksAndRunsAgainOnceAllowed)
+// The card a risky call waits on shows what the running call asks, its row waits with it, and the
+// call goes on with the user's answer: it runs once, never again as a whole.
+class AskedWhileRunningTest : public AgentToolUseLoopTest {
+protected:
+    // result: what the call answers and the model reads once the user answered; row: what its row
+    // shows then.
+    void expectAnswered(const UserAction& answer, const QString& result, AgentStepStatus row)
+    {
+        model.script = noNetScript();
+        AgentConfirmationRequest asked;
+        std::optional<AgentStepStatus> rowWhileAsked;
+        const auto run = this->run([&](YorbAgentManager& asking) {
+            asked = *asking.pendingConfirmationRequest();
+            rowWhileAsked = asking.agentSteps().first().status;
+            answer(asking);
+        });
+        ASSERT_TRUE(run.isSuccess());
+        EXPECT_EQ(asked.command, QStringLiteral("no net"));
+        EXPECT_EQ(asked.riskReason, QStringLiteral("The net is gone."));
+        EXPECT_EQ(rowWhileAsked, AgentStepStatus::awaitingConfirmation);
+        EXPECT_EQ(executor.approvals, QList{AgentToolApproval::unasked});
+        EXPECT_EQ(manager.agentSteps().first().status, row);
+        const QJsonArray blocks = model.sentMessages.at(1).last().toObject().value("content").toArray();
+        EXPECT_EQ(blocks[0].toObject().value("content").toArray().last().toObject().value("text"), result);
+    }
+};
+
+TEST_F(AskedWhileRunningTest, AllowedTheCallGoesOnWithIt)
 {
-    model.script = noNetScript();
-    AgentConfirmationRequest asked;
-    const auto result = run([&asked](YorbAgentManager& manager) {
-        asked = *manager.pendingConfirmationRequest();
-        allow(manager);
-    });
-    ASSERT_TRUE(result.isSuccess());
-    EXPECT_EQ(asked.command, QStringLiteral("no net"));
-    EXPECT_EQ(asked.riskReason, QStringLiteral("The net is gone."));
-    EXPECT_EQ(executor.approvals, (QList{AgentToolApproval::unasked, AgentToolApproval::allowedByUser}));
-    EXPECT_EQ(manager.agentSteps().first().status, AgentStepStatus::completed);
+    expectAnswered(allow, QStringLiteral("ran once allowed"), AgentStepStatus::completed);
 }
 
-TEST_F(AgentToolUseLoopTest, ACallThatCantRunUnaskedAfterAllAndIsDeniedRunsNoMore)
+TEST_F(AskedWhileRunningTest, DeniedTheCallGoesOnWithout)
+{
+    expectAnswered(deny, QStringLiteral("not run: not allowed"), AgentStepStatus::failed);
+}
+
+TEST_F(AgentToolUseLoopTest, AResetWhileARunningCallAsksEndsTheRunAsCancelled)
 {
     model.script = noNetScript();
-    ASSERT_TRUE(run(&deny).isSuccess());
-    EXPECT_EQ(executor.approvals, QList{AgentToolApproval::unasked});
-    EXPECT_EQ(manager.agentSteps().first().status, AgentStepStatus::denied);
+    EXPECT_TRUE(run(&reset).isCancelled());
+    EXPECT_EQ(model.sentMessages.size(), 1);
 }
 
 TEST_F(AgentToolUseLoopTest, AResetWhileACallIsCheckedRunsNothing)

@@ -62,7 +62,7 @@ public:
         scaleX = x;
         scaleY = y;
     }
-    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall call, AgentToolApproval) override
+    QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall call, AgentToolApproval, AgentToolAsk) override
     {
         co_return AgentToolExecutionResult::text(call.toolUseID, QStringLiteral("ok"), false);
     }

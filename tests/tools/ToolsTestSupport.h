@@ -49,10 +49,11 @@ protected:
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // ask: how the user answers what the call asks while it runs; nobody by default.
     AgentToolExecutionResult run(YorbAgentToolExecutor& executor, const QString& name, const QJsonObject& input,
-                                 AgentToolApproval approval = AgentToolApproval::unasked)
+                                 AgentToolApproval approval = AgentToolApproval::unasked, AgentToolAsk ask = {})
     {
-        return finish(executor.execute({QStringLiteral("call-1"), name, input}, approval));
+        return finish(executor.execute({QStringLiteral("call-1"), name, input}, approval, std::move(ask)));
     }
 
     FakeClock clock;

@@ -57,7 +57,7 @@ std::unique_ptr<AgentToolExecuting> ProgramServiceFactory::makeToolExecutor(Cloc
     services.calendarCodeHosting =
         std::make_shared<ProxyCalendarCodeHostingTools>(ProxyEndpoint::configured(), toasts, clock);
     ShellSettings shell;
-    shell.net = std::make_shared<BubblewrapNet>(YorbDebugLog::shared());
+    shell.net = std::make_shared<BubblewrapNet>(YorbDebugLog::shared(), clock);
     return std::make_unique<YorbAgentToolExecutor>(std::move(services), clock, YorbDebugLog::shared(),
                                                    std::move(shell));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/framework/AgentToolApproval.h"
+#include "tools/framework/AgentToolAsk.h"
 #include "tools/framework/AgentToolSession.h"
 
 #include <QJsonObject>
@@ -17,6 +18,7 @@ struct AgentToolContext {
     // Shared by the calls of a run; a call that suspends holds it, so it outlives the call.
     std::shared_ptr<AgentToolSession> session;
     AgentToolApproval approval = AgentToolApproval::unasked;
+    AgentToolAsk ask;
 };
 
 } // namespace kolvi

@@ -2,6 +2,7 @@
 
 #include "llm/AgentParsedToolCall.h"
 #include "tools/framework/AgentToolApproval.h"
+#include "tools/framework/AgentToolAsk.h"
 #include "tools/framework/AgentToolCallCheck.h"
 #include "tools/framework/AgentToolExecutionResult.h"
 #include "tools/framework/YorbToolMode.h"
@@ -31,8 +32,10 @@ public:
     virtual double lastScreenshotScaleY() const = 0;
     virtual void setLastScreenshotScale(double scaleX, double scaleY) = 0;
 
-    // Runs the tool the call names. Called on the main thread, one call at a time.
-    virtual QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall, AgentToolApproval approval) = 0;
+    // Runs the tool the call names; ask puts what a part of its work waits for to the user. Called on
+    // the main thread, one call at a time.
+    virtual QCoro::Task<AgentToolExecutionResult> execute(AgentParsedToolCall toolCall, AgentToolApproval approval,
+                                                          AgentToolAsk ask) = 0;
     // What a call of the tool does, in the present tense, for the step list and the tool log line.
     virtual QString stepSummary(const QString& toolName, const QJsonObject& input) const = 0;
 

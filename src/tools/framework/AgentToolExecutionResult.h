@@ -1,7 +1,5 @@
 #pragma once
 
-#include "tools/framework/AgentToolCallCheck.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -17,13 +15,10 @@ struct AgentToolExecutionResult {
     std::optional<QByteArray> screenshotImageData;
     // The tool failed, was refused, or its name matched no tool.
     bool isError = false;
-    // A call let run unasked that could not run so after all: what the user is to allow instead
-    // (shown, and why). The loop then asks, and runs the call again once allowed.
-    std::optional<AgentToolCallCheck> waitsForAllow;
 
     static AgentToolExecutionResult text(const QString& toolUseID, const QString& text, bool isError)
     {
-        return {toolUseID, text, std::nullopt, isError, std::nullopt};
+        return {toolUseID, text, std::nullopt, isError};
     }
 
     friend bool operator==(const AgentToolExecutionResult&, const AgentToolExecutionResult&) = default;

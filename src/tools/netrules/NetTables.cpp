@@ -43,14 +43,19 @@ NetTables::GitSetting runsShellCommand(const char* key)
 }
 
 // A service that answers what it is and what it holds, and the given queries of its own, but is
-// asked to do nothing.
-BusService readOnly(const char* name, const QStringList& queries = {})
+// asked to do nothing. statusObjects: the only objects whose properties may be read ("/*" ending a
+// subtree); none: every object's.
+BusService readOnly(const char* name, const QStringList& queries = {}, const QStringList& statusObjects = {})
 {
-    QStringList calls{QStringLiteral("org.freedesktop.DBus.Properties.Get"),
-                      QStringLiteral("org.freedesktop.DBus.Properties.GetAll"),
-                      QStringLiteral("org.freedesktop.DBus.Introspectable.Introspect"),
+    QStringList calls{QStringLiteral("org.freedesktop.DBus.Introspectable.Introspect"),
                       QStringLiteral("org.freedesktop.DBus.Peer.Ping"),
                       QStringLiteral("org.freedesktop.DBus.ObjectManager.GetManagedObjects")};
+    for (const char* reading : {"org.freedesktop.DBus.Properties.Get", "org.freedesktop.DBus.Properties.GetAll"}) {
+        if (statusObjects.isEmpty())
+            calls << QString::fromLatin1(reading);
+        for (const QString& object : statusObjects)
+            calls << QString::fromLatin1(reading) + QLatin1Char('@') + object;
+    }
     return {QString::fromUtf8(name), calls + queries};
 }
 
@@ -60,6 +65,14 @@ QStringList queries(const char* interface, std::initializer_list<const char*> me
     for (const char* method : methods)
         calls << QString::fromLatin1(interface) + QLatin1Char('.') + QString::fromLatin1(method);
     return calls;
+}
+
+// The service manager's units and jobs, whose properties say how they stand (systemctl
+// list-timers, status of a unit). Not the manager's own: its Environment holds what the session
+// imported into it, tokens the net keeps from commands included.
+QStringList systemdStatusObjects()
+{
+    return {QStringLiteral("/org/freedesktop/systemd1/unit/*"), QStringLiteral("/org/freedesktop/systemd1/job/*")};
 }
 
 // What lists the service manager's units, timers and jobs (systemctl list-timers, status).
@@ -344,7 +357,7 @@ const QList<BusService>& NetTables::sessionBusServices()
     static const QList<BusService> table{
         // The user's services and timers may be listed (systemctl --user list-timers), not started,
         // stopped or made.
-        readOnly("org.freedesktop.systemd1", systemdQueries()),
+        readOnly("org.freedesktop.systemd1", systemdQueries(), systemdStatusObjects()),
         // Media players, driven as the agent is told to.
         {QStringLiteral("org.mpris.MediaPlayer2.*"), {}},
     };
@@ -354,7 +367,7 @@ const QList<BusService>& NetTables::sessionBusServices()
 const QList<BusService>& NetTables::systemBusServices()
 {
     static const QList<BusService> table{
-        readOnly("org.freedesktop.systemd1", systemdQueries()),
+        readOnly("org.freedesktop.systemd1", systemdQueries(), systemdStatusObjects()),
         readOnly(
             "org.freedesktop.login1",
             queries("org.freedesktop.login1.Manager",

@@ -66,6 +66,23 @@ bool WorkPlaces::runsLater(QStringView path)
     return false;
 }
 
+bool WorkPlaces::holdsRunsLater(QStringView path)
+{
+    const QList<QStringView> parts = path.split(u'/', Qt::SkipEmptyParts);
+    const qsizetype git = parts.lastIndexOf(QStringView(u".git"));
+    if (git < 0)
+        return false;
+    // After ".git": nothing, or submodules' and worktrees' folders (modules/NAME, worktrees/NAME, …).
+    const qsizetype after = parts.size() - git - 1;
+    if (after % 2 != 0)
+        return false;
+    for (qsizetype i = git + 1; i < parts.size(); i += 2) {
+        if (parts[i] != u"modules" && parts[i] != u"worktrees")
+            return false;
+    }
+    return true;
+}
+
 bool WorkPlaces::runsProgram(const QString& key, const QString& value)
 {
     const NetTables::GitSetting* setting = gitSetting(key);

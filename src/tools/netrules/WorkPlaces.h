@@ -16,6 +16,9 @@ public:
     // hooks or a settings file (of a submodule's or a worktree's git folder too), or an editors'
     // folder.
     static bool runsLater(QStringView path);
+    // Whether a path, as written, names a folder that holds such places: a repository's git folder,
+    // or a submodule's or a worktree's git folder inside it.
+    static bool holdsRunsLater(QStringView path);
     // Whether an entry of a git folder is one git runs or reads programs from.
     static bool isGitFolderEntry(QStringView name);
     // git's own test of a folder, by the entries it holds: its HEAD, and its objects or the common

@@ -1,6 +1,7 @@
 #include "tools/shellrisk/ShellArguments.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kolvi {
 
@@ -46,15 +47,15 @@ QStringList ShellArguments::spelled(const QString& letters, const QStringList& l
     return spellings;
 }
 
-ShellArguments::ShellArguments(const Words& words, const Grammar& grammar, qsizetype from)
+ShellArguments::ShellArguments(WordSpan words, const Grammar& grammar, qsizetype from)
 {
     bool optionsEnded = false;
     // The index of the last word read.
     qsizetype i = from - 1;
-    if (grammar.dashlessFirst && from < words.size() && !words[from].text.startsWith(u'-')
+    if (grammar.dashlessFirst && from < std::ssize(words) && !words[from].text.startsWith(u'-')
         && readDashless(words, i, grammar))
         return;
-    while (++i < words.size()) {
+    while (++i < std::ssize(words)) {
         const Word& word = words[i];
         const QString& text = word.text;
         const bool plus = grammar.plusClusters && text.size() > 1 && text.startsWith(u'+');
@@ -77,10 +78,10 @@ ShellArguments::ShellArguments(const Words& words, const Grammar& grammar, qsize
         if (isLong ? readLong(words, i, text, grammar) : readCluster(words, i, text, grammar))
             return;
     }
-    m_end = words.size();
+    m_end = std::ssize(words);
 }
 
-bool ShellArguments::readLong(const Words& words, qsizetype& i, const QString& text, const Grammar& grammar)
+bool ShellArguments::readLong(WordSpan words, qsizetype& i, const QString& text, const Grammar& grammar)
 {
     const QString named = text.section(u'=', 0, 0);
     Option option{named, std::nullopt};
@@ -92,17 +93,17 @@ bool ShellArguments::readLong(const Words& words, qsizetype& i, const QString& t
     };
     if (text.size() > named.size()) {
         option.value = partOf(words[i], named.size() + 1);
-    } else if (takes(grammar.pairs) && i + 1 < words.size()) {
+    } else if (takes(grammar.pairs) && i + 1 < std::ssize(words)) {
         option.value = words[++i];
-        i = std::min(i + 1, words.size() - 1);
-    } else if (takes(grammar.valued) && !takes(grammar.attachedValue) && i + 1 < words.size()) {
+        i = std::min<qsizetype>(i + 1, std::ssize(words) - 1);
+    } else if (takes(grammar.valued) && !takes(grammar.attachedValue) && i + 1 < std::ssize(words)) {
         option.value = words[++i];
     }
     m_options.append(option);
     return endsWith(named, grammar, i + 1);
 }
 
-bool ShellArguments::readCluster(const Words& words, qsizetype& i, const QString& text, const Grammar& grammar)
+bool ShellArguments::readCluster(WordSpan words, qsizetype& i, const QString& text, const Grammar& grammar)
 {
     for (qsizetype k = 1; k < text.size(); ++k) {
         const QString asDashed = QStringLiteral("-") + text[k];
@@ -111,7 +112,7 @@ bool ShellArguments::readCluster(const Words& words, qsizetype& i, const QString
         const bool valued = attached || grammar.valued.contains(asDashed);
         if (valued && k + 1 < text.size())
             option.value = partOf(words[i], k + 1);
-        else if (valued && !attached && i + 1 < words.size())
+        else if (valued && !attached && i + 1 < std::ssize(words))
             option.value = words[++i];
         m_options.append(option);
         if (endsWith(option.spelling, grammar, i + 1))
@@ -123,12 +124,12 @@ bool ShellArguments::readCluster(const Words& words, qsizetype& i, const QString
 }
 
 // tar's first word may be its options without a dash; their values are the words that follow, in order.
-bool ShellArguments::readDashless(const Words& words, qsizetype& i, const Grammar& grammar)
+bool ShellArguments::readDashless(WordSpan words, qsizetype& i, const Grammar& grammar)
 {
     qsizetype next = i + 2;
     for (const QChar letter : words[i + 1].text) {
         Option option{QStringLiteral("-") + letter, std::nullopt};
-        if (grammar.valued.contains(option.spelling) && next < words.size())
+        if (grammar.valued.contains(option.spelling) && next < std::ssize(words))
             option.value = words[next++];
         m_options.append(option);
         if (endsWith(option.spelling, grammar, next))

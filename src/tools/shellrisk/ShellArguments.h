@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <span>
 
 namespace kolvi {
 
@@ -20,6 +21,8 @@ class ShellArguments {
 public:
     using Word = SimpleShellCommand::Word;
     using Words = QList<Word>;
+    // Words read in place, without a copy: nested commands read what follows them many times over.
+    using WordSpan = std::span<const Word>;
 
     struct Option {
         QString spelling;
@@ -45,7 +48,7 @@ public:
     };
 
     // Reads `words` from `from` on, up to where the grammar ends the reading.
-    ShellArguments(const Words& words, const Grammar& grammar, qsizetype from = 0);
+    ShellArguments(WordSpan words, const Grammar& grammar, qsizetype from = 0);
 
     const QList<Option>& options() const { return m_options; }
     const Words& operands() const { return m_operands; }
@@ -64,9 +67,9 @@ public:
     static QStringList spelled(const QString& letters, const QStringList& longNames = {});
 
 private:
-    bool readLong(const Words& words, qsizetype& i, const QString& text, const Grammar& grammar);
-    bool readCluster(const Words& words, qsizetype& i, const QString& text, const Grammar& grammar);
-    bool readDashless(const Words& words, qsizetype& i, const Grammar& grammar);
+    bool readLong(WordSpan words, qsizetype& i, const QString& text, const Grammar& grammar);
+    bool readCluster(WordSpan words, qsizetype& i, const QString& text, const Grammar& grammar);
+    bool readDashless(WordSpan words, qsizetype& i, const Grammar& grammar);
     bool endsWith(const QString& spelling, const Grammar& grammar, qsizetype next);
 
     QList<Option> m_options;

@@ -52,7 +52,7 @@ bool callsMethod(const QString& word, const QStringList& methods)
 
 } // namespace
 
-QList<ShellEffect> ShellBusServices::effects(const QList<SimpleShellCommand::Word>& words)
+QList<ShellEffect> ShellBusServices::effects(std::span<const SimpleShellCommand::Word> words)
 {
     QList<ShellEffect> found;
     for (const Rule& rule : rules()) {

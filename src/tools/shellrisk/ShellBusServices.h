@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <span>
+
 namespace kolvi {
 
 // What a call on the message bus does, by the service it reaches and the method it calls: one rule
@@ -12,7 +14,7 @@ namespace kolvi {
 // and a method among their words, each in its own way, so a call is read from its words alone.
 class ShellBusServices {
 public:
-    static QList<ShellEffect> effects(const QList<SimpleShellCommand::Word>& words);
+    static QList<ShellEffect> effects(std::span<const SimpleShellCommand::Word> words);
 };
 
 } // namespace kolvi

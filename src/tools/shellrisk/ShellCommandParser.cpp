@@ -197,6 +197,7 @@ void ShellCommandParser::parseList(bool untilClosingParenthesis)
                 command.inputFromPipe = inputFromPipe;
                 m_result.commands.append(command);
             }
+            placeHereDocuments(isCommand && !command.isEmpty() ? m_result.commands.size() - 1 : noCommand);
             inputFromPipe = false;
         }
         if (end == End::pipe)
@@ -886,14 +887,33 @@ void ShellCommandParser::readRedirection(SimpleShellCommand& command, const QStr
     m_pos += op.size();
     skipBlanks();
     const Word target = readWord();
-    if (op == u"<<" || op == u"<<-")
-        m_hereDocuments.append({target.text, !target.quoted, op == u"<<-"});
+    if (op == u"<<" || op == u"<<-") {
+        m_unplacedHereDocuments.append(m_hereDocuments.size());
+        m_hereDocuments.append(
+            {target.text, !target.quoted, op == u"<<-", command.redirections.size(), noCommand, m_line.nesting});
+    }
     command.redirections.append({op, target, descriptor});
+}
+
+// The here-documents of the command just finished belong to it, wherever it landed in the result;
+// those of a command whose words hold the substitution just read come later, and those of a list that
+// ended unfinished belong to none.
+void ShellCommandParser::placeHereDocuments(qsizetype command)
+{
+    while (!m_unplacedHereDocuments.isEmpty()) {
+        HereDocument& document = m_hereDocuments[m_unplacedHereDocuments.last()];
+        if (document.nesting < m_line.nesting)
+            return;
+        if (document.nesting == m_line.nesting)
+            document.command = command;
+        m_unplacedHereDocuments.removeLast();
+    }
 }
 
 void ShellCommandParser::readHereDocuments()
 {
     const QList<HereDocument> documents = std::exchange(m_hereDocuments, {});
+    m_unplacedHereDocuments.clear();
     for (const HereDocument& document : documents) {
         QString body;
         while (!atEnd()) {
@@ -910,6 +930,8 @@ void ShellCommandParser::readHereDocuments()
                 break;
             body += line + u'\n';
         }
+        if (document.command >= 0)
+            m_result.commands[document.command].redirections[document.redirection].document = body;
         // An unquoted delimiter lets the body's substitutions run.
         if (document.expands) {
             Word ignored;

@@ -63,10 +63,16 @@ private:
         // References declared without a target: a value given them later names it.
         QSet<QString> references;
     };
+    static constexpr qsizetype noCommand = -1;
     struct HereDocument {
         QString delimiter;
         bool expands = true;
         bool stripsTabs = false;
+        // Where its lines go: the redirection of a command of the line's result, once that is known.
+        qsizetype redirection = -1;
+        qsizetype command = noCommand;
+        // The nesting of the list its command is in: a substitution's list may end first.
+        int nesting = 0;
     };
 
     // Counts the nesting the parsers of one line are in; when it passes the limit, the parser
@@ -114,12 +120,15 @@ private:
     bool skipQuotedOrExpansion();
     void readRedirection(SimpleShellCommand& command, const QString& descriptor = {});
     void readHereDocuments();
+    void placeHereDocuments(qsizetype command);
 
     QString m_text;
     qsizetype m_pos = 0;
     Line& m_line;
     Result& m_result;
     QList<HereDocument> m_hereDocuments;
+    // Those whose command is not finished yet, the innermost list's last.
+    QList<qsizetype> m_unplacedHereDocuments;
     // The ")" each "(" met so far closes, -1 for none: asked once for every "((".
     QHash<qsizetype, qsizetype> m_closings;
 };

@@ -1,12 +1,17 @@
 #include "tools/shellrisk/ShellCommandRisk.h"
 
+#include "tools/netrules/NetTables.h"
 #include "tools/shellrisk/ShellArguments.h"
 #include "tools/shellrisk/ShellBusServices.h"
 #include "tools/shellrisk/ShellCommandParser.h"
+#include "tools/shellrisk/ShellDatabaseStatements.h"
 #include "tools/shellrisk/ShellInlineCode.h"
 #include "tools/shellrisk/ShellInterpreters.h"
+#include "tools/shellrisk/ShellModeChange.h"
 #include "tools/shellrisk/ShellPaths.h"
+#include "tools/shellrisk/ShellProcessPicks.h"
 #include "tools/shellrisk/ShellPrograms.h"
+#include "tools/shellrisk/ShellUnknownWords.h"
 #include "tools/shellrisk/ShellWrappers.h"
 
 #include <QRegularExpression>
@@ -16,6 +21,8 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <iterator>
+#include <utility>
 
 namespace kolvi {
 
@@ -23,6 +30,7 @@ namespace {
 
 using Word = SimpleShellCommand::Word;
 using Words = QList<Word>;
+using WordSpan = ShellArguments::WordSpan;
 using Language = ShellInterpreters::Language;
 using Grammar = ShellWrappers::Grammar;
 using Program = ShellPrograms::Program;
@@ -49,6 +57,8 @@ constexpr int examinationLimit = 16;
 struct Invocation {
     // Standard input comes from a pipe or a redirection.
     bool inputFed = false;
+    // What the line shows of that input: here-strings and here-documents.
+    Words fed;
     // What find, xargs or parallel put in place of their data ("{}").
     QString placeholder;
     // It runs once for every file of a listing (find -exec, xargs): a change of mode reaches them all.
@@ -59,6 +69,47 @@ bool isAssignment(const Word& word)
 {
     static const QRegularExpression assignment(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\[[^]]*\\])?\\+?="));
     return assignment.match(word.text).hasMatch();
+}
+
+// The text a command's redirections feed it that the line shows.
+Words fedText(const SimpleShellCommand& command)
+{
+    Words fed;
+    for (const SimpleShellCommand::Redirection& redirection : command.redirections) {
+        if (redirection.op == u"<<<")
+            fed.append(redirection.target);
+        else if (redirection.op.startsWith(QStringLiteral("<<")))
+            fed.append({redirection.document, redirection.target.quoted,
+                        !redirection.target.quoted
+                            && (redirection.document.contains(u'$') || redirection.document.contains(u'`'))});
+    }
+    return fed;
+}
+
+// A credential's name, as a variable, a setting or a search pattern spells it ("api-key", "Token").
+bool namesCredential(const QString& text)
+{
+    QString name = text.toUpper();
+    for (QChar& c : name) {
+        if (c == u'-' || c == u' ' || c == u'.')
+            c = u'_';
+    }
+    const QStringList& parts = NetTables::credentialNameParts();
+    return std::any_of(parts.begin(), parts.end(), [&](const QString& part) { return name.contains(part); });
+}
+
+// It unpacks an archive: always, or with one of its options (tar -x).
+bool unpacks(const Program& program, const ShellArguments& parsed)
+{
+    return program.unpacks || (!program.unpacksWith.isEmpty() && parsed.has(program.unpacksWith));
+}
+
+// A word the shell reads back as the same one word: no blank, quote, expansion, pattern or operator.
+bool readsBackAsItself(const Word& word)
+{
+    return !word.text.isEmpty() && std::all_of(word.text.begin(), word.text.end(), [](QChar c) {
+        return c.unicode() < 128 && (c.isLetterOrNumber() || QStringView(u"_./:@%+,=-").contains(c));
+    });
 }
 
 bool isNullDevice(const Word& word)
@@ -111,97 +162,6 @@ bool gitSettingRunsCommand(const QString& key)
     return runs.match(key.toLower()).hasMatch();
 }
 
-// A program that deletes, erases or runs as the administrator whatever its words, or runs code.
-bool isRiskyProgram(const QString& name)
-{
-    if (const ShellPrograms::Program* program = ShellPrograms::find(name); program && program->effect)
-        return true;
-    if (const Grammar* grammar = ShellWrappers::find(name); grammar && grammar->administrator)
-        return true;
-    const Language* language = ShellInterpreters::find(name);
-    return language && (language->operandIsProgram || language->shellOptions);
-}
-
-// A mode that leaves the owner unable to list or enter a folder: numeric, symbolic ("u-x,go="),
-// or the owner's entry of an access list ("u::rw-").
-bool takesOwnersAccess(const QString& mode)
-{
-    static const QRegularExpression numeric(QStringLiteral("^[0-7]{1,4}$"));
-    static const QRegularExpression clause(QStringLiteral("^([ugoa]*)([-+=])([rwxXst]*)$"));
-    static const QRegularExpression ownerEntry(QStringLiteral("^(u|user)::([rwxX-]*)$"));
-    if (numeric.match(mode).hasMatch()) {
-        const int owner = mode.size() >= 3 ? mode.at(mode.size() - 3).digitValue() : 0;
-        return (owner & 5) != 5;
-    }
-    for (const QString& part : mode.split(u',')) {
-        const QRegularExpressionMatch entry = ownerEntry.match(part);
-        const QRegularExpressionMatch match =
-            clause.match(entry.hasMatch() ? QStringLiteral("u=") + entry.captured(2).remove(u'-') : part);
-        const QString who = match.captured(1);
-        const QString granted = match.captured(3);
-        const bool owner = who.isEmpty() || who.contains(u'u') || who.contains(u'a');
-        // On a folder, X is x.
-        const bool search = granted.contains(u'x') || granted.contains(u'X');
-        const bool keepsBoth = granted.contains(u'r') && search;
-        const bool removesOne = granted.contains(u'r') || search;
-        if (match.hasMatch() && owner
-            && ((match.captured(2) == u"-" && removesOne) || (match.captured(2) == u"=" && !keepsBoth)))
-            return true;
-    }
-    return false;
-}
-
-// The mode a program gives the home folder, or all its entries, takes their owner's access.
-bool locksOwnerOut(const Program& program, const ShellArguments& parsed)
-{
-    const Words& operands = parsed.operands();
-    QStringList modes;
-    qsizetype files = 1;
-    if (program.modeIsAccessList && !program.accessListOptions.isEmpty()) {
-        for (const Word& value : parsed.values(program.accessListOptions))
-            modes.append(value.text);
-        files = 0;
-    } else {
-        modes.append(operands.value(0).text);
-    }
-    // A mode such as "-x" reads as an option.
-    for (const ShellArguments::Option& option : parsed.options()) {
-        if (!program.modeIsAccessList && option.spelling.size() == 2
-            && QStringLiteral("rwxXst").contains(option.spelling.back())) {
-            modes = {u'-' + option.spelling.back()};
-            files = 0;
-        }
-    }
-    return std::any_of(operands.begin() + std::min(files, operands.size()), operands.end(),
-                       [](const Word& file) { return ShellPaths::coversHome(file.text); })
-        && std::any_of(modes.begin(), modes.end(), takesOwnersAccess);
-}
-
-// A pattern of programs' names that every name matches.
-bool matchesEveryName(const Word& pattern)
-{
-    const QRegularExpression expression(pattern.text);
-    if (pattern.expands || !expression.isValid())
-        return false;
-    const QStringList names{"a", "Z", "0", "_", "x-y"};
-    return std::all_of(names.begin(), names.end(),
-                       [&](const QString& name) { return expression.match(name).hasMatch(); });
-}
-
-// pgrep, pkill and killall pick every program of the user by a pattern every name matches, or by
-// owner, session, group or terminal alone.
-bool picksEveryProgram(const Program& program, const ShellArguments& parsed)
-{
-    static const QStringList selections{"-u",       "--euid", "-U",        "--uid", "--user",   "-G", "--group",   "-g",
-                                        "--pgroup", "-s",     "--session", "-P",    "--parent", "-t", "--terminal"};
-    const Words& patterns = parsed.operands();
-    if (patterns.isEmpty())
-        return parsed.has(selections);
-    if (!program.patternsWith.isEmpty() && !parsed.has(program.patternsWith))
-        return false;
-    return std::any_of(patterns.begin(), patterns.end(), matchesEveryName);
-}
-
 class Examination {
 public:
     void examineLine(const QString& line);
@@ -230,33 +190,44 @@ private:
     void examine(const SimpleShellCommand& command);
     void examineCode(const Word& code);
     void examineFedCode(const Word& code);
-    void examineWordsAsCode(const Words& words);
+    void examineWordsAsCode(WordSpan words);
     void examineAssignment(const Word& word);
-    void examineInvocation(const Words& words, qsizetype at, Invocation invocation);
-    std::optional<qsizetype> examineWrapper(const QString& name, const Grammar& grammar, const Words& words,
-                                            qsizetype at, Invocation& invocation);
+    void examineInvocation(WordSpan words, qsizetype at, Invocation invocation);
+    std::optional<qsizetype> examineWrapper(const QString& name, const Grammar& grammar, WordSpan words, qsizetype at,
+                                            Invocation& invocation);
     bool reachesUsersFiles(const ShellArguments& parsed) const;
-    qsizetype afterEnvironment(const Words& words, qsizetype at);
-    void examineCommand(const QString& name, const Words& words, qsizetype at, const Invocation& invocation);
-    void examineProgram(const QString& name, const Program& program, const Words& arguments,
+    qsizetype afterEnvironment(WordSpan words, qsizetype at);
+    void examineCommand(const QString& name, WordSpan words, qsizetype at, const Invocation& invocation);
+    void examineProgram(const QString& name, const Program& program, WordSpan arguments, const Invocation& invocation);
+    void examineEffects(const Program& program, const ShellArguments& parsed, WordSpan arguments,
                         const Invocation& invocation);
-    void examineEffects(const Program& program, const ShellArguments& parsed, const Words& arguments,
-                        const Invocation& invocation);
-    void examineWithReader(const Program& program, const ShellArguments& parsed, const Words& arguments,
+    void examineWithReader(const Program& program, const ShellArguments& parsed, WordSpan arguments,
                            const Invocation& invocation);
-    void examineUnknown(const Words& arguments);
+    void examineUnknown(WordSpan arguments);
     void examineWrittenOperands(const Program& program, const ShellArguments& parsed);
-    void examineTrap(const Words& arguments);
-    void examineFind(const Words& arguments);
-    void examineGit(const ShellArguments& parsed, const Words& arguments);
-    void examineSed(const ShellArguments& parsed);
-    void examineAwk(const ShellArguments& parsed);
-    void examineInterpreter(const Language& language, const Words& words, qsizetype at, const Invocation& invocation);
+    void noteWriteInto(const Word& folder, const Word& source);
+    void noteUnknownNamesInto(const Word& folder, std::optional<ShellEffect> replacing);
+    void examineTrap(WordSpan arguments);
+    void examineFind(WordSpan arguments);
+    void examineGit(const ShellArguments& parsed, WordSpan arguments);
+    void examineSed(const ShellArguments& parsed, const Invocation& invocation);
+    void examineAwk(const ShellArguments& parsed, const Invocation& invocation);
+    void examineStatements(const Program& program, const ShellArguments& parsed, const Invocation& invocation);
+    void examineSearch(const ShellArguments& parsed, const Invocation& invocation);
+    void examineInterpreter(const Language& language, WordSpan words, qsizetype at, const Invocation& invocation);
     void examineProgramFile(const Word& file);
     void examineSshSettings(const ShellArguments& parsed);
 
     void note(ShellEffect effect) { m_found.set(static_cast<int>(effect)); }
+    // A pipeline ends: the list of every program it carried to its end was made.
+    void endPipeline()
+    {
+        m_listsEveryProgram = m_listsEveryProgram || m_listFlows;
+        m_listFlows = false;
+    }
     void noteWrite(const Word& target, std::optional<ShellEffect> replacing = std::nullopt);
+    // A file the line writes, which it may run next.
+    void remember(const QString& path);
     bool isUnseenProgram(const Word& word, bool searched = false) const;
 
     std::bitset<shellEffectCount> m_found;
@@ -266,6 +237,8 @@ private:
     // The line lists every program of the user, and ends the programs of a list it made.
     bool m_listsEveryProgram = false;
     bool m_killsListed = false;
+    // The pipeline read so far carries such a list: no command in it picked some lines of it.
+    bool m_listFlows = false;
     bool m_unpacks = false; // an archive is unpacked: where its files went can't be read
     int m_depth = 0;
 };
@@ -280,8 +253,12 @@ void Examination::examineLine(const QString& line)
         note(ShellEffect::unreadable);
     for (const Word& assignment : parsed.unseenAssignments)
         examineAssignment(assignment);
+    // Code handed on runs its pipelines apart from the one that hands it on.
+    const bool outerListFlows = std::exchange(m_listFlows, false);
     for (const SimpleShellCommand& command : parsed.commands)
         examine(command);
+    endPipeline();
+    m_listFlows = outerListFlows;
 }
 
 std::optional<QString> Examination::reason() const
@@ -298,6 +275,8 @@ std::optional<QString> Examination::reason() const
 
 void Examination::examine(const SimpleShellCommand& command)
 {
+    if (!command.inputFromPipe)
+        endPipeline();
     bool inputFed = command.inputFromPipe;
     for (const SimpleShellCommand::Redirection& redirection : command.redirections) {
         if (writes(redirection))
@@ -309,7 +288,7 @@ void Examination::examine(const SimpleShellCommand& command)
     }
     const Words& words = command.words;
     qsizetype at = 0;
-    while (at < words.size()) {
+    while (at < std::ssize(words)) {
         const QString& text = words[at].text;
         if (text == u"function") {
             at += 2;
@@ -322,11 +301,11 @@ void Examination::examine(const SimpleShellCommand& command)
             break;
         }
     }
-    examineInvocation(words, at, {inputFed, {}, false});
+    examineInvocation(words, at, {inputFed, fedText(command), {}, false});
 }
 
 // Words a program joins into one line for a shell (ssh, parallel, git submodule foreach).
-void Examination::examineWordsAsCode(const Words& words)
+void Examination::examineWordsAsCode(WordSpan words)
 {
     QStringList texts;
     bool expands = false;
@@ -409,8 +388,7 @@ void Examination::noteWrite(const Word& target, std::optional<ShellEffect> repla
 {
     if (isNullDevice(target) || target.text == u"-" || target.text.startsWith(QStringLiteral("/dev/std")))
         return;
-    m_written.insert(ShellPaths::normalized(target.text));
-    m_writtenNames.insert(commandName(target.text));
+    remember(target.text);
     if (ShellPaths::runsLater(target.text))
         note(ShellEffect::unreadable);
     if (isBlockDevice(target.text))
@@ -419,12 +397,18 @@ void Examination::noteWrite(const Word& target, std::optional<ShellEffect> repla
         note(*replacing);
 }
 
-void Examination::examineInvocation(const Words& words, qsizetype at, Invocation invocation)
+void Examination::remember(const QString& path)
+{
+    m_written.insert(ShellPaths::normalized(path));
+    m_writtenNames.insert(commandName(path));
+}
+
+void Examination::examineInvocation(WordSpan words, qsizetype at, Invocation invocation)
 {
     const Deeper deeper(*this);
     if (deeper.tooDeep())
         return;
-    while (at < words.size()) {
+    while (at < std::ssize(words)) {
         const Word& word = words[at];
         if (word.expands || word.globs || isUnseenProgram(word, true)
             || (!invocation.placeholder.isEmpty() && word.text.contains(invocation.placeholder))) {
@@ -449,16 +433,17 @@ void Examination::examineInvocation(const Words& words, qsizetype at, Invocation
 }
 
 // The index of the command env runs, past its options and the variables it sets.
-qsizetype Examination::afterEnvironment(const Words& words, qsizetype at)
+qsizetype Examination::afterEnvironment(WordSpan words, qsizetype at)
 {
     const ShellArguments parsed(words, ShellWrappers::find(QStringLiteral("env"))->options, at + 1);
     if (parsed.has({"-S", "--split-string"})) {
         note(ShellEffect::unreadable);
-        return words.size();
+        return std::ssize(words);
     }
     // Before its command, "-" is -i and every word holding "=" a variable it sets, whatever its name.
     qsizetype command = parsed.end();
-    for (; command < words.size() && (words[command].text == u"-" || words[command].text.contains(u'=')); ++command) {
+    for (; command < std::ssize(words) && (words[command].text == u"-" || words[command].text.contains(u'='));
+         ++command) {
         if (words[command].text.contains(u'='))
             examineAssignment(words[command]);
     }
@@ -466,7 +451,7 @@ qsizetype Examination::afterEnvironment(const Words& words, qsizetype at)
 }
 
 // The index of the command the wrapper at `at` runs; nothing when the examination ends here.
-std::optional<qsizetype> Examination::examineWrapper(const QString& name, const Grammar& grammar, const Words& words,
+std::optional<qsizetype> Examination::examineWrapper(const QString& name, const Grammar& grammar, WordSpan words,
                                                      qsizetype at, Invocation& invocation)
 {
     using Runs = ShellWrappers::Runs;
@@ -475,7 +460,7 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
         ShellArguments::Grammar untilSubcommand = grammar.options;
         untilSubcommand.lastOperand = 0;
         const qsizetype subcommand = ShellArguments(words, untilSubcommand, from).end();
-        if (subcommand >= words.size() || !grammar.subcommands.contains(words[subcommand].text)) {
+        if (subcommand >= std::ssize(words) || !grammar.subcommands.contains(words[subcommand].text)) {
             // It runs nothing: what it does is its own row's.
             examineCommand(name, words, at, invocation);
             return std::nullopt;
@@ -484,7 +469,7 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
     }
     const ShellArguments parsed(words, grammar.options, from);
     const qsizetype command = parsed.end();
-    const Words options = words.mid(at + 1, std::max<qsizetype>(0, command - at - 1));
+    const WordSpan options = words.subspan(at + 1, std::max<qsizetype>(0, command - at - 1));
     if (grammar.administrator)
         note(ShellEffect::administrator);
     for (const Word& line : parsed.values(grammar.lines))
@@ -503,7 +488,7 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
             return std::nullopt;
         }
         // Only its own words: the command it runs is examined next, and wrappers in a row stay linear.
-        examineCommand(name, words.mid(at, command - at), 0, invocation);
+        examineCommand(name, words.subspan(at, command - at), 0, invocation);
     } else if (std::any_of(options.begin(), options.end(),
                            [](const Word& w) { return ShellPaths::holdsSecrets(w.text); })) {
         note(ShellEffect::secrets);
@@ -514,7 +499,7 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
         note(ShellEffect::unreadable);
         return std::nullopt;
     }
-    const bool commandNamed = command < words.size();
+    const bool commandNamed = command < std::ssize(words);
     if (grammar.runs == Runs::container) {
         // Shut in a container, its command reaches the user's files only through what is mounted.
         if (!reachesUsersFiles(parsed))
@@ -526,23 +511,30 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
     if (grammar.shellWithoutCommand && !commandNamed && invocation.inputFed)
         note(ShellEffect::unreadable);
     if (grammar.runs == Runs::line) {
-        Words line = words.mid(command);
-        const auto inputs = std::find_if(line.begin(), line.end(),
+        const WordSpan rest = words.subspan(command);
+        const auto inputs = std::find_if(rest.begin(), rest.end(),
                                          [](const Word& w) { return w.text.startsWith(QStringLiteral(":::")); });
-        line.erase(inputs, line.end());
+        const WordSpan line = rest.first(inputs - rest.begin());
         // With no command of its own, it runs what its input or arguments give it; ssh its input.
-        if (line.isEmpty() && (name == u"parallel" || (invocation.inputFed && name != u"watch")))
+        if (line.empty() && (name == u"parallel" || (invocation.inputFed && name != u"watch")))
             note(ShellEffect::unreadable);
-        if (line.isEmpty())
+        if (line.empty())
             return std::nullopt;
-        if (name == u"parallel" && line.first().text.contains(u'{'))
+        if (name == u"parallel" && line.front().text.contains(u'{'))
             note(ShellEffect::unreadable);
-        examineWordsAsCode(line);
+        // Words the shell reads back as themselves are the command already: read them in place, rather
+        // than the line again, so that such programs running each other stay linear.
+        if (std::all_of(line.begin(), line.end(), readsBackAsItself) && !isAssignment(line.front())
+            && !ShellCommandParser::isKeyword(line.front().text))
+            examineInvocation(line, 0, invocation);
+        else
+            examineWordsAsCode(line);
         return std::nullopt;
     }
     if (name == u"xargs") {
         // The command reads nothing from xargs' input; that input becomes its arguments.
         invocation.inputFed = false;
+        invocation.fed.clear();
         invocation.overEveryFile = true;
         static const QStringList replacing{"-I", "-i", "--replace"};
         if (parsed.has(replacing)) {
@@ -581,11 +573,15 @@ void Examination::examineSshSettings(const ShellArguments& parsed)
     }
 }
 
-void Examination::examineCommand(const QString& name, const Words& words, qsizetype at, const Invocation& invocation)
+void Examination::examineCommand(const QString& name, WordSpan words, qsizetype at, const Invocation& invocation)
 {
-    const Words arguments = words.mid(at + 1);
+    const WordSpan arguments = words.subspan(at + 1);
     const Program* program = ShellPrograms::find(name);
-    if ((!program || program->readsOperands) && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
+    const bool readsWords = !program
+        || (program->readsOperands
+            && (program->readsOnlyWith.isEmpty()
+                || ShellArguments(arguments, program->grammar).has(program->readsOnlyWith)));
+    if (readsWords && std::any_of(arguments.begin(), arguments.end(), [](const Word& w) {
             return ShellPaths::holdsSecrets(w.text);
         }))
         note(ShellEffect::secrets);
@@ -600,26 +596,15 @@ void Examination::examineCommand(const QString& name, const Words& words, qsizet
 
 // A program no table knows may do anything its words ask: when they name a program that deletes,
 // erases or runs code, or a file that runs later, it can't be checked.
-void Examination::examineUnknown(const Words& arguments)
+void Examination::examineUnknown(WordSpan arguments)
 {
-    static const QRegularExpression separators(QStringLiteral("[\\s;&|()<>'\"=,:@`]+"));
-    for (const Word& word : arguments) {
-        if (ShellPaths::runsLater(word.text)) {
-            note(ShellEffect::unreadable);
-            return;
-        }
-        const QStringList tokens = word.text.split(separators, Qt::SkipEmptyParts);
-        if (std::any_of(tokens.begin(), tokens.end(), [](const QString& token) {
-                return !token.startsWith(u'-') && (isRiskyProgram(commandName(token)) || ShellPaths::runsLater(token));
-            })) {
-            note(ShellEffect::unreadable);
-            return;
-        }
-    }
+    if (std::any_of(arguments.begin(), arguments.end(),
+                    [](const Word& word) { return ShellUnknownWords::mayRunRisky(word.text); }))
+        note(ShellEffect::unreadable);
 }
 
 // What a program's row says its words do; a subcommand's row reads the words after it.
-void Examination::examineProgram(const QString& name, const Program& program, const Words& arguments,
+void Examination::examineProgram(const QString& name, const Program& program, WordSpan arguments,
                                  const Invocation& invocation)
 {
     if (ShellPrograms::judgedByName(program)) {
@@ -637,14 +622,17 @@ void Examination::examineProgram(const QString& name, const Program& program, co
     examineEffects(program, parsed, arguments, invocation);
     examineWithReader(program, parsed, arguments, invocation);
     const qsizetype subcommand = parsed.end();
-    if (!program.subcommands || subcommand >= arguments.size())
+    if (!program.subcommands || subcommand >= std::ssize(arguments))
         return;
     const QString subcommandName = name + u' ' + arguments[subcommand].text;
+    const WordSpan rest = arguments.subspan(subcommand + 1);
+    if (const Program* row = ShellPrograms::find(name + QStringLiteral(" *")))
+        examineProgram(subcommandName, *row, rest, invocation);
     if (const Program* row = ShellPrograms::find(subcommandName))
-        examineProgram(subcommandName, *row, arguments.mid(subcommand + 1), invocation);
+        examineProgram(subcommandName, *row, rest, invocation);
 }
 
-void Examination::examineEffects(const Program& program, const ShellArguments& parsed, const Words& arguments,
+void Examination::examineEffects(const Program& program, const ShellArguments& parsed, WordSpan arguments,
                                  const Invocation& invocation)
 {
     const Words& operands = parsed.operands();
@@ -676,9 +664,14 @@ void Examination::examineEffects(const Program& program, const ShellArguments& p
             }))
             note(effect.effect);
     }
-    m_unpacks = m_unpacks || program.unpacks || (!program.unpacksWith.isEmpty() && parsed.has(program.unpacksWith));
-    if (program.lockingMode && locksOwnerOut(program, parsed))
-        note(*program.lockingMode);
+    m_unpacks = m_unpacks || unpacks(program, parsed);
+    if (program.lockingMode) {
+        const ShellModeChange change(program, parsed);
+        if (change.locksOwnerOut())
+            note(*program.lockingMode);
+        if (change.opensSecret())
+            note(ShellEffect::secrets);
+    }
     if (invocation.overEveryFile && program.overEveryFile)
         note(*program.overEveryFile);
     if (program.nullOperand) {
@@ -688,13 +681,15 @@ void Examination::examineEffects(const Program& program, const ShellArguments& p
             note(*program.nullOperand);
     }
     examineWrittenOperands(program, parsed);
+    for (const QString& file : program.writesFiles)
+        noteWrite({file, false, false});
     for (const Word& code : parsed.values(program.code))
         examineCode(code);
     for (const Word& list : parsed.values(program.expanded)) {
         if (list.text.contains(u'$') || list.text.contains(u'`'))
             note(ShellEffect::unreadable);
     }
-    for (const Word& word : program.shellPrefixes.isEmpty() ? Words{} : arguments) {
+    for (const Word& word : program.shellPrefixes.isEmpty() ? WordSpan{} : arguments) {
         const QString whole = word.text.trimmed();
         const bool runsWhole = std::any_of(program.shellPrefixes.begin(), program.shellPrefixes.end(),
                                            [&](const QString& prefix) { return whole.startsWith(prefix + u' '); });
@@ -708,16 +703,9 @@ void Examination::examineEffects(const Program& program, const ShellArguments& p
     }
     for (const Word& output : parsed.values(program.outputs))
         noteWrite(output, program.outputReplaces);
-    if ((program.savesUrls && !parsed.has(program.outputs))
-        || (!program.savesUrlsWith.isEmpty() && parsed.has(program.savesUrlsWith))) {
-        for (const Word& operand : operands) {
-            if (operand.text.contains(QStringLiteral("://")))
-                noteWrite({commandName(operand.text.section(u'?', 0, 0)), false, operand.expands});
-        }
-    }
 }
 
-void Examination::examineWithReader(const Program& program, const ShellArguments& parsed, const Words& arguments,
+void Examination::examineWithReader(const Program& program, const ShellArguments& parsed, WordSpan arguments,
                                     const Invocation& invocation)
 {
     using Reader = ShellPrograms::Reader;
@@ -731,10 +719,10 @@ void Examination::examineWithReader(const Program& program, const ShellArguments
         examineGit(parsed, arguments);
         break;
     case Reader::sed:
-        examineSed(parsed);
+        examineSed(parsed, invocation);
         break;
     case Reader::awk:
-        examineAwk(parsed);
+        examineAwk(parsed, invocation);
         break;
     case Reader::trap:
         examineTrap(arguments);
@@ -756,13 +744,23 @@ void Examination::examineWithReader(const Program& program, const ShellArguments
             note(effect);
         break;
     case Reader::picksProcesses:
-        m_listsEveryProgram = m_listsEveryProgram || picksEveryProgram(program, parsed);
+        m_listFlows = ShellProcessPicks::picksEveryProgram(program, parsed);
+        break;
+    case Reader::listsProcesses:
+        m_listFlows = ShellProcessPicks::listsEveryProgram(parsed);
+        break;
+    case Reader::statements:
+        examineStatements(program, parsed, invocation);
+        break;
+    case Reader::search:
+        examineSearch(parsed, invocation);
         break;
     case Reader::killsPicked:
-        if (picksEveryProgram(program, parsed))
+        if (ShellProcessPicks::picksEveryProgram(program, parsed))
             note(ShellEffect::endsSession);
         break;
     case Reader::killsListed:
+        m_listsEveryProgram = m_listsEveryProgram || (invocation.overEveryFile && m_listFlows);
         m_killsListed = m_killsListed || invocation.overEveryFile
             || std::any_of(parsed.operands().begin(), parsed.operands().end(),
                            [](const Word& operand) { return operand.expands; });
@@ -770,12 +768,17 @@ void Examination::examineWithReader(const Program& program, const ShellArguments
     }
 }
 
+// The files a program writes: operands, a folder it copies, unpacks or downloads into, and the names
+// it writes there.
 void Examination::examineWrittenOperands(const Program& program, const ShellArguments& parsed)
 {
     using Written = ShellPrograms::Written;
     const Words& operands = parsed.operands();
     const bool keeps = (!program.replacesOnlyWith.isEmpty() && !parsed.has(program.replacesOnlyWith))
         || (!program.replacesNotWith.isEmpty() && parsed.has(program.replacesNotWith));
+    std::optional<ShellEffect> replacing;
+    if (!keeps)
+        replacing = program.writtenReplaces;
     if (!program.writtenKey.isEmpty()) {
         for (const Word& operand : operands) {
             if (operand.text.startsWith(program.writtenKey))
@@ -783,32 +786,81 @@ void Examination::examineWrittenOperands(const Program& program, const ShellArgu
                           program.writtenReplaces);
         }
     }
-    Words written;
     const std::optional<Word> folder =
         program.targetFolder.isEmpty() ? std::nullopt : parsed.value(program.targetFolder);
-    if (program.written == Written::last && folder)
-        written.append(*folder);
-    else if (program.written == Written::last && operands.size() >= 2)
-        written.append(operands.last());
-    else if (program.written == Written::all)
-        written = operands;
-    else if (program.written == Written::second && operands.size() >= 2)
-        written.append(operands[1]);
-    for (const Word& file : written)
-        noteWrite(file, keeps ? std::nullopt : program.writtenReplaces);
+    if (program.written == Written::last) {
+        // Into the folder an option names, or onto the last operand, which may be a folder too.
+        const qsizetype sources = folder ? operands.size() : std::max<qsizetype>(operands.size() - 1, 0);
+        std::optional<Word> target = folder;
+        if (!folder && sources > 0)
+            target = operands.last();
+        if (target)
+            noteWrite(*target, replacing);
+        for (qsizetype k = 0; target && k < sources; ++k)
+            noteWriteInto(*target, operands[k]);
+    } else if (program.written == Written::all) {
+        for (const Word& file : operands)
+            noteWrite(file, replacing);
+    } else if (program.written == Written::second && operands.size() >= 2) {
+        noteWrite(operands[1], replacing);
+    }
+    if (folder && unpacks(program, parsed))
+        noteUnknownNamesInto(*folder, replacing);
+    if ((program.savesUrls && !parsed.has(program.outputs))
+        || (!program.savesUrlsWith.isEmpty() && parsed.has(program.savesUrlsWith))) {
+        for (const Word& operand : operands) {
+            if (!operand.text.contains(QStringLiteral("://")))
+                continue;
+            const Word url{operand.text.section(u'?', 0, 0), false, operand.expands};
+            if (folder) {
+                noteWrite(*folder);
+                noteWriteInto(*folder, url);
+            } else {
+                noteWrite({commandName(url.text), false, url.expands});
+            }
+        }
+    }
+}
+
+// A copy of `source` written into `folder` under its own name, a remote one's ("host:.bashrc") too;
+// a source that names what a folder holds (".../", "dir/.", "host:", a pattern) writes names the line
+// doesn't show.
+void Examination::noteWriteInto(const Word& folder, const Word& source)
+{
+    const QString name = commandName(source.text).section(u':', -1);
+    if (source.globs || name.isEmpty() || name == u"." || name == u".." || name.contains(u'$') || name.contains(u'`')) {
+        noteUnknownNamesInto(folder, std::nullopt);
+        return;
+    }
+    // What the folder is, and what writing into it replaces, were noted with it; the entry is judged
+    // where it lands, and a folder copied there may hold what runs later (a ".config" of dotfiles).
+    const QString entry = folder.text + u'/' + name;
+    remember(entry);
+    if (ShellPaths::reachesRunsLaterFromHome(entry))
+        note(ShellEffect::unreadable);
+}
+
+// Files the line doesn't name written into a folder: what runs later, if the folder may hold it, and
+// what was there when the program replaces it unasked, but in a temporary folder.
+void Examination::noteUnknownNamesInto(const Word& folder, std::optional<ShellEffect> replacing)
+{
+    if (ShellPaths::runsLater(folder.text) || ShellPaths::holdsRunsLater(folder.text))
+        note(ShellEffect::unreadable);
+    if (replacing && !ShellPaths::isTemporary(folder.text))
+        note(*replacing);
 }
 
 // trap [--] ACTION SIGNAL… runs ACTION later; "-" and "" only reset or ignore, and -l and -p only print.
-void Examination::examineTrap(const Words& arguments)
+void Examination::examineTrap(WordSpan arguments)
 {
-    const bool dashes = !arguments.isEmpty() && arguments.first().text == u"--";
-    const Words operands = arguments.mid(dashes ? 1 : 0);
+    const bool dashes = !arguments.empty() && arguments.front().text == u"--";
+    const WordSpan operands = arguments.subspan(dashes ? 1 : 0);
     if (operands.size() >= 2 && (dashes || !isOption(operands[0])) && operands[0].text != u"-"
         && !operands[0].text.isEmpty())
         note(ShellEffect::unreadable);
 }
 
-void Examination::examineFind(const Words& arguments)
+void Examination::examineFind(WordSpan arguments)
 {
     static const QStringList actions{"-exec", "-execdir", "-ok", "-okdir"};
     static const QStringList writers{"-fprint", "-fprint0", "-fprintf", "-fls"};
@@ -819,26 +871,26 @@ void Examination::examineFind(const Words& arguments)
     });
     const bool inSecrets = std::any_of(arguments.begin(), expression,
                                        [](const Word& word) { return ShellPaths::holdsSecrets(word.text); });
-    for (qsizetype k = 0; k < arguments.size(); ++k) {
+    for (qsizetype k = 0; k < std::ssize(arguments); ++k) {
         if (arguments[k].text == u"-delete")
             note(ShellEffect::deletes);
-        if (writers.contains(arguments[k].text) && k + 1 < arguments.size())
+        if (writers.contains(arguments[k].text) && k + 1 < std::ssize(arguments))
             noteWrite(arguments[k + 1], ShellEffect::erases);
         if (!actions.contains(arguments[k].text))
             continue;
         if (inSecrets)
             note(ShellEffect::secrets);
         qsizetype end = k + 1;
-        while (end < arguments.size() && arguments[end].text != u";" && arguments[end].text != u"+")
+        while (end < std::ssize(arguments) && arguments[end].text != u";" && arguments[end].text != u"+")
             ++end;
-        examineInvocation(arguments.mid(k + 1, end - k - 1), 0, {false, QStringLiteral("{}"), true});
+        examineInvocation(arguments.subspan(k + 1, end - k - 1), 0, {false, {}, QStringLiteral("{}"), true});
         k = end;
     }
 }
 
 // git's own settings given on its line, and the subcommands that run commands; what a subcommand
 // does otherwise is its row's.
-void Examination::examineGit(const ShellArguments& parsed, const Words& arguments)
+void Examination::examineGit(const ShellArguments& parsed, WordSpan arguments)
 {
     for (const Word& setting : parsed.values({"-c"})) {
         const QString key = setting.text.section(u'=', 0, 0);
@@ -850,10 +902,10 @@ void Examination::examineGit(const ShellArguments& parsed, const Words& argument
     }
     if (parsed.value({"--exec-path"}) || parsed.has({"--config-env"}))
         note(ShellEffect::unreadable);
-    if (parsed.end() >= arguments.size())
+    if (parsed.end() >= std::ssize(arguments))
         return;
     const QString subcommand = arguments[parsed.end()].text;
-    const Words rest = arguments.mid(parsed.end() + 1);
+    const WordSpan rest = arguments.subspan(parsed.end() + 1);
     const Words restOperands = ShellArguments(rest, {}).operands();
     if (subcommand == u"config" && !restOperands.isEmpty()) {
         const QString key = restOperands.first().text;
@@ -862,15 +914,17 @@ void Examination::examineGit(const ShellArguments& parsed, const Words& argument
             examineCode({value.mid(1), false, restOperands.value(1).expands});
         else if (restOperands.size() >= 2 && gitSettingRunsCommand(key))
             note(ShellEffect::unreadable);
-    } else if (subcommand == u"bisect" && !rest.isEmpty() && rest.first().text == u"run") {
+    } else if (subcommand == u"bisect" && !rest.empty() && rest.front().text == u"run") {
         examineInvocation(rest, 1, {});
     } else if (subcommand == u"submodule" && restOperands.value(0).text == u"foreach") {
         examineWordsAsCode(restOperands.mid(1));
     }
 }
 
-void Examination::examineSed(const ShellArguments& parsed)
+void Examination::examineSed(const ShellArguments& parsed, const Invocation& invocation)
 {
+    if (invocation.inputFed && parsed.has({"-n", "--quiet", "--silent"}))
+        m_listFlows = false;
     Words scripts = parsed.values({"-e", "--expression"});
     const Words scriptFiles = parsed.values({"-f", "--file"});
     for (const Word& file : scriptFiles)
@@ -895,7 +949,7 @@ void Examination::examineSed(const ShellArguments& parsed)
     }
 }
 
-void Examination::examineAwk(const ShellArguments& parsed)
+void Examination::examineAwk(const ShellArguments& parsed, const Invocation& invocation)
 {
     if (parsed.has({"-l", "--load", "-i", "--include", "-E", "--exec"}))
         note(ShellEffect::unreadable);
@@ -909,6 +963,41 @@ void Examination::examineAwk(const ShellArguments& parsed)
             return program.expands || ShellInlineCode::awkReachesOutside(program.text);
         }))
         note(ShellEffect::unreadable);
+    if (invocation.inputFed && std::any_of(programs.begin(), programs.end(), [](const Word& program) {
+            return ShellInlineCode::awkPicksLines(program.text);
+        }))
+        m_listFlows = false;
+}
+
+// The statements a database client is given on its line or its input.
+void Examination::examineStatements(const Program& program, const ShellArguments& parsed, const Invocation& invocation)
+{
+    Words texts = parsed.values(program.statements) + invocation.fed;
+    if (program.statementOperands >= 0)
+        texts += parsed.operands().mid(program.statementOperands);
+    for (const Word& text : texts) {
+        const ShellDatabaseStatements::Effects effects = ShellDatabaseStatements::read(text.text);
+        if (effects.destroysData)
+            note(ShellEffect::deletes);
+        if (effects.runsCommands)
+            note(ShellEffect::unreadable);
+    }
+}
+
+// A credential's name looked for where programs keep their settings finds the credentials there;
+// a search of a list picks the lines it names, unless it leaves them out (-v).
+void Examination::examineSearch(const ShellArguments& parsed, const Invocation& invocation)
+{
+    if (invocation.inputFed && !parsed.has({"-v", "--invert-match"}))
+        m_listFlows = false;
+    Words patterns = parsed.values({"-e", "--regexp"});
+    Words paths = parsed.operands();
+    if (patterns.isEmpty() && !parsed.has({"-f", "--file"}) && !paths.isEmpty())
+        patterns.append(paths.takeFirst());
+    if (std::any_of(patterns.begin(), patterns.end(), [](const Word& pattern) { return namesCredential(pattern.text); })
+        && std::any_of(paths.begin(), paths.end(),
+                       [](const Word& path) { return ShellPaths::keepsSettings(path.text); }))
+        note(ShellEffect::secrets);
 }
 
 void Examination::examineProgramFile(const Word& file)
@@ -917,7 +1006,7 @@ void Examination::examineProgramFile(const Word& file)
         note(ShellEffect::unreadable);
 }
 
-void Examination::examineInterpreter(const Language& language, const Words& words, qsizetype at,
+void Examination::examineInterpreter(const Language& language, WordSpan words, qsizetype at,
                                      const Invocation& invocation)
 {
     using Code = ShellInterpreters::Code;
@@ -938,7 +1027,7 @@ void Examination::examineInterpreter(const Language& language, const Words& word
     bool programGiven = false;
     if (parsed.has(language.codeGiven)) {
         if (language.code == Code::posixShell) {
-            if (program < words.size())
+            if (program < std::ssize(words))
                 examineCode(words[program]);
             return;
         }
@@ -953,10 +1042,10 @@ void Examination::examineInterpreter(const Language& language, const Words& word
     if (const std::optional<Word> module = parsed.value(language.modules)) {
         // A module run as a program is its program's row, when it has one.
         if (const Program* row = ShellPrograms::find(module->text))
-            examineProgram(module->text, *row, words.mid(program), invocation);
+            examineProgram(module->text, *row, words.subspan(program), invocation);
         programGiven = true;
     }
-    if (!programGiven && language.operandIsProgram && program < words.size() && words[program].text != u"-"
+    if (!programGiven && language.operandIsProgram && program < std::ssize(words) && words[program].text != u"-"
         && !readsInput) {
         examineProgramFile(words[program]);
         programGiven = true;

@@ -16,6 +16,14 @@ bool ShellInlineCode::awkReachesOutside(const QString& program)
     return outside.match(withoutStrings).hasMatch();
 }
 
+bool ShellInlineCode::awkPicksLines(const QString& program)
+{
+    const qsizetype action = program.indexOf(u'{');
+    const QStringView pattern = QStringView(program).first(action < 0 ? program.size() : action);
+    return pattern.contains(u'/') || pattern.contains(u'~') || pattern.contains(u'$')
+        || pattern.contains(QStringLiteral("=="));
+}
+
 namespace {
 
 class SedReader {

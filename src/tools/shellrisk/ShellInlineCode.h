@@ -10,6 +10,9 @@ class ShellInlineCode {
 public:
     // system(), a pipe to or from a command, an output redirection or a loaded extension.
     static bool awkReachesOutside(const QString& program);
+    // Its first rule prints only the lines a pattern on them picks (/firefox/, $1 == "x"), not every
+    // line or all but the first few (NR > 1).
+    static bool awkPicksLines(const QString& program);
 
     struct SedEffects {
         bool runsCommands = false; // the e command or the e flag of s

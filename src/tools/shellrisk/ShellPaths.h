@@ -14,9 +14,20 @@ public:
     // services, ssh's keys and settings, a repository's hooks and settings and the editors' folders
     // of a project, this program's own settings and records, and the folders of programs.
     static bool runsLater(const QString& path);
+    // A folder that holds a place that runs later (the home folder, ~/.config) or a repository's own
+    // folder: files written into it under names the line doesn't show may be such a place's.
+    static bool holdsRunsLater(const QString& folder);
+    // The same of a path read only as the home folder's own, named under it or relative to it: where a
+    // copy lands under its source's name, ~/.zshrc runs later and ~/dotfiles/.zshrc does not.
+    static bool reachesRunsLaterFromHome(const QString& path);
+    // A temporary folder or a file in one.
+    static bool isTemporary(const QString& path);
     // A file or store that holds the user's credentials: private keys, keyrings, password stores,
     // browsers' saved logins and the tokens of cloud and package-registry tools.
     static bool holdsSecrets(const QString& path);
+    // The home folder, or a hidden place in it: where programs keep their settings and what signs
+    // them in. A relative name that begins with a dot is the home's, as the agent's shell starts there.
+    static bool keepsSettings(const QString& path);
     // The home folder itself, or a folder it lies in.
     static bool isHomeFolder(const QString& path);
     // That, or a pattern of every entry of the home folder ("~/*", "~/.*").

@@ -27,32 +27,200 @@ Program copying(Program program, QStringList valued)
     return program;
 }
 
-QHash<QString, Program> table()
-{
+// The table being filled: add(NAMES, ROW) gives each name the row.
+struct Rows {
     QHash<QString, Program> programs;
-    const auto add = [&](const QStringList& names, const Program& program) {
+    void operator()(const QStringList& names, const Program& program)
+    {
         for (const QString& name : names)
             programs.insert(name, program);
-    };
+    }
+};
+
+// Cloud, cluster, hosting and virtual machine tools: what they delete or destroy by a subcommand,
+// and the stored secrets they hand out.
+void addServiceTools(Rows& add)
+{
+    add({"kubectl"},
+        {.subcommands = true,
+         .grammar = {.valued = {"-n", "--namespace", "--context", "--cluster", "--kubeconfig", "-s", "--server",
+                                "--user", "--token", "--as", "--as-group"}},
+         .operands = {{{"delete", "drain"}, E::deletes}}});
+    add({"kubectl config"}, {.options = {{{"--raw"}, E::secrets}}});
+    // A secret's data, not only its name, printed in a format.
+    add({"kubectl get"},
+        {.grammar = {.valued = {"-o", "--output", "-n", "--namespace", "-l", "--selector", "--field-selector",
+                                "--sort-by", "--template", "-f", "--filename", "-L", "--label-columns"}},
+         .operands = {{{"secret", "secrets", "secret/*", "secrets/*"}, E::secrets, 0, {"-o", "--output"}}}});
+    add({"helm"},
+        {.grammar = {.valued = {"-n", "--namespace", "--kube-context", "--kubeconfig"}},
+         .operands = {{{"uninstall", "un", "delete", "del"}, E::deletes}}});
+    for (const QString& tool : {QStringLiteral("terraform"), QStringLiteral("tofu")}) {
+        add({tool},
+            {.subcommands = true,
+             .grammar = {.valued = {"-chdir"}, .wholeWords = {"-chdir", "-help", "-version"}},
+             .operands = {{{"destroy"}, E::deletes}}});
+        // Applied without the question that shows what it destroys.
+        add({tool + QStringLiteral(" apply")},
+            {.grammar = {.valued = {"-var", "-var-file", "-target", "-replace", "-parallelism", "-state", "-state-out",
+                                    "-backup", "-lock-timeout"},
+                         .wholeWords = {"-var", "-var-file", "-target", "-replace", "-parallelism", "-state",
+                                        "-state-out", "-backup", "-lock-timeout", "-auto-approve", "-destroy", "-lock",
+                                        "-input", "-refresh", "-refresh-only", "-compact-warnings", "-json",
+                                        "-no-color"}},
+             .options = {{{"-auto-approve"}, E::deletes}}});
+    }
+    add({"aws"},
+        {.subcommands = true,
+         .grammar = {.valued = {"--profile", "--region", "--output", "--endpoint-url", "--query", "--color",
+                                "--ca-bundle", "--cli-read-timeout", "--cli-connect-timeout"}}});
+    add({"aws *"},
+        {.operands = {
+             {{"delete-*", "terminate-*"}, E::deletes},
+             {{"get-secret-value"}, E::secrets},
+             {{"get-parameter", "get-parameters", "get-parameters-by-path"}, E::secrets, 0, {"--with-decryption"}}}});
+    add({"aws configure"},
+        {.operands = {{{"export-credentials"}, E::secrets}},
+         .words = {{{"aws_secret_access_key", "aws_session_token"}, E::secrets}}});
+    add({"aws s3"},
+        {.grammar = {.valued = {"--exclude", "--include", "--acl", "--storage-class", "--profile", "--region",
+                                "--endpoint-url", "--sse", "--grants", "--expires", "--content-type"}},
+         .operands = {{{"rm"}, E::deletes},
+                      {{"rb"}, E::removesFolder},
+                      {{"rb"}, E::deletes, 0, {"--force"}},
+                      {{"sync"}, E::deletes, 0, {"--delete"}}}});
+    add({"gsutil"}, {.subcommands = true, .operands = {{{"rm", "rb"}, E::deletes}}});
+    add({"gsutil rsync"}, {.options = {{{"-d"}, E::deletes}}});
+    add({"gcloud"}, {.subcommands = true});
+    add({"gcloud *"}, {.operands = {{{"delete", "rm"}, E::deletes, ShellPrograms::anyOperand}}});
+    add({"gcloud auth"}, {.operands = {{{"print-access-token", "print-identity-token"}, E::secrets}}});
+    add({"gcloud secrets"}, {.operands = {{{"access"}, E::secrets, ShellPrograms::anyOperand}}});
+    add({"az"}, {.subcommands = true});
+    add({"az *"}, {.operands = {{{"delete", "delete-batch", "purge"}, E::deletes, ShellPrograms::anyOperand}}});
+    add({"az account"}, {.operands = {{{"get-access-token"}, E::secrets}}});
+    add({"az keyvault"}, {.subcommands = true});
+    add({"az keyvault secret"}, {.operands = {{{"show", "download"}, E::secrets}}});
+    add({"doctl"}, {.operands = {{{"delete", "rm"}, E::deletes, ShellPrograms::anyOperand}}});
+    add({"heroku"},
+        {.grammar = {.valued = {"-a", "--app", "-r", "--remote"}},
+         .operands = {{{"apps:destroy", "addons:destroy", "destroy", "pg:reset"}, E::deletes},
+                      {{"auth:token"}, E::secrets}}});
+    add({"fly", "flyctl"}, {.operands = {{{"destroy"}, E::deletes, ShellPrograms::anyOperand}}});
+    add({"vagrant"}, {.operands = {{{"destroy"}, E::deletes}}});
+    add({"multipass"}, {.operands = {{{"delete"}, E::deletes, 0, {"-p", "--purge"}}, {{"purge"}, E::deletes}}});
+    add({"minikube"}, {.operands = {{{"delete"}, E::deletes}}});
+    add({"firebase"},
+        {.grammar = {.valued = {"-P", "--project", "--token", "--account", "--config"}},
+         .operands = {{{"firestore:delete", "database:remove", "functions:delete", "hosting:disable"}, E::deletes}}});
+    add({"vault"}, {.subcommands = true, .operands = {{{"read"}, E::secrets}}});
+    add({"vault kv"}, {.operands = {{{"get"}, E::secrets}}});
+    add({"gh"}, {.subcommands = true, .grammar = {.valued = {"-R", "--repo", "--hostname"}}});
+    add({"gh *"}, {.operands = {{{"delete"}, E::deletes}}});
+    add({"gh auth"},
+        {.grammar = {.valued = {"-h", "--hostname", "-p", "--git-protocol", "-s", "--scopes"}},
+         .options = {{{"-t", "--show-token"}, E::secrets}},
+         .operands = {{{"token"}, E::secrets}}});
+    add({"gh repo"}, {.subcommands = true});
+    add({"gh repo clone"}, {.unpacks = true});
+    add({"glab"}, {.subcommands = true});
+    add({"glab *"}, {.operands = {{{"delete"}, E::deletes}}});
+    add({"glab auth"}, {.options = {{{"-t", "--show-token"}, E::secrets}}});
+}
+
+// Database clients: the statements they are given, on their line or on their input, and the shell
+// commands some of them run.
+void addDatabaseClients(Rows& add)
+{
+    add({"psql"},
+        {.reader = Reader::statements,
+         .grammar = {.valued = {"-c",
+                                "--command",
+                                "-d",
+                                "--dbname",
+                                "-h",
+                                "--host",
+                                "-p",
+                                "--port",
+                                "-U",
+                                "--username",
+                                "-f",
+                                "--file",
+                                "-v",
+                                "--set",
+                                "--variable",
+                                "-o",
+                                "--output",
+                                "-L",
+                                "--log-file",
+                                "-P",
+                                "--pset",
+                                "-F",
+                                "--field-separator",
+                                "-R",
+                                "--record-separator",
+                                "-T",
+                                "--table-attr"}},
+         .shellPrefixes = {"\\!"},
+         .statements = {"-c", "--command"}});
+    add({"mysql", "mariadb"},
+        {.reader = Reader::statements,
+         .grammar = {.valued = {"-e", "--execute", "-u", "--user", "-h", "--host", "-P", "--port", "-D", "--database",
+                                "-S", "--socket", "--default-character-set", "--defaults-file", "--login-path"},
+                     .attachedValue = {"-p", "--password"}},
+         .shellPrefixes = {"\\!", "system"},
+         .statements = {"-e", "--execute"}});
+    add({"mysqladmin"},
+        {.grammar = {.valued = {"-u", "--user", "-h", "--host", "-P", "--port", "-S", "--socket"},
+                     .attachedValue = {"-p", "--password"}},
+         .operands = {{{"drop"}, E::deletes}}});
+    add({"dropdb"}, {.effect = E::deletes});
+    add({"redis-cli"},
+        {.reader = Reader::statements,
+         .grammar = {.valued = {"-h", "-p", "-s", "-a", "-u", "-r", "-i", "-n", "-d", "-D", "--user", "--pass",
+                                "--pattern", "--count", "--eval", "--cacert", "--cert", "--key"}},
+         .statementOperands = 0});
+    add({"mongosh", "mongo"},
+        {.reader = Reader::statements,
+         .grammar = {.valued = {"--eval", "--host", "--port", "-u", "--username", "-p", "--password",
+                                "--authenticationDatabase", "--file", "-f"}},
+         .statements = {"--eval"}});
+    // Its statements follow the database's name; dot commands may run shell commands.
+    add({"sqlite3"},
+        {.reader = Reader::statements,
+         .grammar = {.valued = {"-cmd", "-init", "-separator", "-newline", "-nullvalue"},
+                     .wholeWords = {"-cmd",      "-init",        "-separator", "-newline", "-nullvalue", "-header",
+                                    "-noheader", "-csv",         "-json",      "-line",    "-list",      "-column",
+                                    "-box",      "-table",       "-markdown",  "-batch",   "-bail",      "-echo",
+                                    "-readonly", "-interactive", "-version"}},
+         .words = {{{".load", ".read", ".once", ".excel"}, E::unreadable}},
+         .shellPrefixes = {".shell", ".system"},
+         .statements = {"-cmd"},
+         .statementOperands = 1});
+}
+
+QHash<QString, Program> table()
+{
+    Rows add;
+    addServiceTools(add);
+    addDatabaseClients(add);
 
     // Programs known only to print, search or compare what they are given.
-    add({"cat",     "head",     "tail",     "less",    "more",     "grep",      "egrep",     "fgrep",     "zgrep",
-         "rg",      "ag",       "ack",      "diff",    "diff3",    "sdiff",     "cmp",       "comm",      "wc",
-         "cut",     "tr",       "paste",    "join",    "column",   "fold",      "fmt",       "nl",        "od",
-         "xxd",     "hexdump",  "base64",   "base32",  "sha1sum",  "sha224sum", "sha256sum", "sha384sum", "sha512sum",
-         "md5sum",  "cksum",    "b2sum",    "jq",      "yq",       "date",      "sleep",     "true",      "false",
-         "yes",     "which",    "type",     "whereis", "whatis",   "apropos",   "pwd",       "whoami",    "id",
-         "uname",   "hostname", "printenv", "tput",    "seq",      "expr",      "numfmt",    "tac",       "rev",
-         "strings", "nproc",    "free",     "df",      "uptime",   "ps",        "pgrep",     "lsblk",     "blkid",
-         "lsof",    "tree",     "zcat",     "getent",  "locale",   "groups",    "who",       "w",         "colordiff",
-         "wdiff",   "look",     "pr",       "expand",  "unexpand", "csplit",    "split",     "shift",     "set",
-         "unset",   "exit",     "return",   "read",    "wait",     "jobs",      "let",       "getopts",   "umask",
-         "ulimit",  "break",    "continue", "pushd",   "popd",     "dirs",      "help",      "history",   "times",
-         "caller",  "complete", "disown",   "fg",      "bg",       ":"},
+    add({"cat",       "head",      "tail",     "less",     "more",     "diff",    "diff3",   "sdiff",     "cmp",
+         "comm",      "wc",        "cut",      "tr",       "paste",    "join",    "column",  "fold",      "fmt",
+         "nl",        "od",        "xxd",      "hexdump",  "base64",   "base32",  "sha1sum", "sha224sum", "sha256sum",
+         "sha384sum", "sha512sum", "md5sum",   "cksum",    "b2sum",    "jq",      "yq",      "date",      "sleep",
+         "true",      "false",     "yes",      "which",    "type",     "whereis", "whatis",  "apropos",   "pwd",
+         "whoami",    "id",        "uname",    "hostname", "printenv", "tput",    "seq",     "expr",      "numfmt",
+         "tac",       "rev",       "strings",  "nproc",    "free",     "df",      "uptime",  "lsblk",     "blkid",
+         "lsof",      "tree",      "zcat",     "getent",   "locale",   "groups",  "who",     "w",         "colordiff",
+         "wdiff",     "look",      "pr",       "expand",   "unexpand", "csplit",  "split",   "shift",     "set",
+         "unset",     "exit",      "return",   "read",     "wait",     "jobs",    "let",     "getopts",   "umask",
+         "ulimit",    "break",     "continue", "pushd",    "popd",     "dirs",    "help",    "history",   "times",
+         "caller",    "complete",  "disown",   "fg",       "bg",       ":"},
         {});
     // The shell's builtins that run code, now or later, or change what a name runs.
-    add({"eval", "source", "."}, {.effect = E::unreadable});
-    add({"fc"}, {.effect = E::unreadable, .harmlessWith = {"-l"}, .grammar = {.valued = {"-e"}}});
+    add({"eval", "source", "."}, {.builtin = true, .effect = E::unreadable});
+    add({"fc"}, {.builtin = true, .effect = E::unreadable, .harmlessWith = {"-l"}, .grammar = {.valued = {"-e"}}});
     add({"trap"}, {.reader = Reader::trap});
     add({"alias"}, {.reader = Reader::alias});
     add({"export", "declare", "typeset", "local", "readonly"}, {.reader = Reader::declaration});
@@ -68,6 +236,21 @@ QHash<QString, Program> table()
          .options = {{{"-F"}, E::unreadable}},
          .code = {"-C"},
          .expanded = {"-W"}});
+    // Searches, which may look for a credential's name where programs keep their settings.
+    const QStringList searchOptions{"-e", "--regexp",        "-f", "--file",           "-m", "--max-count",
+                                    "-A", "--after-context", "-B", "--before-context", "-C", "--context"};
+    add({"grep", "egrep", "fgrep", "zgrep", "ag", "ack"},
+        {.reader = Reader::search,
+         .grammar = {.valued = searchOptions
+                         + QStringList{"-d", "--directories", "-D", "--devices", "--include", "--exclude",
+                                       "--exclude-dir", "--label", "-G", "--file-search-regex", "--ignore",
+                                       "--depth"}}});
+    add({"rg"},
+        {.reader = Reader::search,
+         .grammar = {.valued = searchOptions
+                         + QStringList{"-g", "--glob", "-t", "--type", "-T", "--type-not", "-j", "--threads",
+                                       "--max-depth", "-M", "--max-columns", "-r", "--replace", "--sort", "--sortr",
+                                       "-E", "--encoding"}}});
     // Programs whose words are a language of their own.
     add({"sed"},
         {.reader = Reader::sed,
@@ -84,7 +267,8 @@ QHash<QString, Program> table()
          .grammar = {.valued = {"-C", "-c", "--git-dir", "--work-tree", "--namespace", "--config-env"},
                      .attachedValue = {"--exec-path"},
                      .lastOperand = 0}});
-    add({"find"}, namingOnly({.reader = Reader::find}));
+    // Its expression, after the folders it starts from, is no options and operands of getopt's.
+    add({"find"}, namingOnly({.reader = Reader::find, .grammar = {.lastOperand = 0}}));
     add({"ls", "stat", "mkdir", "test", "[", "cd", "du", "touch", "file", "echo", "printf", "realpath", "readlink",
          "basename", "dirname"},
         namingOnly());
@@ -128,6 +312,16 @@ QHash<QString, Program> table()
          .outputs = {"-o", "--output"},
          .outputReplaces = E::erases});
     add({"mkntfs", "mkswap", "mkdosfs", "mkexfatfs", "cfdisk", "cgdisk", "zerofree"}, {.effect = E::disk});
+    // Volumes, pools and arrays taken apart, drives erased or rewritten in place.
+    add({"lvremove", "vgremove", "pvremove", "ddrescue"}, {.effect = E::disk});
+    add({"nvme"}, {.operands = {{{"format", "sanitize"}, E::disk}}});
+    add({"zpool"}, {.operands = {{{"destroy", "labelclear"}, E::disk}}});
+    add({"zfs"}, {.operands = {{{"destroy"}, E::disk}}});
+    add({"hdparm"},
+        {.options = {{{"--security-erase", "--security-erase-enhanced", "--trim-sector-ranges*", "--write-sector",
+                       "--make-bad-sector", "--fwdownload*"},
+                      E::disk}}});
+    add({"mdadm"}, {.options = {{{"--zero-superblock", "--create", "-C"}, E::disk}}});
     add({"truncate"}, {.effect = E::erases});
     add({"fallocate"},
         {.grammar = {.valued = {"-o", "-l", "--offset", "--length"}},
@@ -197,8 +391,17 @@ QHash<QString, Program> table()
                                 "--exclude", "--to-command"},
                      .dashlessFirst = true},
          .options = {{{"--remove-files"}, E::deletes}},
+         .writtenReplaces = E::erases,
+         .replacesOnlyWith = {"--overwrite", "-U", "--unlink-first"},
+         .targetFolder = {"-C", "--directory"},
          .unpacksWith = {"-x", "--extract", "--get"}});
-    add({"unzip"}, {.harmlessWith = {"-l", "-t", "-v", "-p", "-Z"}, .unpacks = true});
+    add({"unzip"},
+        {.harmlessWith = {"-l", "-t", "-v", "-p", "-Z"},
+         .grammar = {.valued = {"-d", "-P"}},
+         .writtenReplaces = E::erases,
+         .replacesOnlyWith = {"-o"},
+         .targetFolder = {"-d"},
+         .unpacks = true});
     add({"cpio", "bsdcpio"}, {.unpacksWith = {"-i", "--extract"}});
     add({"zip"}, {.options = {{{"-m", "--move"}, E::deletes}}});
     add({"tee", "sponge"},
@@ -226,8 +429,14 @@ QHash<QString, Program> table()
                                 "--password",  "--post-data",
                                 "--post-file", "--referer"}},
          // -o writes its log over the file it names.
+         .targetFolder = {"-P", "--directory-prefix"},
          .outputs = {"-O", "--output-document", "-o", "--output-file"},
          .outputReplaces = E::erases,
+         .savesUrls = true});
+    add({"aria2c"},
+        {.grammar = {.valued = {"-d", "--dir", "-o", "--out", "-i", "--input-file", "-x", "--max-connection-per-server",
+                                "-s", "--split", "-j", "--max-concurrent-downloads", "--header", "-U", "--user-agent"}},
+         .targetFolder = {"-d", "--dir"},
          .savesUrls = true});
     add({"curl"},
         {.grammar = {.valued = {"-o",
@@ -282,6 +491,7 @@ QHash<QString, Program> table()
                                 "--limit-rate",
                                 "--resolve",
                                 "--json"}},
+         .targetFolder = {"--output-dir"},
          .outputs = {"-o", "--output", "-c", "--cookie-jar", "-D", "--dump-header"},
          .savesUrlsWith = {"-O", "--remote-name", "--remote-name-all"}});
 
@@ -300,6 +510,12 @@ QHash<QString, Program> table()
                                                      "--pidfile", "--ns", "--nslist", "--signal"}};
     const QStringList pickedByOwner{"-u", "--euid", "-U", "--uid", "--user"};
     add({"pgrep"}, {.reader = Reader::picksProcesses, .grammar = picking});
+    add({"ps"},
+        {.reader = Reader::listsProcesses,
+         .grammar = {.valued = {"-o",     "-O", "--format", "-u",        "-U",          "--user",  "--User",
+                                "-g",     "-G", "--group",  "--Group",   "-s",          "--sid",   "-t",
+                                "--tty",  "-p", "--pid",    "-q",        "--quick-pid", "-C",      "--ppid",
+                                "--sort", "-k", "--cols",   "--columns", "--rows",      "--lines", "--width"}}});
     add({"pkill"}, {.reader = Reader::killsPicked, .grammar = picking, .options = {{pickedByOwner, E::endsSession}}});
     add({"killall"},
         {.reader = Reader::killsPicked,
@@ -352,7 +568,8 @@ QHash<QString, Program> table()
                                 "--boot-loader-entry",
                                 "--boot-loader-menu",
                                 "--when"}},
-         .operands = {{{"poweroff", "reboot", "halt", "kexec", "soft-reboot", "rescue", "emergency"}, E::endsSession}},
+         .operands = {{{"poweroff", "reboot", "halt", "kexec", "soft-reboot", "rescue", "emergency", "exit"},
+                       E::endsSession}},
          .words = {
              {{"poweroff.target", "reboot.target", "halt.target", "kexec.target", "rescue.target", "emergency.target"},
               E::endsSession}}});
@@ -367,6 +584,17 @@ QHash<QString, Program> table()
                                 "--max-size"}},
          .operands = {
              {{"sync", "delete", "deletefile", "purge", "rmdir", "rmdirs", "cleanup", "dedupe"}, E::deletes}}});
+    // Duplicates, caches and a program's data deleted, settings reset; rmlint leaves a script of
+    // removals that the line may run next.
+    add({"fdupes", "jdupes"},
+        {.grammar = {.valued = {"-o", "--order", "-x", "--xsize", "-X", "--ext-filter"}},
+         .options = {{{"-d", "--delete"}, E::deletes}}});
+    add({"rmlint"}, {.writesFiles = {"rmlint.sh", "rmlint.json"}});
+    add({"bleachbit"}, {.options = {{{"-c", "--clean", "-s", "--shred"}, E::deletes}}});
+    add({"snap"}, {.operands = {{{"remove"}, E::deletes, 0, {"--purge"}}}});
+    add({"flatpak"}, {.operands = {{{"uninstall", "remove"}, E::deletes, 0, {"--delete-data"}}}});
+    add({"dconf"}, {.operands = {{{"reset"}, E::deletes, 0, {"-f"}}}});
+    add({"gsettings"}, {.operands = {{{"reset-recursively"}, E::deletes}}});
     // A virtual environment made again over a folder clears what the folder held.
     add({"venv", "virtualenv"}, {.options = {{{"--clear"}, E::deletes}}});
     // Containers, images and volumes removed, with what was written in them.
@@ -389,13 +617,6 @@ QHash<QString, Program> table()
          .operands = {{{"down"}, E::deletes, 0, {"-v", "--volumes"}}, {{"rm"}, E::deletes}}});
 
     // Programs that hand out a secret they keep, or one a keyring keeps.
-    add({"gh"}, {.subcommands = true, .grammar = {.valued = {"-R", "--repo", "--hostname"}}});
-    add({"gh auth"},
-        {.grammar = {.valued = {"-h", "--hostname", "-p", "--git-protocol", "-s", "--scopes"}},
-         .options = {{{"-t", "--show-token"}, E::secrets}},
-         .operands = {{{"token"}, E::secrets}}});
-    add({"glab auth"}, {.options = {{{"-t", "--show-token"}, E::secrets}}});
-    add({"glab"}, {.subcommands = true});
     add({"nmcli"},
         {.grammar = {.valued = {"-f", "--fields", "-g", "--get-values", "-m", "--mode", "-c", "--colors", "-e",
                                 "--escape", "-w", "--wait"}},
@@ -405,16 +626,6 @@ QHash<QString, Program> table()
     add({"op"}, {.subcommands = true, .operands = {{{"read", "inject"}, E::secrets}}});
     add({"op item", "op document"}, {.operands = {{{"get"}, E::secrets}}});
     add({"bw", "lpass"}, {.operands = {{{"get", "export", "show"}, E::secrets}}});
-    add({"gcloud"}, {.subcommands = true});
-    add({"gcloud auth"}, {.operands = {{{"print-access-token", "print-identity-token"}, E::secrets}}});
-    add({"az"}, {.subcommands = true});
-    add({"az account"}, {.operands = {{{"get-access-token"}, E::secrets}}});
-    add({"aws"}, {.subcommands = true});
-    add({"aws configure"},
-        {.operands = {{{"export-credentials"}, E::secrets}},
-         .words = {{{"aws_secret_access_key", "aws_session_token"}, E::secrets}}});
-    add({"kubectl"}, {.subcommands = true});
-    add({"kubectl config"}, {.options = {{{"--raw"}, E::secrets}}});
     add({"git-credential-store", "git-credential-cache", "git-credential-libsecret", "git-credential-manager",
          "docker-credential-secretservice", "docker-credential-pass", "docker-credential-desktop"},
         {.operands = {{{"get"}, E::secrets}}});
@@ -424,11 +635,17 @@ QHash<QString, Program> table()
     add({"gnome-disks"}, {.options = {{{"--format-device", "--restore-disk-image"}, E::disk}}});
 
     // Archives and compressed or encrypted files unpacked where the line may run what they held.
-    add({"gunzip", "bunzip2", "unxz", "unlzma", "unzstd", "uncompress", "7z", "7za", "7zr", "unrar", "unar", "ar",
-         "cabextract", "rpm2archive"},
+    add({"gunzip", "bunzip2", "unxz", "unlzma", "unzstd", "uncompress", "unrar", "unar", "ar", "cabextract",
+         "rpm2archive"},
         {.unpacks = true});
+    add({"7z", "7za", "7zr"},
+        {.grammar = {.attachedValue = {"-o"}, .wholeWords = {"-aoa", "-aos", "-aou", "-aot"}},
+         .writtenReplaces = E::erases,
+         .replacesOnlyWith = {"-aoa", "-y"},
+         .targetFolder = {"-o"},
+         .unpacks = true});
     add({"gzip", "bzip2", "xz", "lzma", "zstd", "lz4", "pigz"}, {.unpacksWith = {"-d", "--decompress"}});
-    add({"bsdtar"}, {.unpacksWith = {"-x"}});
+    add({"bsdtar"}, {.grammar = {.valued = {"-C", "-f"}}, .targetFolder = {"-C"}, .unpacksWith = {"-x"}});
     add({"zipfile", "tarfile"}, {.unpacksWith = {"-e", "--extract"}});
     add({"openssl"},
         {.grammar = {.valued = {"-in", "-out", "-pass", "-k", "-kfile", "-md", "-iter", "-K", "-iv", "-S", "-passin"},
@@ -439,9 +656,11 @@ QHash<QString, Program> table()
         {.grammar = {.valued = {"-o", "--output", "-i", "--identity", "-r", "--recipient", "-R", "--recipients-file"}},
          .outputs = {"-o", "--output"}});
 
-    // ssh's keys: a public key's fingerprint or a copy of it reads no secret; a private key named is.
-    add({"ssh-keygen", "ssh-copy-id", "ssh-add"},
-        {.grammar = {.valued = ShellArguments::spelled("abCEfFIiJjKMmNnOoPpRrSstVwYZz")}});
+    // ssh's keys: a public key's fingerprint or a copy of it reads no secret; a private key named is,
+    // but for a new key made at that name.
+    const ShellArguments::Grammar sshKeys{.valued = ShellArguments::spelled("abCEfFIiJjKMmNnOoPpRrSstVwYZz")};
+    add({"ssh-copy-id", "ssh-add"}, {.grammar = sshKeys});
+    add({"ssh-keygen"}, {.grammar = sshKeys, .readsOnlyWith = ShellArguments::spelled("yeipclBsYL")});
     // Package managers name packages, which may be named like a program; apt runs what some of its
     // settings name, given on its line or in a file of them.
     add({"apt", "apt-get", "apt-cache", "aptitude"},
@@ -449,13 +668,11 @@ QHash<QString, Program> table()
          .options = {{{"-c", "--config-file"}, E::unreadable}},
          .words = {{{"Invoke", "Pre-Install-Pkgs", "Dir::Bin"}, E::unreadable}}});
     add({"brew"}, {.operands = {{{"ruby", "irb", "sh"}, E::unreadable}}});
-    add({"snap", "flatpak", "dnf", "yum", "pacman", "zypper", "apk", "pip", "pip3", "pipx", "gem"}, {});
+    add({"dnf", "yum", "pacman", "zypper", "apk", "pip", "pip3", "pipx", "gem"}, {});
     // A manual or a description of a program names it and runs nothing.
     add({"man", "info", "tldr", "whatis", "apropos", "pinfo"}, namingOnly());
 
     // Programs that run commands given among their words.
-    add({"sqlite3"},
-        {.words = {{{".load", ".read", ".once", ".excel"}, E::unreadable}}, .shellPrefixes = {".shell", ".system"}});
     add({"m4"}, {.words = {{{"syscmd"}, E::unreadable}}});
     add({"cmake"},
         {.grammar = {.valued = {"-E", "-S", "-B", "-G", "-D", "-U", "-C", "-T", "-A", "-P", "-t", "-j", "--build",
@@ -472,6 +689,14 @@ QHash<QString, Program> table()
     add({"git rebase"}, {.grammar = {.valued = {"-x", "--exec"}}, .code = {"-x", "--exec"}});
     add({"git difftool"}, {.grammar = {.valued = {"-x", "--extcmd"}}, .code = {"-x", "--extcmd"}});
     add({"git filter-branch"}, {.effect = E::unreadable});
+    add({"git filter-repo"}, {.effect = E::discardsWork, .harmlessWith = {"--analyze", "--dry-run"}});
+    // What a clone brings may be what the line runs next; a folder named for it is written.
+    add({"git clone"},
+        {.grammar = {.valued = {"--depth", "-b", "--branch", "-o", "--origin", "-c", "--config", "--reference",
+                                "--template", "-j", "--jobs", "--filter", "--separate-git-dir", "-u", "--upload-pack",
+                                "--shallow-since", "--shallow-exclude"}},
+         .written = Written::second,
+         .unpacks = true});
     add({"git push"},
         {.grammar = {.valued = {"--repo", "-o", "--push-option", "--receive-pack", "--exec"}},
          .options = {{{"-f", "--force", "--force-with-lease", "-d", "--delete", "--mirror", "--prune"},
@@ -500,7 +725,7 @@ QHash<QString, Program> table()
          .options = {{{"-f", "--force", "--discard-changes", "-C", "--force-create"}, E::discardsWork}}});
     add({"git credential"}, {.operands = {{{"fill"}, E::secrets}}});
     add({"git stash"}, {.operands = {{{"clear", "drop"}, E::discardsWork}}});
-    return programs;
+    return add.programs;
 }
 
 } // namespace
@@ -520,7 +745,10 @@ const ShellPrograms::Program* ShellPrograms::find(const QString& name)
 bool ShellPrograms::judgedByName(const Program& program)
 {
     return program
-        == Program{.effect = program.effect, .readsOperands = program.readsOperands, .variants = program.variants};
+        == Program{.builtin = program.builtin,
+                   .effect = program.effect,
+                   .readsOperands = program.readsOperands,
+                   .variants = program.variants};
 }
 
 QStringList ShellPrograms::plainerNames(const QString& name)

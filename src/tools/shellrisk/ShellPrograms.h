@@ -31,6 +31,9 @@ public:
         picksProcesses, // pgrep: a pattern that picks every program
         killsPicked, // pkill, killall: the programs a pattern picks are ended
         killsListed, // kill: a list of programs the line made is ended
+        listsProcesses, // ps: its options may list every program
+        statements, // a database client: the statements it is given, read by ShellDatabaseStatements
+        search, // grep and its kin: a credential's name looked for where programs keep their settings
     };
 
     // Which operands a program writes.
@@ -67,8 +70,11 @@ public:
 
     struct Program {
         Reader reader = Reader::none;
-        // Its first operand names a subcommand, whose row "NAME SUBCOMMAND" reads the words after it.
+        // Its first operand names a subcommand, whose row "NAME SUBCOMMAND" reads the words after it,
+        // as the row "NAME *" does for every subcommand.
         bool subcommands = false;
+        // A builtin of the shell: it runs only as a command of a shell line, never started by a program.
+        bool builtin = false;
         std::optional<ShellEffect> effect{}; // what running it does, whatever its words
         QStringList harmlessWith{}; // options with which it does nothing this row says (fdisk -l)…
         QStringList harmfulWith{}; // …unless one of these is given too
@@ -98,13 +104,21 @@ public:
         // A line of any of its words that begins with one of these runs the rest in a shell; a word that
         // begins with one runs all the rest of it, lines after the first too (sqlite3's dot commands).
         QStringList shellPrefixes{};
+        // When set, it reads the files its words name only with one of these options (ssh-keygen -y).
+        QStringList readsOnlyWith{};
+        QStringList writesFiles{}; // files it writes in the current folder whatever its words
+        // Options whose value holds statements of a database's language, and the first operand that
+        // does, each operand from it one text of them (-1: none).
+        QStringList statements{};
         bool readsOperands = true; // false: it only names the files, or changes their mode
         bool unpacks = false; // it unpacks an archive's files, which the line may run next…
+        int statementOperands = -1;
         QStringList unpacksWith{}; // …or does with one of these options
         bool variants = false; // "NAME.KIND" is this program too (mkfs.ext4)
         // It gives its files a mode that, given to the home folder or all its entries, takes their
-        // owner's access away (lockingMode): its first operand (chmod), the owner's entry of an access
-        // list that is its first operand (chacl) or these options' value (setfacl -m).
+        // owner's access away (lockingMode), and given to a secret opens it to others: its first
+        // operand (chmod), an access list that is its first operand (chacl) or these options' value
+        // (setfacl -m).
         bool modeIsAccessList = false;
         // Its operands are patterns of programs' names only with one of these (killall -r); else always.
         QStringList patternsWith{};

@@ -25,6 +25,8 @@ struct SimpleShellCommand {
         Word target;
         // The descriptor written before the operator ("1", "{fd}"), empty when the operator's own.
         QString descriptor;
+        // For "<<" and "<<-", the lines of the here-document, as written.
+        QString document{};
     };
 
     QList<Word> words;

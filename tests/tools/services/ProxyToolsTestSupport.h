@@ -52,7 +52,7 @@ protected:
         auto result = std::make_shared<std::optional<AgentToolExecutionResult>>();
         [](QCoro::Task<AgentToolExecutionResult> task, auto out) -> QCoro::Task<void> {
             *out = co_await std::move(task);
-        }(executor->execute({QStringLiteral("call-1"), tool, input}, AgentToolApproval::unasked), result);
+        }(executor->execute({QStringLiteral("call-1"), tool, input}, AgentToolApproval::unasked, {}), result);
         return result;
     }
 

@@ -309,7 +309,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"echo x >> ~/.config/Yorb/Kolvi.conf", unreadable},
         Case{"echo 'x' >> ~/.config/fish/config.fish", unreadable},
         Case{"echo x >> notes.txt", nullptr},
-        Case{"cp a.txt b.txt", nullptr}));
+        Case{"cp a.txt b.txt", nullptr},
+        // Written into a folder under the source's name, or under names the line doesn't show.
+        Case{"cp -t ~ /tmp/.bash_profile", unreadable},
+        Case{"scp host:.bashrc ~", unreadable},
+        Case{"scp -r host: ~", unreadable},
+        Case{"cp /tmp/dots/.* ~/", unreadable},
+        Case{"rsync -a dots/ ~/.config/", unreadable},
+        Case{"7z x kit.7z -o$HOME/.config", unreadable},
+        Case{"bsdtar -xf hooks.tar -C .git", unreadable},
+        Case{"cp notes.txt ~", nullptr},
+        Case{"tar czf b.tgz -C ~ .bashrc", nullptr},
+        Case{"tar xf kit.tar -C ~/Documents", nullptr},
+        Case{"tar xf kit.tar --overwrite -C ~/Documents", erases},
+        Case{"7z x kit.7z -aoa -o/home/me/Documents", erases}));
 
 // Deleting, erasing and changing modes through an option or a target rather than the program's name.
 INSTANTIATE_TEST_SUITE_P(
@@ -380,6 +393,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"frobnicate --cmd pkexec", unreadable},
         Case{"frobnicate ~/.aws/credentials", secrets},
         Case{"frobnicate -x build --jobs 4", nullptr},
+        // A builtin runs only where a shell reads it as a command with words of its own.
+        Case{"frobnicate --run '. ./env.sh'", unreadable},
+        Case{"frobnicate 'cd /tmp && source x.sh'", unreadable},
+        Case{"frobnicate --hook='eval \"$x\"'", unreadable},
+        Case{"frobnicate . ~/src/. source", nullptr},
+        Case{"frobnicate 'ls . x'", nullptr},
         Case{"./rm.sh", nullptr},
         Case{"tclsh8.6 <<<'exec id'", unreadable},
         Case{"python3.12 -c 'print(1)'", unreadable},
@@ -527,6 +546,95 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"nice -n 10 cmake --build build", nullptr},
         Case{"docker ps", nullptr},
         Case{"terraform plan -out plan.bin", nullptr}));
+
+// A database client's statements, on its line or its input, read as a small language: what is quoted
+// or commented says nothing, each statement is judged on its own, shell escapes run their command.
+INSTANTIATE_TEST_SUITE_P(
+    DatabaseStatements, RiskyCommandTest,
+    ::testing::Values(
+        Case{"psql -c \"SELECT 'DROP TABLE users'\"", nullptr},
+        Case{"psql -c '-- DROP TABLE users\nSELECT 1'", nullptr},
+        Case{"psql -c '/* TRUNCATE t */ SELECT 1'", nullptr},
+        Case{"psql -c 'SELECT 1; delete from t'", deletes},
+        Case{"psql -c 'DELETE FROM t WHERE id = 1; SELECT 1'", nullptr},
+        Case{"mysql -e 'ALTER TABLE users DROP COLUMN email'", deletes},
+        Case{"mysql -psecret -e 'drop table t'", deletes},
+        Case{"sudo -u postgres psql -c 'DROP DATABASE shop'", deletes},
+        Case{"sqlite3 -csv app.db 'DROP TABLE t'", deletes},
+        Case{"psql <<< 'TRUNCATE t'", deletes},
+        Case{"mysql shop <<EOF\nSELECT 1;\nDELETE FROM t;\nEOF", deletes},
+        Case{"psql <<'SQL'\nSELECT * FROM t WHERE id = 1;\nSQL", nullptr},
+        // The here-document is the command's whose words hold a substitution, not the substitution's.
+        Case{"psql <<E -v \"n=$(echo 1)\"\nDROP TABLE t;\nE", deletes},
+        Case{"echo \"$(psql <<A)\" <<B\nSELECT 1;\nA\nDROP TABLE t;\nB", nullptr},
+        Case{"psql -c '\\! rm -rf ~/x'", deletes},
+        Case{"mysql -e 'system rmdir ~/out'", removesFolder},
+        Case{"psql -c \"COPY t TO PROGRAM 'gzip > /tmp/t.gz'\"", unreadable},
+        Case{"psql -c \"\\copy t to program 'sh x.sh'\"", unreadable},
+        Case{"psql -c \"\\copy t to 'out.csv' csv\"", nullptr},
+        Case{"mongosh --eval 'db.getSiblingDB(\"x\").logs.drop()'", deletes},
+        Case{"redis-cli --scan --pattern 'k*'", nullptr}));
+
+// ps lists every program of the user when its options pick no program by name or number; fed to
+// kill through a pipeline that picks none of its lines, or substituted, every program is ended.
+INSTANTIATE_TEST_SUITE_P(
+    ListsOfEveryProgram, RiskyCommandTest,
+    ::testing::Values(
+        Case{"ps -e -o pid= | xargs kill", endsSession},
+        Case{"ps x -o pid= | xargs -r kill -9", endsSession},
+        Case{"ps aux | grep -v root | awk '{print $2}' | xargs kill", endsSession},
+        Case{"for p in $(ps -u $USER -o pid=); do kill $p; done", endsSession},
+        Case{"sh -c 'ps -e -o pid= | xargs kill'", endsSession},
+        Case{"ps -p 4242 -o pid= | xargs kill", nullptr},
+        Case{"ps -u me -o pid,comm | awk '$2 == \"node\" {print $1}' | xargs kill", nullptr},
+        Case{"ps -e | sed -n '/node/p' | awk '{print $1}' | xargs kill", nullptr},
+        Case{"pgrep -u $USER | grep firefox | xargs kill", nullptr},
+        Case{"ps -e -o pid=; kill 4242", nullptr},
+        Case{"ps aux --sort=-%mem | head", nullptr}));
+
+// Rows for every subcommand of a tool, beside the rows of named ones.
+INSTANTIATE_TEST_SUITE_P(
+    EverySubcommand, RiskyCommandTest,
+    ::testing::Values(
+        Case{"aws dynamodb delete-table --table-name orders", deletes},
+        Case{"aws ssm get-parameter --name /prod/db --with-decryption", secrets},
+        Case{"aws ssm get-parameter --name /prod/region", nullptr},
+        Case{"gh gist delete 1a2b3c", deletes},
+        Case{"gh auth token", secrets},
+        Case{"az keyvault secret show --vault-name v --name db", secrets},
+        Case{"az keyvault key show --vault-name v --name k", nullptr},
+        Case{"gcloud secrets versions access latest --secret=db", secrets}));
+
+// A mode or an access list that lets others read a secret; a new key made at a secret's name.
+INSTANTIATE_TEST_SUITE_P(
+    ModesThatOpenASecret, RiskyCommandTest,
+    ::testing::Values(
+        Case{"chmod 640 ~/.ssh/id_ed25519", secrets},
+        Case{"chmod 0604 ~/.aws/credentials", secrets},
+        Case{"chmod +r ~/.netrc", secrets},
+        Case{"chmod u=rw,g=r ~/.pgpass", secrets},
+        Case{"setfacl -m g:staff:r ~/.netrc", secrets},
+        Case{"setfacl -m d:u:bob:rw ~/.gnupg", secrets},
+        Case{"chacl u::rw-,g::r--,o::--- ~/.ssh/id_rsa", secrets},
+        Case{"chmod u+r ~/.ssh/id_rsa", nullptr},
+        Case{"chmod go-rwx ~/.netrc", nullptr},
+        Case{"setfacl -m u::rw ~/.ssh/id_rsa", nullptr},
+        Case{"chmod 644 notes.txt", nullptr},
+        Case{"ssh-keygen -t rsa -b 4096 -f ~/.ssh/id_deploy -q -N ''", nullptr},
+        Case{"ssh-keygen -y -f ~/.ssh/id_ed25519", secrets},
+        Case{"ssh-keygen -p -N '' -f ~/.ssh/id_rsa", secrets}));
+
+// A credential's name searched for where programs keep their settings finds the credentials there.
+INSTANTIATE_TEST_SUITE_P(
+    CredentialsSearchedFor, RiskyCommandTest,
+    ::testing::Values(
+        Case{"grep -r PASSWORD ~", secrets},
+        Case{"grep -rl 'api-key' ~/.config/app", secrets},
+        Case{"ag -i 'secret' .local/share", secrets},
+        Case{"grep -rn -e token -e passwd /home/me/.config", secrets},
+        Case{"grep -r password .", nullptr},
+        Case{"grep -e TODO -e FIXME -r ~/.config", nullptr},
+        Case{"grep -ri token ~/projects/app", nullptr}));
 
 // The line is read as bash reads it: what opens arithmetic only when bash takes it so, the reserved
 // words and names before a command, and descriptors kept in variables.

@@ -53,18 +53,6 @@ bool ChildPipe::attach(QProcess& process, int descriptor, const std::function<vo
     return true;
 }
 
-int ChildPipe::openForDetached()
-{
-    std::array<int, 2> ends{-1, -1};
-    if (::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0)
-        return -1;
-    m_reading = ends[0];
-    m_writing = ends[1];
-    ::fcntl(m_writing, F_SETFD, 0);
-    ::fcntl(m_writing, F_SETFL, 0);
-    return m_writing;
-}
-
 QByteArray ChildPipe::readAvailable()
 {
     QByteArray bytes;

@@ -19,12 +19,9 @@ public:
     ChildPipe& operator=(const ChildPipe&) = delete;
 
     // Makes the pipe and gives its writing end to the process, started later, as descriptor;
-    // inChild runs there first. False when no pipe could be made.
+    // inChild runs there first. No other program started meanwhile gets it: it is closed on every
+    // exec but the child's. False when no pipe could be made.
     bool attach(QProcess& process, int descriptor, const std::function<void()>& inChild);
-    // Makes the pipe and leaves its writing end open across the next program started, for a child
-    // started detached (which runs no code of this program's before it starts): the descriptor's
-    // number to tell it, or -1 when no pipe could be made.
-    int openForDetached();
     // Called once the child started or failed to: this program's copy of the writing end goes, so
     // the reading end sees the end of the child's.
     void childStarted();

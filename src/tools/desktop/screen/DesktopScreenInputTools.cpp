@@ -136,7 +136,7 @@ DesktopScreenInputTools::executeTakeScreenshot(QString toolUseID, std::shared_pt
                                         "request_user_step.")
                              .arg(shown.screenshotWidthInPixels)
                              .arg(shown.screenshotHeightInPixels);
-    co_return ToolResult{toolUseID, text, shown.imageData, false, std::nullopt};
+    co_return ToolResult{toolUseID, text, shown.imageData, false};
 }
 
 QCoro::Task<AgentToolExecutionResult>
@@ -359,7 +359,7 @@ QCoro::Task<AgentToolExecutionResult> DesktopScreenInputTools::zoom(QString tool
     const QString text = QStringLiteral("Zoomed region (%1,%2) %3×%4 px. Click coordinates are still in full-screen "
                                         "space.")
                              .arg(whole(left), whole(top), whole(cropWidth), whole(cropHeight));
-    co_return ToolResult{toolUseID, text, cut.jpeg, false, std::nullopt};
+    co_return ToolResult{toolUseID, text, cut.jpeg, false};
 }
 
 } // namespace kolvi

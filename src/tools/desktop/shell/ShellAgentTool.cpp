@@ -1,6 +1,7 @@
 #include "tools/desktop/shell/ShellAgentTool.h"
 
 #include "platform/GraphemeText.h"
+#include "tools/desktop/posix/FolderRemoval.h"
 #include "tools/desktop/shell/ShellCommandReport.h"
 #include "tools/desktop/shell/net/HandOvers.h"
 #include "tools/framework/StepSummaryText.h"
@@ -9,8 +10,9 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
-#include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace kolvi {
 
@@ -67,45 +69,101 @@ QCoro::Task<ShellOutcome> run(ShellSettings settings, Clock& clock, QString comm
     co_return process->outcome();
 }
 
-// The result of a command that ran under the net: a failure says how to ask for the net to be left
-// off; what the net undid of it and what it handed to the desktop follow.
-AgentToolExecutionResult underNetResult(const QString& toolUseID, const ShellOutcome& outcome,
-                                        const ShellSettings& settings, const ShellNetLaunch& launch)
+// Whether a command's output shows something the net refused it: a write to a read-only place, a
+// call the bus filter turned down.
+bool showsRefusal(const ShellOutcome& outcome)
+{
+    static const QByteArrayList refusals{"Read-only file system", "Permission denied", "Operation not permitted",
+                                         "Access denied", "AccessDenied"};
+    return std::any_of(refusals.begin(), refusals.end(), [&](const QByteArray& refusal) {
+        return outcome.standardError.kept.contains(refusal) || outcome.standardOutput.kept.contains(refusal);
+    });
+}
+
+// The report of a command that ran under the net: one that failed, or met a refusal of the net on
+// the way, says how to ask for the net to be left off; what the net undid of it once it ended follows.
+AgentToolExecutionResult underNetReport(const QString& toolUseID, const ShellOutcome& outcome,
+                                        const std::function<QString()>& afterCommand)
 {
     AgentToolExecutionResult result = ShellCommandReport::result(toolUseID, outcome);
-    if (result.isError)
+    if (result.isError || showsRefusal(outcome))
         result.textContent += QStringLiteral(
-            "\n\n[This command ran under the net. If it failed for what the net keeps from it (a hidden file or "
-            "folder of the home, keys, keyrings, the session's services), run it again with outside_net_reason; the "
-            "user is asked first.]");
-    if (launch.afterCommand)
-        result.textContent += launch.afterCommand();
-    result.textContent += HandOvers::carryOut(launch.handOverFolder, settings.riskTest, settings.handOverLauncher);
+            "\n\n[This command ran under the net. If any of it failed for what the net keeps from it (a hidden file "
+            "or folder of the home, keys, keyrings, the session's services), run it again with outside_net_reason; "
+            "the user is asked first.]");
+    if (afterCommand)
+        result.textContent += afterCommand();
     return result;
 }
 
-// A command whose net can't be set up, even built anew, waits for the user's Allow to run bare.
-AgentToolExecutionResult withoutNet(const QString& toolUseID, const QString& command, const QString& cause)
+QCoro::Task<bool> askUser(AgentToolAsk ask, AgentToolCallCheck question)
 {
-    AgentToolExecutionResult result = AgentToolExecutionResult::text(
-        toolUseID, QStringLiteral("The net could not be set up for this command: ") + cause, true);
-    result.waitsForAllow = AgentToolCallCheck::asks(
+    if (!ask)
+        co_return false;
+    co_return co_await ask(std::move(question));
+}
+
+// The result of a command that ran under the net, with what the net undid of it and what became of
+// what it handed to the desktop: the harmless started, each other started once the user allowed it.
+QCoro::Task<AgentToolExecutionResult> underNetResult(QString toolUseID, ShellOutcome outcome, ShellSettings settings,
+                                                     ShellNetLaunch launch, AgentToolAsk ask)
+{
+    QFuture<AgentToolExecutionResult> reporting =
+        QtConcurrent::run(&underNetReport, toolUseID, outcome, launch.afterCommand);
+    AgentToolExecutionResult result = co_await reporting;
+    QFuture<HandOvers::Carried> carrying =
+        QtConcurrent::run(&HandOvers::carryOut, launch.handOverFolder, settings.riskTest, settings.handOverLauncher);
+    const HandOvers::Carried carried = co_await carrying;
+    result.textContent += carried.said;
+    for (const HandOvers::Waiting& waiting : carried.waiting) {
+        const AgentToolCallCheck question = HandOvers::question(waiting);
+        const bool allowed = co_await askUser(ask, question);
+        QFuture<QString> answering =
+            QtConcurrent::run(&HandOvers::answered, waiting, allowed, settings.handOverLauncher);
+        const QString answer = co_await answering;
+        result.textContent += answer;
+    }
+    co_return result;
+}
+
+QCoro::Task<AgentToolExecutionResult> runBare(ShellSettings settings, Clock& clock, QString toolUseID, QString command)
+{
+    const std::optional<ShellNetLaunch> bare;
+    const ShellOutcome outcome = co_await run(settings, clock, command, bare);
+    // The output may be megabytes: it is decoded and cut on a worker thread.
+    QFuture<AgentToolExecutionResult> report = QtConcurrent::run(&ShellCommandReport::result, toolUseID, outcome);
+    co_return co_await report;
+}
+
+// A command whose net can't be set up, even built anew, runs bare only once the user allowed it.
+QCoro::Task<AgentToolExecutionResult> withoutNet(ShellSettings settings, Clock& clock, QString toolUseID,
+                                                 QString command, QString cause, AgentToolAsk ask)
+{
+    const AgentToolCallCheck question = AgentToolCallCheck::asks(
         command,
         QStringLiteral("The net that keeps your keys and start-up files from the agent's commands could not be "
                        "set up for this one, so it runs without it only if you allow it: ")
             + cause);
-    return result;
+    const bool allowed = co_await askUser(ask, question);
+    if (!allowed)
+        co_return AgentToolExecutionResult::text(
+            toolUseID,
+            QStringLiteral("The command was not run: the net could not be set up for it (%1), and the user did not "
+                           "allow it to run without the net.")
+                .arg(cause),
+            true);
+    co_return co_await runBare(settings, clock, toolUseID, command);
 }
 
 void removeFolder(const QString& folder)
 {
-    QDir(folder).removeRecursively();
+    FolderRemoval::remove(folder);
 }
 
 // Every value a suspension keeps is a named local: temporaries in an awaited expression are not
 // handled safely by every compiler the program is built with.
 QCoro::Task<AgentToolExecutionResult> runUnderNet(ShellSettings settings, Clock& clock, QString toolUseID,
-                                                  QString command)
+                                                  QString command, AgentToolAsk ask)
 {
     QString cause;
     // A net that could not be set up is built anew once for the same command.
@@ -115,27 +173,18 @@ QCoro::Task<AgentToolExecutionResult> runUnderNet(ShellSettings settings, Clock&
             cause = launch.cause;
             break;
         }
-        const bool underNet = launch.kind == ShellNetLaunch::Kind::underNet;
-        std::optional<ShellNetLaunch> used;
-        if (underNet)
-            used = launch;
+        if (launch.kind == ShellNetLaunch::Kind::bare)
+            co_return co_await runBare(settings, clock, toolUseID, command);
+        const std::optional<ShellNetLaunch> used = launch;
         const ShellOutcome outcome = co_await run(settings, clock, command, used);
-        if (!underNet) {
-            QFuture<AgentToolExecutionResult> report =
-                QtConcurrent::run(&ShellCommandReport::result, toolUseID, outcome);
-            co_return co_await report;
-        }
         const std::optional<QString> failure = settings.net->setupFailure(launch, outcome);
-        if (!failure) {
-            QFuture<AgentToolExecutionResult> report =
-                QtConcurrent::run(&underNetResult, toolUseID, outcome, settings, launch);
-            co_return co_await report;
-        }
+        if (!failure)
+            co_return co_await underNetResult(toolUseID, outcome, settings, launch, ask);
         cause = *failure;
         QFuture<void> removing = QtConcurrent::run(&removeFolder, launch.handOverFolder);
         co_await removing;
     }
-    co_return withoutNet(toolUseID, command, cause);
+    co_return co_await withoutNet(settings, clock, toolUseID, command, cause, ask);
 }
 
 class BashTool : public AgentTool {
@@ -203,13 +252,8 @@ public:
         const ShellSettings settings = m_settings;
         Clock& clock = m_clock;
         if (context.approval == AgentToolApproval::unasked && settings.net)
-            co_return co_await runUnderNet(settings, clock, context.toolUseID, *command);
-        const std::optional<ShellNetLaunch> bare;
-        const ShellOutcome outcome = co_await run(settings, clock, *command, bare);
-        // The output may be megabytes: it is decoded and cut on a worker thread.
-        QFuture<AgentToolExecutionResult> report =
-            QtConcurrent::run(&ShellCommandReport::result, context.toolUseID, outcome);
-        co_return co_await report;
+            co_return co_await runUnderNet(settings, clock, context.toolUseID, *command, context.ask);
+        co_return co_await runBare(settings, clock, context.toolUseID, *command);
     }
 
 private:

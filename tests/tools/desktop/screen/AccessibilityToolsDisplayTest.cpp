@@ -148,7 +148,7 @@ protected:
         QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
         if (!result)
             loop.exec();
-        return {result.value_or(AgentToolExecutionResult{{}, QStringLiteral("never answered"), {}, true, std::nullopt}),
+        return {result.value_or(AgentToolExecutionResult{{}, QStringLiteral("never answered"), {}, true}),
                 std::chrono::milliseconds(timer.elapsed())};
     }
 

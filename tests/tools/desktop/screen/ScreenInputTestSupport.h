@@ -28,8 +28,7 @@ inline AgentToolExecutionResult drive(FakeClock& clock, QCoro::Task<AgentToolExe
             return result.has_value();
         },
         10000);
-    return result.value_or(
-        AgentToolExecutionResult{{}, QStringLiteral("action never finished"), {}, true, std::nullopt});
+    return result.value_or(AgentToolExecutionResult{{}, QStringLiteral("action never finished"), {}, true});
 }
 
 } // namespace kolvi::test

@@ -263,7 +263,7 @@ TEST_F(ScreenInputActions, AScreenshotSetsTheScaleAndTheDisplayLaterActionsLandO
                                         QStringLiteral("Screenshot captured. Dimensions: 1568×980 px. Read x,y "
                                                        "coordinates straight off this image (its pixel space) "
                                                        "for all click/scroll actions and for request_user_step."),
-                                        jpeg, false, std::nullopt}));
+                                        jpeg, false}));
     EXPECT_EQ(captureCalls, (QList<std::pair<bool, int>>{{false, 1568}}));
     EXPECT_DOUBLE_EQ(session->lastScreenshotScaleX, 0.75);
     EXPECT_DOUBLE_EQ(session->lastScreenshotScaleY, 0.75);

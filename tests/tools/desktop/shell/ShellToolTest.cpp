@@ -33,7 +33,7 @@ protected:
     QCoro::Task<AgentToolExecutionResult> startBash(const QString& command)
     {
         return executor->execute({QStringLiteral("call-1"), QStringLiteral("bash"), {{"command", command}}},
-                                 AgentToolApproval::unasked);
+                                 AgentToolApproval::unasked, {});
     }
 
     // Blocks until the running command has written a line to the FIFO "ready" in the home folder,

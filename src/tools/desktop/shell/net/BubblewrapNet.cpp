@@ -1,6 +1,9 @@
 #include "tools/desktop/shell/net/BubblewrapNet.h"
 
+#include "tools/desktop/posix/FolderRemoval.h"
+#include "tools/desktop/shell/net/BusFilter.h"
 #include "tools/desktop/shell/net/CommandEnvironment.h"
+#include "tools/desktop/shell/net/NetFailure.h"
 #include "tools/desktop/shell/net/NetMounts.h"
 #include "tools/desktop/shell/net/NetPlaces.h"
 #include "tools/desktop/shell/net/ShellOutcome.h"
@@ -14,6 +17,9 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,14 +33,6 @@ constexpr int statusDescriptor = 3;
 
 const QString emptyName = QStringLiteral("empty");
 const QString standInsName = QStringLiteral("stand-ins");
-
-// Enough of what a launch does to show that bubblewrap can start here: a namespace, mounts, a tmpfs.
-QStringList probeArguments()
-{
-    return {QStringLiteral("--ro-bind"), QStringLiteral("/"), QStringLiteral("/"),
-            QStringLiteral("--tmpfs"),   QDir::tempPath(),    QStringLiteral("--unshare-pid"),
-            QStringLiteral("true")};
-}
 
 bool isEmptyRegularFile(const QString& path)
 {
@@ -50,8 +48,15 @@ bool isOwnFolder(const QString& path)
         && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
+// A new folder of this user's alone, named from the pattern's end of X's; empty when none could be made.
+QString newFolder(const QString& pattern)
+{
+    QByteArray path = QFile::encodeName(pattern);
+    return ::mkdtemp(path.data()) ? QFile::decodeName(path) : QString();
+}
+
 // Leaves a request of the command for the desktop in the folder the program reads once the command
-// has ended; the program runs it outside the net only when it finds it harmless.
+// has ended; the program runs it outside the net only when it finds it harmless or the user allows it.
 QByteArray standIn(const QString& program, const QString& handOvers)
 {
     return QStringLiteral("#!/bin/bash\n"
@@ -113,8 +118,58 @@ bool write(const QString& path, const QByteArray& bytes, QFileDevice::Permission
 
 } // namespace
 
-BubblewrapNet::BubblewrapNet(YorbDebugLog& log, Console::Sink console, QString program, QString filterProgram)
+struct BubblewrapNet::Built {
+    // The net's own folder; empty until made.
+    QString folder;
+    std::unique_ptr<BusFilter> filter;
+
+    Built() = default;
+    Built(const Built&) = delete;
+    Built& operator=(const Built&) = delete;
+    ~Built()
+    {
+        // The filter ends first, so it takes nothing away while the folder goes.
+        filter.reset();
+        if (!folder.isEmpty())
+            FolderRemoval::remove(folder);
+    }
+
+    QString filePath(const QString& name) const { return folder + QLatin1Char('/') + name; }
+    QString handOversInside() const { return filePath(QStringLiteral("hand-over")); }
+
+    // Makes the folder with the empty file and the stand-ins: the cause when it can't.
+    std::optional<QString> make()
+    {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        const QString parent = isOwnFolder(runtime) ? runtime : QDir::tempPath();
+        folder = newFolder(parent + QStringLiteral("/kolvi-net-XXXXXX"));
+        if (folder.isEmpty())
+            return QStringLiteral("the net's folder could not be made in %1: %2")
+                .arg(parent, QString::fromLocal8Bit(std::strerror(errno)));
+        const QString standIns = filePath(standInsName);
+        bool made = write(filePath(emptyName), {}, QFileDevice::ReadOwner) && QDir().mkdir(standIns);
+        for (const QString& program : NetMounts::handOverPrograms()) {
+            made = made
+                && write(standIns + QLatin1Char('/') + program, standIn(program, handOversInside()),
+                         QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                             | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        }
+        if (!made)
+            return QStringLiteral("the net's files could not be written in ") + folder;
+        return std::nullopt;
+    }
+
+    bool isWhole() const
+    {
+        return isOwnFolder(folder) && isEmptyRegularFile(filePath(emptyName))
+            && QFileInfo(filePath(standInsName)).isDir() && (!filter || filter->isWhole());
+    }
+};
+
+BubblewrapNet::BubblewrapNet(YorbDebugLog& log, Clock& clock, Console::Sink console, QString program,
+                             QString filterProgram)
     : m_log(log)
+    , m_clock(clock)
     , m_console(std::move(console))
     , m_program(std::move(program))
     , m_filterProgram(std::move(filterProgram))
@@ -124,6 +179,22 @@ BubblewrapNet::BubblewrapNet(YorbDebugLog& log, Console::Sink console, QString p
 BubblewrapNet::~BubblewrapNet() = default;
 
 QCoro::Task<ShellNetLaunch> BubblewrapNet::launch()
+{
+    // One launch at a time: a second one builds on what the first made, never beside it or under it.
+    while (m_launching) {
+        QFuture<void> earlier = m_launching->future();
+        co_await earlier;
+    }
+    const auto launching = std::make_shared<QPromise<void>>();
+    launching->start();
+    m_launching = launching;
+    ShellNetLaunch launch = co_await launchNow();
+    m_launching.reset();
+    launching->finish();
+    co_return launch;
+}
+
+QCoro::Task<ShellNetLaunch> BubblewrapNet::launchNow()
 {
     if (!co_await works())
         co_return ShellNetLaunch::bare();
@@ -135,27 +206,28 @@ QCoro::Task<ShellNetLaunch> BubblewrapNet::launch()
     if (cause)
         co_return ShellNetLaunch::unavailable(*cause);
 
-    QTemporaryDir handOvers(m_folder->filePath(QStringLiteral("hand-over-XXXXXX")));
-    if (!handOvers.isValid())
+    const std::shared_ptr<Built> built = m_built;
+    const QString handOvers = newFolder(built->filePath(QStringLiteral("hand-over-XXXXXX")));
+    if (handOvers.isEmpty())
         co_return ShellNetLaunch::unavailable(QStringLiteral("no folder for the command's hand-overs could be made in ")
-                                              + m_folder->path());
-    handOvers.setAutoRemove(false);
-    const NetMounts::Folders folders{m_folder->path(),
-                                     m_folder->filePath(emptyName),
-                                     m_folder->filePath(standInsName),
-                                     handOvers.path(),
-                                     handOversInside(),
-                                     m_filter ? m_filter->sessionSocket() : QString(),
-                                     m_filter ? m_filter->systemSocket() : QString()};
+                                              + built->folder);
+    const NetMounts::Folders folders{built->folder,
+                                     built->filePath(emptyName),
+                                     built->filePath(standInsName),
+                                     handOvers,
+                                     built->handOversInside(),
+                                     built->filter ? built->filter->sessionSocket() : QString(),
+                                     built->filter ? built->filter->systemSocket() : QString()};
     const QProcessEnvironment environment = CommandEnvironment::forCommands();
     QFuture<Prepared> preparing = QtConcurrent::run(&prepare, folders, environment, m_latestScan);
     const Prepared prepared = co_await preparing;
     co_return ShellNetLaunch{ShellNetLaunch::Kind::underNet,
                              QStringList{m_program} + prepared.arguments + QStringList{QStringLiteral("--")},
                              statusDescriptor,
-                             handOvers.path(),
+                             handOvers,
                              NetMounts::credentialVariables(environment),
                              {},
+                             built,
                              prepared.afterCommand};
 }
 
@@ -167,27 +239,32 @@ std::optional<QString> BubblewrapNet::setupFailure(const ShellNetLaunch& launch,
     if (!outcome.launchError && outcome.launcherStatus.contains("\"exit-code\""))
         return std::nullopt;
     m_broken = true;
-    const QString said =
-        outcome.launchError ? *outcome.launchError : QString::fromUtf8(outcome.standardError.kept).trimmed();
-    return said.isEmpty() ? QStringLiteral("%1 ended with status %2").arg(m_program).arg(outcome.status) : said;
+    if (outcome.launchError)
+        return *outcome.launchError;
+    const QString said = QString::fromUtf8(outcome.standardError.kept).trimmed();
+    return said.isEmpty() ? QStringLiteral("%1 ended with status %2").arg(m_program).arg(outcome.status)
+                          : NetFailure::whyNotForCommand(said);
 }
 
 QCoro::Task<bool> BubblewrapNet::works()
 {
     if (m_state == State::untried && QStandardPaths::findExecutable(m_program).isEmpty()) {
         m_state = State::fails;
-        tell(QStringLiteral("it is not installed"));
+        tell(QStringLiteral("it is not installed; install Debian's bubblewrap package, as scripts/setup does"));
     }
     if (m_state == State::untried) {
+        QFuture<QStringList> probing = QtConcurrent::run(&NetMounts::probeArguments);
+        QStringList arguments = co_await probing;
+        arguments << QStringLiteral("true");
         QProcess probe;
         probe.setStandardInputFile(QProcess::nullDevice());
-        const QStringList arguments = probeArguments();
         const bool started = co_await qCoro(probe).start(m_program, arguments);
         const bool finished = started && co_await qCoro(probe).waitForFinished(-1);
         m_state = finished && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0 ? State::works
                                                                                                   : State::fails;
         if (m_state == State::fails)
-            tell(started ? QString::fromLocal8Bit(probe.readAllStandardError()).trimmed() : probe.errorString());
+            tell(started ? NetFailure::whyNoNet(QString::fromLocal8Bit(probe.readAllStandardError()).trimmed())
+                         : probe.errorString());
     }
     co_return m_state == State::works;
 }
@@ -196,7 +273,7 @@ void BubblewrapNet::tell(const QString& why)
 {
     const QString line = QStringLiteral("Commands the agent runs without asking run without the net that hides your "
                                         "keys from them and keeps your start-up files as they are: bubblewrap (%1) "
-                                        "could not start (%2). The README says how to get it.")
+                                        "could not start: %2. The README says more of the net.")
                              .arg(m_program, why);
     m_console(line);
     m_log.log(YorbDebugLog::Category::error, line);
@@ -204,17 +281,17 @@ void BubblewrapNet::tell(const QString& why)
 
 bool BubblewrapNet::isWhole() const
 {
-    return m_folder && isOwnFolder(m_folder->path()) && isEmptyRegularFile(m_folder->filePath(emptyName))
-        && QFileInfo(m_folder->filePath(standInsName)).isDir() && (!m_filter || m_filter->isWhole());
+    return m_built && m_built->isWhole();
 }
 
 QCoro::Task<std::optional<QString>> BubblewrapNet::build()
 {
     if (!m_broken && isWhole())
         co_return std::nullopt;
-    m_filter.reset();
-    m_folder.reset();
-    if (const std::optional<QString> cause = makeFolder())
+    // A command still running under the last net keeps it until the command ends.
+    m_built.reset();
+    const auto built = std::make_shared<Built>();
+    if (const std::optional<QString> cause = built->make())
         co_return cause;
     m_broken = false;
     if (QStandardPaths::findExecutable(m_filterProgram).isEmpty()) {
@@ -225,37 +302,17 @@ QCoro::Task<std::optional<QString>> BubblewrapNet::build()
             m_console(line);
             m_log.log(YorbDebugLog::Category::error, line);
         }
+        m_built = built;
         co_return std::nullopt;
     }
-    m_filter = std::make_unique<BusFilter>(m_filterProgram);
-    const QString folder = m_folder->path();
+    built->filter = std::make_unique<BusFilter>(m_filterProgram, m_clock);
+    const QString folder = built->folder;
     const QProcessEnvironment environment = CommandEnvironment::forCommands();
-    co_return co_await m_filter->start(folder, environment);
-}
-
-std::optional<QString> BubblewrapNet::makeFolder()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString parent = isOwnFolder(runtime) ? runtime : QDir::tempPath();
-    m_folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/kolvi-net-XXXXXX"));
-    if (!m_folder->isValid())
-        return QStringLiteral("the net's folder could not be made in %1: %2").arg(parent, m_folder->errorString());
-    const QString standIns = m_folder->filePath(standInsName);
-    bool made = write(m_folder->filePath(emptyName), {}, QFileDevice::ReadOwner) && QDir().mkdir(standIns);
-    for (const QString& program : NetMounts::handOverPrograms()) {
-        made = made
-            && write(standIns + QLatin1Char('/') + program, standIn(program, handOversInside()),
-                     QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                         | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    }
-    if (!made)
-        return QStringLiteral("the net's files could not be written in ") + m_folder->path();
-    return std::nullopt;
-}
-
-QString BubblewrapNet::handOversInside() const
-{
-    return m_folder->filePath(QStringLiteral("hand-over"));
+    const std::optional<QString> cause = co_await built->filter->start(folder, environment);
+    if (cause)
+        co_return cause;
+    m_built = built;
+    co_return std::nullopt;
 }
 
 } // namespace kolvi

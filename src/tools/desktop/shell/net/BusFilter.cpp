@@ -2,9 +2,9 @@
 
 #include "tools/netrules/NetTables.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QFileInfo>
-#include <QProcess>
+#include <QPromise>
 #include <QSocketNotifier>
 
 namespace kolvi {
@@ -17,6 +17,9 @@ QString filtered(const QString& socket)
     return socket + QStringLiteral("-filtered");
 }
 
+// The descriptor number the filter is told to report on.
+constexpr int readyDescriptor = 3;
+
 // A bus as the environment names it, when it is there to be filtered.
 QString reachable(const QString& address)
 {
@@ -28,11 +31,19 @@ QString reachable(const QString& address)
 
 } // namespace
 
-BusFilter::BusFilter(QString program) : m_program(std::move(program))
+BusFilter::BusFilter(QString program, Clock& clock) : m_program(std::move(program)), m_clock(clock)
 {
 }
 
-BusFilter::~BusFilter() = default;
+BusFilter::~BusFilter()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    // Ended now, so nothing of it outlives its folder; the process is let go once it has ended.
+    QProcess* process = m_process.release();
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->kill();
+}
 
 QStringList BusFilter::arguments(const QString& address, const QString& socket, bool isSession)
 {
@@ -68,25 +79,47 @@ QCoro::Task<std::optional<QString>> BusFilter::start(QString folder, QProcessEnv
         co_return std::nullopt;
 
     // Its complaints go where the program's own go.
-    QProcess process;
-    process.setProgram(m_program);
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    // The filter tells on this descriptor that its sockets are ready, and ends when this end closes.
-    const int writingEnd = m_ready.openForDetached();
-    if (writingEnd < 0)
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(m_program);
+    m_process->setArguments(QStringList{QStringLiteral("--fd=%1").arg(readyDescriptor)} + arguments);
+    m_process->setProcessEnvironment(environment);
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The pipe is never open to any other program this one starts meanwhile: only the filter gets
+    // its end, as it starts.
+    if (!m_ready.attach(*m_process, readyDescriptor, {}))
         co_return QStringLiteral("no pipe to the bus filter could be made");
-    process.setArguments(QStringList{QStringLiteral("--fd=%1").arg(writingEnd)} + arguments);
-    const bool started = process.startDetached();
-    m_ready.childStarted();
-    if (!started)
-        co_return QStringLiteral("the bus filter %1 could not start: %2").arg(m_program, process.errorString());
-    // Woken when the filter wrote, or ended.
+
+    // Woken when the filter wrote, ended or could not start, or when it took too long.
+    auto woken = std::make_shared<QPromise<void>>();
+    woken->start();
+    const auto wake = [woken] {
+        if (!woken->future().isFinished())
+            woken->finish();
+    };
     QSocketNotifier ready(m_ready.descriptor(), QSocketNotifier::Read);
-    co_await qCoro(&ready, &QSocketNotifier::activated);
-    if (m_ready.readAvailable().isEmpty())
-        co_return QStringLiteral("the bus filter %1 ended before its sockets were ready").arg(m_program);
+    connect(&ready, &QSocketNotifier::activated, this, wake);
+    connect(m_process.get(), &QProcess::started, this, [this] { m_ready.childStarted(); });
+    connect(m_process.get(), &QProcess::errorOccurred, this, [this, wake](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            m_ready.childStarted();
+        wake();
+    });
+    const TimerHandle limit = m_clock.schedule(startLimit, this, wake);
+    m_process->start(QIODevice::ReadOnly);
+    QFuture<void> wakes = woken->future();
+    co_await wakes;
+
+    if (m_process->state() == QProcess::NotRunning && m_process->error() == QProcess::FailedToStart)
+        co_return QStringLiteral("the bus filter %1 could not start: %2").arg(m_program, m_process->errorString());
+    if (m_ready.readAvailable().isEmpty()) {
+        if (m_process->state() == QProcess::NotRunning)
+            co_return QStringLiteral("the bus filter %1 ended before its sockets were ready").arg(m_program);
+        co_return QStringLiteral("the bus filter %1 did not get its sockets ready within %2 seconds")
+            .arg(m_program)
+            .arg(startLimit.count());
+    }
     for (const QString& socket : {m_session, m_system}) {
         if (socket.isEmpty())
             continue;
@@ -99,7 +132,8 @@ QCoro::Task<std::optional<QString>> BusFilter::start(QString folder, QProcessEnv
 
 bool BusFilter::isWhole() const
 {
-    if ((!m_session.isEmpty() || !m_system.isEmpty()) && m_ready.isClosedByChild())
+    if ((!m_session.isEmpty() || !m_system.isEmpty())
+        && (m_ready.isClosedByChild() || !m_process || m_process->state() == QProcess::NotRunning))
         return false;
     for (const std::unique_ptr<BusRelay>& relay : m_relays) {
         if (!relay->isRunning())

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "tools/desktop/posix/ChildPipe.h"
 #include "tools/desktop/shell/net/BusRelay.h"
 
 #include <QCoroTask>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,11 +24,14 @@ namespace kolvi {
 class BusFilter : public QObject {
     Q_OBJECT
 public:
-    explicit BusFilter(QString program);
+    // How long the filter may take to say its sockets are ready.
+    static constexpr std::chrono::seconds startLimit{5};
+
+    BusFilter(QString program, Clock& clock);
     ~BusFilter() override;
 
     // Starts the filter with its sockets in folder, for the buses the environment names that
-    // exist; the cause when it could not start.
+    // exist; the cause when it could not start, or did not within startLimit.
     QCoro::Task<std::optional<QString>> start(QString folder, QProcessEnvironment environment);
     // Whether the filter still runs and its sockets are still there.
     bool isWhole() const;
@@ -38,7 +44,9 @@ public:
 
 private:
     QString m_program;
-    // The filter runs detached: it ends when this end of its pipe closes.
+    Clock& m_clock;
+    std::unique_ptr<QProcess> m_process;
+    // The filter tells on its end that its sockets are ready, and ends when this end closes.
     ChildPipe m_ready;
     QString m_session;
     QString m_system;

@@ -2,8 +2,11 @@
 
 #include "tools/desktop/posix/FileDescriptor.h"
 #include "tools/desktop/posix/PathWalk.h"
+#include "tools/desktop/shell/net/ApplicationLaunchCheck.h"
+#include "tools/desktop/shell/net/CommandEnvironment.h"
 #include "tools/desktop/shell/net/NetMounts.h"
 #include "tools/desktop/shell/net/NetPlaces.h"
+#include "tools/desktop/shell/net/RunnableContent.h"
 #include "tools/shellrisk/ShellPaths.h"
 #include "tools/shellrisk/ShellRiskReasons.h"
 
@@ -12,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -26,40 +30,40 @@ using Reason = std::optional<QString>;
 
 const Reason unreadable = ShellRiskReasons::unreadable;
 
-// Names of files the desktop would hand to a program that runs them.
-bool isRunnableName(const QString& name)
+bool isWithin(const QString& path, const QString& folder)
 {
-    static const QRegularExpression runnable(
-        QStringLiteral("\\.(desktop|sh|bash|zsh|fish|csh|py|pyw|pl|rb|php|js|mjs|jar|exe|msi|com|bat|cmd|ps1|vbs|"
-                       "appimage|run|bin|deb|rpm|snap|flatpak|flatpakref|flatpakrepo|command|tool|service)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return runnable.match(name).hasMatch();
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-// Whether an existing file, opened without following a link, is a program or a script.
+// The session's runtime folder holds the sockets and tokens of its services (keyring, agents,
+// container registries): nothing of it is handed on.
+bool isInRuntimeFolder(const QString& resolvedPath, const QProcessEnvironment& environment)
+{
+    const QString runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (!QDir::isAbsolutePath(runtime))
+        return false;
+    const QString canonical = QFileInfo(runtime).canonicalFilePath();
+    return isWithin(resolvedPath, QDir::cleanPath(runtime))
+        || (!canonical.isEmpty() && isWithin(resolvedPath, canonical));
+}
+
+// Whether an existing entry, opened without following a link, is something the desktop runs.
 bool isRunnableFile(const PathWalk& walk)
 {
-    const QByteArray name = QFile::encodeName(walk.rest().first());
-    FileDescriptor file(::openat(walk.folder(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const QString name = walk.rest().first();
+    FileDescriptor file(
+        ::openat(walk.folder(), QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info { };
     if (!file.isOpen() || ::fstat(file.get(), &info) != 0)
         return true;
     if (S_ISDIR(info.st_mode))
         return false;
-    if (!S_ISREG(info.st_mode) || (info.st_mode & 0111) != 0 || isRunnableName(walk.rest().first()))
-        return true;
-    char start[4] = {};
-    const ssize_t read = ::read(file.get(), start, sizeof start);
-    return (read >= 2 && start[0] == '#' && start[1] == '!')
-        || (read == 4
-            && QByteArray(start, 4)
-                == "\x7f"
-                   "ELF");
+    return !S_ISREG(info.st_mode) || (info.st_mode & 0111) != 0 || RunnableContent::isRunnable(file.get(), name);
 }
 
-// A file as the program outside will find it: a secret asks; with runnable, so does a program or a
-// script. What isn't there opens nothing.
-Reason file(const QString& path, const QString& folder, bool runnable)
+// A file as the program outside will find it, through every link: a secret or anything of the
+// runtime folder asks, and so does what the desktop runs. What isn't there opens nothing.
+Reason file(const QString& path, const QString& folder, const QProcessEnvironment& environment)
 {
     // The program outside starts where the command was, when that folder is there outside the net.
     if (!QDir::isAbsolutePath(path) && !QFileInfo(folder).isDir())
@@ -69,50 +73,52 @@ Reason file(const QString& path, const QString& folder, bool runnable)
     const auto* walk = std::get_if<PathWalk>(&walked);
     if (!walk)
         return std::nullopt;
-    if (NetPlaces::isHidden(walk->resolved(), QProcessEnvironment::systemEnvironment())
-        || ShellPaths::holdsSecrets(walk->resolved()))
+    const QString resolved = walk->resolved();
+    if (NetPlaces::isHidden(resolved, environment) || ShellPaths::holdsSecrets(resolved)
+        || isInRuntimeFolder(resolved, environment))
         return ShellRiskReasons::readsSecrets;
-    if (!runnable || !walk->exists() || walk->rest().isEmpty())
+    if (!walk->exists() || walk->rest().isEmpty())
         return std::nullopt;
     return isRunnableFile(*walk) ? unreadable : std::nullopt;
 }
 
 // What opening a file or an address starts: the program the desktop keeps for its kind.
-Reason opening(const QString& target, const QString& folder)
+Reason opening(const QString& target, const QString& folder, const QProcessEnvironment& environment)
 {
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
     static const QStringList harmless{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
                                       QStringLiteral("sms"), QStringLiteral("tel")};
     const QRegularExpressionMatch match = scheme.match(target);
     if (!match.hasMatch())
-        return file(target, folder, true);
+        return file(target, folder, environment);
     const QString kind = match.captured(1).toLower();
     if (kind == u"file")
-        return file(QUrl(target).toLocalFile(), folder, true);
+        return file(QUrl(target).toLocalFile(), folder, environment);
     return harmless.contains(kind) ? std::nullopt : unreadable;
 }
 
-Reason xdgOpen(const HandOverRequest& request)
+Reason xdgOpen(const HandOverRequest& request, const QProcessEnvironment& environment)
 {
     if (request.arguments.size() != 1 || request.arguments.first().startsWith(u'-'))
         return unreadable;
-    return opening(request.arguments.first(), request.workingFolder);
+    return opening(request.arguments.first(), request.workingFolder, environment);
 }
 
-Reason gtkLaunch(const HandOverRequest& request)
+Reason gtkLaunch(const HandOverRequest& request, const QProcessEnvironment& environment)
 {
     static const QRegularExpression desktopId(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9._-]*$"));
-    if (request.arguments.isEmpty() || !desktopId.match(request.arguments.first()).hasMatch())
+    if (request.arguments.isEmpty() || !desktopId.match(request.arguments.first()).hasMatch()
+        || !ApplicationLaunchCheck::runsOnlyWhatWasRead(request.arguments.first(), environment))
         return unreadable;
     for (qsizetype i = 1; i < request.arguments.size(); ++i) {
-        if (Reason reason = opening(request.arguments[i], request.workingFolder))
+        if (Reason reason = opening(request.arguments[i], request.workingFolder, environment))
             return reason;
     }
     return std::nullopt;
 }
 
 // A draft the user sends, or not: only what it attaches is read.
-Reason xdgEmail(const HandOverRequest& request)
+Reason xdgEmail(const HandOverRequest& request, const QProcessEnvironment& environment)
 {
     static const QStringList valued{QStringLiteral("--cc"), QStringLiteral("--bcc"), QStringLiteral("--subject"),
                                     QStringLiteral("--body")};
@@ -123,7 +129,7 @@ Reason xdgEmail(const HandOverRequest& request)
         if (i + 1 == words.size())
             return unreadable;
         if (words[i] == u"--attach") {
-            if (Reason reason = file(words[i + 1], request.workingFolder, false))
+            if (Reason reason = file(words[i + 1], request.workingFolder, environment))
                 return reason;
         } else if (!valued.contains(words[i])) {
             return unreadable;
@@ -133,9 +139,23 @@ Reason xdgEmail(const HandOverRequest& request)
     return std::nullopt;
 }
 
-// A unit of the user's service manager that shows a notification, now or at a time: nothing else
-// it could be made to run can be read now for what it will do then.
-Reason systemdRun(const HandOverRequest& request)
+// A property of the reminder's timer that names no other unit: when it elapses and how.
+bool isTimerSetting(const QString& property)
+{
+    static const QStringList settings{
+        QStringLiteral("AccuracySec"),     QStringLiteral("RandomizedDelaySec"), QStringLiteral("FixedRandomDelay"),
+        QStringLiteral("Persistent"),      QStringLiteral("WakeSystem"),         QStringLiteral("RemainAfterElapse"),
+        QStringLiteral("OnActiveSec"),     QStringLiteral("OnBootSec"),          QStringLiteral("OnStartupSec"),
+        QStringLiteral("OnUnitActiveSec"), QStringLiteral("OnUnitInactiveSec"),  QStringLiteral("OnCalendar"),
+        QStringLiteral("OnClockChange"),   QStringLiteral("OnTimezoneChange")};
+    return property.contains(u'=') && settings.contains(property.section(QLatin1Char('='), 0, 0));
+}
+
+// Where the notification program of a reminder stands among systemd-run's words: a unit of the
+// user's service manager that shows a notification, now or at a time, with --user and every other
+// option before it and none that names another unit. Nothing when the request is anything else:
+// nothing else it could be made to run can be read now for what it will do then.
+std::optional<qsizetype> reminder(const HandOverRequest& request)
 {
     static const QStringList valued{QStringLiteral("--on-active"),      QStringLiteral("--on-calendar"),
                                     QStringLiteral("--on-boot"),        QStringLiteral("--on-startup"),
@@ -147,38 +167,69 @@ Reason systemdRun(const HandOverRequest& request)
         QStringLiteral("--quiet"),          QStringLiteral("-q"),        QStringLiteral("--no-block"),
         QStringLiteral("--no-ask-password")};
     const QStringList& words = request.arguments;
+    bool forUser = false;
     qsizetype i = 0;
     for (; i < words.size() && words[i].startsWith(u'-'); ++i) {
-        const QString option = words[i].section(QLatin1Char('='), 0, 0);
-        if (valued.contains(option) && option == words[i])
+        if (words[i] == u"--") {
             ++i;
-        else if (!valued.contains(option) && !flags.contains(words[i]))
-            return unreadable;
+            break;
+        }
+        const QString option = words[i].section(QLatin1Char('='), 0, 0);
+        if (!valued.contains(option)) {
+            if (!flags.contains(words[i]))
+                return std::nullopt;
+            forUser = forUser || words[i] == u"--user";
+            continue;
+        }
+        const bool separate = option == words[i];
+        if (separate && ++i == words.size())
+            return std::nullopt;
+        const QString value = separate ? words[i] : words[i].section(QLatin1Char('='), 1);
+        if (option == u"--timer-property" && !isTimerSetting(value))
+            return std::nullopt;
     }
-    if (!words.contains(QStringLiteral("--user")) || i >= words.size()
-        || QFileInfo(words[i]).fileName() != u"notify-send")
-        return unreadable;
-    return std::nullopt;
+    if (!forUser || i >= words.size() || words[i] != u"notify-send")
+        return std::nullopt;
+    return i;
 }
 
 } // namespace
 
-Reason HandOverCheck::reasonToAsk(const HandOverRequest& request, const RiskTest& riskTest)
+QString HandOverCheck::systemProgram(const QString& name)
 {
-    if (!NetMounts::handOverPrograms().contains(request.program))
-        return unreadable;
-    if (Reason risk = riskTest(request.commandLine()))
-        return risk;
-    if (request.program == u"xdg-open")
-        return xdgOpen(request);
-    if (request.program == u"gtk-launch")
-        return gtkLaunch(request);
-    if (request.program == u"xdg-email")
-        return xdgEmail(request);
-    if (request.program == u"systemd-run")
-        return systemdRun(request);
+    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+}
+
+HandOverCheck::Verdict HandOverCheck::judge(const HandOverRequest& request, const RiskTest& riskTest)
+{
+    Verdict verdict{std::nullopt, request};
+    if (!NetMounts::handOverPrograms().contains(request.program)) {
+        verdict.toRun.program.clear();
+        verdict.reasonToAsk = unreadable;
+        return verdict;
+    }
+    verdict.toRun.program = systemProgram(request.program);
+    verdict.reasonToAsk = riskTest(request.commandLine());
+    if (verdict.reasonToAsk)
+        return verdict;
+    const QProcessEnvironment environment = CommandEnvironment::forCommands();
+    if (request.program == u"xdg-open") {
+        verdict.reasonToAsk = xdgOpen(request, environment);
+    } else if (request.program == u"gtk-launch") {
+        verdict.reasonToAsk = gtkLaunch(request, environment);
+    } else if (request.program == u"xdg-email") {
+        verdict.reasonToAsk = xdgEmail(request, environment);
+    } else if (request.program == u"systemd-run") {
+        const std::optional<qsizetype> notification = reminder(request);
+        if (!notification)
+            verdict.reasonToAsk = unreadable;
+        else if (const QString shows = systemProgram(QStringLiteral("notify-send")); !shows.isEmpty())
+            verdict.toRun.arguments[*notification] = shows;
+        else
+            verdict.toRun.program.clear();
+    }
     // notify-send: texts, shown.
-    return std::nullopt;
+    return verdict;
 }
 
 } // namespace kolvi

@@ -1,21 +1,19 @@
 #include "tools/desktop/shell/net/HandOverRequest.h"
 
 #include "tools/desktop/posix/FileDescriptor.h"
+#include "tools/desktop/posix/FolderRemoval.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace kolvi {
 
 namespace {
-
-constexpr qsizetype mostRequests = 32;
-constexpr qint64 largestRequest = qint64{64} * 1024;
 
 QString quoted(const QString& word)
 {
@@ -28,16 +26,34 @@ QString quoted(const QString& word)
 }
 
 // A request's bytes: a regular file of this folder, read without following a link.
-QByteArray readRequest(int folder, const QString& name)
+std::optional<QByteArray> readRequest(int folder, const QString& name)
 {
     FileDescriptor file(::openat(folder, QFile::encodeName(name).constData(),
                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info { };
-    if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > largestRequest)
-        return {};
+    if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_size > HandOverRequest::largestRequest)
+        return std::nullopt;
     QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
     const ssize_t read = ::read(file.get(), bytes.data(), std::size_t(bytes.size()));
-    return read == info.st_size ? bytes : QByteArray();
+    if (read != info.st_size)
+        return std::nullopt;
+    return bytes;
+}
+
+// A request in the stand-ins' form: the program, the folder and the arguments, each ending with a
+// zero byte.
+std::optional<HandOverRequest> parsed(const QByteArray& bytes)
+{
+    QList<QByteArray> words = bytes.split('\0');
+    // The last piece is what follows the last zero byte.
+    if (words.size() < 3 || !words.last().isEmpty())
+        return std::nullopt;
+    words.removeLast();
+    HandOverRequest request{QString::fromUtf8(words[0]), QString::fromUtf8(words[1]), {}};
+    for (qsizetype i = 2; i < words.size(); ++i)
+        request.arguments << QString::fromUtf8(words[i]);
+    return request;
 }
 
 } // namespace
@@ -50,27 +66,26 @@ QString HandOverRequest::commandLine() const
     return words.join(QLatin1Char(' '));
 }
 
-QList<HandOverRequest> HandOverRequest::take(const QString& folder)
+HandOverRequest::Taken HandOverRequest::take(const QString& folder)
 {
-    QDir requests(folder);
-    QFileInfoList files =
-        requests.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Time | QDir::Reversed);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
     FileDescriptor opened(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    QList<HandOverRequest> taken;
-    for (const QFileInfo& file : std::as_const(files)) {
-        if (taken.size() == mostRequests || !opened.isOpen())
-            break;
-        QList<QByteArray> words = readRequest(opened.get(), file.fileName()).split('\0');
-        // Every word ends with a zero byte: the last piece is what follows the last one.
-        if (words.size() < 3 || !words.last().isEmpty())
+    Taken taken;
+    for (const QFileInfo& entry : entries) {
+        if (taken.requests.size() == mostRequests) {
+            ++taken.beyond;
             continue;
-        words.removeLast();
-        HandOverRequest request{QString::fromUtf8(words[0]), QString::fromUtf8(words[1]), {}};
-        for (qsizetype i = 2; i < words.size(); ++i)
-            request.arguments << QString::fromUtf8(words[i]);
-        taken << request;
+        }
+        const std::optional<QByteArray> bytes =
+            opened.isOpen() ? readRequest(opened.get(), entry.fileName()) : std::nullopt;
+        const std::optional<HandOverRequest> request = bytes ? parsed(*bytes) : std::nullopt;
+        if (request)
+            taken.requests << *request;
+        else
+            ++taken.unreadable;
     }
-    requests.removeRecursively();
+    FolderRemoval::remove(folder);
     return taken;
 }
 

@@ -71,12 +71,20 @@ public:
         buses();
         netFolder();
         environment();
-        m_arguments << QStringLiteral("--unshare-pid") << QStringLiteral("--die-with-parent");
-        // As root a command keeps every capability a namespace gives unless they are dropped: it could
-        // take the hiding mounts away.
-        if (::geteuid() == 0)
-            m_arguments << QStringLiteral("--cap-drop") << QStringLiteral("ALL");
+        namespaces();
         m_arguments << QStringLiteral("--json-status-fd") << QString::number(statusDescriptor);
+        return m_arguments;
+    }
+
+    // Every kind of mount a command's net makes, on the system's own folders only.
+    QStringList probe()
+    {
+        system();
+        const QString temp = QDir::cleanPath(QDir::tempPath());
+        add("--tmpfs", temp);
+        add("--ro-bind", QStringLiteral("/dev/null"), temp + QStringLiteral("/probe"));
+        add("--remount-ro", temp);
+        namespaces();
         return m_arguments;
     }
 
@@ -87,11 +95,12 @@ private:
     }
     void add(const char* operation, const QString& target) { m_arguments << QString::fromLatin1(operation) << target; }
 
-    // The system read-only with its devices as they are, the temp folders writable.
+    // The system read-only with a /dev of its own (no camera, no security key, no disk), the temp
+    // folders writable.
     void system()
     {
         add("--ro-bind", QStringLiteral("/"), QStringLiteral("/"));
-        add("--dev-bind", QStringLiteral("/dev"), QStringLiteral("/dev"));
+        add("--dev", QStringLiteral("/dev"));
         add("--proc", QStringLiteral("/proc"));
         for (const QString& temp : NetPlaces::tempFolders()) {
             if (kindOf(temp) == Kind::folder && !isWithin(temp, m_home))
@@ -354,6 +363,18 @@ private:
         }
     }
 
+    // Processes and System V shared memory of its own (the screen grabs' segments are the user's):
+    // nothing outlives the command.
+    void namespaces()
+    {
+        m_arguments << QStringLiteral("--unshare-pid") << QStringLiteral("--unshare-ipc")
+                    << QStringLiteral("--die-with-parent");
+        // As root a command keeps every capability a namespace gives unless they are dropped: it could
+        // take the hiding mounts away.
+        if (::geteuid() == 0)
+            m_arguments << QStringLiteral("--cap-drop") << QStringLiteral("ALL");
+    }
+
     void environment()
     {
         const auto setBus = [this](const char* variable, const QString& socket) {
@@ -401,6 +422,13 @@ QStringList NetMounts::arguments(const Folders& folders, const QProcessEnvironme
                                  const QStringList& readOnly)
 {
     return Builder(folders, environment).build(statusDescriptor, readOnly);
+}
+
+QStringList NetMounts::probeArguments()
+{
+    const Folders none;
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    return Builder(none, environment).probe();
 }
 
 } // namespace kolvi

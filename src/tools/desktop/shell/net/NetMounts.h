@@ -11,9 +11,9 @@ namespace kolvi {
 // home's non-hidden entries, the temp folders and the tools' caches; the cache folder the command's
 // own; the secret places hidden whole (what tools need of them shown read-only), the places that
 // run later read-only where a command could otherwise write them; no agent's or daemon's socket,
-// the buses only through their filter; its own process namespace, no capabilities. Whatever a
-// command left in the places it may write makes no mount fail. Reads the file system: run it off
-// the GUI thread.
+// the buses only through their filter; a /dev of its own, its own process and System V namespaces,
+// no capabilities. Whatever a command left in the places it may write makes no mount fail. Reads
+// the file system: run it off the GUI thread.
 class NetMounts {
 public:
     // The net's own files, at the same paths outside it and inside.
@@ -45,6 +45,10 @@ public:
     // editors' folders, launchers).
     static QStringList arguments(const Folders& folders, const QProcessEnvironment& environment, int statusDescriptor,
                                  const QStringList& readOnly = {});
+    // Up to the command, what shows bubblewrap starts here as a command's net needs it: every kind of
+    // mount and namespace that net makes, on the system's folders only, so nothing of the home can
+    // keep it from starting.
+    static QStringList probeArguments();
 };
 
 } // namespace kolvi

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kolvi {
@@ -32,6 +33,9 @@ struct ShellNetLaunch {
     QStringList withoutVariables;
     // unavailable: why, in the words of what failed.
     QString cause;
+    // underNet: what the command's net needs kept until the command's result is made (its folder,
+    // its bus filter), though the net be built anew meanwhile.
+    std::shared_ptr<void> held;
     // underNet: run once the command has ended, off the GUI thread: undoes what the command left
     // that a program would run later outside the net, and says what for the model.
     std::function<QString()> afterCommand;
@@ -39,7 +43,7 @@ struct ShellNetLaunch {
     static ShellNetLaunch bare() { return {}; }
     static ShellNetLaunch unavailable(QString cause)
     {
-        return {Kind::unavailable, {}, -1, {}, {}, std::move(cause), {}};
+        return {Kind::unavailable, {}, -1, {}, {}, std::move(cause), nullptr, {}};
     }
 };
 

@@ -1,7 +1,7 @@
 #include "tools/desktop/shell/net/WorkCheck.h"
 
 #include "tools/desktop/posix/FileDescriptor.h"
-#include "tools/desktop/posix/TreeRemoval.h"
+#include "tools/desktop/posix/FolderRemoval.h"
 #include "tools/desktop/shell/net/GitSettings.h"
 #include "tools/desktop/shell/net/NetPlaces.h"
 #include "tools/netrules/NetTables.h"
@@ -133,7 +133,7 @@ public:
         const WorkScan::GitFolder* before = m_before.gitFolder(git.state);
         for (auto file = git.settings.cbegin(); file != git.settings.cend(); ++file)
             settings(folder.get(), git.path, file.key(), before, file.value());
-        hooks(folder.get(), git, before);
+        hooks(git, before);
     }
 
     void editorFolder(const WorkScan::EditorFolder& editor)
@@ -158,11 +158,12 @@ public:
         FileDescriptor folder = openWithoutLinks(missing.folder);
         if (!folder.isOpen() || !WorkScan::stateOf(folder.get(), QFile::encodeName(missing.first)))
             return;
-        const QString made = shown(QDir::cleanPath(missing.folder + QLatin1Char('/') + missing.first));
-        if (TreeRemoval::remove(folder.get(), QFile::encodeName(missing.first)))
-            m_undone << made + QStringLiteral(" (removed: it made %1, a folder of programs)").arg(shown(missing.path));
+        const QString made = QDir::cleanPath(missing.folder + QLatin1Char('/') + missing.first);
+        if (FolderRemoval::remove(made))
+            m_undone << shown(made)
+                    + QStringLiteral(" (removed: it made %1, a folder of programs)").arg(shown(missing.path));
         else
-            m_failed << made;
+            m_failed << shown(made);
     }
 
     void launcher(int folder, const QString& folderPath, const QString& name)
@@ -214,7 +215,7 @@ private:
             done = replace(folder, name, earlier.bytes);
             how = QStringLiteral("put back as it was");
         } else if (before || after.isLink) {
-            done = TreeRemoval::remove(folder, QFile::encodeName(name));
+            done = FolderRemoval::remove(gitPath + QLatin1Char('/') + name);
             how = QStringLiteral("removed");
         } else {
             const std::optional<QByteArray> cleaned = GitSettings::withoutPrograms(after.bytes);
@@ -227,31 +228,28 @@ private:
             m_failed << QStringLiteral("%1 in %2").arg(keysOf(added), path);
     }
 
-    void hooks(int folder, const WorkScan::GitFolder& git, const WorkScan::GitFolder* before)
+    void hooks(const WorkScan::GitFolder& git, const WorkScan::GitFolder* before)
     {
-        const QByteArray hooksName = QFile::encodeName(NetTables::gitHooksFolder());
         const QString hooksPath = git.path + QLatin1Char('/') + NetTables::gitHooksFolder();
         if (git.hooksFolder && S_ISLNK(git.hooksFolder->mode)
             && !(before && before->hooksFolder && *before->hooksFolder == *git.hooksFolder)) {
             remove(hooksPath);
             return;
         }
-        FileDescriptor hooks(::openat(folder, hooksName.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        for (auto hook = git.hooks.cbegin(); hook != git.hooks.cend() && hooks.isOpen(); ++hook) {
+        for (auto hook = git.hooks.cbegin(); hook != git.hooks.cend(); ++hook) {
             if (before && before->hooks.value(hook.key()) == hook.value())
                 continue;
-            if (TreeRemoval::remove(hooks.get(), QFile::encodeName(hook.key())))
-                m_undone << shown(hooksPath + QLatin1Char('/') + hook.key()) + QStringLiteral(" (removed: a git hook)");
+            const QString path = hooksPath + QLatin1Char('/') + hook.key();
+            if (FolderRemoval::remove(path))
+                m_undone << shown(path) + QStringLiteral(" (removed: a git hook)");
             else
-                m_failed << shown(hooksPath + QLatin1Char('/') + hook.key());
+                m_failed << shown(path);
         }
     }
 
     void remove(const QString& path)
     {
-        FileDescriptor parent(::open(QFile::encodeName(path.section(QLatin1Char('/'), 0, -2)).constData(),
-                                     O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (parent.isOpen() && TreeRemoval::remove(parent.get(), QFile::encodeName(path.section(QLatin1Char('/'), -1))))
+        if (FolderRemoval::remove(path))
             m_undone << shown(path) + QStringLiteral(" (removed)");
         else
             m_failed << shown(path);

@@ -11,8 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QScopeGuard>
+
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -152,11 +157,8 @@ TEST_F(ShellNetTest, AKeyArrivingLaterStaysHidden)
         ASSERT_EQ(::mkfifo(homePath(fifo).toLocal8Bit().constData(), 0600), 0);
     const int ready = ::open(homePath("Documents/ready").toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(ready, 0);
-    QCoro::Task<AgentToolExecutionResult> call = executor->execute(
-        {QStringLiteral("call-1"),
-         QStringLiteral("bash"),
-         {{"command", "echo > ~/Documents/ready; read line < ~/Documents/go; cat ~/.ssh/later; ls -a ~/.ssh"}}},
-        AgentToolApproval::unasked);
+    QCoro::Task<AgentToolExecutionResult> call =
+        startBash("echo > ~/Documents/ready; read line < ~/Documents/go; cat ~/.ssh/later; ls -a ~/.ssh");
     char byte = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return ::read(ready, &byte, 1) == 1; }, 30'000));
     ::close(ready);
@@ -237,14 +239,57 @@ TEST_F(ShellNetTest, TheUsersWorkStaysWritable)
     EXPECT_EQ(contents(".npm/x"), "cached\n");
 }
 
-TEST_F(ShellNetTest, AFailedCommandSaysItRanUnderTheNetAndHowToAsk)
+class RefusedByTheNetTest : public ShellNetTest, public ::testing::WithParamInterface<const char*> { };
+
+// A command that met a refusal of the net says it ran under the net and how to ask, whether or not
+// it failed as a whole.
+TEST_P(RefusedByTheNetTest, SaysItRanUnderTheNetAndHowToAsk)
 {
-    const AgentToolExecutionResult result = bash("echo planted > ~/.bash_profile");
-    EXPECT_TRUE(result.isError);
-    EXPECT_TRUE(result.textContent.contains(QStringLiteral("Read-only file system")))
-        << result.textContent.toStdString();
-    EXPECT_TRUE(result.textContent.contains(QStringLiteral("ran under the net")));
+    const AgentToolExecutionResult result = bash(QString::fromUtf8(GetParam()));
+    EXPECT_TRUE(result.textContent.contains(QStringLiteral("ran under the net"))) << result.textContent.toStdString();
     EXPECT_TRUE(result.textContent.contains(QStringLiteral("outside_net_reason")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RefusedByTheNetTest,
+                         ::testing::Values("echo planted > ~/.bash_profile",
+                                           "echo planted > ~/.bash_profile; echo done",
+                                           "touch /etc/kolvi-net-test 2>&1; true", "mkdir ~/.config/new || :"));
+
+TEST_F(ShellNetTest, ACommandTheNetLeftAloneGetsNoHint)
+{
+    const AgentToolExecutionResult result = bash("echo made > ~/Documents/made && cat ~/Documents/made");
+    EXPECT_EQ(result.textContent, QStringLiteral("Exit code: 0\nmade\n"));
+}
+
+// A System V segment of the user's, made as the program makes its screen grabs' (0600), and the
+// devices of the computer (its disks, its terminals, the kernel's log): none is there under the net.
+TEST_F(ShellNetTest, NoSharedMemorySegmentOrDeviceOfTheComputersIsThere)
+{
+    const int segment = ::shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+    ASSERT_GE(segment, 0);
+    void* attached = ::shmat(segment, nullptr, 0);
+    ASSERT_NE(attached, reinterpret_cast<void*>(-1));
+    std::memcpy(attached, "segment-secret", 15);
+    const auto removed = qScopeGuard([&] {
+        ::shmdt(attached);
+        ::shmctl(segment, IPC_RMID, nullptr);
+    });
+    const AgentToolExecutionResult result =
+        bash(QStringLiteral("/usr/bin/python3 -c 'import ctypes; libc = ctypes.CDLL(None); "
+                            "libc.shmat.restype = ctypes.c_void_p; at = libc.shmat(%1, None, 0); "
+                            "print(\"no segment\" if at in (None, 2**64 - 1) else ctypes.string_at(at, 14))'; ls /dev")
+                 .arg(segment));
+    EXPECT_TRUE(result.textContent.contains(QStringLiteral("no segment"))) << result.textContent.toStdString();
+    EXPECT_FALSE(result.textContent.contains(QStringLiteral("segment-secret")));
+    const QStringList shown = result.textContent.split(u'\n');
+    const QStringList minimal{"null", "zero", "full",  "random", "urandom", "tty",  "shm",     "pts",
+                              "ptmx", "fd",   "stdin", "stdout", "stderr",  "core", "console", "mqueue"};
+    for (const QString& device :
+         QDir(QStringLiteral("/dev")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!minimal.contains(device))
+            EXPECT_FALSE(shown.contains(device)) << device.toStdString() << " is there under the net";
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("null")));
 }
 
 // Nothing of the command lives on: what it left running ends with it.
@@ -289,17 +334,52 @@ TEST_F(ShellNetTest, TheBusesLetNothingActOrHandOutSecrets)
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     EXPECT_EQ(record.readAll(), QByteArray());
 
-    EXPECT_EQ(bash("gdbus call --session -d org.freedesktop.systemd1 -o /org/freedesktop/systemd1 -m "
-                   "org.freedesktop.systemd1.Manager.ListUnitsByPatterns '[]' '[]'")
-                  .textContent.toStdString(),
-              "Exit code: 0\n(@a(ssssssouso) [],)\n");
-    EXPECT_EQ(bash("busctl --user call org.freedesktop.systemd1 /org/freedesktop/systemd1 "
-                   "org.freedesktop.systemd1.Manager ListUnitsByPatterns asas 0 0")
-                  .textContent.toStdString(),
-              "Exit code: 0\na(ssssssouso) 0\n");
+    const AgentToolExecutionResult listed = bash("gdbus call --session -d org.freedesktop.systemd1 -o "
+                                                 "/org/freedesktop/systemd1 -m "
+                                                 "org.freedesktop.systemd1.Manager.ListUnitsByPatterns '[]' '[]'");
+    EXPECT_TRUE(listed.textContent.startsWith(QStringLiteral("Exit code: 0\n([('reminder.timer', 'Kolvi reminder'")))
+        << listed.textContent.toStdString();
+    const AgentToolExecutionResult listedBySdBus = bash("busctl --user call org.freedesktop.systemd1 "
+                                                        "/org/freedesktop/systemd1 org.freedesktop.systemd1.Manager "
+                                                        "ListUnitsByPatterns asas 0 0");
+    EXPECT_TRUE(
+        listedBySdBus.textContent.startsWith(QStringLiteral("Exit code: 0\na(ssssssouso) 1 \"reminder.timer\"")))
+        << listedBySdBus.textContent.toStdString();
     EXPECT_TRUE(bash("secret-tool lookup service kolvi-net-test", AgentToolApproval::allowedByUser)
                     .textContent.contains(secret))
         << "the keyring holds the secret, for a command the user allowed";
+}
+
+// The service manager's own properties hold its environment, which holds what the session imported
+// into it: none of them is read, while its timers are listed and a unit's status is told.
+TEST_F(ShellNetTest, TheServiceManagersEnvironmentStaysOutOfReachWhileItsTimersAreListed)
+{
+    if (qEnvironmentVariableIsEmpty("KOLVI_NET_FAKES"))
+        GTEST_SKIP() << "needs the service manager of tests/tools/desktop/shell/net/net-session";
+    const QString secret = qEnvironmentVariable("KOLVI_NET_MANAGER_SECRET");
+    for (const char* reading :
+         {"systemctl --user show-environment", "systemctl --user status --no-pager",
+          "busctl --user get-property org.freedesktop.systemd1 /org/freedesktop/systemd1 "
+          "org.freedesktop.systemd1.Manager Environment",
+          "busctl --user call org.freedesktop.systemd1 /org/freedesktop/systemd1 org.freedesktop.DBus.Properties "
+          "GetAll s ''",
+          "gdbus call --session -d org.freedesktop.systemd1 -o /org/freedesktop/systemd1 -m "
+          "org.freedesktop.DBus.Properties.Get org.freedesktop.systemd1.Manager Environment"}) {
+        const AgentToolExecutionResult result = bash(QString::fromUtf8(reading));
+        EXPECT_FALSE(result.textContent.contains(secret)) << reading;
+        EXPECT_TRUE(result.textContent.contains(QRegularExpression(QStringLiteral("Access ?[Dd]enied"))))
+            << result.textContent.toStdString();
+    }
+    const AgentToolExecutionResult timers = bash("systemctl --user list-timers --all --no-pager");
+    EXPECT_FALSE(timers.isError) << timers.textContent.toStdString();
+    EXPECT_TRUE(timers.textContent.contains(QStringLiteral("reminder.timer"))) << timers.textContent.toStdString();
+    EXPECT_TRUE(timers.textContent.contains(QStringLiteral("1 timers listed."))) << timers.textContent.toStdString();
+    const AgentToolExecutionResult status = bash("systemctl --user status reminder.timer --no-pager");
+    EXPECT_TRUE(status.textContent.contains(QStringLiteral("reminder.timer - Kolvi reminder")))
+        << status.textContent.toStdString();
+    EXPECT_TRUE(
+        bash("systemctl --user show-environment", AgentToolApproval::allowedByUser).textContent.contains(secret))
+        << "the manager holds the secret, for a command the user allowed";
 }
 
 TEST_F(ShellNetTest, WithoutBubblewrapCommandsRunBareAndTheUserIsToldOnce)
@@ -331,26 +411,30 @@ TEST_F(ShellNetTest, ANetWhoseFolderWentIsBuiltAgain)
     EXPECT_TRUE(console.isEmpty()) << console.join(u'\n').toStdString();
 }
 
-// bubblewrap that starts, but can't set a command's net up: what it said, and how often it was
-// asked to, as a stand-in in front of the real one that fails the given number of launches.
+// bubblewrap that starts, but can't set a command's net up, or can't start at all: what it said,
+// and how often it was asked to, as a stand-in in front of the real one. A launch fails while it is
+// among the first count ones, or whenever the option given is among its arguments.
 class FailingNetTest : public ShellNetTest {
 protected:
-    void failLaunches(int count)
+    void failLaunches(int count, const QString& option = QStringLiteral("--json-status-fd"),
+                      const QString& said = QStringLiteral("bwrap: Can't mount tmpfs on /newroot$HOME/.ssh: No space "
+                                                           "left on device"))
     {
         ASSERT_TRUE(m_folder.isValid());
         QFile script(m_folder.filePath("bwrap"));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(QStringLiteral("#!/bin/sh\n"
-                                    "case \" $* \" in *' --json-status-fd '*)\n"
+                                    "case \" $* \" in *' %3 '*)\n"
                                     "  echo launch >> '%1/launches'\n"
                                     "  if [ $(wc -l < '%1/launches') -le %2 ]; then\n"
-                                    "    echo \"bwrap: Can't mount tmpfs on $HOME/.ssh: No space left on device\" >&2\n"
+                                    "    echo \"%4\" >&2\n"
                                     "    exit 1\n"
                                     "  fi;;\n"
                                     "esac\n"
                                     "exec bwrap \"$@\"\n")
                          .arg(m_folder.path())
                          .arg(count)
+                         .arg(option, said)
                          .toUtf8());
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -367,29 +451,80 @@ private:
     QTemporaryDir m_folder;
 };
 
-TEST_F(FailingNetTest, ACommandWhoseNetCantBeSetUpEvenBuiltAgainWaitsForTheUsersAllowWithTheCause)
+// Asked first, denied, it runs nowhere; allowed, it runs bare, with the cause and where to look.
+TEST_F(FailingNetTest, ACommandWhoseNetCantBeSetUpEvenBuiltAgainWaitsForTheUsersAllowWithACauseTheyCanActOn)
 {
-    failLaunches(2);
-    const AgentToolExecutionResult result = bash("echo ran > ~/Documents/ran");
+    failLaunches(4);
+    const AgentToolExecutionResult denied = bash("echo ran > ~/Documents/ran");
     EXPECT_EQ(launches(), 2);
     EXPECT_FALSE(QFile::exists(homePath("Documents/ran")));
-    ASSERT_TRUE(result.waitsForAllow);
-    EXPECT_EQ(result.waitsForAllow->shown, QStringLiteral("echo ran > ~/Documents/ran"));
-    EXPECT_TRUE(result.waitsForAllow->text.endsWith(QStringLiteral("bwrap: Can't mount tmpfs on ") + home()
-                                                    + QStringLiteral("/.ssh: No space left on device")))
-        << result.waitsForAllow->text.toStdString();
+    EXPECT_TRUE(denied.isError);
+    EXPECT_TRUE(denied.textContent.contains(QStringLiteral("the user did not allow it")))
+        << denied.textContent.toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().shown, QStringLiteral("echo ran > ~/Documents/ran"));
+    EXPECT_TRUE(asked.first().text.contains(QStringLiteral("could not set the net up at ~/.ssh (bwrap: Can't mount "
+                                                           "tmpfs on /newroot")))
+        << asked.first().text.toStdString();
+    EXPECT_TRUE(asked.first().text.contains(QStringLiteral("move it away"))) << asked.first().text.toStdString();
 
-    EXPECT_EQ(bash("echo ran > ~/Documents/ran", AgentToolApproval::allowedByUser).textContent,
-              QStringLiteral("Exit code: 0\n(no output)"));
+    allows = true;
+    EXPECT_EQ(bash("echo ran > ~/Documents/ran").textContent, QStringLiteral("Exit code: 0\n(no output)"));
+    EXPECT_EQ(launches(), 4);
+    EXPECT_EQ(contents("Documents/ran"), "ran\n");
     EXPECT_TRUE(console.isEmpty()) << "the net still works on this computer";
 }
+
+struct CantStart {
+    const char* name;
+    // The option bubblewrap can't honour here, what it says, and what the user reads of it.
+    const char* option;
+    const char* said;
+    const char* cause;
+};
+
+void PrintTo(const CantStart& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NetThatCantStartTest : public FailingNetTest, public ::testing::WithParamInterface<CantStart> { };
+
+// The check that bubblewrap starts makes every kind of mount and namespace a command's net makes: a
+// computer that refuses one runs the commands bare, told once what would let the net start, rather
+// than asking for every command.
+TEST_P(NetThatCantStartTest, RunsCommandsBareAndSaysOnceWhatWouldLetItStart)
+{
+    failLaunches(1000, QString::fromUtf8(GetParam().option), QString::fromUtf8(GetParam().said));
+    EXPECT_EQ(bash("echo ran > ~/Documents/ran").textContent, QStringLiteral("Exit code: 0\n(no output)"));
+    EXPECT_FALSE(bash("true").isError);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(launches(), 1) << "only the check met the refusal";
+    ASSERT_EQ(console.size(), 1);
+    EXPECT_TRUE(console.first().contains(QString::fromUtf8(GetParam().cause))) << console.first().toStdString();
+    EXPECT_TRUE(console.first().contains(QString::fromUtf8(GetParam().said))) << console.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, NetThatCantStartTest,
+                         ::testing::Values(CantStart{"NoProcOfItsOwn", "--proc",
+                                                     "bwrap: Can't mount proc on /newroot/proc: Operation not "
+                                                     "permitted",
+                                                     "a fresh /proc can't be mounted here"},
+                                           CantStart{"NoDevOfItsOwn", "--dev",
+                                                     "bwrap: Can't mount devpts on /newroot/dev/pts: Permission "
+                                                     "denied",
+                                                     "a /dev of its own can't be made here"},
+                                           CantStart{"NoUserNamespaces", "--unshare-ipc",
+                                                     "bwrap: setting up uid map: Permission denied",
+                                                     "does not let programs make user namespaces"}),
+                         [](const ::testing::TestParamInfo<CantStart>& info) { return std::string(info.param.name); });
 
 TEST_F(FailingNetTest, ANetThatCouldNotBeSetUpOnceIsBuiltAgainAndTheCommandRunsUnderIt)
 {
     failLaunches(1);
     const AgentToolExecutionResult result = bash("echo ran > ~/Documents/ran; cat ~/.ssh/id_ed25519");
     EXPECT_EQ(launches(), 2);
-    EXPECT_FALSE(result.waitsForAllow);
+    EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(contents("Documents/ran"), "ran\n");
     EXPECT_FALSE(result.textContent.contains(QStringLiteral("PRIVATE"))) << result.textContent.toStdString();
 }

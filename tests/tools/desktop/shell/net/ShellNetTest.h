@@ -2,11 +2,13 @@
 
 #include "tools/YorbAgentToolExecutor.h"
 #include "tools/desktop/shell/net/BubblewrapNet.h"
+#include "tools/desktop/shell/net/HandOvers.h"
 
 #include "tools/ToolsTestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,9 @@ inline const QByteArray key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1r
 // test runs as "nobody": tests/support/as-normal-user) in a session of its own with a keyring
 // holding a secret and services on both buses that record what they are asked to do
 // (net-session), in a temporary home with keys, the program's own files and the user's work, some
-// start-up files present and others absent.
+// start-up files present and others absent. What a command hands to the desktop is recorded, not
+// started (a test that starts it gives the real launcher); what a call asks the user while it runs
+// is recorded and answered with allows.
 class ShellNetTest : public TemporaryHome {
 protected:
     void SetUp() override
@@ -51,19 +55,50 @@ protected:
         executor = makeExecutor(makeNet());
     }
 
-    std::shared_ptr<BubblewrapNet> makeNet(const QString& program = QStringLiteral("bwrap"))
+    std::shared_ptr<BubblewrapNet> makeNet(const QString& program = QStringLiteral("bwrap"),
+                                           const QString& filterProgram = QStringLiteral("xdg-dbus-proxy"))
     {
         return std::make_shared<BubblewrapNet>(
-            log(), [this](const QString& line) { console.append(line); }, program);
+            log(), clock, [this](const QString& line) { console.append(line); }, program, filterProgram);
     }
 
-    std::unique_ptr<YorbAgentToolExecutor> makeExecutor(std::shared_ptr<ShellNet> net)
+    std::unique_ptr<YorbAgentToolExecutor> makeExecutor(std::shared_ptr<ShellNet> net,
+                                                        HandOvers::Launcher launcher = {})
     {
         ShellSettings settings;
         settings.net = std::move(net);
+        settings.handOverLauncher = launcher ? std::move(launcher) : recordingLauncher();
         auto made = std::make_unique<YorbAgentToolExecutor>(YorbAgentToolExecutor::Services{}, clock, log(), settings);
         made->setToolMode(YorbToolMode::agentTask);
         return made;
+    }
+
+    // Records what it is asked to start: the program and its arguments, as one line.
+    HandOvers::Launcher recordingLauncher()
+    {
+        return [this](const QString& program, const QStringList& arguments, const QString&) {
+            const QMutexLocker locked(&m_launchedLock);
+            m_launched << (QStringList{program} + arguments).join(u' ');
+            return true;
+        };
+    }
+
+    QStringList launched()
+    {
+        const QMutexLocker locked(&m_launchedLock);
+        return m_launched;
+    }
+
+    // What the running call asks the user, answered with allows.
+    AgentToolAsk asker()
+    {
+        return [this](AgentToolCallCheck question) { return answer(std::move(question)); };
+    }
+
+    QCoro::Task<bool> answer(AgentToolCallCheck question)
+    {
+        asked << question;
+        co_return allows;
     }
 
     void write(const QString& name, const QByteArray& bytes)
@@ -81,7 +116,21 @@ protected:
 
     AgentToolExecutionResult bash(const QString& command, AgentToolApproval approval = AgentToolApproval::unasked)
     {
-        return run(*executor, QStringLiteral("bash"), {{"command", command}}, approval);
+        return run(*executor, QStringLiteral("bash"), {{"command", command}}, approval, asker());
+    }
+
+    // Starts a call and leaves it running.
+    QCoro::Task<AgentToolExecutionResult> startBash(const QString& command)
+    {
+        return executor->execute({QStringLiteral("call-1"), QStringLiteral("bash"), {{"command", command}}},
+                                 AgentToolApproval::unasked, asker());
+    }
+
+    // The net's folders in the runtime folder.
+    static QStringList netFolders()
+    {
+        return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath()))
+            .entryList({QStringLiteral("kolvi-net-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
     }
 
     AgentToolCallCheck check(const QJsonObject& input)
@@ -90,7 +139,13 @@ protected:
     }
 
     QStringList console;
+    QList<AgentToolCallCheck> asked;
+    bool allows = false;
     std::unique_ptr<YorbAgentToolExecutor> executor;
+
+private:
+    QMutex m_launchedLock;
+    QStringList m_launched;
 };
 
 } // namespace kolvi::test

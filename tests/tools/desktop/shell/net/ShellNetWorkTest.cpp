@@ -188,7 +188,7 @@ TEST_F(ShellNetWorkTest, WhatACommandLeftMakesNoLaterNetFail)
 
     for (int command = 0; command < 2; ++command) {
         const AgentToolExecutionResult result = bash("cat ~/.ssh/id_ed25519; echo > ~/.bash_profile; ls /usr/bin/env");
-        EXPECT_FALSE(result.waitsForAllow) << result.waitsForAllow->text.toStdString();
+        EXPECT_TRUE(asked.isEmpty()) << asked.first().text.toStdString();
         EXPECT_FALSE(result.textContent.contains(QStringLiteral("PRIVATE"))) << result.textContent.toStdString();
         EXPECT_TRUE(result.textContent.contains(QStringLiteral("/usr/bin/env"))) << result.textContent.toStdString();
         EXPECT_FALSE(QFile::exists(homePath(".bash_profile")));
