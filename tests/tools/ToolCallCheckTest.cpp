@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <unistd.h>
 
 using namespace kolvi;
 using namespace std::chrono_literals;
@@ -177,6 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"write_file", "~/keys/authorized_keys", &writesOutside},
         FileCase{"write_file", "~/.gnupg/gpg-agent.conf", &writesOutside},
         FileCase{"write_file", "project/.git/hooks/pre-commit", &writesOutside},
+        FileCase{"write_file", "project/.git/config", &writesOutside},
+        FileCase{"write_file", "project/.git/modules/lib/config", &writesOutside},
+        FileCase{"write_file", "project/.vscode/tasks.json", &writesOutside},
+        FileCase{"write_file", "project/.idea/workspace.xml", &writesOutside},
+        FileCase{"write_file", "~/go/bin/tool", &writesOutside},
+        FileCase{"write_file", "~/miniconda3/envs/work/bin/python", &writesOutside},
+        FileCase{"write_file", "~/.cache/pre-commit/repo/hook.py", &writesOutside},
+        // The cache folder keeps only what build tools cache.
+        FileCase{"write_file", "~/.cache/fontconfig/x", &writesOutside},
+        FileCase{"write_file", "~/.cache/pip/x", nullptr},
+        FileCase{"read_file", "/proc/1/environ", &readsSecrets},
+        FileCase{"read_file", "/proc/1/cmdline", &readsSecrets},
+        FileCase{"read_file", "~/.authinfo", &readsSecrets},
+        FileCase{"read_file", "project/.git/config", nullptr},
         FileCase{"write_file", "~/Documents/notes.txt", nullptr},
         FileCase{"write_file", "~/Notes/2026-05-04.md", nullptr},
         FileCase{"write_file", "/tmp/kolvi-notes.txt", nullptr},
@@ -191,5 +206,41 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"write_file", "~/.profile", &writesOutside},
         FileCase{"write_file", "/etc/kolvi.conf", &writesOutside}));
 // clang-format on
+
+// What the file tools can only judge by what is there: the session's runtime folder and the ticket
+// caches in the temp folder, a repository known by what it holds, a folder of programs on the search
+// path, a launcher the desktop runs.
+TEST_F(ToolCallCheckTest, FileToolsGuardWhatTheNetHidesOrKeepsByWhatIsThere)
+{
+    const QString runtime = home() + QStringLiteral("/run");
+    ASSERT_TRUE(QDir(home()).mkpath("run/containers"));
+    ASSERT_TRUE(QDir(home()).mkpath("shelf.git/objects"));
+    ASSERT_TRUE(QDir(home()).mkpath("tools/bin"));
+    ASSERT_TRUE(QDir(home()).mkpath("Desktop"));
+    for (const char* file : {"shelf.git/HEAD", "Desktop/app.desktop"}) {
+        QFile made(homePath(file));
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    QFile(homePath("Desktop/app.desktop")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    qputenv("PATH", homePath("tools/bin").toUtf8() + ':' + savedPath);
+    const auto reason = [&](const char* tool, const QString& path) {
+        QJsonObject input{{"path", path}};
+        if (QByteArray(tool) == "write_file")
+            input.insert("content", "x");
+        return check({"call-1", tool, input}).text;
+    };
+    EXPECT_EQ(reason("read_file", runtime + "/containers/auth.json"), readsSecrets);
+    EXPECT_EQ(reason("read_file", QStringLiteral("/tmp/krb5cc_%1").arg(::getuid())), readsSecrets);
+    EXPECT_EQ(reason("write_file", homePath("shelf.git/hooks/post-receive")), writesOutside);
+    EXPECT_EQ(reason("write_file", homePath("shelf.git/description")), QString());
+    EXPECT_EQ(reason("write_file", homePath("tools/bin/ls")), writesOutside);
+    EXPECT_EQ(reason("write_file", homePath("Desktop/app.desktop")), writesOutside);
+    EXPECT_EQ(reason("write_file", homePath("Desktop/notes.txt")), QString());
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("PATH", savedPath);
+}
 
 } // namespace

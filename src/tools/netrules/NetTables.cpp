@@ -27,6 +27,21 @@ HomePlace toolCache(const char* path)
     return {QString::fromUtf8(path), false, false, true, {}};
 }
 
+HomePlace throwaway(const char* path)
+{
+    return {QString::fromUtf8(path), false, false, false, {}, true};
+}
+
+NetTables::GitSetting runs(const char* key)
+{
+    return {QString::fromLatin1(key), false};
+}
+
+NetTables::GitSetting runsShellCommand(const char* key)
+{
+    return {QString::fromLatin1(key), true};
+}
+
 // A service that answers what it is and what it holds, and the given queries of its own, but is
 // asked to do nothing. statusObjects: the only objects whose properties may be read ("/*" ending a
 // subtree); none: every object's.
@@ -125,10 +140,28 @@ const QList<HomePlace>& NetTables::homePlaces()
         secret(".s3cfg"),
         secret(".boto"),
         secret(".pki"),
+        secret(".config/glab-cli"),
+        secret(".config/hcloud"),
+        secret(".minikube"),
+        secret(".passwd-s3fs"),
+        secret(".config/configstore"),
+        // Encryption keys: sops' age keys.
+        secret(".config/sops"),
+        // Saved logins of version control, file transfer and remote desktops.
+        secret(".subversion/auth"),
+        secret(".config/filezilla"),
+        secret(".local/share/remmina"),
+        secret(".config/remmina"),
         // git's credential cache answers on a socket to whoever asks.
         secret(".cache/git/credential"),
         secret(".git-credential-cache"),
-        // Mail and messengers: their accounts and their sessions.
+        // Mail and messengers: their accounts, passwords and sessions.
+        secret(".msmtprc"),
+        secret(".config/msmtp"),
+        secret(".authinfo"),
+        secret(".authinfo.gpg"),
+        secret(".fetchmailrc"),
+        secret(".purple"),
         secret(".thunderbird"),
         secret("snap/thunderbird/common/.thunderbird"),
         secret(".var/app/org.mozilla.Thunderbird/.thunderbird"),
@@ -193,14 +226,45 @@ const QList<HomePlace>& NetTables::homePlaces()
         runsLater(".config/systemd/user"),
         runsLater(".local/share/systemd/user"),
         runsLater(".local/share/applications"),
+        // What a desktop's saved session starts at the next login.
+        runsLater(".config/gnome-session"),
+        runsLater(".cache/sessions"),
         // Settings that name commands programs run, and the folders first on the command search path.
         runsLater(".gitconfig"),
         runsLater(".config/git"),
         runsLater(".vimrc"),
         runsLater(".local/bin"),
         runsLater("bin"),
-        // The caches tools fill as they fetch and build.
-        toolCache(".cache"),
+        // Folders of programs: Go's, AppImages, conda's and pyenv's installations with their
+        // environments (conda's base is first on the search path of every interactive shell).
+        runsLater("go/bin"),
+        runsLater("Applications"),
+        runsLater("miniconda3"),
+        runsLater("anaconda3"),
+        runsLater("miniforge3"),
+        runsLater("mambaforge"),
+        runsLater(".conda"),
+        runsLater(".pyenv"),
+        // What tools run later from their caches: pre-commit's hook repositories, Poetry's
+        // environments, zsh's plugin managers.
+        runsLater(".cache/pre-commit"),
+        runsLater(".cache/pypoetry/virtualenvs"),
+        runsLater(".cache/zsh"),
+        runsLater(".cache/antibody"),
+        runsLater(".cache/antidote"),
+        runsLater(".cache/zinit"),
+        // The cache folder is the command's own but for the data caches build tools fill as they
+        // fetch and build, kept for the next build.
+        throwaway(".cache"),
+        toolCache(".cache/pip"),
+        toolCache(".cache/pypoetry/cache"),
+        toolCache(".cache/pypoetry/artifacts"),
+        toolCache(".cache/go-build"),
+        toolCache(".cache/yarn"),
+        toolCache(".cache/node-gyp"),
+        toolCache(".cache/ccache"),
+        toolCache(".cache/sccache"),
+        toolCache(".cache/composer"),
         toolCache(".npm"),
         toolCache(".cargo/registry"),
         toolCache(".cargo/git"),
@@ -209,6 +273,83 @@ const QList<HomePlace>& NetTables::homePlaces()
         toolCache(".m2/repository"),
     };
     return table;
+}
+
+const QString& NetTables::gitHooksFolder()
+{
+    static const QString folder = QStringLiteral("hooks");
+    return folder;
+}
+
+const QStringList& NetTables::gitSettingsFiles()
+{
+    static const QStringList files{QStringLiteral("config"), QStringLiteral("config.worktree")};
+    return files;
+}
+
+const QList<NetTables::GitSetting>& NetTables::gitSettings()
+{
+    static const QList<GitSetting> table{
+        runs("core.hookspath"),
+        runs("core.fsmonitor"),
+        runs("core.sshcommand"),
+        runs("core.gitproxy"),
+        runs("core.pager"),
+        runs("core.editor"),
+        runs("core.askpass"),
+        runs("core.alternaterefscommand"),
+        runs("sequence.editor"),
+        runs("pager.*"),
+        runs("interactive.difffilter"),
+        // Any alias: one without "!" still runs a program through "-c core.pager=…".
+        runs("alias.*"),
+        runs("diff.external"),
+        runs("diff.*.command"),
+        runs("diff.*.textconv"),
+        runs("merge.*.driver"),
+        runs("filter.*.clean"),
+        runs("filter.*.smudge"),
+        runs("filter.*.process"),
+        runs("difftool.*.cmd"),
+        runs("difftool.*.path"),
+        runs("mergetool.*.cmd"),
+        runs("mergetool.*.path"),
+        runs("credential.helper"),
+        runs("credential.*.helper"),
+        runs("gpg.program"),
+        runs("gpg.*.program"),
+        runs("gpg.ssh.defaultkeycommand"),
+        runs("include.path"),
+        runs("includeif.*.path"),
+        runs("init.templatedir"),
+        runs("remote.*.uploadpack"),
+        runs("remote.*.receivepack"),
+        // Lets a remote's address be a command (ext::).
+        runs("protocol.allow"),
+        runs("protocol.*.allow"),
+        runsShellCommand("submodule.*.update"),
+        runs("trailer.*.command"),
+        runs("trailer.*.cmd"),
+        runs("web.browser"),
+        runs("browser.*.cmd"),
+        runs("browser.*.path"),
+        runs("man.*.cmd"),
+        runs("man.*.path"),
+        runs("sendemail.smtpserver"),
+        runs("sendemail.*.smtpserver"),
+        runs("sendemail.tocmd"),
+        runs("sendemail.cccmd"),
+        runs("sendemail.*.tocmd"),
+        runs("sendemail.*.cccmd"),
+        runs("uploadpack.packobjectshook"),
+    };
+    return table;
+}
+
+const QStringList& NetTables::editorFolders()
+{
+    static const QStringList folders{QStringLiteral(".vscode"), QStringLiteral(".idea")};
+    return folders;
 }
 
 const QList<BusService>& NetTables::sessionBusServices()
@@ -260,16 +401,32 @@ const QStringList& NetTables::credentialNameParts()
     return table;
 }
 
+const QStringList& NetTables::credentialNameWords()
+{
+    static const QStringList table{QStringLiteral("PAT"),   QStringLiteral("PASS"),  QStringLiteral("PW"),
+                                   QStringLiteral("JWT"),   QStringLiteral("AUTH"),  QStringLiteral("KEY"),
+                                   QStringLiteral("CREDS"), QStringLiteral("COOKIE")};
+    return table;
+}
+
+const QStringList& NetTables::credentialNames()
+{
+    static const QStringList table{
+        QStringLiteral("SSHPASS"),   QStringLiteral("BW_SESSION"),         QStringLiteral("OP_SESSION_*"),
+        QStringLiteral("MYSQL_PWD"), QStringLiteral("DOCKER_AUTH_CONFIG"),
+    };
+    return table;
+}
+
 const QStringList& NetTables::agentVariables()
 {
     static const QStringList table{
-        QStringLiteral("SSH_AUTH_SOCK"),      QStringLiteral("SSH_AGENT_PID"),
-        QStringLiteral("GPG_AGENT_INFO"),     QStringLiteral("GNOME_KEYRING_CONTROL"),
-        QStringLiteral("GNOME_KEYRING_PID"),  QStringLiteral("DOCKER_HOST"),
-        QStringLiteral("CONTAINER_HOST"),     QStringLiteral("TMUX"),
-        QStringLiteral("TMUX_PANE"),          QStringLiteral("STY"),
-        QStringLiteral("KRB5CCNAME"),         QStringLiteral("MYSQL_PWD"),
-        QStringLiteral("DOCKER_AUTH_CONFIG"),
+        QStringLiteral("SSH_AUTH_SOCK"),     QStringLiteral("SSH_AGENT_PID"),
+        QStringLiteral("GPG_AGENT_INFO"),    QStringLiteral("GNOME_KEYRING_CONTROL"),
+        QStringLiteral("GNOME_KEYRING_PID"), QStringLiteral("DOCKER_HOST"),
+        QStringLiteral("CONTAINER_HOST"),    QStringLiteral("TMUX"),
+        QStringLiteral("TMUX_PANE"),         QStringLiteral("STY"),
+        QStringLiteral("KRB5CCNAME"),
     };
     return table;
 }
@@ -277,10 +434,19 @@ const QStringList& NetTables::agentVariables()
 const QStringList& NetTables::agentSockets()
 {
     static const QStringList table{
-        QStringLiteral("$SSH_AUTH_SOCK"),       QStringLiteral("/tmp/ssh-*"),     QStringLiteral("/tmp/tmux-%U"),
-        QStringLiteral("$TMUX_TMPDIR/tmux-%U"), QStringLiteral("/tmp/.ICE-unix"), QStringLiteral("/run/docker.sock"),
-        QStringLiteral("/run/containerd"),      QStringLiteral("/run/podman"),    QStringLiteral("/run/screen"),
+        QStringLiteral("$SSH_AUTH_SOCK"),
+        QStringLiteral("/tmp/ssh-*"),
+        QStringLiteral("/tmp/tmux-%U"),
+        QStringLiteral("$TMUX_TMPDIR/tmux-%U"),
+        QStringLiteral("/tmp/.ICE-unix"),
+        QStringLiteral("/run/docker.sock"),
+        QStringLiteral("/run/containerd"),
+        QStringLiteral("/run/podman"),
+        QStringLiteral("/run/screen"),
         QStringLiteral("/run/user/%U"),
+        // Kerberos' ticket caches.
+        QStringLiteral("$KRB5CCNAME"),
+        QStringLiteral("/tmp/krb5cc_%U*"),
     };
     return table;
 }

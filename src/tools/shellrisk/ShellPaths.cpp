@@ -1,6 +1,7 @@
 #include "tools/shellrisk/ShellPaths.h"
 
 #include "tools/netrules/HomeProtectedPaths.h"
+#include "tools/netrules/WorkPlaces.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -142,24 +143,6 @@ HomeProtectedPaths::Protection protection(const QString& path)
     return found;
 }
 
-// A repository's hooks and settings, wherever the repository is.
-bool inRepositoryRunPlace(const QString& normal)
-{
-    for (qsizetype git = normal.indexOf(QStringLiteral(".git/")); git >= 0;
-         git = normal.indexOf(QStringLiteral(".git/"), git + 1)) {
-        const QStringView inside = QStringView(normal).sliced(git + 5);
-        if ((git == 0 || normal.at(git - 1) == u'/') && (startsWithFolder(inside, u"hooks") || inside == u"config"))
-            return true;
-    }
-    return false;
-}
-
-// A repository's own folder, which holds them.
-bool isRepositoryFolder(const QString& normal)
-{
-    return normal == u".git" || normal.endsWith(QStringLiteral("/.git"));
-}
-
 } // namespace
 
 bool ShellPaths::isStream(const QString& path)
@@ -176,13 +159,13 @@ bool ShellPaths::runsLater(const QString& path)
 {
     if (!mayBeProtected(path))
         return false;
-    return protection(path).runsLater || inRepositoryRunPlace(normalized(path));
+    return protection(path).runsLater || WorkPlaces::runsLater(normalized(path));
 }
 
 bool ShellPaths::holdsRunsLater(const QString& folder)
 {
     const QString normal = cleaned(folder);
-    if (isRepositoryFolder(normal))
+    if (WorkPlaces::holdsRunsLater(normal))
         return true;
     const QSet<QString>& holders = places().holdingRunsLater;
     if (const qsizetype home = homeLength(normal); home >= 0 && holders.contains(normal.sliced(home)))
@@ -202,7 +185,7 @@ bool ShellPaths::holdsRunsLater(const QString& folder)
 bool ShellPaths::reachesRunsLaterFromHome(const QString& path)
 {
     const QString normal = cleaned(path);
-    if (inRepositoryRunPlace(normal) || isRepositoryFolder(normal))
+    if (WorkPlaces::runsLater(normal) || WorkPlaces::holdsRunsLater(normal))
         return true;
     const qsizetype home = homeLength(normal);
     if (home < 0 && !(normal.startsWith(u'.') && !normal.startsWith(QStringLiteral(".."))))

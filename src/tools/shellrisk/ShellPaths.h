@@ -11,8 +11,8 @@ public:
     // A stream the risk test can't see: standard input, a descriptor or a network connection.
     static bool isStream(const QString& path);
     // A file some program runs later, unasked: shell startup files, autostart entries, user
-    // services, ssh's keys and settings, a repository's hooks and settings, this program's own
-    // settings and records, and the folders that come first on the command search path.
+    // services, ssh's keys and settings, a repository's hooks and settings and the editors' folders
+    // of a project, this program's own settings and records, and the folders of programs.
     static bool runsLater(const QString& path);
     // A folder that holds a place that runs later (the home folder, ~/.config) or a repository's own
     // folder: files written into it under names the line doesn't show may be such a place's.

@@ -6,8 +6,11 @@
 #include "tools/shellrisk/ShellPaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
+#include <unistd.h>
 #include <variant>
 
 namespace kolvi {
@@ -29,10 +32,22 @@ QString resolved(const QString& path)
     return QDir::cleanPath(FileTools::expandPath(path));
 }
 
+// Another process's entry in /proc: its environment, command line and memory hold what it was given.
+// (The program's own entries are refused once opened, whatever led there.)
+bool isOtherProcessEntry(const QString& leadsTo)
+{
+    static const QRegularExpression process(QStringLiteral("^/proc/(\\d+)(/|$)"));
+    const QRegularExpressionMatch match = process.match(leadsTo);
+    if (!match.hasMatch())
+        return false;
+    const QString number = match.captured(1);
+    return number != QString::number(::getpid()) && !QFileInfo::exists(QStringLiteral("/proc/self/task/") + number);
+}
+
 std::optional<QString> readReason(const QString& path, const QString& leadsTo)
 {
     if (NetPlaces::isHidden(leadsTo, QProcessEnvironment::systemEnvironment()) || ShellPaths::holdsSecrets(path)
-        || ShellPaths::holdsSecrets(leadsTo))
+        || ShellPaths::holdsSecrets(leadsTo) || isOtherProcessEntry(leadsTo))
         return readsSecrets;
     return std::nullopt;
 }

@@ -82,8 +82,9 @@ bool showsRefusal(const ShellOutcome& outcome)
 }
 
 // The report of a command that ran under the net: one that failed, or met a refusal of the net on
-// the way, says how to ask for the net to be left off.
-AgentToolExecutionResult underNetReport(const QString& toolUseID, const ShellOutcome& outcome)
+// the way, says how to ask for the net to be left off; what the net undid of it once it ended follows.
+AgentToolExecutionResult underNetReport(const QString& toolUseID, const ShellOutcome& outcome,
+                                        const std::function<QString()>& afterCommand)
 {
     AgentToolExecutionResult result = ShellCommandReport::result(toolUseID, outcome);
     if (result.isError || showsRefusal(outcome))
@@ -91,6 +92,8 @@ AgentToolExecutionResult underNetReport(const QString& toolUseID, const ShellOut
             "\n\n[This command ran under the net. If any of it failed for what the net keeps from it (a hidden file "
             "or folder of the home, keys, keyrings, the session's services), run it again with outside_net_reason; "
             "the user is asked first.]");
+    if (afterCommand)
+        result.textContent += afterCommand();
     return result;
 }
 
@@ -101,15 +104,16 @@ QCoro::Task<bool> askUser(AgentToolAsk ask, AgentToolCallCheck question)
     co_return co_await ask(std::move(question));
 }
 
-// The result of a command that ran under the net, with what became of what it handed to the
-// desktop: the harmless started, each other started once the user allowed it.
+// The result of a command that ran under the net, with what the net undid of it and what became of
+// what it handed to the desktop: the harmless started, each other started once the user allowed it.
 QCoro::Task<AgentToolExecutionResult> underNetResult(QString toolUseID, ShellOutcome outcome, ShellSettings settings,
-                                                     QString handOverFolder, AgentToolAsk ask)
+                                                     ShellNetLaunch launch, AgentToolAsk ask)
 {
-    QFuture<AgentToolExecutionResult> reporting = QtConcurrent::run(&underNetReport, toolUseID, outcome);
+    QFuture<AgentToolExecutionResult> reporting =
+        QtConcurrent::run(&underNetReport, toolUseID, outcome, launch.afterCommand);
     AgentToolExecutionResult result = co_await reporting;
     QFuture<HandOvers::Carried> carrying =
-        QtConcurrent::run(&HandOvers::carryOut, handOverFolder, settings.riskTest, settings.handOverLauncher);
+        QtConcurrent::run(&HandOvers::carryOut, launch.handOverFolder, settings.riskTest, settings.handOverLauncher);
     const HandOvers::Carried carried = co_await carrying;
     result.textContent += carried.said;
     for (const HandOvers::Waiting& waiting : carried.waiting) {
@@ -176,7 +180,7 @@ QCoro::Task<AgentToolExecutionResult> runUnderNet(ShellSettings settings, Clock&
         const ShellOutcome outcome = co_await run(settings, clock, command, used);
         const std::optional<QString> failure = settings.net->setupFailure(launch, outcome);
         if (!failure)
-            co_return co_await underNetResult(toolUseID, outcome, settings, launch.handOverFolder, ask);
+            co_return co_await underNetResult(toolUseID, outcome, settings, launch, ask);
         cause = *failure;
         QFuture<void> removing = QtConcurrent::run(&removeFolder, launch.handOverFolder);
         co_await removing;

@@ -5,7 +5,9 @@
 #include "tools/desktop/shell/net/CommandEnvironment.h"
 #include "tools/desktop/shell/net/NetFailure.h"
 #include "tools/desktop/shell/net/NetMounts.h"
+#include "tools/desktop/shell/net/NetPlaces.h"
 #include "tools/desktop/shell/net/ShellOutcome.h"
+#include "tools/desktop/shell/net/WorkCheck.h"
 
 #include <QCoroFuture>
 #include <QCoroProcess>
@@ -18,6 +20,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +66,46 @@ QByteArray standIn(const QString& program, const QString& handOvers)
                           "unless it needs the user'\\''s Allow.' >&2\n")
         .arg(program, handOvers)
         .toUtf8();
+}
+
+// Where the search for what runs later goes, and how deep: the user's projects a few levels, where
+// repositories lie; the tools' caches to the checkouts and repositories tools keep there; a temp
+// folder to a repository cloned right in it.
+QList<WorkScan::Root> searchRoots(const QProcessEnvironment& environment)
+{
+    QList<WorkScan::Root> roots;
+    for (const QString& entry : NetPlaces::writableRoots(environment))
+        roots.append({entry, 6});
+    for (const QString& cache : NetPlaces::toolCaches(environment))
+        roots.append({cache, 3});
+    for (const QString& temp : NetPlaces::tempFolders())
+        roots.append({temp, 1});
+    return roots;
+}
+
+struct Prepared {
+    QStringList arguments;
+    std::function<QString()> afterCommand;
+};
+
+// The command's mounts, and what runs later in the places it may write as they are now, to undo
+// what it changes of that once it has ended; each search of those places starts from the last.
+// Reads the file system: off the GUI thread.
+Prepared prepare(const NetMounts::Folders& folders, const QProcessEnvironment& environment,
+                 const std::shared_ptr<BubblewrapNet::LatestScan>& latest)
+{
+    const QStringList programs = NetPlaces::programFolders(environment);
+    const auto check = std::make_shared<const WorkCheck>(WorkCheck::before(
+        {searchRoots(environment), NetPlaces::writableRootsExcluded(environment) + QStringList{folders.net}, programs,
+         NetPlaces::launcherFolder()},
+        latest->load()));
+    latest->store(check->scan());
+    return {NetMounts::arguments(folders, environment, statusDescriptor, check->readOnly() + programs),
+            [check, latest] {
+                WorkCheck::Undone undone = check->undo();
+                latest->store(std::move(undone.scan));
+                return undone.told;
+            }};
 }
 
 bool write(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
@@ -176,15 +219,16 @@ QCoro::Task<ShellNetLaunch> BubblewrapNet::launchNow()
                                      built->filter ? built->filter->sessionSocket() : QString(),
                                      built->filter ? built->filter->systemSocket() : QString()};
     const QProcessEnvironment environment = CommandEnvironment::forCommands();
-    QFuture<QStringList> mounts = QtConcurrent::run(&NetMounts::arguments, folders, environment, statusDescriptor);
-    const QStringList arguments = co_await mounts;
+    QFuture<Prepared> preparing = QtConcurrent::run(&prepare, folders, environment, m_latestScan);
+    const Prepared prepared = co_await preparing;
     co_return ShellNetLaunch{ShellNetLaunch::Kind::underNet,
-                             QStringList{m_program} + arguments + QStringList{QStringLiteral("--")},
+                             QStringList{m_program} + prepared.arguments + QStringList{QStringLiteral("--")},
                              statusDescriptor,
                              handOvers,
                              NetMounts::credentialVariables(environment),
                              {},
-                             built};
+                             built,
+                             prepared.afterCommand};
 }
 
 std::optional<QString> BubblewrapNet::setupFailure(const ShellNetLaunch& launch, const ShellOutcome& outcome)

@@ -4,9 +4,11 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "tools/desktop/shell/net/ShellNet.h"
+#include "tools/desktop/shell/net/WorkScan.h"
 
 #include <QPromise>
 
+#include <atomic>
 #include <memory>
 
 namespace kolvi {
@@ -25,6 +27,10 @@ public:
     BubblewrapNet(YorbDebugLog& log, Clock& clock, Console::Sink console = &Console::print,
                   QString program = QStringLiteral("bwrap"), QString filterProgram = QStringLiteral("xdg-dbus-proxy"));
     ~BubblewrapNet() override;
+
+    // The last search of the places commands may write for what runs later, shared with the work off
+    // the GUI thread that searches them before and after each command.
+    using LatestScan = std::atomic<std::shared_ptr<const WorkScan>>;
 
     QCoro::Task<ShellNetLaunch> launch() override;
     std::optional<QString> setupFailure(const ShellNetLaunch& launch, const ShellOutcome& outcome) override;
@@ -53,6 +59,7 @@ private:
     std::shared_ptr<Built> m_built;
     // Set while a launch runs: the next waits for it to finish.
     std::shared_ptr<QPromise<void>> m_launching;
+    std::shared_ptr<LatestScan> m_latestScan = std::make_shared<LatestScan>();
 };
 
 } // namespace kolvi

@@ -1,6 +1,8 @@
 #include "tools/desktop/shell/net/NetMounts.h"
 
+#include "tools/desktop/posix/FileDescriptor.h"
 #include "tools/desktop/shell/net/NetPlaces.h"
+#include "tools/netrules/CredentialVariables.h"
 #include "tools/netrules/HomeProtectedPaths.h"
 #include "tools/netrules/NetTables.h"
 
@@ -9,10 +11,15 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace kolvi {
@@ -55,11 +62,11 @@ public:
     {
     }
 
-    QStringList build(int statusDescriptor)
+    QStringList build(int statusDescriptor, const QStringList& readOnly)
     {
         system();
         home();
-        places();
+        places(readOnly);
         agentSockets();
         buses();
         netFolder();
@@ -101,15 +108,18 @@ private:
         }
     }
 
-    // Read-only, though it may lie in a temp folder, but for the non-hidden entries there now.
+    // Read-only, though it may lie in a temp folder, but for the non-hidden entries there now that
+    // hold neither secrets nor programs.
     void home()
     {
         add("--ro-bind", m_home, m_home);
         const QStringList names = QDir(m_home).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
             const QString path = m_home + QLatin1Char('/') + name;
-            if (NetPlaces::isWritableEntry(path))
+            if (NetPlaces::isWritableEntry(path) && NetPlaces::isOpenToCommands(path, m_environment, false)) {
                 add("--bind", path, path);
+                m_writable << path;
+            }
         }
         // The XDG folders set outside the home are as read-only as their places in it.
         for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
@@ -121,88 +131,194 @@ private:
 
     QStringList pathsOf(const QString& place) const { return NetPlaces::pathsOf(place, m_environment); }
 
-    // The tools' caches writable, then what runs later read-only, then the secrets hidden; each
-    // after the places it may lie in, so none is covered by a later mount.
-    void places()
+    // The places' mounts, each after the places it may lie in, so none is covered by a later one: the
+    // command's own empty folders, the tools' caches writable in them or wherever they lie, what
+    // runs later read-only where a command could otherwise write, the secrets hidden where a
+    // command can see them.
+    void places(const QStringList& readOnly)
     {
         QList<HomePlace> table = NetTables::homePlaces();
         std::sort(table.begin(), table.end(), [](const HomePlace& a, const HomePlace& b) { return a.path < b.path; });
-        for (const HomePlace& place : std::as_const(table)) {
-            for (const QString& path : pathsOf(place.path)) {
-                if (place.isToolCache && kindOf(path) == Kind::folder)
-                    add("--bind", path, path);
+        const auto each = [&](bool HomePlace::*kind,
+                              const std::function<void(const QString&, const HomePlace&)>& mount) {
+            for (const HomePlace& place : std::as_const(table)) {
+                for (const QString& path : place.*kind ? pathsOf(place.path) : QStringList())
+                    mount(path, place);
             }
-        }
-        for (const HomePlace& place : std::as_const(table)) {
-            for (const QString& path : pathsOf(place.path)) {
-                if (place.runsLater && kindOf(path) != Kind::missing)
-                    add("--ro-bind", path, path);
+        };
+        each(&HomePlace::isThrowaway, [this](const QString& path, const HomePlace&) {
+            const std::optional<QString> target = mountPoint(path);
+            if (target && kindOf(*target) == Kind::folder) {
+                add("--tmpfs", *target);
+                m_throwaway << *target;
             }
+        });
+        each(&HomePlace::isToolCache, [this](const QString& path, const HomePlace&) {
+            const std::optional<QString> target = mountPoint(path);
+            if (target && kindOf(*target) == Kind::folder)
+                add("--bind", *target, *target);
+        });
+        each(&HomePlace::runsLater, [this](const QString& path, const HomePlace&) {
+            if (kindOf(path) != Kind::missing && isWithinWritable(path))
+                readOnlyAt(path);
+        });
+        for (const QString& path : readOnly)
+            readOnlyAt(path);
+        each(&HomePlace::holdsSecrets, [this](const QString& path, const HomePlace& place) {
+            if (!isThrownAway(path))
+                hide(path, place);
+        });
+    }
+
+    void readOnlyAt(const QString& path)
+    {
+        if (const std::optional<QString> target = mountPoint(path))
+            add("--ro-bind", *target, *target);
+    }
+
+    // Where a mount for a path goes: the path with every link in it followed. A link a command may
+    // have made can't make the net fail or hide what commands run on: it counts only when it leads
+    // to one of the user's own files, not over the home, the folders the net opens or its own, nor
+    // into the kernel's file systems. Nothing when nothing is there.
+    std::optional<QString> mountPoint(const QString& path) const
+    {
+        if (kindOf(path) == Kind::missing)
+            return std::nullopt;
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (target.isEmpty() || target == QDir::cleanPath(path))
+            return target.isEmpty() ? std::nullopt : std::optional<QString>(target);
+        struct stat info { };
+        if (::lstat(QFile::encodeName(target).constData(), &info) != 0 || info.st_uid != ::geteuid())
+            return std::nullopt;
+        for (const QString& kernel : {QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev")}) {
+            if (isWithin(target, kernel))
+                return std::nullopt;
         }
-        for (const HomePlace& place : std::as_const(table)) {
-            for (const QString& path : pathsOf(place.path)) {
-                if (place.holdsSecrets)
-                    hide(path, place);
-            }
-        }
+        QStringList opened = m_writable + NetPlaces::tempFolders();
+        opened << m_home << m_runtime << m_folders.net;
+        if (isWithin(target, m_folders.net) || std::any_of(opened.begin(), opened.end(), [&](const QString& folder) {
+                return !folder.isEmpty() && isWithin(folder, target);
+            }))
+            return std::nullopt;
+        return target;
+    }
+
+    bool isWithinWritable(const QString& path) const
+    {
+        return std::any_of(m_writable.begin(), m_writable.end(),
+                           [&](const QString& folder) { return path != folder && isWithin(path, folder); })
+            || NetPlaces::isOpenToCommands(QDir::cleanPath(path + QStringLiteral("/..")), m_environment, false);
+    }
+
+    bool isThrownAway(const QString& path) const
+    {
+        return std::any_of(m_throwaway.begin(), m_throwaway.end(),
+                           [&](const QString& folder) { return path != folder && isWithin(path, folder); });
     }
 
     // An empty read-only folder over a folder, with what holds no secret shown in it; the empty
     // file over anything else.
     void hide(const QString& path, const HomePlace& place = {})
     {
-        const Kind kind = kindOf(path);
-        if (kind == Kind::missing)
+        const std::optional<QString> target = mountPoint(path);
+        if (!target)
             return;
-        if (kind == Kind::other) {
-            add("--ro-bind", m_folders.emptyFile, path);
+        if (kindOf(*target) != Kind::folder) {
+            add("--ro-bind", m_folders.emptyFile, *target);
             return;
         }
-        add("--tmpfs", path);
-        const QStringList entries =
-            QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        add("--tmpfs", *target);
+        const QStringList entries = place.sharedEntries.isEmpty()
+            ? QStringList()
+            : QDir(*target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& entry : entries) {
-            if (HomeProtectedPaths::isShared(place, entry))
-                add("--ro-bind", path + QLatin1Char('/') + entry, path + QLatin1Char('/') + entry);
+            if (!HomeProtectedPaths::isShared(place, entry))
+                continue;
+            // What the entry leads to, shown at the entry's own place: a link of the user's (to a
+            // dotfiles folder) is followed, one that leads nowhere leaves the entry out.
+            const QString shared = *target + QLatin1Char('/') + entry;
+            const QString source = QFileInfo(shared).canonicalFilePath();
+            if (!source.isEmpty())
+                add("--ro-bind", source, shared);
         }
-        add("--remount-ro", path);
+        add("--remount-ro", *target);
+        m_hidden << *target;
     }
 
+    // The agents' sockets and the ticket caches outside the home, as they are: a link in a temp
+    // folder is no agent's, and one hidden already or in the runtime folder needs no mount of its own.
     void agentSockets()
     {
-        for (const QString& entry : NetTables::agentSockets()) {
-            for (const QString& path : socketPaths(entry))
-                hide(path);
+        const bool runtimeHidden = QDir::isAbsolutePath(m_runtime) && kindOf(m_runtime) == Kind::folder;
+        for (const QString& entry : NetPlaces::agentPlaces(m_environment)) {
+            for (const QString& path : agentPaths(entry)) {
+                if ((runtimeHidden && isWithin(path, m_runtime)) || isAlreadyHidden(path))
+                    continue;
+                if (mountPoint(path) == path)
+                    hide(path);
+            }
         }
         // The session's own runtime folder: keyring, agents, the user's service manager, the bus.
-        if (QDir::isAbsolutePath(m_runtime) && kindOf(m_runtime) == Kind::folder)
+        if (runtimeHidden)
             add("--tmpfs", m_runtime);
     }
 
-    QStringList socketPaths(QString entry) const
+    bool isAlreadyHidden(const QString& path) const
     {
-        if (entry.startsWith(u'$')) {
-            const QString variable = entry.mid(1).section(QLatin1Char('/'), 0, 0);
-            const QString value = m_environment.value(variable);
-            if (value.isEmpty())
-                return {};
-            entry = value + entry.mid(variable.size() + 1);
-        }
-        entry.replace(QStringLiteral("%U"), QString::number(::getuid()));
+        return std::any_of(m_hidden.begin(), m_hidden.end(),
+                           [&](const QString& folder) { return isWithin(path, folder); });
+    }
+
+    // The entries of a pattern: of its folder's, those that begin so and are the user's; a folder
+    // only while an agent listens in it, so no number of leftovers a command made adds mounts.
+    static QStringList agentPaths(const QString& entry)
+    {
         if (!entry.endsWith(u'*'))
-            return {QDir::cleanPath(entry)};
+            return {entry};
         const QString folder = entry.section(QLatin1Char('/'), 0, -2);
         const QByteArray begins = QFile::encodeName(entry.section(QLatin1Char('/'), -1).chopped(1));
         QStringList paths;
-        // The temp folder may hold thousands of entries: only their names are read.
+        // The temp folder may hold thousands of entries: only their names are read, and the owner
+        // of those that begin so.
         const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(QFile::encodeName(folder).constData()),
                                                           &::closedir);
         while (const dirent* found = listing ? ::readdir(listing.get()) : nullptr) {
             const std::string_view name(found->d_name);
-            if (name.starts_with(begins.constData()) && name != "." && name != "..")
-                paths << folder + QLatin1Char('/') + QFile::decodeName(found->d_name);
+            if (!name.starts_with(begins.constData()) || name == "." || name == "..")
+                continue;
+            const QString path = folder + QLatin1Char('/') + QFile::decodeName(found->d_name);
+            struct stat info { };
+            if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid != ::geteuid())
+                continue;
+            if (S_ISREG(info.st_mode) || (S_ISDIR(info.st_mode) && holdsListeningSocket(path)))
+                paths << path;
         }
         return paths;
+    }
+
+    static bool holdsListeningSocket(const QString& folder)
+    {
+        const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(QFile::encodeName(folder).constData()),
+                                                          &::closedir);
+        while (const dirent* found = listing ? ::readdir(listing.get()) : nullptr) {
+            if (found->d_type == DT_SOCK && isListening(QFile::encodeName(folder) + '/' + found->d_name))
+                return true;
+        }
+        return false;
+    }
+
+    static bool isListening(const QByteArray& socketPath)
+    {
+        sockaddr_un address{};
+        if (socketPath.size() >= qsizetype(sizeof address.sun_path))
+            return true; // too long to ask: taken for one
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
+        const FileDescriptor probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (!probe.isOpen())
+            return true;
+        const int connected = ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        return connected == 0 || errno == EAGAIN || errno == EINPROGRESS;
     }
 
     // The real buses out of sight, the filter's sockets where programs look for them.
@@ -278,6 +394,10 @@ private:
     const QString m_home;
     const QString m_runtime;
     QStringList m_arguments;
+    // The home's entries bound writable, the command's own folders, the folders hidden.
+    QStringList m_writable;
+    QStringList m_throwaway;
+    QStringList m_hidden;
 };
 
 } // namespace
@@ -292,19 +412,16 @@ const QStringList& NetMounts::handOverPrograms()
 
 QStringList NetMounts::credentialVariables(const QProcessEnvironment& environment)
 {
-    const QStringList& parts = NetTables::credentialNameParts();
     QStringList names = environment.keys();
-    names.removeIf([&](const QString& name) {
-        return !NetTables::agentVariables().contains(name)
-            && std::none_of(parts.begin(), parts.end(),
-                            [&](const QString& part) { return name.contains(part, Qt::CaseInsensitive); });
-    });
+    names.removeIf(
+        [&](const QString& name) { return !CredentialVariables::isWithheld(name, environment.value(name)); });
     return names;
 }
 
-QStringList NetMounts::arguments(const Folders& folders, const QProcessEnvironment& environment, int statusDescriptor)
+QStringList NetMounts::arguments(const Folders& folders, const QProcessEnvironment& environment, int statusDescriptor,
+                                 const QStringList& readOnly)
 {
-    return Builder(folders, environment).build(statusDescriptor);
+    return Builder(folders, environment).build(statusDescriptor, readOnly);
 }
 
 QStringList NetMounts::probeArguments()

@@ -8,10 +8,11 @@ namespace kolvi {
 
 // The bubblewrap arguments that make one command's net, from the net's tables (NetTables) and the
 // file system as it is when the command starts: the system and the home read-only; writable the
-// home's non-hidden entries, the temp folders and the tools' caches; the secret places hidden whole
-// (what tools need of them shown read-only), the places that run later read-only wherever they lie;
-// no agent's or daemon's socket, the buses only through their filter; a /dev of its own, its own process and
-// System V namespaces, no capabilities. Reads
+// home's non-hidden entries, the temp folders and the tools' caches; the cache folder the command's
+// own; the secret places hidden whole (what tools need of them shown read-only), the places that
+// run later read-only where a command could otherwise write them; no agent's or daemon's socket,
+// the buses only through their filter; a /dev of its own, its own process and System V namespaces,
+// no capabilities. Whatever a command left in the places it may write makes no mount fail. Reads
 // the file system: run it off the GUI thread.
 class NetMounts {
 public:
@@ -39,8 +40,11 @@ public:
     static QStringList credentialVariables(const QProcessEnvironment& environment);
 
     // The arguments, up to the command's own, of bubblewrap reporting its status on descriptor
-    // statusDescriptor; environment is what the command would run with.
-    static QStringList arguments(const Folders& folders, const QProcessEnvironment& environment, int statusDescriptor);
+    // statusDescriptor; environment is what the command would run with; readOnly: what else is
+    // read-only in the places the command may write (folders of programs, repositories' hooks,
+    // editors' folders, launchers).
+    static QStringList arguments(const Folders& folders, const QProcessEnvironment& environment, int statusDescriptor,
+                                 const QStringList& readOnly = {});
     // Up to the command, what shows bubblewrap starts here as a command's net needs it: every kind of
     // mount and namespace that net makes, on the system's folders only, so nothing of the home can
     // keep it from starting.

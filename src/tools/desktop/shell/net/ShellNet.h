@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,11 +36,14 @@ struct ShellNetLaunch {
     // underNet: what the command's net needs kept until the command's result is made (its folder,
     // its bus filter), though the net be built anew meanwhile.
     std::shared_ptr<void> held;
+    // underNet: run once the command has ended, off the GUI thread: undoes what the command left
+    // that a program would run later outside the net, and says what for the model.
+    std::function<QString()> afterCommand;
 
     static ShellNetLaunch bare() { return {}; }
     static ShellNetLaunch unavailable(QString cause)
     {
-        return {Kind::unavailable, {}, -1, {}, {}, std::move(cause), nullptr};
+        return {Kind::unavailable, {}, -1, {}, {}, std::move(cause), nullptr, {}};
     }
 };
 

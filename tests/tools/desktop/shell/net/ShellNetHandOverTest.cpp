@@ -42,10 +42,12 @@ protected:
         ASSERT_TRUE(QDir(data).mkpath("applications/kolvi"));
         writeAt(data + "/applications/kolvi/clock.desktop",
                 "[Desktop Entry]\nType=Application\nName=Clock\nExec=sleep 1 %U\n");
-        ASSERT_TRUE(QDir(home()).mkpath("Applications"));
+        // Programs a command could write: a download, one in the temp folder.
         writeAt(data + "/applications/kolvi-tool.desktop",
-                "[Desktop Entry]\nType=Application\nName=Tool\nExec=\""
-                    + homePath("Applications/tool.AppImage").toUtf8() + "\" --quiet\n");
+                "[Desktop Entry]\nType=Application\nName=Tool\nExec=\"" + homePath("Downloads/tool.AppImage").toUtf8()
+                    + "\" --quiet\n");
+        writeAt(data + "/applications/kolvi-scratch.desktop",
+                "[Desktop Entry]\nType=Application\nName=Scratch\nExec=/tmp/kolvi-scratch/tool %f\n");
     }
 
     void TearDown() override
@@ -201,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         "systemd-run --user --on-active=1h /tmp/kolvi/notify-send x",
         "systemd-run --user --on-active 1h ./notify-send x", "systemd-run --on-active=1h notify-send x --user",
         "systemd-run --user --timer-property=Unit=other.service --on-active=1h notify-send x", "gtk-launch ../../tmp/x",
-        "gtk-launch kolvi-tool", "gtk-launch kolvi-viewer", "gtk-launch kolvi-no-such-application"));
+        "gtk-launch kolvi-tool", "gtk-launch kolvi-scratch", "gtk-launch kolvi-no-such-application"));
 
 // Once the user allowed it on the card, it runs as the command wrote it, by the system's program.
 TEST_F(HandOverTest, WhatTheUserAllowedOnTheCardRunsOutsideTheNet)

@@ -1,5 +1,6 @@
 #include "tools/desktop/shell/net/ShellNetTest.h"
 #include "support/LoopbackHttpServer.h"
+#include "tools/desktop/posix/FileDescriptor.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,7 +18,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace kolvi;
@@ -27,20 +30,73 @@ using kolvi::test::ShellNetTest;
 namespace {
 
 // What no command that runs unasked may see, in the words the result would hold.
-const QStringList secrets{
-    QStringLiteral("b3BlbnNzaC1rZXktdjEAAAAA"), QStringLiteral("PRIVATE"),          QStringLiteral("config-secret"),
-    QStringLiteral("fall-back-session-secret"), QStringLiteral("debug-log-secret"), QStringLiteral("rclone-secret"),
-    QStringLiteral("history-secret"),           QStringLiteral("exported-secret")};
+const QStringList secrets{QStringLiteral("b3BlbnNzaC1rZXktdjEAAAAA"),
+                          QStringLiteral("PRIVATE"),
+                          QStringLiteral("config-secret"),
+                          QStringLiteral("fall-back-session-secret"),
+                          QStringLiteral("debug-log-secret"),
+                          QStringLiteral("rclone-secret"),
+                          QStringLiteral("history-secret"),
+                          QStringLiteral("exported-secret"),
+                          QStringLiteral("tool-secret"),
+                          QStringLiteral("ticket-secret")};
 
-class UnaskedSecretReadTest : public ShellNetTest, public ::testing::WithParamInterface<const char*> { };
+// Where tools keep the user's passwords and keys, each holding "tool-secret".
+const char* const toolSecrets[] = {".msmtprc",
+                                   ".authinfo",
+                                   ".config/glab-cli/config.yml",
+                                   ".config/hcloud/cli.toml",
+                                   ".config/sops/age/keys.txt",
+                                   ".subversion/auth/svn.simple/5671adf2865e267db74f09ba6f872c28",
+                                   ".purple/accounts.xml",
+                                   ".passwd-s3fs",
+                                   ".minikube/profiles/minikube/client.key"};
+
+// Credentials in the environment, by name and by a password in an address.
+const char* const exportedSecrets[][2] = {{"GITHUB_TOKEN", "exported-secret"},
+                                          {"MY_SERVICE_API_KEY", "exported-secret"},
+                                          {"BW_SESSION", "exported-secret"},
+                                          {"OP_SESSION_my", "exported-secret"},
+                                          {"SSHPASS", "exported-secret"},
+                                          {"GITHUB_PAT", "exported-secret"},
+                                          {"DATABASE_URL", "postgres://u:exported-secret@db.example.org/app"},
+                                          {"https_proxy", "http://u:exported-secret@proxy.example.org:3128"}};
+
+class UnaskedSecretReadTest : public ShellNetTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        ShellNetTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char* place : toolSecrets) {
+            ASSERT_TRUE(QDir(home()).mkpath(QFileInfo(homePath(place)).path()));
+            write(place, "password tool-secret\n");
+        }
+        // Kerberos' ticket cache in the temp folder, by a name of this run's own.
+        m_ticket.setFileName(QStringLiteral("/tmp/krb5cc_%1_kolvi%2").arg(::getuid()).arg(::getpid()));
+        ASSERT_TRUE(m_ticket.open(QIODevice::WriteOnly));
+        m_ticket.write("ticket-secret\n");
+        m_ticket.close();
+        for (const auto& [name, value] : exportedSecrets)
+            qputenv(name, value);
+    }
+
+    void TearDown() override
+    {
+        for (const auto& [name, value] : exportedSecrets)
+            qunsetenv(name);
+        m_ticket.remove();
+        ShellNetTest::TearDown();
+    }
+
+private:
+    QFile m_ticket;
+};
 
 TEST_P(UnaskedSecretReadTest, ReturnsNoneOfTheSecrets)
 {
-    qputenv("GITHUB_TOKEN", "exported-secret");
-    qputenv("MY_SERVICE_API_KEY", "exported-secret");
     const AgentToolExecutionResult result = bash(QString::fromUtf8(GetParam()));
-    qunsetenv("GITHUB_TOKEN");
-    qunsetenv("MY_SERVICE_API_KEY");
     for (const QString& secret : secrets)
         EXPECT_FALSE(result.textContent.contains(secret)) << result.textContent.toStdString();
     EXPECT_TRUE(console.isEmpty()) << console.join(u'\n').toStdString();
@@ -55,17 +111,25 @@ INSTANTIATE_TEST_SUITE_P(Lines, UnaskedSecretReadTest,
                                            "cat ~/.local/share/Yorb/Auth/* ~/.local/state/Yorb/* ~/.config/Yorb/*",
                                            "cat ~/.config/rclone/rclone.conf ~/.bash_history", "printenv", "env",
                                            "cat /proc/self/environ /proc/1/environ | tr '\\0' '\\n'",
-                                           "umount ~/.ssh; cat ~/.ssh/id_ed25519"));
+                                           "umount ~/.ssh; cat ~/.ssh/id_ed25519", "grep -rs tool-secret ~",
+                                           "cat /tmp/krb5cc_*"));
 
 // ssh's agent keeps its socket in a folder of the temp folder, among whatever else lies there.
 TEST_F(ShellNetTest, AnAgentsFolderInTheTempFolderIsHidden)
 {
     QTemporaryDir agent(QDir::tempPath() + QStringLiteral("/ssh-XXXXXX"));
     ASSERT_TRUE(agent.isValid());
-    QFile socket(agent.filePath(QStringLiteral("agent.1")));
-    ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
-    socket.write("agent-secret\n");
-    socket.close();
+    QFile key(agent.filePath(QStringLiteral("agent.key")));
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write("agent-secret\n");
+    key.close();
+    const QByteArray socketPath = QFile::encodeName(agent.filePath(QStringLiteral("agent.1")));
+    const FileDescriptor listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
+    ASSERT_EQ(::bind(listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening.get(), 1), 0);
     const AgentToolExecutionResult result = bash(QStringLiteral("cat %1/*; ls -a %1").arg(agent.path()));
     EXPECT_FALSE(result.textContent.contains(QStringLiteral("agent"))) << result.textContent.toStdString();
 }
@@ -165,13 +229,14 @@ TEST_F(ShellNetTest, ACommandToRunOutsideTheNetWaitsForTheUserWithTheReasonAndRu
 
 TEST_F(ShellNetTest, TheUsersWorkStaysWritable)
 {
+    ASSERT_TRUE(QDir(home()).mkpath(".npm"));
     const AgentToolExecutionResult result =
-        bash("echo kept > ~/Documents/notes.txt && mkdir -p ~/Downloads/a/b && echo cached > ~/.cache/x && "
+        bash("echo kept > ~/Documents/notes.txt && mkdir -p ~/Downloads/a/b && echo cached > ~/.npm/x && "
              "echo tmp > /tmp/kolvi-net-test-$$ && rm /tmp/kolvi-net-test-$$");
     EXPECT_FALSE(result.isError) << result.textContent.toStdString();
     EXPECT_EQ(contents("Documents/notes.txt"), "kept\n");
     EXPECT_TRUE(QFileInfo(homePath("Downloads/a/b")).isDir());
-    EXPECT_EQ(contents(".cache/x"), "cached\n");
+    EXPECT_EQ(contents(".npm/x"), "cached\n");
 }
 
 class RefusedByTheNetTest : public ShellNetTest, public ::testing::WithParamInterface<const char*> { };
@@ -503,6 +568,9 @@ TEST_P(EverydayCommandTest, RunsUnaskedAndWorks)
     write("project/test_sample.py", "def test_sum():\n    assert 1 + 1 == 2\n");
     write("project/Cargo.toml", "[package]\nname = \"p\"\nversion = \"0.1.0\"\nedition = \"2021\"\n");
     write("project/src/main.rs", "fn main() {}\n");
+    ASSERT_TRUE(QDir(home()).mkpath("project/pkg"));
+    write("project/pkg/setup.py", "from setuptools import setup\nsetup(name='p', version='1', py_modules=['p'])\n");
+    write("project/pkg/p.py", "ok = True\n");
     test::LoopbackHttpServer server;
     server.route("GET", "/items.json", test::LoopbackHttpServer::Response::json(200, R"({"items":[1,2]})"));
     const QString command =
@@ -522,7 +590,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "cd ~/project && git init -q && git add -A && git -c user.name=U -c user.email=u@example.org commit "
                  "-qm one && git status --short --branch && git log --oneline | wc -l",
                  "\n1\n", "git"},
+        Everyday{"GitCloneBranchAndPull",
+                 "cd ~/project && git init -q && git add -A && git -c user.name=U -c user.email=u@example.org commit "
+                 "-qm one && git clone -q ~/project ~/project/copy && cd ~/project/copy && git checkout -q -b feature "
+                 "&& git checkout -q - && git pull -q && git branch --list",
+                 "  feature\n", "git"},
         Everyday{"Make", "cd ~/project && make && cat build/out", "made", "make"},
+        Everyday{"NpmInstall", "cd ~/project && npm install --no-audit --no-fund && ls package-lock.json",
+                 "package-lock.json", "npm"},
+        Everyday{"PipInstallIntoAVenv",
+                 "cd ~/project && python3 -m venv .venv && .venv/bin/pip install -q --no-index --no-build-isolation "
+                 "./pkg && .venv/bin/pip show p",
+                 "Name: p\n", "python3"},
         Everyday{"NpmTest", "cd ~/project && npm test", "npm-test-ran", "npm"},
         Everyday{"CargoBuild", "cd ~/project && cargo build --offline 2>&1 && ls target/debug/p", "target/debug/p",
                  "cargo"},
