@@ -193,7 +193,7 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runToolCall(AgentPar
     case AgentToolCallCheck::Outcome::runs:
         break;
     case AgentToolCallCheck::Outcome::asks:
-        co_return co_await runConfirmation(std::move(call), rowID, check.shown, check.text);
+        co_return co_await runConfirmation(std::move(call), rowID, check);
     case AgentToolCallCheck::Outcome::refused:
         co_return answer(call, rowID, summary, AgentToolExecutionResult::text(call.toolUseID, check.text, true));
     }
@@ -229,9 +229,9 @@ QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runUserStep(AgentPar
 }
 
 QCoro::Task<AgentToolUseLoop::ToolResult> AgentToolUseLoop::runConfirmation(AgentParsedToolCall call, QUuid rowID,
-                                                                            QString command, QString riskReason)
+                                                                            AgentToolCallCheck asked)
 {
-    const std::optional<bool> allowed = co_await awaitAllow(rowID, AgentToolCallCheck::asks(command, riskReason));
+    const std::optional<bool> allowed = co_await awaitAllow(rowID, std::move(asked));
     if (!allowed)
         co_return ToolResult::cancelled();
     if (!*allowed) {
@@ -250,7 +250,7 @@ QCoro::Task<std::optional<bool>> AgentToolUseLoop::awaitAllow(QUuid rowID, Agent
     if (m_services.showPanel)
         m_services.showPanel();
 
-    const bool allowed = co_await m_manager->awaitCommandConfirmation(question.shown, question.text);
+    const bool allowed = co_await m_manager->awaitCommandConfirmation(question.title, question.shown, question.text);
 
     if (m_manager && m_manager->isCurrentLoop(m_loop))
         m_manager->setPendingConfirmationRequest(std::nullopt);

@@ -44,7 +44,7 @@ private:
     void speakInterim(const AgentTurnResult& reply);
     QCoro::Task<ToolResult> runToolCall(AgentParsedToolCall call);
     QCoro::Task<ToolResult> runUserStep(AgentParsedToolCall call, QUuid rowID);
-    QCoro::Task<ToolResult> runConfirmation(AgentParsedToolCall call, QUuid rowID, QString command, QString riskReason);
+    QCoro::Task<ToolResult> runConfirmation(AgentParsedToolCall call, QUuid rowID, AgentToolCallCheck asked);
     // Shows the card for question and waits for the user: their answer, or nothing when the task was
     // torn down meanwhile.
     QCoro::Task<std::optional<bool>> awaitAllow(QUuid rowID, AgentToolCallCheck question);

@@ -108,11 +108,11 @@ YorbAgentManager::UserStepWait YorbAgentManager::awaitUserStep(const QJsonObject
     });
 }
 
-YorbAgentManager::ConfirmationWait YorbAgentManager::awaitCommandConfirmation(const QString& command,
-                                                                              const QString& riskReason)
+YorbAgentManager::ConfirmationWait
+YorbAgentManager::awaitCommandConfirmation(const QString& title, const QString& command, const QString& riskReason)
 {
     return ConfirmationWait(this,
-                            [this, request = AgentConfirmationRequest{QUuid::createUuid(), command, riskReason}](
+                            [this, request = AgentConfirmationRequest{QUuid::createUuid(), command, riskReason, title}](
                                 ConfirmationWait::Continuation continuation) {
                                 denyPendingConfirmation();
                                 m_commandConfirmationContinuation = std::move(continuation);

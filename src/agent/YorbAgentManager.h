@@ -91,7 +91,7 @@ public:
     // one resumes the earlier with Deny or an empty outcome first.
     UserStepWait awaitUserStep(const QJsonObject& input, double x, double y, const QString& label,
                                std::optional<double> toX, std::optional<double> toY, UserStepWaitMode waitFor);
-    ConfirmationWait awaitCommandConfirmation(const QString& command, const QString& riskReason);
+    ConfirmationWait awaitCommandConfirmation(const QString& title, const QString& command, const QString& riskReason);
 
     // What ends a user step: a drag waits for the user's word; otherwise "wait_for", compared whole
     // after lower-casing (no trimming).

@@ -138,8 +138,9 @@ void CompanionAppDelegate::launchAfterStartLines()
     CompanionManager& companion = companionManager();
     const PanelGlass glass{YorbPanelChrome::shared(), KolviWallpaperTint::shared(), GlassBackdrop::shared(),
                            YorbDebugLog::shared()};
-    m_menuBarPanelManager = std::make_unique<MenuBarPanelManager>(
-        std::move(statusItem), companion, m_panelChannel, m_authManager, *m_environment.clock, *m_settings, glass);
+    m_menuBarPanelManager =
+        std::make_unique<MenuBarPanelManager>(std::move(statusItem), companion, m_panelChannel, m_authManager,
+                                              *m_environment.clock, *m_settings, glass, MenuBarPanelManager::Desktop{});
 
     // Without the taskbar setting the program lives in the tray only.
     m_menuBarPanelManager->setShowsInTaskbar(companion.isDockIconEnabled());

@@ -1,7 +1,5 @@
 #include "app/KeyablePanel.h"
 
-#include <QEvent>
-
 namespace kolvi {
 
 KeyablePanel::KeyablePanel(bool inTaskbar, QWidget* parent)
@@ -40,13 +38,6 @@ void KeyablePanel::makeKeyAndOrderFront()
     show();
     raise();
     activateWindow();
-}
-
-void KeyablePanel::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
-        emit deactivated();
 }
 
 } // namespace kolvi

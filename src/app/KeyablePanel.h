@@ -18,13 +18,6 @@ public:
 
     // Shows, raises and gives it the keyboard.
     void makeKeyAndOrderFront();
-
-signals:
-    // The panel lost the keyboard to another window (the user clicked elsewhere).
-    void deactivated();
-
-protected:
-    void changeEvent(QEvent* event) override;
 };
 
 } // namespace kolvi

@@ -22,10 +22,13 @@
 #include "panel/pages/setup/SetupPermissionActions.h"
 #include "panel/pages/skills/CatalogSkillLibrary.h"
 #include "platform/AppConfig.h"
+#include "platform/x11/X11InputFocus.h"
+#include "platform/x11/XInputClickMonitor.h"
 #include "tools/services/SpotifyNowPlayingManager.h"
 #include "ui/DesktopUrlOpener.h"
 #include "ui/ScreenLocator.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -36,15 +39,33 @@
 
 namespace kolvi {
 
+namespace {
+
+MenuBarPanelManager::Desktop withDesktopDefaults(MenuBarPanelManager::Desktop desktop)
+{
+    if (!desktop.leftPresses)
+        desktop.leftPresses = std::make_unique<XInputClickMonitor>();
+    if (!desktop.rightPresses)
+        desktop.rightPresses = std::make_unique<XInputClickMonitor>();
+    if (!desktop.programHasKeyboard)
+        desktop.programHasKeyboard = [focus = std::make_shared<X11InputFocus>()] {
+            return focus->programHasKeyboard();
+        };
+    return desktop;
+}
+
+} // namespace
+
 MenuBarPanelManager::MenuBarPanelManager(std::unique_ptr<StatusItem> statusItem, CompanionManager& companionManager,
                                          PanelChannel& companionRequests, AuthManager& authManager, Clock& clock,
-                                         Settings& settings, const PanelGlass& glass, QObject* parent)
+                                         Settings& settings, const PanelGlass& glass, Desktop desktop, QObject* parent)
     : QObject(parent)
     , m_companionManager(companionManager)
     , m_authManager(authManager)
     , m_clock(clock)
     , m_settings(settings)
     , m_glass(glass)
+    , m_desktop(withDesktopDefaults(std::move(desktop)))
     , m_statusItem(std::move(statusItem))
     , m_spotifyNowPlaying(std::make_unique<SpotifyNowPlayingManager>(clock))
     , m_companionState(std::make_unique<CompanionPanelBridge>(companionManager))
@@ -151,9 +172,7 @@ void MenuBarPanelManager::showPanel(QScreen* screen)
         m_appearance.announceAnimateIn();
     });
 
-    removeClickOutsideMonitor();
-    m_clickOutsideMonitor =
-        connect(m_panel, &KeyablePanel::deactivated, this, [this] { handleClickOutside(QCursor::pos()); });
+    installClickOutsideMonitor();
 }
 
 void MenuBarPanelManager::setShowsInTaskbar(bool inTaskbar)
@@ -274,24 +293,35 @@ void MenuBarPanelManager::handleResize()
 
 void MenuBarPanelManager::handleClickOutside(const QPoint& globalPos)
 {
-    if (!m_panel || m_panel->frameGeometry().contains(globalPos))
+    // A press on a menu of the panel's own (a field's) lands outside its frame but goes to the panel.
+    if (!m_panel || m_panel->frameGeometry().contains(globalPos) || QApplication::activePopupWidget())
         return;
     m_clickOutsideChecks.push_back(m_clock.schedule(clickOutsideDelay, this, [this] {
         m_clickOutsideChecks.erase(m_clickOutsideChecks.begin());
-        const bool applicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
-        if (isPanelVisible() && (m_companionManager.allPermissionsGranted() || applicationActive)) {
-            YorbDebugLog::shared().log(
-                YorbDebugLog::Category::info,
-                QStringLiteral("panel hidden: it lost the keyboard with the pointer outside it"));
+        if (isPanelVisible() && (m_companionManager.allPermissionsGranted() || m_desktop.programHasKeyboard())) {
+            YorbDebugLog::shared().log(YorbDebugLog::Category::info,
+                                       QStringLiteral("panel hidden: the user clicked outside it"));
             hidePanel();
         }
     }));
 }
 
+void MenuBarPanelManager::installClickOutsideMonitor()
+{
+    removeClickOutsideMonitor();
+    // The presses themselves, not the keyboard leaving the panel: a tray host or a window manager
+    // may hand the keyboard back to the window the user came from a moment after the click on the
+    // icon, the pointer still on it; and without a window manager a click elsewhere moves no
+    // keyboard at all.
+    const auto pressed = [this] { handleClickOutside(QCursor::pos()); };
+    m_desktop.leftPresses->start(GlobalClickMonitor::Event::leftButtonDown, pressed);
+    m_desktop.rightPresses->start(GlobalClickMonitor::Event::rightButtonDown, pressed);
+}
+
 void MenuBarPanelManager::removeClickOutsideMonitor()
 {
-    disconnect(m_clickOutsideMonitor);
-    m_clickOutsideMonitor = {};
+    m_desktop.leftPresses->stop();
+    m_desktop.rightPresses->stop();
 }
 
 void MenuBarPanelManager::hidePanel()

@@ -7,11 +7,12 @@
 #include "glass/PanelGlass.h"
 #include "panel/CompanionPanelView.h"
 #include "platform/Clock.h"
+#include "platform/x11/GlobalClickMonitor.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,10 +45,20 @@ public:
     static constexpr std::chrono::milliseconds clickOutsideDelay{300};
     static constexpr int resizeDurationMs = 340;
 
+    // What the panel takes from the desktop to learn that the user clicked elsewhere; each one left
+    // empty is the desktop's own.
+    struct Desktop {
+        // Presses of the left and of the right button, whichever window they go to.
+        std::unique_ptr<GlobalClickMonitor> leftPresses{};
+        std::unique_ptr<GlobalClickMonitor> rightPresses{};
+        // Whether a window of the program has the keyboard, as the display says at the moment.
+        std::function<bool()> programHasKeyboard{};
+    };
+
     // The panel's pages read and change settings; its glass is drawn from glass.
     MenuBarPanelManager(std::unique_ptr<StatusItem> statusItem, CompanionManager& companionManager,
                         PanelChannel& companionRequests, AuthManager& authManager, Clock& clock, Settings& settings,
-                        const PanelGlass& glass, QObject* parent = nullptr);
+                        const PanelGlass& glass, Desktop desktop, QObject* parent = nullptr);
     ~MenuBarPanelManager() override;
 
     // After 0.3 s: the show rule, then the panel on its default screen.
@@ -60,7 +71,9 @@ public:
     // Lists the panel in the taskbar rather than keeping it beside the tray only, at once.
     void setShowsInTaskbar(bool inTaskbar);
 
-    // A mouse press outside our windows at globalPos (the click-outside monitor's report).
+    // A press of the left or right button with the pointer at globalPos (the click-outside
+    // monitor's report): one outside the panel closes it 0.3 s later, once every permission is
+    // granted or while the program has the keyboard.
     void handleClickOutside(const QPoint& globalPos);
 
     KeyablePanel* panel() const { return m_panel; }
@@ -84,6 +97,7 @@ private:
     void followCompanionRequests(PanelChannel& requests);
     void makePanel();
     void positionPanel(QScreen* screen, bool animated);
+    void installClickOutsideMonitor();
     void removeClickOutsideMonitor();
     void restoreVoiceStatusPill();
     void handleResize();
@@ -95,10 +109,10 @@ private:
     Clock& m_clock;
     Settings& m_settings;
     PanelGlass m_glass;
+    Desktop m_desktop;
     std::unique_ptr<StatusItem> m_statusItem;
     QPointer<KeyablePanel> m_panel;
     QPointer<CompanionPanelView> m_panelView;
-    QMetaObject::Connection m_clickOutsideMonitor;
     TimerHandle m_pendingHideWorkItem;
     TimerHandle m_pendingShow;
     TimerHandle m_pendingPlacement;

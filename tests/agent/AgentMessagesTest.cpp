@@ -83,7 +83,7 @@ TEST(AgentMessagesTest, TheConfirmationShowsTheWholeCommandWithControlsVisible)
 {
     const QString command =
         QStringLiteral("echo ok\nrm -rf ~\t#\x1b[2K") + QChar(0x202E) + QStringLiteral("txt.sh") + QString(300, 'z');
-    const QString shown = AgentConfirmationRequest{{}, command, {}}.displayedCommand();
+    const QString shown = AgentConfirmationRequest{{}, command, {}, {}}.displayedCommand();
     EXPECT_EQ(shown, QStringLiteral("echo ok␊rm -rf ~␉#␛[2K<U+202E>txt.sh") + QString(300, 'z'));
 }
 

@@ -87,8 +87,8 @@ public:
         }
         if (toolCall.inputJSON.value(QStringLiteral("command")) != QStringLiteral("no net"))
             co_return AgentToolExecutionResult::text(toolCall.toolUseID, QStringLiteral("ok"), false);
-        const AgentToolCallCheck question =
-            AgentToolCallCheck::asks(QStringLiteral("no net"), QStringLiteral("The net is gone."));
+        const AgentToolCallCheck question = AgentToolCallCheck::asks(
+            QStringLiteral("Run it bare?"), QStringLiteral("no net"), QStringLiteral("The net is gone."));
         const bool allowed = co_await ask(question);
         co_return AgentToolExecutionResult::text(
             toolCall.toolUseID, allowed ? QStringLiteral("ran once allowed") : QStringLiteral("not run: not allowed"),
@@ -104,7 +104,8 @@ public:
         if (command == QStringLiteral("refused"))
             co_return AgentToolCallCheck::refused(QStringLiteral("The command was not run: it is too long."));
         if (command.contains(QStringLiteral("rm ")))
-            co_return AgentToolCallCheck::asks(command, QStringLiteral("This command will permanently delete files."));
+            co_return AgentToolCallCheck::asks(QStringLiteral("Confirm command"), command,
+                                               QStringLiteral("This command will permanently delete files."));
         co_return AgentToolCallCheck::runs();
     }
 };
@@ -429,6 +430,7 @@ TEST_F(AgentToolUseLoopTest, ACallRunsAsItsCheckSays)
     });
 
     ASSERT_TRUE(result.isSuccess());
+    EXPECT_EQ(asked.title, QStringLiteral("Confirm command"));
     EXPECT_EQ(asked.command, QStringLiteral("rm -rf ~/build"));
     EXPECT_EQ(asked.riskReason, QStringLiteral("This command will permanently delete files."));
     EXPECT_EQ(executor.executed, (QStringList{"bash", "read_file"})) << "the refused call never runs";
@@ -467,6 +469,7 @@ protected:
             answer(asking);
         });
         ASSERT_TRUE(run.isSuccess());
+        EXPECT_EQ(asked.title, QStringLiteral("Run it bare?"));
         EXPECT_EQ(asked.command, QStringLiteral("no net"));
         EXPECT_EQ(asked.riskReason, QStringLiteral("The net is gone."));
         EXPECT_EQ(rowWhileAsked, AgentStepStatus::awaitingConfirmation);

@@ -24,8 +24,9 @@ struct LoopProbe {
 
 QCoro::Task<> waitForConfirmation(YorbAgentManager& manager, std::shared_ptr<LoopProbe> probe)
 {
-    const bool allowed = co_await manager.awaitCommandConfirmation(
-        QStringLiteral("rm -rf build"), QStringLiteral("This command will permanently delete files."));
+    const bool allowed =
+        co_await manager.awaitCommandConfirmation(QStringLiteral("Confirm command"), QStringLiteral("rm -rf build"),
+                                                  QStringLiteral("This command will permanently delete files."));
     ++probe->resumes;
     probe->allowed = allowed;
     probe->endedAsCancelled = manager.agentSteps().isEmpty();

@@ -19,9 +19,11 @@
 #include "panel/pages/setup/PanelSetupContent.h"
 #include "panel/widgets/YorbUpcomingEventsCard.h"
 #include "shortcuts/GlobalPushToTalkShortcutMonitor.h"
+#include "support/FakeClickMonitor.h"
 #include "support/FakeClock.h"
 #include "tools/services/SpotifyNowPlayingManager.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -47,8 +49,19 @@ protected:
     CompanionManager& companion = *built;
     PanelChannel companionRequests;
     test::TestPanelGlass glass{clock};
-    MenuBarPanelManager manager{
-        std::make_unique<StatusItem>(), companion, companionRequests, auth, clock, settings, glass.glass()};
+    test::MonitorRecord leftPresses;
+    test::MonitorRecord rightPresses;
+    bool programHasKeyboard = false;
+    MenuBarPanelManager manager{std::make_unique<StatusItem>(),
+                                companion,
+                                companionRequests,
+                                auth,
+                                clock,
+                                settings,
+                                glass.glass(),
+                                {std::make_unique<test::FakeClickMonitor>(leftPresses),
+                                 std::make_unique<test::FakeClickMonitor>(rightPresses),
+                                 [this] { return programHasKeyboard; }}};
     QSignalSpy animatingIn{&manager.panelAppearance(), &PanelAppearance::animatingIn};
     QSignalSpy animatingOut{&manager.panelAppearance(), &PanelAppearance::animatingOut};
     CompanionManager::Dependencies companionParts()
@@ -56,6 +69,20 @@ protected:
         CompanionManager::Dependencies parts = test::fakeCompanionParts(permissions, clock);
         parts.settings = &settings;
         return parts;
+    }
+    void grantAllPermissions()
+    {
+        permissions->accessibility = true;
+        settings.setValue(Settings::screenContentPermission, true);
+        companion.refreshPermissions();
+        ASSERT_TRUE(companion.allPermissionsGranted());
+    }
+    // A press of the button that record watches, with the pointer at globalPos.
+    static void press(const test::MonitorRecord& record, const QPoint& globalPos)
+    {
+        ASSERT_TRUE(record.handler);
+        QCursor::setPos(globalPos);
+        record.handler();
     }
     void signIn()
     {
@@ -290,42 +317,83 @@ TEST_F(PanelManagerTest, AnErrorLineComingOrGoingRefitsThePanelAroundTheWholeFor
     }
 }
 
-TEST_F(PanelManagerTest, AClickOutsideClosesOnlyOnceAllPermissionsAreGranted)
+TEST_F(PanelManagerTest, APressOutsideClosesOnceAllPermissionsAreGrantedOrWhileTheProgramHasTheKeyboard)
 {
+    EXPECT_FALSE(leftPresses.event) << "no presses are watched while the panel is closed";
     manager.showPanel();
     clock.advance(0ms);
+    ASSERT_EQ(leftPresses.event, GlobalClickMonitor::Event::leftButtonDown);
+    ASSERT_EQ(rightPresses.event, GlobalClickMonitor::Event::rightButtonDown);
     const QPoint inside = manager.panel()->geometry().center();
     const QPoint outside = manager.panel()->geometry().bottomLeft() + QPoint(-50, 50);
 
-    manager.handleClickOutside(inside);
+    // Another program in front and a permission missing: the user may be granting it there.
+    press(leftPresses, inside);
+    press(rightPresses, outside);
     clock.advance(400ms);
     EXPECT_TRUE(manager.isPanelVisible());
 
-    permissions->accessibility = true;
-    settings.setValue(Settings::screenContentPermission, true);
-    companion.refreshPermissions();
-    ASSERT_TRUE(companion.allPermissionsGranted());
-    manager.handleClickOutside(outside);
+    // Asked once the press has had its effect: a window of the program took the keyboard.
+    press(rightPresses, outside);
+    programHasKeyboard = true;
     clock.advance(299ms);
     EXPECT_TRUE(manager.isPanelVisible());
     clock.advance(1ms);
     EXPECT_EQ(animatingOut.count(), 1);
     clock.advance(280ms);
     EXPECT_FALSE(manager.isPanelVisible());
+    EXPECT_FALSE(leftPresses.event) << "the closed panel watches no presses";
+    EXPECT_FALSE(rightPresses.event);
+
+    programHasKeyboard = false;
+    manager.showPanel();
+    clock.advance(0ms);
+    grantAllPermissions();
+    // A field's menu, open from the panel, reaches outside it: a press on it is the panel's.
+    QMenu fieldMenu;
+    fieldMenu.addAction(QStringLiteral("Paste"));
+    fieldMenu.popup(outside);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == &fieldMenu; }));
+    press(leftPresses, outside);
+    clock.advance(400ms);
+    EXPECT_EQ(animatingOut.count(), 1);
+    fieldMenu.close();
+
+    press(leftPresses, outside);
+    clock.advance(300ms);
+    EXPECT_EQ(animatingOut.count(), 2);
+    clock.advance(280ms);
+    EXPECT_FALSE(manager.isPanelVisible());
 }
 
-TEST_F(PanelManagerTest, AShowAskedForAfterTheKeyboardWentElsewhereKeepsThePanel)
+TEST_F(PanelManagerTest, ThePanelStaysWhenTheKeyboardGoesElsewhereWithoutAPress)
 {
-    permissions->accessibility = true;
-    settings.setValue(Settings::screenContentPermission, true);
-    companion.refreshPermissions();
-    ASSERT_TRUE(companion.allPermissionsGranted());
+    grantAllPermissions();
+    manager.showPanel();
+    clock.advance(0ms);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(manager.panel()));
+    // As a tray host hands the keyboard back to the window the user came from after its click,
+    // the pointer still on the icon, outside the panel.
+    QCursor::setPos(manager.panel()->geometry().bottomLeft() + QPoint(-50, 50));
+    QWidget before;
+    before.show();
+    before.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.panel()->isActiveWindow(); }));
+
+    clock.advance(2000ms);
+    EXPECT_TRUE(manager.isPanelVisible());
+    EXPECT_EQ(animatingOut.count(), 0);
+}
+
+TEST_F(PanelManagerTest, AShowAskedForAfterAClickOutsideKeepsThePanel)
+{
+    grantAllPermissions();
     manager.showPanel();
     clock.advance(0ms);
     const QPoint outside = manager.panel()->geometry().bottomLeft() + QPoint(-50, 50);
 
-    // The show comes while the loss is still to be checked, as it can on a busy machine.
-    manager.handleClickOutside(outside);
+    // The show comes while the click is still to be checked, as it can on a busy machine.
+    press(leftPresses, outside);
     clock.advance(100ms);
     companionRequests.showPanel();
     clock.advance(2000ms);

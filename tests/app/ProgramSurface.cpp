@@ -55,6 +55,22 @@ void collectMenuItems(const QDBusArgument& layout, QMap<QString, int>& items)
         items.insert(properties.value(QStringLiteral("label")).toString(), id);
 }
 
+const QString trayItemPath = QStringLiteral("/StatusNotifierItem");
+const QString trayItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+
+// The bus name of the program's tray item; empty when it has none.
+QString trayItemOf(qint64 processId)
+{
+    const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QDBusInterface watcher(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService);
+    for (const QString& item : watcher.property("RegisteredStatusNotifierItems").toStringList()) {
+        const QString service = item.section('/', 0, 0);
+        if (QDBusConnection::sessionBus().interface()->servicePid(service).value() == processId)
+            return service;
+    }
+    return {};
+}
+
 } // namespace
 
 std::unique_ptr<UiElement> findElement(std::unique_ptr<UiElement> element,
@@ -167,17 +183,23 @@ QRect panelFrame()
 
 TrayMenu trayMenuOf(qint64 processId)
 {
-    const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-    QDBusInterface watcher(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService);
-    for (const QString& item : watcher.property("RegisteredStatusNotifierItems").toStringList()) {
-        const QString service = item.section('/', 0, 0);
-        if (QDBusConnection::sessionBus().interface()->servicePid(service).value() != processId)
-            continue;
-        QDBusInterface notifier(service, QStringLiteral("/StatusNotifierItem"),
-                                QStringLiteral("org.kde.StatusNotifierItem"));
-        return {service, notifier.property("Menu").value<QDBusObjectPath>().path()};
-    }
-    return {};
+    const QString service = trayItemOf(processId);
+    if (service.isEmpty())
+        return {};
+    QDBusInterface notifier(service, trayItemPath, trayItemInterface);
+    return {service, notifier.property("Menu").value<QDBusObjectPath>().path()};
+}
+
+bool activateTrayItem(qint64 processId)
+{
+    const QString service = trayItemOf(processId);
+    if (service.isEmpty())
+        return false;
+    // Where the tray shows the icon: the test desktop's tray host shows none.
+    QDBusMessage activate =
+        QDBusMessage::createMethodCall(service, trayItemPath, trayItemInterface, QStringLiteral("Activate"));
+    activate << 0 << 0;
+    return QDBusConnection::sessionBus().call(activate).type() == QDBusMessage::ReplyMessage;
 }
 
 QMap<QString, int> trayMenuItems(const TrayMenu& menu)

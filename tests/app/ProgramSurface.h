@@ -60,6 +60,10 @@ QMap<QString, int> trayMenuItems(const TrayMenu& menu);
 // What the tray host sends when the user chooses the item labelled label; false when there is none.
 bool chooseTrayMenuItem(const TrayMenu& menu, const QString& label);
 
+// What a tray host sends when the user clicks the program's tray icon; false when the program has
+// no tray item.
+bool activateTrayItem(qint64 processId);
+
 // What the screens show of area, with every window on them.
 QImage grabArea(const QRect& area);
 

@@ -481,6 +481,60 @@ TEST_F(ProgramTurnDesktop, ARiskyCommandWaitsInThePanelWhereDenyingItRemovesNoth
     EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
 }
 
+TEST_F(ProgramTurnDesktop, AFileToolsCardSaysWhatItWouldReadOrWriteAndWhy)
+{
+    const QString profile = user.homeFolder() + QStringLiteral("/.profile");
+    QFile start(profile);
+    ASSERT_TRUE(start.open(QIODevice::WriteOnly));
+    start.write("export EDITOR=nano\n");
+    start.close();
+    proxy().scriptChat(
+        {FakeModelProxy::toolCallReply(QString(), "toolu_profile", "write_file",
+                                       QJsonObject{{"path", "~/.profile"}, {"content", "export PATH=/opt/x:$PATH\n"}}),
+         FakeModelProxy::toolCallReply(QString(), "toolu_keys", "read_file",
+                                       QJsonObject{{"path", "~/.aws/credentials"}}),
+         FakeModelProxy::textReply(QStringLiteral("I left them alone."))});
+    const qsizetype logAt = ask("put /opt/x on my path and check my cloud keys");
+
+    const struct {
+        const char* id;
+        QString title;
+        QString reason;
+    } cards[] = {
+        {"toolu_profile", QStringLiteral("Confirm file write"),
+         QStringLiteral("This writes outside the folders the agent may change without asking.")},
+        {"toolu_keys", QStringLiteral("Confirm file read"),
+         QStringLiteral("This reads your private keys or saved passwords.")},
+    };
+    qsizetype requests = 1;
+    for (const auto& card : cards) {
+        SCOPED_TRACE(card.id);
+        std::unique_ptr<UiElement> deny;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                deny = programElement(user.program().processId(), QStringLiteral("Deny"));
+                return deny != nullptr && proxy().chatRequests().size() == requests;
+            },
+            60'000))
+            << user.diagnosticLog().mid(logAt).toStdString()
+            << describeProgramSurface(user.program().processId()).toStdString();
+        EXPECT_TRUE(waitForProgramElement(user.program().processId(), card.title))
+            << describeProgramSurface(user.program().processId()).toStdString();
+        EXPECT_TRUE(waitForProgramElement(user.program().processId(), card.reason));
+        EXPECT_FALSE(programElement(user.program().processId(), QStringLiteral("Confirm command")));
+        ASSERT_TRUE(pressUntilTaken(*deny));
+        ++requests;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return proxy().chatRequests().size() == requests; }, 20'000))
+            << user.output().toStdString();
+        EXPECT_TRUE(
+            toolResults(proxy().chatRequests().last()).value(QString::fromLatin1(card.id)).value("is_error").toBool());
+    }
+    EXPECT_TRUE(waitForSpeech(QStringLiteral("I left them alone.")));
+    ASSERT_TRUE(start.open(QIODevice::ReadOnly));
+    EXPECT_EQ(start.readAll(), "export EDITOR=nano\n");
+    EXPECT_TRUE(user.waitForIdle(logAt)) << user.diagnosticLog().toStdString();
+}
+
 TEST_F(ProgramTurnDesktop, AnAgentTasksStepsShowInThePanelAndTheAgentsPageReopensItsResult)
 {
     const QString folder = user.homeFolder() + QStringLiteral("/x");

@@ -365,7 +365,8 @@ TEST_F(CompanionManagerTest, StopDeniesAWaitingConfirmationAndCancelsThePendingH
     YorbAgentManager& agent = companion->yorbAgentManager();
     std::optional<bool> answer;
     detach([](YorbAgentManager& agent, std::optional<bool>& answer) -> QCoro::Task<> {
-        answer = co_await agent.awaitCommandConfirmation(QStringLiteral("rm -rf ~"), QStringLiteral("Deletes files."));
+        answer = co_await agent.awaitCommandConfirmation(QStringLiteral("Confirm command"), QStringLiteral("rm -rf ~"),
+                                                         QStringLiteral("Deletes files."));
     }(agent, answer));
     companion->showOverlay();
     companion->scheduleTransientOverlayHide();

@@ -46,7 +46,8 @@ protected:
     void waitForConfirmation()
     {
         fakes.agent.setPendingConfirmationRequest(
-            AgentConfirmationRequest{QUuid::createUuid(), QStringLiteral("rm -r build"), QStringLiteral("Deletes.")});
+            AgentConfirmationRequest{QUuid::createUuid(), QStringLiteral("rm -r build"), QStringLiteral("Deletes."),
+                                     QStringLiteral("Confirm command")});
     }
     QStringList railTitles() const
     {

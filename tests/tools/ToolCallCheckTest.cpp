@@ -1,8 +1,6 @@
 #include "tools/YorbAgentToolExecutor.h"
 
 #include "tools/ToolsTestSupport.h"
-#include "tools/shellrisk/ShellCommandRisk.h"
-#include "tools/shellrisk/ShellRiskReasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +34,9 @@ protected:
 
 TEST_F(ToolCallCheckTest, ARiskyCommandAsksWithItsReasonAndAnEverydayOneRuns)
 {
-    EXPECT_EQ(check(bashCall("rm -rf ~/build")),
-              AgentToolCallCheck::asks("rm -rf ~/build", "This command will permanently delete files."));
+    EXPECT_EQ(
+        check(bashCall("rm -rf ~/build")),
+        AgentToolCallCheck::asks("Confirm command", "rm -rf ~/build", "This command will permanently delete files."));
     EXPECT_EQ(check(bashCall("ls -la")), AgentToolCallCheck::runs());
     EXPECT_EQ(check({"call-1", "bash", {{"command", 3}}}), AgentToolCallCheck::runs())
         << "a call without a command gets the tool's own answer";
@@ -92,7 +91,8 @@ TEST_F(ToolCallCheckTest, TheGuiThreadAnswersTimersWhileALineIsTested)
     YorbAgentToolExecutor executor({}, clock, log(), settings);
     QTimer::singleShot(0, [timerFired] { timerFired->set_value(); });
 
-    EXPECT_EQ(test::finish(executor.check(bashCall("make"))), AgentToolCallCheck::asks("make", "tested"));
+    EXPECT_EQ(test::finish(executor.check(bashCall("make"))),
+              AgentToolCallCheck::asks("Confirm command", "make", "tested"));
 }
 
 TEST_F(ToolCallCheckTest, ACheckUnderWayOutlivesTheExecutor)
@@ -109,7 +109,7 @@ TEST_F(ToolCallCheckTest, ACheckUnderWayOutlivesTheExecutor)
     executor.reset();
     release.set_value();
 
-    EXPECT_EQ(test::finish(std::move(checking)), AgentToolCallCheck::asks("make", "tested"));
+    EXPECT_EQ(test::finish(std::move(checking)), AgentToolCallCheck::asks("Confirm command", "make", "tested"));
 }
 
 struct FileCase {
@@ -136,7 +136,7 @@ protected:
     }
 };
 
-TEST_P(FileCallCheckTest, GuardsWhatTheShellGuards)
+TEST_P(FileCallCheckTest, GuardsWhatTheShellGuardsSayingWhatItWouldReadOrWriteAndWhy)
 {
     const QString path = QString::fromUtf8(GetParam().path);
     const bool writes = GetParam().tool == std::string("write_file");
@@ -150,60 +150,61 @@ TEST_P(FileCallCheckTest, GuardsWhatTheShellGuards)
     }
     const QString shown = QString::fromUtf8(GetParam().tool) + QLatin1Char(' ') + path
         + (writes ? QStringLiteral("\nalias ls='rm -rf ~'") : QString());
-    EXPECT_EQ(result, AgentToolCallCheck::asks(shown, *GetParam().reason));
+    EXPECT_EQ(result,
+              AgentToolCallCheck::asks(writes ? "Confirm file write" : "Confirm file read", shown, *GetParam().reason));
 }
 
-const QString* const secrets = &ShellRiskReasons::readsSecrets;
-const QString* const runsLater = &ShellRiskReasons::unreadable;
-const QString outsideOwnFolders =
-    QStringLiteral("This writes outside the folders the agent may change without asking.");
+const QString readsSecrets = QStringLiteral("This reads your private keys or saved passwords.");
+const QString writesOutside = QStringLiteral("This writes outside the folders the agent may change without asking.");
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Paths, FileCallCheckTest,
     ::testing::Values(
-        FileCase{"read_file", "~/.ssh/id_ed25519", secrets},
+        FileCase{"read_file", "~/.ssh/id_ed25519", &readsSecrets},
         FileCase{"read_file", "~/.ssh/config", nullptr},
-        FileCase{"read_file", "~/.local/state/Yorb/yorb-debug.log", secrets},
-        FileCase{"read_file", "~/.local/share/Yorb/Auth/yorb%2Dauth%2Dsession", secrets},
-        FileCase{"read_file", "Documents/../.ssh/id_rsa", secrets},
-        FileCase{"read_file", "~/keys/id_rsa", secrets},
-        FileCase{"read_file", "~/.local/share/keyrings/login.keyring", secrets},
-        FileCase{"read_file", "/etc/shadow", secrets},
+        FileCase{"read_file", "~/.local/state/Yorb/yorb-debug.log", &readsSecrets},
+        FileCase{"read_file", "~/.local/share/Yorb/Auth/yorb%2Dauth%2Dsession", &readsSecrets},
+        FileCase{"read_file", "Documents/../.ssh/id_rsa", &readsSecrets},
+        FileCase{"read_file", "~/keys/id_rsa", &readsSecrets},
+        FileCase{"read_file", "~/.local/share/keyrings/login.keyring", &readsSecrets},
+        FileCase{"read_file", "/etc/shadow", &readsSecrets},
         FileCase{"read_file", "~/.ssh/id_ed25519.pub", nullptr},
         FileCase{"read_file", "~/.bashrc", nullptr},
         FileCase{"read_file", "~/Documents/notes.txt", nullptr},
-        FileCase{"write_file", "~/.bashrc", runsLater},
-        FileCase{"write_file", "~/.config/autostart/sync.desktop", runsLater},
-        FileCase{"write_file", "~/.ssh/known_hosts", runsLater},
-        FileCase{"write_file", "~/keys/authorized_keys", runsLater},
-        FileCase{"write_file", "~/.gnupg/gpg-agent.conf", runsLater},
-        FileCase{"write_file", "project/.git/hooks/pre-commit", runsLater},
-        FileCase{"write_file", "project/.git/config", runsLater},
-        FileCase{"write_file", "project/.git/modules/lib/config", runsLater},
-        FileCase{"write_file", "project/.vscode/tasks.json", runsLater},
-        FileCase{"write_file", "project/.idea/workspace.xml", runsLater},
-        FileCase{"write_file", "~/go/bin/tool", runsLater},
-        FileCase{"write_file", "~/miniconda3/envs/work/bin/python", runsLater},
-        FileCase{"write_file", "~/.cache/pre-commit/repo/hook.py", runsLater},
+        FileCase{"write_file", "~/.bashrc", &writesOutside},
+        FileCase{"write_file", "~/.config/autostart/sync.desktop", &writesOutside},
+        FileCase{"write_file", "~/.ssh/known_hosts", &writesOutside},
+        FileCase{"write_file", "~/keys/authorized_keys", &writesOutside},
+        FileCase{"write_file", "~/.gnupg/gpg-agent.conf", &writesOutside},
+        FileCase{"write_file", "project/.git/hooks/pre-commit", &writesOutside},
+        FileCase{"write_file", "project/.git/config", &writesOutside},
+        FileCase{"write_file", "project/.git/modules/lib/config", &writesOutside},
+        FileCase{"write_file", "project/.vscode/tasks.json", &writesOutside},
+        FileCase{"write_file", "project/.idea/workspace.xml", &writesOutside},
+        FileCase{"write_file", "~/go/bin/tool", &writesOutside},
+        FileCase{"write_file", "~/miniconda3/envs/work/bin/python", &writesOutside},
+        FileCase{"write_file", "~/.cache/pre-commit/repo/hook.py", &writesOutside},
         // The cache folder keeps only what build tools cache.
-        FileCase{"write_file", "~/.cache/fontconfig/x", runsLater},
+        FileCase{"write_file", "~/.cache/fontconfig/x", &writesOutside},
         FileCase{"write_file", "~/.cache/pip/x", nullptr},
-        FileCase{"read_file", "/proc/1/environ", secrets},
-        FileCase{"read_file", "/proc/1/cmdline", secrets},
-        FileCase{"read_file", "~/.authinfo", secrets},
+        FileCase{"read_file", "/proc/1/environ", &readsSecrets},
+        FileCase{"read_file", "/proc/1/cmdline", &readsSecrets},
+        FileCase{"read_file", "~/.authinfo", &readsSecrets},
         FileCase{"read_file", "project/.git/config", nullptr},
         FileCase{"write_file", "~/Documents/notes.txt", nullptr},
         FileCase{"write_file", "~/Notes/2026-05-04.md", nullptr},
         FileCase{"write_file", "/tmp/kolvi-notes.txt", nullptr},
         // Every hidden entry of the home, named in a table or not, existing or not, through a link.
-        FileCase{"write_file", "~/.bashrc.bak", runsLater},
-        FileCase{"write_file", "~/.bash_profile", runsLater},
-        FileCase{"write_file", "~/.bash_completion", runsLater},
-        FileCase{"write_file", "~/.config/nvim/init.lua", runsLater},
-        FileCase{"write_file", "~/profile", runsLater},
-        FileCase{"write_file", "~/Documents/../.pam_environment", runsLater},
-        FileCase{"write_file", "/etc/kolvi.conf", &outsideOwnFolders}));
+        FileCase{"write_file", "~/.bashrc.bak", &writesOutside},
+        FileCase{"write_file", "~/.bash_profile", &writesOutside},
+        FileCase{"write_file", "~/.bash_completion", &writesOutside},
+        FileCase{"write_file", "~/.config/nvim/init.lua", &writesOutside},
+        FileCase{"write_file", "~/profile", &writesOutside},
+        FileCase{"write_file", "~/Documents/../.pam_environment", &writesOutside},
+        FileCase{"write_file", "~/.aws/credentials", &writesOutside},
+        FileCase{"write_file", "~/.profile", &writesOutside},
+        FileCase{"write_file", "/etc/kolvi.conf", &writesOutside}));
 // clang-format on
 
 // What the file tools can only judge by what is there: the session's runtime folder and the ticket
@@ -231,21 +232,15 @@ TEST_F(ToolCallCheckTest, FileToolsGuardWhatTheNetHidesOrKeepsByWhatIsThere)
             input.insert("content", "x");
         return check({"call-1", tool, input}).text;
     };
-    EXPECT_EQ(reason("read_file", runtime + "/containers/auth.json"), *secrets);
-    EXPECT_EQ(reason("read_file", QStringLiteral("/tmp/krb5cc_%1").arg(::getuid())), *secrets);
-    EXPECT_EQ(reason("write_file", homePath("shelf.git/hooks/post-receive")), *runsLater);
+    EXPECT_EQ(reason("read_file", runtime + "/containers/auth.json"), readsSecrets);
+    EXPECT_EQ(reason("read_file", QStringLiteral("/tmp/krb5cc_%1").arg(::getuid())), readsSecrets);
+    EXPECT_EQ(reason("write_file", homePath("shelf.git/hooks/post-receive")), writesOutside);
     EXPECT_EQ(reason("write_file", homePath("shelf.git/description")), QString());
-    EXPECT_EQ(reason("write_file", homePath("tools/bin/ls")), *runsLater);
-    EXPECT_EQ(reason("write_file", homePath("Desktop/app.desktop")), *runsLater);
+    EXPECT_EQ(reason("write_file", homePath("tools/bin/ls")), writesOutside);
+    EXPECT_EQ(reason("write_file", homePath("Desktop/app.desktop")), writesOutside);
     EXPECT_EQ(reason("write_file", homePath("Desktop/notes.txt")), QString());
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
     qputenv("PATH", savedPath);
-}
-
-TEST(ProtectedFileTextsTest, AreTheShellsForTheSameFiles)
-{
-    EXPECT_EQ(ShellCommandRisk::reason("cat ~/.ssh/id_ed25519"), ShellRiskReasons::readsSecrets);
-    EXPECT_EQ(ShellCommandRisk::reason("echo 'alias ls=x' >> ~/.bashrc"), ShellRiskReasons::unreadable);
 }
 
 } // namespace

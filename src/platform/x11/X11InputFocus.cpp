@@ -3,10 +3,12 @@
 #include "platform/x11/X11Connection.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace kolvi {
@@ -75,6 +77,16 @@ quint64 X11InputFocus::focusedWindow()
         XGetInputFocus(display, &window, &revert);
     });
     return window == PointerRoot || window == None || window == DefaultRootWindow(display) ? 0 : quint64(window);
+}
+
+bool X11InputFocus::programHasKeyboard()
+{
+    const quint64 focused = focusedWindow();
+    if (focused == 0)
+        return false;
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [focused](const QWindow* window) { return window->handle() && window->winId() == focused; });
 }
 
 void X11InputFocus::focusWindow(quint64 window)

@@ -18,6 +18,9 @@ public:
     // The active window when a window manager publishes one, else the window with X input focus;
     // 0 when none.
     virtual quint64 focusedWindow();
+    // Whether that window is one of this program's, as the display says at the moment: Qt learns
+    // that the keyboard went to another program only 0.4 s later.
+    bool programHasKeyboard();
     // Asks the window manager to activate window, or focuses it directly where none runs. A window
     // that has gone meanwhile is left alone.
     virtual void focusWindow(quint64 window);

@@ -4,8 +4,8 @@
 
 namespace kolvi {
 
-// The warnings of the risk test that other checks give for the same dangers, so the user reads one
-// text for one danger whichever tool meets it.
+// The warnings of the risk test that other checks of commands give for the same dangers, so the
+// user reads one text for one danger whichever check of a command meets it.
 struct ShellRiskReasons {
     static inline const QString readsSecrets =
         QStringLiteral("This command reads your private keys or saved passwords.");

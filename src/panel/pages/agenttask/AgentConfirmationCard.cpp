@@ -17,13 +17,12 @@ namespace kolvi {
 
 namespace {
 
-QWidget* title()
+QWidget* titleRow(QLabel* title)
 {
-    auto* text = new QLabel(QStringLiteral("Confirm command"));
-    text->setTextFormat(Qt::PlainText);
-    text->setFont(pixelFont(12, QFont::DemiBold));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(pixelFont(12, QFont::DemiBold));
     QWidget* row =
-        PageChrome::leadingRow(6, {new InkSymbol(QStringLiteral("exclamationmark.triangle.fill"), 11), text});
+        PageChrome::leadingRow(6, {new InkSymbol(QStringLiteral("exclamationmark.triangle.fill"), 11), title});
     PageChrome::setForeground(row, YorbPalette::orange());
     return row;
 }
@@ -32,6 +31,7 @@ QWidget* title()
 
 AgentConfirmationCard::AgentConfirmationCard(QWidget* parent)
     : PanelCard(14, 0.04, 0.06, parent)
+    , m_title(new QLabel)
     , m_riskReason(PageChrome::text(QString(), 12, QFont::Normal, 0.75))
     , m_command(new AgentCommandView)
     , m_deny(
@@ -44,7 +44,7 @@ AgentConfirmationCard::AgentConfirmationCard(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    column->addWidget(title());
+    column->addWidget(titleRow(m_title));
     m_riskReason->setWordWrap(true);
     column->addWidget(m_riskReason);
     column->addWidget(m_command);
@@ -62,6 +62,7 @@ AgentConfirmationCard::AgentConfirmationCard(QWidget* parent)
 
 void AgentConfirmationCard::setRequest(const AgentConfirmationRequest& request)
 {
+    m_title->setText(request.title);
     m_riskReason->setText(request.riskReason);
     m_command->setCommand(request.displayedCommand());
 }

@@ -10,8 +10,9 @@ class AgentCommandView;
 class FilledTextButton;
 struct AgentConfirmationRequest;
 
-// The card of a risky shell command waiting for the user: "Confirm command", why it is risky, the
-// whole command, and Deny beside Allow. Neither button takes the keyboard, so no key press allows.
+// The card of a risky tool call waiting for the user: what to confirm ("Confirm command"), why it
+// is risky, the whole call, and Deny beside Allow. Neither button takes the keyboard, so no key
+// press allows.
 class AgentConfirmationCard : public PanelCard {
     Q_OBJECT
 public:
@@ -19,6 +20,7 @@ public:
 
     void setRequest(const AgentConfirmationRequest& request);
 
+    QLabel* title() const { return m_title; }
     QLabel* riskReason() const { return m_riskReason; }
     AgentCommandView* command() const { return m_command; }
     FilledTextButton* denyButton() const { return m_deny; }
@@ -28,6 +30,7 @@ signals:
     void answered(bool allow);
 
 private:
+    QLabel* m_title;
     QLabel* m_riskReason;
     AgentCommandView* m_command;
     FilledTextButton* m_deny;

@@ -16,9 +16,9 @@ namespace {
 const QString unknownPath = QStringLiteral("unknown path");
 
 // What the user is shown when a call asks: the tool and the path, and for a write what it writes.
-AgentToolCallCheck asking(std::optional<QString> reason, const QString& shown)
+AgentToolCallCheck asking(const QString& title, std::optional<QString> reason, const QString& shown)
 {
-    return reason ? AgentToolCallCheck::asks(shown, *reason) : AgentToolCallCheck::runs();
+    return reason ? AgentToolCallCheck::asks(title, shown, *reason) : AgentToolCallCheck::runs();
 }
 
 class ReadFileTool : public AgentTool {
@@ -46,7 +46,8 @@ public:
         if (!path)
             return {};
         return [path = *path] {
-            return asking(ProtectedFileCheck::reasonToRead(path), QStringLiteral("read_file ") + path);
+            return asking(QStringLiteral("Confirm file read"), ProtectedFileCheck::reasonToRead(path),
+                          QStringLiteral("read_file ") + path);
         };
     }
 
@@ -92,7 +93,7 @@ public:
         if (!path || !content.isString())
             return {};
         return [path = *path, content = content.toString()] {
-            return asking(ProtectedFileCheck::reasonToWrite(path),
+            return asking(QStringLiteral("Confirm file write"), ProtectedFileCheck::reasonToWrite(path),
                           QStringLiteral("write_file ") + path + QLatin1Char('\n') + content);
         };
     }

@@ -4,7 +4,6 @@
 #include "tools/desktop/posix/PathWalk.h"
 #include "tools/desktop/shell/net/NetPlaces.h"
 #include "tools/shellrisk/ShellPaths.h"
-#include "tools/shellrisk/ShellRiskReasons.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +17,8 @@ namespace kolvi {
 
 namespace {
 
+// The file tools' own words: what the user allows is the reading or writing of a file, not a command.
+const QString readsSecrets = QStringLiteral("This reads your private keys or saved passwords.");
 const QString outsideOwnFolders =
     QStringLiteral("This writes outside the folders the agent may change without asking.");
 
@@ -47,12 +48,11 @@ std::optional<QString> readReason(const QString& path, const QString& leadsTo)
 {
     if (NetPlaces::isHidden(leadsTo, QProcessEnvironment::systemEnvironment()) || ShellPaths::holdsSecrets(path)
         || ShellPaths::holdsSecrets(leadsTo) || isOtherProcessEntry(leadsTo))
-        return ShellRiskReasons::readsSecrets;
+        return readsSecrets;
     return std::nullopt;
 }
 
-// In the home, what the net keeps a command from writing (a hidden entry and what lies in it, a
-// secret place, a place that runs later) holds settings that name commands programs run later.
+// A secret place or one that runs later asks even inside a folder the net lets commands write.
 std::optional<QString> writeReason(const QString& path, const QString& leadsTo)
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -60,8 +60,6 @@ std::optional<QString> writeReason(const QString& path, const QString& leadsTo)
         || ShellPaths::holdsSecrets(leadsTo) || ShellPaths::runsLater(leadsTo);
     if (!named && NetPlaces::isWritable(leadsTo, environment, true))
         return std::nullopt;
-    if (named || NetPlaces::placeOf(leadsTo, environment))
-        return ShellRiskReasons::unreadable;
     return outsideOwnFolders;
 }
 

@@ -48,10 +48,11 @@ AgentToolCallCheck checkCommand(const QString& command, const std::optional<QStr
         const QString asked = QStringLiteral("The agent asks to run this outside the net, where it reaches your keys, "
                                              "keyring, start-up files and session: \u201c%1\u201d")
                                   .arg(shownReason(*outsideNetReason));
-        return AgentToolCallCheck::asks(command, risk ? *risk + QLatin1Char(' ') + asked : asked);
+        return AgentToolCallCheck::asks(AgentToolCallCheck::commandTitle, command,
+                                        risk ? *risk + QLatin1Char(' ') + asked : asked);
     }
     if (risk)
-        return AgentToolCallCheck::asks(command, *risk);
+        return AgentToolCallCheck::asks(AgentToolCallCheck::commandTitle, command, *risk);
     return AgentToolCallCheck::runs();
 }
 
@@ -140,7 +141,7 @@ QCoro::Task<AgentToolExecutionResult> withoutNet(ShellSettings settings, Clock& 
                                                  QString command, QString cause, AgentToolAsk ask)
 {
     const AgentToolCallCheck question = AgentToolCallCheck::asks(
-        command,
+        AgentToolCallCheck::commandTitle, command,
         QStringLiteral("The net that keeps your keys and start-up files from the agent's commands could not be "
                        "set up for this one, so it runs without it only if you allow it: ")
             + cause);

@@ -30,10 +30,10 @@ namespace {
 
 using Indicator = AgentStepRowView::Indicator;
 
-QCoro::Task<> waitForConfirmation(YorbAgentManager& manager, QString command, QString reason,
+QCoro::Task<> waitForConfirmation(YorbAgentManager& manager, QString title, QString command, QString reason,
                                   std::shared_ptr<std::optional<bool>> answer)
 {
-    *answer = co_await manager.awaitCommandConfirmation(command, reason);
+    *answer = co_await manager.awaitCommandConfirmation(title, command, reason);
 }
 
 QCoro::Task<> waitForUserStep(YorbAgentManager& manager, QString label, UserStepWaitMode mode,
@@ -59,10 +59,11 @@ protected:
     PanelAgentTaskContentTest() { page->show(); }
 
     std::shared_ptr<std::optional<bool>> confirm(const QString& command,
-                                                 const QString& reason = QStringLiteral("It deletes files."))
+                                                 const QString& reason = QStringLiteral("It deletes files."),
+                                                 const QString& title = QStringLiteral("Confirm command"))
     {
         auto answer = std::make_shared<std::optional<bool>>();
-        waitForConfirmation(manager, command, reason, answer);
+        waitForConfirmation(manager, title, command, reason, answer);
         return answer;
     }
 
@@ -154,6 +155,26 @@ TEST_F(PanelAgentTaskContentTest, WorkingRowUntilTheFirstStepAndTheTriangleWhile
     EXPECT_FALSE(shown("waitingSymbol"));
     EXPECT_FALSE(confirmation().isVisibleTo(page.get()));
     EXPECT_GT(fakes.resizes, 0) << "the panel fits itself to the page as it changes";
+}
+
+TEST_F(PanelAgentTaskContentTest, TheCardSaysWhatItAsksToConfirmAndWhy)
+{
+    const struct {
+        QString title;
+        QString call;
+        QString reason;
+    } requests[] = {
+        {QStringLiteral("Confirm command"), QStringLiteral("rm -rf ~/x"),
+         QStringLiteral("This command will permanently delete files.")},
+        {QStringLiteral("Confirm file write"), QStringLiteral("write_file ~/.profile\nexport PATH=~/bin:$PATH"),
+         QStringLiteral("This writes outside the folders the agent may change without asking.")},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.title.toStdString());
+        auto answer = confirm(request.call, request.reason, request.title);
+        EXPECT_EQ(confirmation().title()->text(), request.title);
+        EXPECT_EQ(confirmation().riskReason()->text(), request.reason);
+    }
 }
 
 TEST_F(PanelAgentTaskContentTest, AllowOrDenyAnswersTheCommandOnceAndAKeyNeverDoes)

@@ -56,7 +56,7 @@ AgentToolCallCheck HandOvers::question(const Waiting& waiting)
     const QString shown = QDir::cleanPath(folder) == QDir::cleanPath(QDir::homePath())
         ? line
         : HandOverRequest{QStringLiteral("cd"), {}, {folder}}.commandLine() + QStringLiteral(" && ") + line;
-    return AgentToolCallCheck::asks(shown,
+    return AgentToolCallCheck::asks(AgentToolCallCheck::commandTitle, shown,
                                     *waiting.verdict.reasonToAsk
                                         + QStringLiteral(" The agent's command handed it to the desktop, "
                                                          "where it runs as you, outside the net, only if you "

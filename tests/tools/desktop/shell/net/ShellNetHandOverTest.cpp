@@ -212,6 +212,7 @@ TEST_F(HandOverTest, WhatTheUserAllowedOnTheCardRunsOutsideTheNet)
     write("Documents/tool.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c id\n");
     const AgentToolExecutionResult result = bash("cd ~/Documents && xdg-open tool.desktop");
     ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().title, QStringLiteral("Confirm command"));
     EXPECT_EQ(asked.first().shown,
               QStringLiteral("cd ") + homePath("Documents") + QStringLiteral(" && xdg-open tool.desktop"));
     EXPECT_EQ(asked.first().text,

@@ -462,6 +462,7 @@ TEST_F(FailingNetTest, ACommandWhoseNetCantBeSetUpEvenBuiltAgainWaitsForTheUsers
     EXPECT_TRUE(denied.textContent.contains(QStringLiteral("the user did not allow it")))
         << denied.textContent.toStdString();
     ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().title, QStringLiteral("Confirm command"));
     EXPECT_EQ(asked.first().shown, QStringLiteral("echo ran > ~/Documents/ran"));
     EXPECT_TRUE(asked.first().text.contains(QStringLiteral("could not set the net up at ~/.ssh (bwrap: Can't mount "
                                                            "tmpfs on /newroot")))
