@@ -2,7 +2,7 @@
 
 #include "tools/desktop/files/FileTools.h"
 #include "tools/desktop/posix/PathWalk.h"
-#include "tools/desktop/shell/net/NetPlaces.h"
+#include "tools/desktop/shell/net/places/NetPlaces.h"
 #include "tools/shellrisk/ShellPaths.h"
 
 #include <QDir>

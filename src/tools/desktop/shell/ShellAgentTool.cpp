@@ -3,7 +3,7 @@
 #include "platform/GraphemeText.h"
 #include "tools/desktop/posix/FolderRemoval.h"
 #include "tools/desktop/shell/ShellCommandReport.h"
-#include "tools/desktop/shell/net/HandOvers.h"
+#include "tools/desktop/shell/net/handover/HandOvers.h"
 #include "tools/framework/StepSummaryText.h"
 #include "tools/framework/ToolDefinition.h"
 #include "tools/framework/ToolInput.h"

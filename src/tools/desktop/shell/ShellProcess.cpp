@@ -1,7 +1,7 @@
 #include "tools/desktop/shell/ShellProcess.h"
 
 #include "tools/desktop/shell/ProcessGroupKill.h"
-#include "tools/desktop/shell/net/CommandEnvironment.h"
+#include "tools/desktop/shell/net/places/CommandEnvironment.h"
 #include "tools/framework/Utf8Text.h"
 
 #include <QDir>

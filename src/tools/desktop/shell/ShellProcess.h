@@ -2,9 +2,9 @@
 
 #include "platform/Clock.h"
 #include "tools/desktop/posix/ChildPipe.h"
-#include "tools/desktop/shell/net/HandOvers.h"
 #include "tools/desktop/shell/net/ShellNet.h"
 #include "tools/desktop/shell/net/ShellOutcome.h"
+#include "tools/desktop/shell/net/handover/HandOvers.h"
 #include "tools/shellrisk/ShellCommandRisk.h"
 
 #include <QByteArray>

@@ -1,13 +1,13 @@
 #include "tools/desktop/shell/net/BubblewrapNet.h"
 
 #include "tools/desktop/posix/FolderRemoval.h"
-#include "tools/desktop/shell/net/BusFilter.h"
-#include "tools/desktop/shell/net/CommandEnvironment.h"
 #include "tools/desktop/shell/net/NetFailure.h"
-#include "tools/desktop/shell/net/NetMounts.h"
-#include "tools/desktop/shell/net/NetPlaces.h"
 #include "tools/desktop/shell/net/ShellOutcome.h"
-#include "tools/desktop/shell/net/WorkCheck.h"
+#include "tools/desktop/shell/net/bus/BusFilter.h"
+#include "tools/desktop/shell/net/places/CommandEnvironment.h"
+#include "tools/desktop/shell/net/places/NetMounts.h"
+#include "tools/desktop/shell/net/places/NetPlaces.h"
+#include "tools/desktop/shell/net/work/WorkCheck.h"
 
 #include <QCoroFuture>
 #include <QCoroProcess>

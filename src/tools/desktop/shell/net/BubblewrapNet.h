@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "tools/desktop/shell/net/ShellNet.h"
-#include "tools/desktop/shell/net/WorkScan.h"
+#include "tools/desktop/shell/net/work/WorkScan.h"
 
 #include <QPromise>
 

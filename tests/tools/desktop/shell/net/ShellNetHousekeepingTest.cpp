@@ -1,6 +1,6 @@
-#include "tools/desktop/shell/net/BusFilter.h"
-#include "tools/desktop/shell/net/HandOverCheck.h"
 #include "tools/desktop/shell/net/ShellNetTest.h"
+#include "tools/desktop/shell/net/bus/BusFilter.h"
+#include "tools/desktop/shell/net/handover/HandOverCheck.h"
 
 #include <QTemporaryDir>
 #include <QTest>

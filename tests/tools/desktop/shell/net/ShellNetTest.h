@@ -2,7 +2,7 @@
 
 #include "tools/YorbAgentToolExecutor.h"
 #include "tools/desktop/shell/net/BubblewrapNet.h"
-#include "tools/desktop/shell/net/HandOvers.h"
+#include "tools/desktop/shell/net/handover/HandOvers.h"
 
 #include "tools/ToolsTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "tools/desktop/shell/net/NetMounts.h"
+#include "tools/desktop/shell/net/places/NetMounts.h"
 
 #include "tools/desktop/posix/FileDescriptor.h"
-#include "tools/desktop/shell/net/NetPlaces.h"
+#include "tools/desktop/shell/net/places/NetPlaces.h"
 #include "tools/netrules/CredentialVariables.h"
 #include "tools/netrules/HomeProtectedPaths.h"
 #include "tools/netrules/NetTables.h"

@@ -1,4 +1,4 @@
-#include "tools/desktop/shell/net/RunnableContent.h"
+#include "tools/desktop/shell/net/handover/RunnableContent.h"
 
 #include <QFile>
 #include <QMimeDatabase>

@@ -1,4 +1,4 @@
-#include "tools/desktop/shell/net/HandOverRequest.h"
+#include "tools/desktop/shell/net/handover/HandOverRequest.h"
 
 #include "tools/desktop/posix/FileDescriptor.h"
 #include "tools/desktop/posix/FolderRemoval.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/desktop/shell/net/WorkScan.h"
+#include "tools/desktop/shell/net/work/WorkScan.h"
 
 #include <QString>
 #include <QStringList>

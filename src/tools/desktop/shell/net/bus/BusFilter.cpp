@@ -1,4 +1,4 @@
-#include "tools/desktop/shell/net/BusFilter.h"
+#include "tools/desktop/shell/net/bus/BusFilter.h"
 
 #include "tools/netrules/NetTables.h"
 

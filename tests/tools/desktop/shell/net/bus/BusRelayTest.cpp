@@ -1,4 +1,4 @@
-#include "tools/desktop/shell/net/BusRelay.h"
+#include "tools/desktop/shell/net/bus/BusRelay.h"
 
 #include "platform/LocalSocketAddress.h"
 #include "tools/desktop/posix/FileDescriptor.h"

@@ -1,12 +1,12 @@
-#include "tools/desktop/shell/net/HandOverCheck.h"
+#include "tools/desktop/shell/net/handover/HandOverCheck.h"
 
 #include "tools/desktop/posix/FileDescriptor.h"
 #include "tools/desktop/posix/PathWalk.h"
-#include "tools/desktop/shell/net/ApplicationLaunchCheck.h"
-#include "tools/desktop/shell/net/CommandEnvironment.h"
-#include "tools/desktop/shell/net/NetMounts.h"
-#include "tools/desktop/shell/net/NetPlaces.h"
-#include "tools/desktop/shell/net/RunnableContent.h"
+#include "tools/desktop/shell/net/handover/ApplicationLaunchCheck.h"
+#include "tools/desktop/shell/net/handover/RunnableContent.h"
+#include "tools/desktop/shell/net/places/CommandEnvironment.h"
+#include "tools/desktop/shell/net/places/NetMounts.h"
+#include "tools/desktop/shell/net/places/NetPlaces.h"
 #include "tools/shellrisk/ShellPaths.h"
 #include "tools/shellrisk/ShellRiskReasons.h"
 

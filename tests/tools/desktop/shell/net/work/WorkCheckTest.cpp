@@ -1,4 +1,4 @@
-#include "tools/desktop/shell/net/WorkCheck.h"
+#include "tools/desktop/shell/net/work/WorkCheck.h"
 
 #include <QDir>
 #include <QFile>

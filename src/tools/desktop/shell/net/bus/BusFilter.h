@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "tools/desktop/posix/ChildPipe.h"
-#include "tools/desktop/shell/net/BusRelay.h"
+#include "tools/desktop/shell/net/bus/BusRelay.h"
 
 #include <QCoroTask>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "tools/desktop/shell/net/CommandEnvironment.h"
+#include "tools/desktop/shell/net/places/CommandEnvironment.h"
 
 namespace kolvi {
 

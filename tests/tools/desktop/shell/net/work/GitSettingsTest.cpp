@@ -1,4 +1,4 @@
-#include "tools/desktop/shell/net/GitSettings.h"
+#include "tools/desktop/shell/net/work/GitSettings.h"
 
 #include <QStandardPaths>
 

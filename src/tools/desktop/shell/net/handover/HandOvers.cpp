@@ -1,6 +1,6 @@
-#include "tools/desktop/shell/net/HandOvers.h"
+#include "tools/desktop/shell/net/handover/HandOvers.h"
 
-#include "tools/desktop/shell/net/CommandEnvironment.h"
+#include "tools/desktop/shell/net/places/CommandEnvironment.h"
 
 #include <QDir>
 #include <QFileInfo>

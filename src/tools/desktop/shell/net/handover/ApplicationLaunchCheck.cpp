@@ -1,8 +1,8 @@
-#include "tools/desktop/shell/net/ApplicationLaunchCheck.h"
+#include "tools/desktop/shell/net/handover/ApplicationLaunchCheck.h"
 
 #include "tools/desktop/posix/FileDescriptor.h"
 #include "tools/desktop/posix/PathWalk.h"
-#include "tools/desktop/shell/net/NetPlaces.h"
+#include "tools/desktop/shell/net/places/NetPlaces.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/desktop/shell/net/HandOverCheck.h"
+#include "tools/desktop/shell/net/handover/HandOverCheck.h"
 #include "tools/framework/AgentToolCallCheck.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "tools/desktop/shell/net/LoginShellPath.h"
+#include "tools/desktop/shell/net/places/LoginShellPath.h"
 
 #include <QDir>
 #include <QFile>

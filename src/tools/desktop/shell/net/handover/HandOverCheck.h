@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/desktop/shell/net/HandOverRequest.h"
+#include "tools/desktop/shell/net/handover/HandOverRequest.h"
 
 #include <QString>
 

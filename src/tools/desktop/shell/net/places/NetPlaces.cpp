@@ -1,6 +1,6 @@
-#include "tools/desktop/shell/net/NetPlaces.h"
+#include "tools/desktop/shell/net/places/NetPlaces.h"
 
-#include "tools/desktop/shell/net/LoginShellPath.h"
+#include "tools/desktop/shell/net/places/LoginShellPath.h"
 #include "tools/netrules/HomeProtectedPaths.h"
 #include "tools/netrules/NetTables.h"
 #include "tools/netrules/WorkPlaces.h"

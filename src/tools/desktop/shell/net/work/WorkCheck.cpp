@@ -1,9 +1,9 @@
-#include "tools/desktop/shell/net/WorkCheck.h"
+#include "tools/desktop/shell/net/work/WorkCheck.h"
 
 #include "tools/desktop/posix/FileDescriptor.h"
 #include "tools/desktop/posix/FolderRemoval.h"
-#include "tools/desktop/shell/net/GitSettings.h"
-#include "tools/desktop/shell/net/NetPlaces.h"
+#include "tools/desktop/shell/net/places/NetPlaces.h"
+#include "tools/desktop/shell/net/work/GitSettings.h"
 #include "tools/netrules/NetTables.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "tools/desktop/shell/net/WorkScan.h"
+#include "tools/desktop/shell/net/work/WorkScan.h"
 
 #include "tools/desktop/posix/FileDescriptor.h"
 #include "tools/netrules/NetTables.h"
