@@ -16,16 +16,16 @@
 
 namespace kolvi::test {
 
-namespace {
-
 QString xdotool(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
     if (!process.waitForFinished(5000))
         return {};
-    return QString::fromLatin1(process.readAllStandardOutput());
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
+
+namespace {
 
 QRect windowFrame(const QString& id)
 {

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,9 @@ namespace kolvi::test {
 // What a user (or a screen reader) sees of a running program from outside: its elements on the
 // accessibility bus, its windows on the display, its tray menu on the session bus, and pictures
 // of the screens.
+
+// What xdotool prints for arguments, trimmed; empty when it didn't end within 5 s.
+QString xdotool(const QStringList& arguments);
 
 // The first element of the tree under element, itself included, that matches.
 std::unique_ptr<UiElement> findElement(std::unique_ptr<UiElement> element,

@@ -17,15 +17,6 @@ using namespace kolvi::test;
 
 namespace {
 
-QString xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(5000))
-        return {};
-    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
-}
-
 QString focusedWindow()
 {
     return xdotool({QStringLiteral("getwindowfocus")});
