@@ -243,4 +243,21 @@ TEST_F(ToolCallCheckTest, FileToolsGuardWhatTheNetHidesOrKeepsByWhatIsThere)
     qputenv("PATH", savedPath);
 }
 
+// Without a runtime folder (a session that sets none) nothing counts as lying in it.
+TEST_F(ToolCallCheckTest, ASessionWithoutARuntimeFolderHidesOnlyTheSecrets)
+{
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const auto reason = [&](const char* tool, const char* path) {
+        QJsonObject input{{"path", homePath(path)}};
+        if (QByteArray(tool) == "write_file")
+            input.insert("content", "x");
+        return check({"call-1", tool, input}).text;
+    };
+    EXPECT_EQ(reason("read_file", "Documents/notes.txt"), QString());
+    EXPECT_EQ(reason("write_file", "Documents/notes.txt"), QString());
+    EXPECT_EQ(reason("read_file", ".ssh/id_ed25519"), readsSecrets);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "tools/desktop/shell/net/NetFailure.h"
 
+#include "tools/desktop/posix/PathWithin.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -48,7 +50,7 @@ QString placeIn(const QString& said)
         if (found.startsWith(root + QLatin1Char('/')))
             found = found.mid(root.size());
     }
-    if (found == home() || found.startsWith(home() + QLatin1Char('/')))
+    if (isWithin(found, home()))
         found = QLatin1Char('~') + found.mid(home().size());
     return found;
 }

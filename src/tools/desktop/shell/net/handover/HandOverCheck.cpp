@@ -2,6 +2,7 @@
 
 #include "tools/desktop/posix/FileDescriptor.h"
 #include "tools/desktop/posix/PathWalk.h"
+#include "tools/desktop/posix/PathWithin.h"
 #include "tools/desktop/shell/net/handover/ApplicationLaunchCheck.h"
 #include "tools/desktop/shell/net/handover/RunnableContent.h"
 #include "tools/desktop/shell/net/places/CommandEnvironment.h"
@@ -29,11 +30,6 @@ namespace {
 using Reason = std::optional<QString>;
 
 const Reason unreadable = ShellRiskReasons::unreadable;
-
-bool isWithin(const QString& path, const QString& folder)
-{
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
 
 // The session's runtime folder holds the sockets and tokens of its services (keyring, agents,
 // container registries): nothing of it is handed on.

@@ -1,6 +1,7 @@
 #include "tools/desktop/shell/net/places/NetMounts.h"
 
 #include "tools/desktop/posix/FileDescriptor.h"
+#include "tools/desktop/posix/PathWithin.h"
 #include "tools/desktop/shell/net/places/NetPlaces.h"
 #include "tools/netrules/CredentialVariables.h"
 #include "tools/netrules/HomeProtectedPaths.h"
@@ -37,11 +38,6 @@ Kind kindOf(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return Kind::missing;
     return S_ISDIR(info.st_mode) ? Kind::folder : Kind::other;
-}
-
-bool isWithin(const QString& path, const QString& folder)
-{
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
 QString busSocket(const QString& address)

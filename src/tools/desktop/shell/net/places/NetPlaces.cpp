@@ -1,5 +1,6 @@
 #include "tools/desktop/shell/net/places/NetPlaces.h"
 
+#include "tools/desktop/posix/PathWithin.h"
 #include "tools/desktop/shell/net/places/LoginShellPath.h"
 #include "tools/netrules/HomeProtectedPaths.h"
 #include "tools/netrules/NetTables.h"
@@ -31,11 +32,6 @@ constexpr std::array<XdgFolder, 4> xdgFolders{{
     {QLatin1StringView(".local/state"), "XDG_STATE_HOME"},
     {QLatin1StringView(".cache"), "XDG_CACHE_HOME"},
 }};
-
-bool isWithin(const QString& path, const QString& folder)
-{
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
 
 QString home()
 {
