@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include <X11/Xatom.h>
@@ -415,6 +416,19 @@ private:
     Window m_window;
 };
 
+// A window of the panel's glass alone, at area, shown.
+std::unique_ptr<QWidget> showGlass(const QRect& area, test::TestPanelGlass& parts)
+{
+    auto window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new YorbPanelBackground(new QWidget, parts.glass()));
+    window->setGeometry(area);
+    window->show();
+    return window;
+}
+
 // Whatever lies behind the translucent glass, a desktop picture or another program's window, a light
 // one darkens it until its faintest ink reads at 4.5:1 on a plate of the page; over a dark one it is
 // the glass it always was.
@@ -460,14 +474,8 @@ TEST_F(WallpaperTintOnDisplay, TheGlassKeepsItsInksReadableOverALightBackdropAnd
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return std::abs(parts.tint.lightness().lightestIn(area) - pictureTone) < 0.05; }, 10000));
 
-        QWidget glassWindow(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
-        glassWindow.setAttribute(Qt::WA_TranslucentBackground);
-        auto* layout = new QVBoxLayout(&glassWindow);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new YorbPanelBackground(new QWidget, parts.glass()));
-        glassWindow.setGeometry(area);
-        glassWindow.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&glassWindow));
+        const std::unique_ptr<QWidget> glassWindow = showGlass(area, parts);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(glassWindow.get()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return parts.backdrop.lightness() != DesktopLightness(); }, 10000))
             << "what lies behind the glass was never read";
         const qreal lightest = parts.backdrop.lightness().lightestIn(area);
@@ -504,13 +512,7 @@ TEST_F(WallpaperTintOnDisplay, TheGlassFollowsWhatComesBehindItWhileItShows)
     test::TestPanelGlass parts{clock, std::make_unique<DesktopWallpaperSource>()};
     const QRect area(mainScreen()->geometry().topLeft() + QPoint(100, 100), QSize(440, 200));
     ASSERT_TRUE(QTest::qWaitFor([&] { return parts.tint.lightness().lightestIn(area) < 0.3; }, 10000));
-    QWidget glassWindow(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
-    glassWindow.setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QVBoxLayout(&glassWindow);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new YorbPanelBackground(new QWidget, parts.glass()));
-    glassWindow.setGeometry(area);
-    glassWindow.show();
+    const std::unique_ptr<QWidget> glassWindow = showGlass(area, parts);
     ASSERT_TRUE(QTest::qWaitFor([&] { return parts.backdrop.lightness().lightestIn(area) < 0.3; }, 10000));
 
     ForeignWindow document(area.adjusted(-40, -40, 40, 40), Qt::white);
@@ -518,7 +520,7 @@ TEST_F(WallpaperTintOnDisplay, TheGlassFollowsWhatComesBehindItWhileItShows)
     clock.advance(GlassBackdrop::rereadInterval);
     EXPECT_TRUE(QTest::qWaitFor([&] { return parts.backdrop.lightness().lightestIn(area) > 0.9; }, 10000));
 
-    glassWindow.hide();
+    glassWindow->hide();
     EXPECT_EQ(parts.backdrop.lightness(), DesktopLightness());
 }
 
