@@ -70,13 +70,14 @@ protected:
     // Moves the clock on while the turn runs; the proxy answers in real time meanwhile. The turn
     // also waits on real work (the speech made by outside programs, the media pipeline loading it,
     // the sound server playing it), which a busy machine stretches many times over: the deadline
-    // only catches a turn that never ends.
+    // only catches a turn that never ends. A request may wait for the press's context before its
+    // turn starts, so the turn counts as run once the model was asked and the turn is over.
     bool runTurn()
     {
         return QTest::qWaitFor(
             [&] {
                 clock.advance(10ms);
-                return !companion->isTurnRunning();
+                return !proxy.chatRequests().isEmpty() && !companion->isTurnRunning();
             },
             75'000);
     }
