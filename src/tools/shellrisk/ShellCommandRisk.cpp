@@ -86,6 +86,19 @@ Words fedText(const SimpleShellCommand& command)
     return fed;
 }
 
+// What echo or printf puts on its output, one text for the next command of its pipeline to read.
+Words printedText(WordSpan words, qsizetype at)
+{
+    if (at >= std::ssize(words) || (words[at].text != u"echo" && words[at].text != u"printf"))
+        return {};
+    Word printed;
+    for (const Word& word : words.subspan(at + 1)) {
+        printed.text += word.text + u' ';
+        printed.expands = printed.expands || word.expands;
+    }
+    return {printed};
+}
+
 // A credential's name, as a variable, a setting or a search pattern spells it ("api-key", "Token").
 bool namesCredential(const QString& text)
 {
@@ -240,6 +253,8 @@ private:
     // The pipeline read so far carries such a list: no command in it picked some lines of it.
     bool m_listFlows = false;
     bool m_unpacks = false; // an archive is unpacked: where its files went can't be read
+    // What the last command printed for the next one of its pipeline to read.
+    Words m_printed;
     int m_depth = 0;
 };
 
@@ -255,10 +270,12 @@ void Examination::examineLine(const QString& line)
         examineAssignment(assignment);
     // Code handed on runs its pipelines apart from the one that hands it on.
     const bool outerListFlows = std::exchange(m_listFlows, false);
+    const Words outerPrinted = std::exchange(m_printed, {});
     for (const SimpleShellCommand& command : parsed.commands)
         examine(command);
     endPipeline();
     m_listFlows = outerListFlows;
+    m_printed = outerPrinted;
 }
 
 std::optional<QString> Examination::reason() const
@@ -301,7 +318,12 @@ void Examination::examine(const SimpleShellCommand& command)
             break;
         }
     }
-    examineInvocation(words, at, {inputFed, fedText(command), {}, false});
+    Words fed = fedText(command);
+    if (command.inputFromPipe)
+        fed += m_printed;
+    Words printed = printedText(words, at);
+    examineInvocation(words, at, {inputFed, std::move(fed), {}, false});
+    m_printed = std::move(printed);
 }
 
 // Words a program joins into one line for a shell (ssh, parallel, git submodule foreach).

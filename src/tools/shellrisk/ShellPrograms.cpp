@@ -41,21 +41,28 @@ struct Rows {
 // and the stored secrets they hand out.
 void addServiceTools(Rows& add)
 {
-    add({"kubectl"},
-        {.subcommands = true,
-         .grammar = {.valued = {"-n", "--namespace", "--context", "--cluster", "--kubeconfig", "-s", "--server",
-                                "--user", "--token", "--as", "--as-group"}},
-         .operands = {{{"delete", "drain"}, E::deletes}}});
-    add({"kubectl config"}, {.options = {{{"--raw"}, E::secrets}}});
-    // A secret's data, not only its name, printed in a format.
-    add({"kubectl get"},
-        {.grammar = {.valued = {"-o", "--output", "-n", "--namespace", "-l", "--selector", "--field-selector",
-                                "--sort-by", "--template", "-f", "--filename", "-L", "--label-columns"}},
-         .operands = {{{"secret", "secrets", "secret/*", "secrets/*"}, E::secrets, 0, {"-o", "--output"}}}});
+    for (const QString& tool : {QStringLiteral("kubectl"), QStringLiteral("oc")}) {
+        add({tool},
+            {.subcommands = true,
+             .grammar = {.valued = {"-n", "--namespace", "--context", "--cluster", "--kubeconfig", "-s", "--server",
+                                    "--user", "--token", "--as", "--as-group"}},
+             .operands = {{{"delete", "drain"}, E::deletes}}});
+        add({tool + QStringLiteral(" config")}, {.options = {{{"--raw"}, E::secrets}}});
+        add({tool + QStringLiteral(" create")}, {.operands = {{{"token"}, E::secrets}}});
+        // A secret's data, not only its name, printed in a format.
+        add({tool + QStringLiteral(" get")},
+            {.grammar = {.valued = {"-o", "--output", "-n", "--namespace", "-l", "--selector", "--field-selector",
+                                    "--sort-by", "--template", "-f", "--filename", "-L", "--label-columns"}},
+             .operands = {{{"secret", "secrets", "secret/*", "secrets/*"}, E::secrets, 0, {"-o", "--output"}}}});
+        // What the files no longer name is deleted, and what they name deleted and made again.
+        add({tool + QStringLiteral(" apply")}, {.options = {{{"--prune"}, E::deletes}}});
+        add({tool + QStringLiteral(" replace")}, {.options = {{{"--force"}, E::deletes}}});
+    }
+    add({"oc whoami"}, {.options = {{{"-t", "--show-token"}, E::secrets}}});
     add({"helm"},
         {.grammar = {.valued = {"-n", "--namespace", "--kube-context", "--kubeconfig"}},
          .operands = {{{"uninstall", "un", "delete", "del"}, E::deletes}}});
-    for (const QString& tool : {QStringLiteral("terraform"), QStringLiteral("tofu")}) {
+    for (const QString& tool : {QStringLiteral("terraform"), QStringLiteral("tofu"), QStringLiteral("terragrunt")}) {
         add({tool},
             {.subcommands = true,
              .grammar = {.valued = {"-chdir"}, .wholeWords = {"-chdir", "-help", "-version"}},
@@ -70,6 +77,17 @@ void addServiceTools(Rows& add)
                                         "-no-color"}},
              .options = {{{"-auto-approve"}, E::deletes}}});
     }
+    add({"terragrunt run-all", "terragrunt run"}, {.operands = {{{"destroy"}, E::deletes}}});
+    add({"pulumi"},
+        {.subcommands = true,
+         .grammar = {.valued = {"-C", "--cwd", "-s", "--stack"}},
+         .operands = {{{"destroy"}, E::deletes}}});
+    add({"pulumi stack"}, {.operands = {{{"rm"}, E::deletes}}});
+    // Updated without the preview that shows what it destroys.
+    add({"pulumi up", "pulumi update"},
+        {.grammar = {.valued = {"-s", "--stack", "-m", "--message", "-c", "--config", "-t", "--target", "--replace",
+                                "-p", "--parallel"}},
+         .options = {{{"-y", "--yes", "-f", "--skip-preview"}, E::deletes}}});
     add({"aws"},
         {.subcommands = true,
          .grammar = {.valued = {"--profile", "--region", "--output", "--endpoint-url", "--query", "--color",
@@ -77,7 +95,9 @@ void addServiceTools(Rows& add)
     add({"aws *"},
         {.operands = {
              {{"delete-*", "terminate-*"}, E::deletes},
-             {{"get-secret-value"}, E::secrets},
+             {{"get-secret-value", "get-session-token", "get-login-password", "get-authorization-token",
+               "get-federation-token", "assume-role"},
+              E::secrets},
              {{"get-parameter", "get-parameters", "get-parameters-by-path"}, E::secrets, 0, {"--with-decryption"}}}});
     add({"aws configure"},
         {.operands = {{{"export-credentials"}, E::secrets}},
@@ -98,15 +118,19 @@ void addServiceTools(Rows& add)
     add({"az"}, {.subcommands = true});
     add({"az *"}, {.operands = {{{"delete", "delete-batch", "purge"}, E::deletes, ShellPrograms::anyOperand}}});
     add({"az account"}, {.operands = {{{"get-access-token"}, E::secrets}}});
+    add({"az acr"}, {.options = {{{"--expose-token"}, E::secrets}}});
     add({"az keyvault"}, {.subcommands = true});
     add({"az keyvault secret"}, {.operands = {{{"show", "download"}, E::secrets}}});
-    add({"doctl"}, {.operands = {{{"delete", "rm"}, E::deletes, ShellPrograms::anyOperand}}});
+    add({"doctl"},
+        {.operands = {{{"delete", "rm"}, E::deletes, ShellPrograms::anyOperand}, {{"token"}, E::secrets, 1}}});
     add({"heroku"},
         {.grammar = {.valued = {"-a", "--app", "-r", "--remote"}},
          .operands = {{{"apps:destroy", "addons:destroy", "destroy", "pg:reset"}, E::deletes},
                       {{"auth:token"}, E::secrets}}});
-    add({"fly", "flyctl"}, {.operands = {{{"destroy"}, E::deletes, ShellPrograms::anyOperand}}});
-    add({"vagrant"}, {.operands = {{{"destroy"}, E::deletes}}});
+    add({"fly", "flyctl"},
+        {.operands = {{{"destroy"}, E::deletes, ShellPrograms::anyOperand}, {{"token"}, E::secrets, 1}}});
+    add({"vagrant"}, {.subcommands = true, .operands = {{{"destroy"}, E::deletes}}});
+    add({"vagrant box"}, {.operands = {{{"remove", "prune"}, E::deletes}}});
     add({"multipass"}, {.operands = {{{"delete"}, E::deletes, 0, {"-p", "--purge"}}, {{"purge"}, E::deletes}}});
     add({"minikube"}, {.operands = {{{"delete"}, E::deletes}}});
     add({"firebase"},
@@ -114,8 +138,15 @@ void addServiceTools(Rows& add)
          .operands = {{{"firestore:delete", "database:remove", "functions:delete", "hosting:disable"}, E::deletes}}});
     add({"vault"}, {.subcommands = true, .operands = {{{"read"}, E::secrets}}});
     add({"vault kv"}, {.operands = {{{"get"}, E::secrets}}});
+    add({"vault print"}, {.operands = {{{"token"}, E::secrets}}});
     add({"gh"}, {.subcommands = true, .grammar = {.valued = {"-R", "--repo", "--hostname"}}});
     add({"gh *"}, {.operands = {{{"delete"}, E::deletes}}});
+    // A request to the hosting's API that deletes what its route names.
+    const Program deletingRequest{
+        .grammar = {.valued = {"-X", "--method", "-f", "--raw-field", "-F", "--field", "-H", "--header", "--input",
+                               "-q", "--jq", "-t", "--template", "--hostname", "--cache", "-p", "--preview"}},
+        .options = {{{"-X", "--method"}, E::deletes, {"DELETE", "delete"}}}};
+    add({"gh api", "glab api"}, deletingRequest);
     add({"gh auth"},
         {.grammar = {.valued = {"-h", "--hostname", "-p", "--git-protocol", "-s", "--scopes"}},
          .options = {{{"-t", "--show-token"}, E::secrets}},
@@ -125,6 +156,27 @@ void addServiceTools(Rows& add)
     add({"glab"}, {.subcommands = true});
     add({"glab *"}, {.operands = {{{"delete"}, E::deletes}}});
     add({"glab auth"}, {.options = {{{"-t", "--show-token"}, E::secrets}}});
+
+    // Tools that name what they act on beside the verb (hcloud server delete, kind delete cluster):
+    // a deleting verb among their operands destroys what the rest names.
+    add({"eksctl",  "kind",     "k3d",   "openstack", "hcloud", "linode-cli", "scw",   "vultr-cli", "civo",
+         "exo",     "lxc",      "incus", "argocd",    "flux",   "consul",     "nomad", "influx",    "wrangler",
+         "netlify", "supabase", "bq",    "b2",        "s3cmd",  "kopia",      "cf"},
+        {.grammar = {.wholeWords = {"-purge"}},
+         .options = {{{"-purge"}, E::deletes}},
+         .operands = {{{"delete", "destroy", "rm", "remove", "purge", "uninstall", "delete-*", "sites:delete", "reset",
+                        "del", "rb"},
+                       E::deletes,
+                       ShellPrograms::anyOperand}}});
+    add({"vercel", "now"}, {.operands = {{{"remove", "rm"}, E::deletes}}});
+    add({"cdk"}, {.operands = {{{"destroy"}, E::deletes}}});
+    add({"serverless", "sls"}, {.operands = {{{"remove"}, E::deletes}}});
+    add({"etcdctl"}, {.operands = {{{"del", "defrag"}, E::deletes}}});
+    add({"virsh"},
+        {.operands = {{{"undefine", "vol-delete", "vol-wipe", "pool-delete", "snapshot-delete"}, E::deletes}}});
+    // Backups forgotten or deleted, with what only they held.
+    add({"restic"}, {.operands = {{{"forget"}, E::deletes}}});
+    add({"borg"}, {.operands = {{{"delete", "prune"}, E::deletes}}});
 }
 
 // Database clients: the statements they are given, on their line or on their input, and the shell
@@ -173,8 +225,33 @@ void addDatabaseClients(Rows& add)
         {.grammar = {.valued = {"-u", "--user", "-h", "--host", "-P", "--port", "-S", "--socket"},
                      .attachedValue = {"-p", "--password"}},
          .operands = {{{"drop"}, E::deletes}}});
-    add({"dropdb"}, {.effect = E::deletes});
-    add({"redis-cli"},
+    add({"dropdb", "dropuser"}, {.effect = E::deletes});
+    // Clients that take their statements after an option, and after the database's file.
+    add({"clickhouse-client"},
+        {.reader = Reader::statements,
+         .grammar = {.valued = {"-q", "--query", "-h", "--host", "--port", "-u", "--user", "--password", "-d",
+                                "--database", "--format", "-f", "--queries-file"}},
+         .statements = {"-q", "--query"}});
+    add({"cqlsh"},
+        {.reader = Reader::statements,
+         .grammar = {.valued = {"-e", "--execute", "-u", "--username", "-p", "--password", "-k", "--keyspace", "-f",
+                                "--file", "--cqlversion", "--protocol-version"}},
+         .statements = {"-e", "--execute"}});
+    add({"sqlcmd"},
+        {.reader = Reader::statements,
+         .grammar = {.valued = {"-Q", "-q", "-S", "-U", "-P", "-d", "-i", "-o", "-s", "-W", "-h"}},
+         .statements = {"-Q", "-q"}});
+    add({"usql", "pgcli", "mycli", "litecli", "cockroach", "trino"},
+        {.reader = Reader::statements,
+         .grammar = {.valued = {"-c", "--command", "-e", "--execute", "-h", "--host", "-p", "--port", "-u", "-U",
+                                "--user", "--username", "-d", "--database", "--dbname", "--url", "--server"}},
+         .statements = {"-c", "--command", "-e", "--execute"}});
+    add({"duckdb"},
+        {.reader = Reader::statements,
+         .grammar = {.valued = {"-c", "-cmd", "-s"}, .wholeWords = {"-c", "-cmd", "-s", "-readonly", "-csv", "-json"}},
+         .statements = {"-c", "-cmd", "-s"},
+         .statementOperands = 1});
+    add({"redis-cli", "valkey-cli", "keydb-cli"},
         {.reader = Reader::statements,
          .grammar = {.valued = {"-h", "-p", "-s", "-a", "-u", "-r", "-i", "-n", "-d", "-D", "--user", "--pass",
                                 "--pattern", "--count", "--eval", "--cacert", "--cert", "--key"}},
@@ -625,7 +702,13 @@ QHash<QString, Program> table()
     add({"keyring"}, {.operands = {{{"get"}, E::secrets}}});
     add({"op"}, {.subcommands = true, .operands = {{{"read", "inject"}, E::secrets}}});
     add({"op item", "op document"}, {.operands = {{{"get"}, E::secrets}}});
-    add({"bw", "lpass"}, {.operands = {{{"get", "export", "show"}, E::secrets}}});
+    add({"bw", "lpass"},
+        {.operands = {{{"get", "export", "show"}, E::secrets}, {{"unlock", "login"}, E::secrets, 0, {"--raw"}}}});
+    add({"keepassxc-cli"},
+        {.operands = {{{"export", "clip"}, E::secrets}, {{"show"}, E::secrets, 0, {"-s", "--show-protected"}}}});
+    add({"sops"},
+        {.options = {{{"-d", "--decrypt", "--extract"}, E::secrets}},
+         .operands = {{{"decrypt", "exec-env", "exec-file"}, E::secrets}}});
     add({"git-credential-store", "git-credential-cache", "git-credential-libsecret", "git-credential-manager",
          "docker-credential-secretservice", "docker-credential-pass", "docker-credential-desktop"},
         {.operands = {{{"get"}, E::secrets}}});
