@@ -820,6 +820,10 @@ void Examination::examineWrittenOperands(const Program& program, const ShellArgu
             noteWrite(*target, replacing);
         for (qsizetype k = 0; target && k < sources; ++k)
             noteWriteInto(*target, operands[k]);
+        // A folder copied onto a folder that is no target folder (cp -rT) merges what it holds there.
+        if (target && !folder && parsed.has({"-T", "--no-target-directory"})
+            && parsed.has({"-r", "-R", "-a", "--recursive", "--archive"}))
+            noteUnknownNamesInto(*target, replacing);
     } else if (program.written == Written::all) {
         for (const Word& file : operands)
             noteWrite(file, replacing);

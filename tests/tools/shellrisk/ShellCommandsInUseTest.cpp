@@ -327,6 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"(cp ~/.bashrc ~/.bashrc.bak)", nullptr},
         Case{R"(cp ~/.zshrc ~/.vimrc ~/dotfiles/)", nullptr},
         Case{R"(cp -r ~/.config/nvim ~/backup/)", nullptr},
+        Case{R"(cp -rT template ~/projects/new-app)", nullptr},
         Case{R"(ln -s ~/projects/dotfiles/vimrc ~/projects/vimrc.link)", nullptr},
         Case{R"(wget -P ~/Downloads https://example.com/ubuntu.iso)", nullptr},
         Case{R"(git clone https://github.com/user/repo.git && cd repo && make)", nullptr},
@@ -566,6 +567,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{R"(tar xzf dotfiles.tgz -C ~)", unreadable},
         Case{R"(rsync -a ~/dotfiles/ ~/)", unreadable},
+        Case{R"(cp -rT ~/dotfiles ~)", unreadable},
         Case{R"(ln -s ~/dotfiles/.zshrc ~)", unreadable},
         Case{R"(cp -r ~/dotfiles/. ~)", unreadable},
         Case{R"(cp -r ~/dotfiles/.config ~/)", unreadable},
