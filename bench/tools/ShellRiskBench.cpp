@@ -157,6 +157,13 @@ void DatabaseStatements(benchmark::State& state)
     judge(state, QStringLiteral("psql -c '") + statement.repeated((lineLength - 10) / statement.size()) + u'\'');
 }
 
+// Statements printed into a database client through a pipeline of printing commands, each of which
+// hands its text to the next.
+void PipedStatements(benchmark::State& state)
+{
+    judge(state, longLine(QStringLiteral("echo 'DELETE FROM t WHERE a = 1;' | "), QStringLiteral("psql"), {}));
+}
+
 // What every line costs at least: as many plain commands.
 void PlainCommands(benchmark::State& state)
 {
@@ -187,4 +194,5 @@ BENCHMARK(CopyOperands)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnknownProgramWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(HereDocuments)->Unit(benchmark::kMillisecond);
 BENCHMARK(DatabaseStatements)->Unit(benchmark::kMillisecond);
+BENCHMARK(PipedStatements)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
