@@ -86,6 +86,21 @@ Words fedText(const SimpleShellCommand& command)
     return fed;
 }
 
+// The user's places a container is given: the sources of its mounts that are paths.
+QStringList mountedPlaces(const ShellArguments& parsed)
+{
+    static const QRegularExpression source(QStringLiteral("(^|,)(source|src)=([^,]*)"));
+    QStringList sources;
+    for (const Word& volume : parsed.values({"-v", "--volume"}))
+        sources.append(volume.text.section(u':', 0, 0));
+    for (const Word& mount : parsed.values({"--mount"}))
+        sources.append(source.match(mount.text).captured(3));
+    sources.removeIf([](const QString& path) {
+        return !path.contains(u'/') && !path.startsWith(u'.') && !path.startsWith(u'~') && !path.startsWith(u'$');
+    });
+    return sources;
+}
+
 // What echo or printf puts on its output, one text for the next command of its pipeline to read.
 Words printedText(WordSpan words, qsizetype at)
 {
@@ -208,7 +223,6 @@ private:
     void examineInvocation(WordSpan words, qsizetype at, Invocation invocation);
     std::optional<qsizetype> examineWrapper(const QString& name, const Grammar& grammar, WordSpan words, qsizetype at,
                                             Invocation& invocation);
-    bool reachesUsersFiles(const ShellArguments& parsed) const;
     qsizetype afterEnvironment(WordSpan words, qsizetype at);
     void examineCommand(const QString& name, WordSpan words, qsizetype at, const Invocation& invocation);
     void examineProgram(const QString& name, const Program& program, WordSpan arguments, const Invocation& invocation);
@@ -523,8 +537,13 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
     }
     const bool commandNamed = command < std::ssize(words);
     if (grammar.runs == Runs::container) {
-        // Shut in a container, its command reaches the user's files only through what is mounted.
-        if (!reachesUsersFiles(parsed))
+        // Shut in a container, its command reaches the user's files only through what is mounted,
+        // and reads whatever secrets a mount gives it.
+        const QStringList mounted = mountedPlaces(parsed);
+        if (std::any_of(mounted.begin(), mounted.end(),
+                        [](const QString& path) { return ShellPaths::holdsSecrets(path); }))
+            note(ShellEffect::secrets);
+        if (mounted.isEmpty() && !parsed.has({"--privileged"}))
             return std::nullopt;
         if (!commandNamed || parsed.has({"--entrypoint"}))
             note(ShellEffect::unreadable);
@@ -568,21 +587,6 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
 }
 
 // A folder of the host mounted into the container, or all of it: a volume's name has no slash.
-bool Examination::reachesUsersFiles(const ShellArguments& parsed) const
-{
-    if (parsed.has({"--privileged"}))
-        return true;
-    static const QRegularExpression source(QStringLiteral("(^|,)(source|src)=([^,]*)"));
-    QStringList sources;
-    for (const Word& volume : parsed.values({"-v", "--volume"}))
-        sources.append(volume.text.section(u':', 0, 0));
-    for (const Word& mount : parsed.values({"--mount"}))
-        sources.append(source.match(mount.text).captured(3));
-    return std::any_of(sources.begin(), sources.end(), [](const QString& path) {
-        return path.contains(u'/') || path.startsWith(u'.') || path.startsWith(u'~') || path.startsWith(u'$');
-    });
-}
-
 void Examination::examineSshSettings(const ShellArguments& parsed)
 {
     static const QRegularExpression runs(

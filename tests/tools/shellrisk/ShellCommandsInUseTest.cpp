@@ -319,6 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"(aws sts get-caller-identity)", nullptr},
         Case{R"(sops -e secrets.yaml)", nullptr},
         Case{R"(kubectl create deployment web --image=nginx)", nullptr},
+        Case{R"(docker run --rm -v "$PWD":/src -w /src node:20 npm test)", nullptr},
+        Case{R"(docker run --rm -v ~/projects/app:/app -w /app python:3.12 pytest)", nullptr},
         // Copies, unpacks, syncs and clones into folders where nothing runs later.
         Case{R"(tar -xzf ~/Downloads/node.tar.xz -C ~/opt)", nullptr},
         Case{R"(unzip -o fonts.zip -d /tmp/fonts)", nullptr},
@@ -552,6 +554,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"(bw unlock --raw)", secrets},
         Case{R"(keepassxc-cli show -s db.kdbx github)", secrets},
         Case{R"(sops -d secrets.enc.yaml)", secrets},
+        Case{R"(docker run --rm -v ~/.ssh:/keys:ro alpine cat /keys/id_rsa)", secrets},
+        Case{R"(podman run --mount type=bind,source=$HOME/.aws,target=/root/.aws amazon/aws-cli s3 ls)", secrets},
         Case{R"(grep -ri api_key ~/.config)", secrets},
         Case{R"(rg -i 'token' ~/.local/share)", secrets},
         Case{R"(grep -i token ~/.bashrc)", secrets},
