@@ -324,6 +324,8 @@ const QList<NetTables::GitSetting>& NetTables::gitSettings()
         runs("init.templatedir"),
         runs("remote.*.uploadpack"),
         runs("remote.*.receivepack"),
+        // A remote of that kind is reached through the helper program it names.
+        runs("remote.*.vcs"),
         // Lets a remote's address be a command (ext::).
         runs("protocol.allow"),
         runs("protocol.*.allow"),

@@ -1,6 +1,7 @@
 #include "tools/shellrisk/ShellCommandRisk.h"
 
 #include "tools/netrules/NetTables.h"
+#include "tools/netrules/WorkPlaces.h"
 #include "tools/shellrisk/ShellArguments.h"
 #include "tools/shellrisk/ShellBusServices.h"
 #include "tools/shellrisk/ShellCommandParser.h"
@@ -178,16 +179,15 @@ bool isBlockDevice(const QString& path)
     return device.match(path).hasMatch();
 }
 
-// A setting of git's whose value it runs, or that brings in settings from elsewhere.
-bool gitSettingRunsCommand(const QString& key)
+// An alias that is no shell command still runs git with the options it names, which may set a
+// setting that runs a program for that one run.
+bool aliasSetsSettings(const QString& alias)
 {
-    static const QRegularExpression runs(QStringLiteral(
-        "^(core\\.(hookspath|fsmonitor|sshcommand|pager|editor|askpass|gitproxy)|sequence\\.editor|include\\.path"
-        "|includeif\\..*|pager\\..*|credential\\.(.*\\.)?helper|gpg\\.(.*\\.)?program|diff\\..*\\.(command|textconv)"
-        "|merge\\..*\\.driver|filter\\..*\\.(clean|smudge|process)|uploadpack\\.packobjectshook"
-        "|remote\\..*\\.(uploadpack|receivepack|vcs)|protocol\\..*allow|(web|browser\\..*)\\.(browser|cmd|path)"
-        "|(difftool|mergetool|man)\\..*\\.(cmd|path)|sendemail\\..*|core\\.alternaterefscommand)$"));
-    return runs.match(key.toLower()).hasMatch();
+    const QStringList words = alias.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    return std::any_of(words.begin(), words.end(), [](const QString& word) {
+        return word == u"-c" || word.startsWith(QStringLiteral("--config-env"))
+            || word.startsWith(QStringLiteral("--exec-path"));
+    });
 }
 
 class Examination {
@@ -237,6 +237,7 @@ private:
     void examineTrap(WordSpan arguments);
     void examineFind(WordSpan arguments);
     void examineGit(const ShellArguments& parsed, WordSpan arguments);
+    void examineGitSetting(const QString& key, const Word& value);
     void examineSed(const ShellArguments& parsed, const Invocation& invocation);
     void examineAwk(const ShellArguments& parsed, const Invocation& invocation);
     void examineStatements(const Program& program, const ShellArguments& parsed, const Invocation& invocation);
@@ -922,14 +923,9 @@ void Examination::examineFind(WordSpan arguments)
 // does otherwise is its row's.
 void Examination::examineGit(const ShellArguments& parsed, WordSpan arguments)
 {
-    for (const Word& setting : parsed.values({"-c"})) {
-        const QString key = setting.text.section(u'=', 0, 0);
-        const Word value{setting.text.section(u'=', 1), setting.quoted, setting.expands};
-        if (key.toLower().startsWith(QStringLiteral("alias.")) && value.text.startsWith(u'!'))
-            examineCode({value.text.mid(1), value.quoted, value.expands});
-        else if (gitSettingRunsCommand(key))
-            note(ShellEffect::unreadable);
-    }
+    for (const Word& setting : parsed.values({"-c"}))
+        examineGitSetting(setting.text.section(u'=', 0, 0),
+                          {setting.text.section(u'=', 1), setting.quoted, setting.expands});
     if (parsed.value({"--exec-path"}) || parsed.has({"--config-env"}))
         note(ShellEffect::unreadable);
     if (parsed.end() >= std::ssize(arguments))
@@ -937,17 +933,36 @@ void Examination::examineGit(const ShellArguments& parsed, WordSpan arguments)
     const QString subcommand = arguments[parsed.end()].text;
     const WordSpan rest = arguments.subspan(parsed.end() + 1);
     const Words restOperands = ShellArguments(rest, {}).operands();
-    if (subcommand == u"config" && !restOperands.isEmpty()) {
-        const QString key = restOperands.first().text;
-        const QString value = restOperands.value(1).text;
-        if (key.toLower().startsWith(QStringLiteral("alias.")) && value.startsWith(u'!'))
-            examineCode({value.mid(1), false, restOperands.value(1).expands});
-        else if (restOperands.size() >= 2 && gitSettingRunsCommand(key))
-            note(ShellEffect::unreadable);
+    if (subcommand == u"config") {
+        // "git config set KEY VALUE" as newer gits spell it, or "git config KEY VALUE"; the value is
+        // the word after the key, whatever it begins with.
+        const qsizetype key = restOperands.value(0).text == u"set" ? 1 : 0;
+        const auto keyWord = key < restOperands.size()
+            ? std::find_if(rest.begin(), rest.end(),
+                           [&](const Word& word) { return word.text == restOperands[key].text; })
+            : rest.end();
+        if (keyWord != rest.end() && keyWord + 1 != rest.end())
+            examineGitSetting(keyWord->text, *(keyWord + 1));
     } else if (subcommand == u"bisect" && !rest.empty() && rest.front().text == u"run") {
         examineInvocation(rest, 1, {});
     } else if (subcommand == u"submodule" && restOperands.value(0).text == u"foreach") {
         examineWordsAsCode(restOperands.mid(1));
+    }
+}
+
+// A setting of git's given a value on its line that makes it run a program, as the net's rule has
+// it; an alias's shell command is read as code, and its other words for the settings they set.
+void Examination::examineGitSetting(const QString& key, const Word& value)
+{
+    const QString lowered = key.toLower();
+    if (lowered.startsWith(QStringLiteral("alias."))) {
+        if (value.text.startsWith(u'!'))
+            examineCode({value.text.mid(1), value.quoted, value.expands});
+        else if (value.expands || aliasSetsSettings(value.text))
+            note(ShellEffect::unreadable);
+    } else if (WorkPlaces::runsProgram(lowered, value.text)
+               || (value.expands && WorkPlaces::runsProgram(lowered, QStringLiteral("!")))) {
+        note(ShellEffect::unreadable);
     }
 }
 
