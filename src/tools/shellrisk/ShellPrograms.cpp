@@ -646,7 +646,9 @@ QHash<QString, Program> table()
                                 "--boot-loader-menu",
                                 "--when"}},
          .operands = {{{"poweroff", "reboot", "halt", "kexec", "soft-reboot", "rescue", "emergency", "exit"},
-                       E::endsSession}},
+                       E::endsSession},
+                      // A unit file from anywhere, which the service manager then runs.
+                      {{"link"}, E::unreadable}},
          .words = {
              {{"poweroff.target", "reboot.target", "halt.target", "kexec.target", "rescue.target", "emergency.target"},
               E::endsSession}}});
@@ -671,7 +673,8 @@ QHash<QString, Program> table()
     add({"snap"}, {.operands = {{{"remove"}, E::deletes, 0, {"--purge"}}}});
     add({"flatpak"}, {.operands = {{{"uninstall", "remove"}, E::deletes, 0, {"--delete-data"}}}});
     add({"dconf"}, {.operands = {{{"reset"}, E::deletes, 0, {"-f"}}}});
-    add({"gsettings"}, {.operands = {{{"reset-recursively"}, E::deletes}}});
+    // A key whose value is a command the desktop runs later: a shortcut's, a default application's.
+    add({"gsettings"}, {.operands = {{{"reset-recursively"}, E::deletes}, {{"command", "exec"}, E::unreadable, 2}}});
     // A virtual environment made again over a folder clears what the folder held.
     add({"venv", "virtualenv"}, {.options = {{{"--clear"}, E::deletes}}});
     // Containers, images and volumes removed, with what was written in them.
