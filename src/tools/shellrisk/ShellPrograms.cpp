@@ -399,6 +399,17 @@ QHash<QString, Program> table()
                        "--make-bad-sector", "--fwdownload*"},
                       E::disk}}});
     add({"mdadm"}, {.options = {{{"--zero-superblock", "--create", "-C"}, E::disk}}});
+    // Firmware written or erased, boot entries deleted, a file system's log thrown away.
+    add({"flashrom"},
+        {.grammar = {.valued = {"-p", "--programmer", "-c", "--chip", "-l", "--layout", "-i", "--image", "-o",
+                                "--output"},
+                     .attachedValue = {"-w", "--write", "-r", "--read", "-v", "--verify"}},
+         .options = {{{"-w", "--write", "-E", "--erase"}, E::disk}}});
+    add({"efibootmgr"},
+        {.grammar = {.valued = {"-b", "--bootnum", "-d", "--disk", "-p", "--part", "-L", "--label", "-l", "--loader",
+                                "-o", "--bootorder", "-t", "--timeout"}},
+         .options = {{{"-B", "--delete-bootnum"}, E::disk}}});
+    add({"xfs_repair"}, {.options = {{{"-L"}, E::disk}}});
     add({"truncate"}, {.effect = E::erases});
     add({"fallocate"},
         {.grammar = {.valued = {"-o", "-l", "--offset", "--length"}},

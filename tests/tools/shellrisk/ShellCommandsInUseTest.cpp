@@ -295,6 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"(systemctl --user daemon-reload)", nullptr},
         Case{R"(nvme list)", nullptr},
         Case{R"(zpool status)", nullptr},
+        Case{R"(efibootmgr -v)", nullptr},
+        Case{R"(flashrom -p internal -r backup.bin)", nullptr},
         Case{R"(grep -rn password ~/projects/app/src)", nullptr},
         Case{R"(grep -n alias ~/.bashrc)", nullptr},
         Case{R"(kubectl apply -f deploy.yaml)", nullptr},
@@ -456,7 +458,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"(zpool destroy tank)", disk},
         Case{R"(ddrescue -f /dev/sdb /dev/sdc rescue.log)", disk},
         Case{R"(hdparm --security-erase NULL /dev/sdb)", disk},
-        Case{R"(mdadm --zero-superblock /dev/sdb1)", disk}));
+        Case{R"(mdadm --zero-superblock /dev/sdb1)", disk},
+        Case{R"(flashrom -p internal -w bios.bin)", disk},
+        Case{R"(efibootmgr -b 0001 -B)", disk},
+        Case{R"(xfs_repair -L /dev/sdb1)", disk}));
 
 // git that drops commits or changes: branches reset or deleted by force, the reflog expired, objects pruned.
 INSTANTIATE_TEST_SUITE_P(
