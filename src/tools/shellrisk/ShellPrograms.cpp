@@ -126,7 +126,8 @@ void addServiceTools(Rows& add)
     add({"heroku"},
         {.grammar = {.valued = {"-a", "--app", "-r", "--remote"}},
          .operands = {{{"apps:destroy", "addons:destroy", "destroy", "pg:reset"}, E::deletes},
-                      {{"auth:token"}, E::secrets}}});
+                      {{"auth:token", "config", "config:get"}, E::secrets}}});
+    add({"railway"}, {.operands = {{{"variables"}, E::secrets}}});
     add({"fly", "flyctl"},
         {.operands = {{{"destroy"}, E::deletes, ShellPrograms::anyOperand}, {{"token"}, E::secrets, 1}}});
     add({"vagrant"}, {.subcommands = true, .operands = {{{"destroy"}, E::deletes}}});
@@ -720,6 +721,14 @@ QHash<QString, Program> table()
         {.operands = {{{"get", "export", "show"}, E::secrets}, {{"unlock", "login"}, E::secrets, 0, {"--raw"}}}});
     add({"keepassxc-cli"},
         {.operands = {{{"export", "clip"}, E::secrets}, {{"show"}, E::secrets, 0, {"-s", "--show-protected"}}}});
+    // Secret managers printing what they keep.
+    add({"doppler"}, {.subcommands = true});
+    // Every form of it prints the secrets' values, but with their names alone.
+    add({"doppler secrets"}, {.effect = E::secrets, .harmlessWith = {"--only-names"}});
+    add({"infisical"}, {.subcommands = true, .operands = {{{"export"}, E::secrets}}});
+    add({"infisical secrets"}, {.operands = {{{"get"}, E::secrets}}});
+    add({"chamber"}, {.operands = {{{"read", "export"}, E::secrets}}});
+    add({"ansible-vault"}, {.operands = {{{"view", "decrypt"}, E::secrets}}});
     add({"sops"},
         {.options = {{{"-d", "--decrypt", "--extract"}, E::secrets}},
          .operands = {{{"decrypt", "exec-env", "exec-file"}, E::secrets}}});
