@@ -164,6 +164,21 @@ void PipedStatements(benchmark::State& state)
     judge(state, longLine(QStringLiteral("echo 'DELETE FROM t WHERE a = 1;' | "), QStringLiteral("psql"), {}));
 }
 
+// Patterns of programs' names, each a pattern of its own, and one long pattern whose picks are ended.
+void KillPatterns(benchmark::State& state)
+{
+    QString line = QStringLiteral("killall -r");
+    for (int k = 0; line.size() < lineLength - 16; ++k)
+        line += QStringLiteral(" q%1z.").arg(k);
+    judge(state, line);
+}
+
+void LongKillPattern(benchmark::State& state)
+{
+    const QString alternatives = QStringLiteral("x|").repeated((lineLength - 32) / 2);
+    judge(state, QStringLiteral("pgrep '") + alternatives + QStringLiteral("x' | xargs kill"));
+}
+
 // What every line costs at least: as many plain commands.
 void PlainCommands(benchmark::State& state)
 {
@@ -195,4 +210,6 @@ BENCHMARK(UnknownProgramWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(HereDocuments)->Unit(benchmark::kMillisecond);
 BENCHMARK(DatabaseStatements)->Unit(benchmark::kMillisecond);
 BENCHMARK(PipedStatements)->Unit(benchmark::kMillisecond);
+BENCHMARK(KillPatterns)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongKillPattern)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "tools/shellrisk/ShellProcessPicks.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -10,15 +11,60 @@ namespace {
 
 using Word = ShellArguments::Word;
 
-// A pattern of programs' names that every name matches.
-bool matchesEveryName(const Word& pattern)
+// The programs the session itself is made of: its display server, desktop shell, window manager or
+// session manager, its bus and its service manager. Ending one ends the session.
+const QStringList& sessionPrograms()
 {
-    const QRegularExpression expression(pattern.text);
-    if (pattern.expands || !expression.isValid())
+    static const QStringList session{
+        "Xorg",          "Xwayland",     "X",           "Xvfb",         "xinit",         "gnome-shell",
+        "gnome-session", "plasmashell",  "kwin_x11",    "kwin_wayland", "ksmserver",     "startplasma-x11",
+        "xfce4-session", "xfwm4",        "mutter",      "cinnamon",     "mate-session",  "marco",
+        "lxsession",     "lxqt-session", "openbox",     "i3",           "sway",          "Hyprland",
+        "weston",        "systemd",      "dbus-daemon", "dbus-broker",  "gdm-x-session", "gdm-wayland-session"};
+    return session;
+}
+
+bool isPlainName(const QString& pattern)
+{
+    return !pattern.isEmpty() && std::all_of(pattern.begin(), pattern.end(), [](QChar c) {
+        return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'-' || c == u'_');
+    });
+}
+
+// What is left of the patterns a line may have compiled: each costs a compilation of its own, so a
+// line of more patterns than anyone writes is taken as picking what they may, rather than read slowly.
+struct PatternBudget {
+    qsizetype patterns = 256;
+    qsizetype characters = 16 * 1024;
+    bool take(const QString& pattern)
+    {
+        characters -= pattern.size();
+        return --patterns >= 0 && characters >= 0;
+    }
+};
+
+// A pattern of programs' names that picks them all (every name matches it) or one the session is
+// made of. Most patterns are plain names, found in a name as they stand; a pattern met before is
+// answered as before.
+bool picksEveryOrTheSession(const Word& pattern, QHash<QString, bool>& answered, PatternBudget& budget)
+{
+    if (pattern.expands)
         return false;
-    const QStringList names{"a", "Z", "0", "_", "x-y"};
-    return std::all_of(names.begin(), names.end(),
-                       [&](const QString& name) { return expression.match(name).hasMatch(); });
+    const QStringList& session = sessionPrograms();
+    if (isPlainName(pattern.text))
+        return std::any_of(session.begin(), session.end(),
+                           [&](const QString& name) { return name.contains(pattern.text); });
+    if (const auto found = answered.constFind(pattern.text); found != answered.cend())
+        return *found;
+    if (!budget.take(pattern.text))
+        return true;
+    const QRegularExpression expression(pattern.text);
+    const auto matches = [&](const QString& name) { return expression.match(name).hasMatch(); };
+    static const QStringList names{"a", "Z", "0", "_", "x-y"};
+    const bool picks = expression.isValid()
+        && (std::all_of(names.begin(), names.end(), matches) || std::any_of(session.begin(), session.end(), matches));
+    answered.insert(pattern.text, picks);
+    return picks;
 }
 
 bool isLetters(const QString& word)
@@ -36,9 +82,14 @@ bool ShellProcessPicks::picksEveryProgram(const ShellPrograms::Program& program,
     const ShellArguments::Words& patterns = parsed.operands();
     if (patterns.isEmpty())
         return parsed.has(selections);
+    // Names, not patterns, but with the options that make them patterns (killall -r).
     if (!program.patternsWith.isEmpty() && !parsed.has(program.patternsWith))
-        return false;
-    return std::any_of(patterns.begin(), patterns.end(), matchesEveryName);
+        return std::any_of(patterns.begin(), patterns.end(),
+                           [](const Word& name) { return sessionPrograms().contains(name.text); });
+    QHash<QString, bool> answered;
+    PatternBudget budget;
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const Word& pattern) { return picksEveryOrTheSession(pattern, answered, budget); });
 }
 
 bool ShellProcessPicks::listsEveryProgram(const ShellArguments& parsed)

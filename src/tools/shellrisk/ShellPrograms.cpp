@@ -661,9 +661,9 @@ QHash<QString, Program> table()
                        E::endsSession},
                       // A unit file from anywhere, which the service manager then runs.
                       {{"link"}, E::unreadable}},
-         .words = {
-             {{"poweroff.target", "reboot.target", "halt.target", "kexec.target", "rescue.target", "emergency.target"},
-              E::endsSession}}});
+         .words = {{{"poweroff.target", "reboot.target", "halt.target", "kexec.target", "rescue.target",
+                     "emergency.target", "graphical-session.target"},
+                    E::endsSession}}});
 
     // Programs that delete what their words name, beside copying or syncing it.
     add({"gvfs-rm", "trash-empty", "trash-rm"}, {.effect = E::deletes});
