@@ -35,7 +35,7 @@ bool isPlainName(const QString& pattern)
 // line of more patterns than anyone writes is taken as picking what they may, rather than read slowly.
 struct PatternBudget {
     qsizetype patterns = 256;
-    qsizetype characters = 16 * 1024;
+    qsizetype characters = 16384;
     bool take(const QString& pattern)
     {
         characters -= pattern.size();
