@@ -87,7 +87,8 @@ Words fedText(const SimpleShellCommand& command)
     return fed;
 }
 
-// The user's places a container is given: the sources of its mounts that are paths.
+// The user's places a container is given: the sources of its mounts that are folders of the host,
+// or all of it; a volume's name has no slash.
 QStringList mountedPlaces(const ShellArguments& parsed)
 {
     static const QRegularExpression source(QStringLiteral("(^|,)(source|src)=([^,]*)"));
@@ -268,7 +269,8 @@ private:
     // The pipeline read so far carries such a list: no command in it picked some lines of it.
     bool m_listFlows = false;
     bool m_unpacks = false; // an archive is unpacked: where its files went can't be read
-    // What the last command printed for the next one of its pipeline to read.
+    // What the last command printed for the next one of its pipeline to read; a command sets it once
+    // the code it hands on was read, and a line's first command reads no pipe.
     Words m_printed;
     int m_depth = 0;
 };
@@ -285,12 +287,10 @@ void Examination::examineLine(const QString& line)
         examineAssignment(assignment);
     // Code handed on runs its pipelines apart from the one that hands it on.
     const bool outerListFlows = std::exchange(m_listFlows, false);
-    const Words outerPrinted = std::exchange(m_printed, {});
     for (const SimpleShellCommand& command : parsed.commands)
         examine(command);
     endPipeline();
     m_listFlows = outerListFlows;
-    m_printed = outerPrinted;
 }
 
 std::optional<QString> Examination::reason() const
@@ -587,7 +587,6 @@ std::optional<qsizetype> Examination::examineWrapper(const QString& name, const 
     return command;
 }
 
-// A folder of the host mounted into the container, or all of it: a volume's name has no slash.
 void Examination::examineSshSettings(const ShellArguments& parsed)
 {
     static const QRegularExpression runs(
@@ -960,8 +959,8 @@ void Examination::examineGitSetting(const QString& key, const Word& value)
             examineCode({value.text.mid(1), value.quoted, value.expands});
         else if (value.expands || aliasSetsSettings(value.text))
             note(ShellEffect::unreadable);
-    } else if (WorkPlaces::runsProgram(lowered, value.text)
-               || (value.expands && WorkPlaces::runsProgram(lowered, QStringLiteral("!")))) {
+    } else if (WorkPlaces::runsProgram(lowered, value.expands ? QStringLiteral("!") : value.text)) {
+        // A value known only when it runs may be a shell command.
         note(ShellEffect::unreadable);
     }
 }
